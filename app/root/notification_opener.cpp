@@ -21,6 +21,7 @@
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
+#include "app/features/scheduling/ui/swap_ask_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
@@ -187,22 +188,18 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
     auto opening = openAnnouncements(context);
     co_return co_await std::move(opening);
   }
-  if (std::holds_alternative<MyRatingsTarget>(target)) {
-    openPersonRatings(context, c, std::nullopt);
-    co_return;
-  }
+  if (std::holds_alternative<MyRatingsTarget>(target))
+    co_return co_await titled(context, new PersonRatingsScreen(c, std::nullopt, nullptr, true), t.ratingsMine());
   if (const auto* report = std::get_if<MonthlyReportTarget>(&target)) {
     openMyMonth(context, c, report->month);
     co_return;
   }
   if (std::holds_alternative<TeamHighlightsTarget>(target)) {
-    // The table of months is the office's; anyone else finds the highlights on their home.
-    const auto me = c.read(profileProvider);
-    if (me.valueOrNull() && *me.valueOrNull() && (*me.valueOrNull())->role() != AppRole::worker) {
-      openPerformanceMonths(context, c);
-      co_return;
-    }
+    openPerformanceMonths(context, c);
+    co_return;
   }
+  if (const auto* swap = std::get_if<SwapRequestTarget>(&target))
+    co_return co_await plain(context, new SwapAskScreen(c, swap->requestId));
   if (const auto* reached = std::get_if<MilestoneTarget>(&target)) {
     const std::optional<MilestoneKind> kind =
         reached->milestone ? milestone_kinds::fromWire(*reached->milestone) : std::nullopt;

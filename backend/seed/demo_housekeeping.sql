@@ -3,28 +3,60 @@
 -- Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
 
--- When a worker's shift of a day starts: at its usual time on any other day; today after the
--- worker's first clock-in of the day (the next quarter hour, so that clock-in was on time), else
--- from the hour after next, so nothing planned today has started without anyone. None when that
--- falls on the next day. demo_schedule.sql plans with it too.
-create or replace function pg_temp.demo_shift_start(p_org uuid, p_worker uuid, p_day date, p_usual time)
-returns timestamptz language plpgsql stable as $$
+-- When a worker's shift of a day starts and ends: at business hours, between 07:00 and 20:00, for
+-- eight hours or what is left of them before 20:00, whatever the hour the seed runs. Any other day at
+-- its usual time (Hannah's Tuesdays from noon: she cannot work Tuesday mornings, demo_schedule.sql).
+-- Today Harry is on the clock, in his shift of this morning (from 07:00, two hours or so before the
+-- seed, at the latest from noon); once it is past one, Hugo's morning is over (08:00 to 12:30); anyone
+-- else starts after the seed, from the hour after next, so nothing planned today has begun without
+-- them. None when less than four hours are left. demo_schedule.sql plans with it too.
+create or replace function pg_temp.demo_shift(p_org uuid, p_worker uuid, p_day date, p_usual time,
+                                              out starts timestamptz, out ends timestamptz)
+language plpgsql stable as $$
 declare
   zone text := public.hk_org_zone(p_org);
-  clocked timestamptz;
-  starts timestamp;
+  local timestamp := now() at time zone zone;
+  who text := (select username from public.profiles where id = p_worker);
+  usual time := case when who = 'hannah' and extract(isodow from p_day) = 2 then greatest(p_usual, time '12:00')
+                     else p_usual end;
+  s timestamp;
+  e timestamp;
 begin
-  if p_day <> (now() at time zone zone)::date then
-    return (p_day + p_usual) at time zone zone;
+  if p_day <> local::date then
+    s := p_day + usual;
+  elsif who = 'harry' then
+    s := least(greatest(date_trunc('hour', local) - interval '2 hours', p_day + time '07:00'), p_day + time '12:00');
+  elsif who = 'hugo' and local::time >= time '13:00' then
+    s := p_day + time '08:00';
+    e := p_day + time '12:30';
+  else
+    s := greatest(p_day + usual, date_trunc('hour', local) + interval '2 hours');
   end if;
-  select min(s.clock_in_at) into clocked from public.shifts s
-   where s.org_id = p_org and s.worker_id = p_worker and (s.clock_in_at at time zone zone)::date = p_day;
-  if clocked is not null then
-    return date_bin('15 minutes', clocked + interval '15 minutes' - interval '1 microsecond',
-                    timestamptz '2000-01-01 00:00+00');
+  e := coalesce(e, least(s + interval '8 hours', p_day + time '20:00'));
+  if e - s < interval '4 hours' then
+    return;
   end if;
-  starts := greatest(p_day + p_usual, date_trunc('hour', now() at time zone zone) + interval '1 hour');
-  return case when starts::date = p_day then starts at time zone zone end;
+  starts := s at time zone zone;
+  ends := e at time zone zone;
+end $$;
+
+-- When Harry clocked in today: his running shift's clock-in, else a few minutes before his shift of
+-- today, or twenty minutes before the seed when that shift is still to come (he came in early).
+create or replace function pg_temp.demo_harry_in(p_org uuid) returns timestamptz
+language plpgsql stable as $$
+declare
+  zone text := public.hk_org_zone(p_org);
+  today date := (now() at time zone zone)::date;
+  harry uuid := (select id from public.profiles where org_id = p_org and username = 'harry');
+  running timestamptz;
+begin
+  select s.clock_in_at into running from public.shifts s
+   where s.worker_id = harry and s.status = 'active' and (s.clock_in_at at time zone zone)::date = today
+   order by s.clock_in_at desc limit 1;
+  return coalesce(running,
+    greatest(least((pg_temp.demo_shift(p_org, harry, today, time '09:00')).starts - interval '6 minutes',
+                   now() - interval '20 minutes'),
+             (today::timestamp at time zone zone) + interval '1 minute'));
 end $$;
 
 do $$
@@ -42,6 +74,12 @@ declare
   n int;
   flat_row record;
   place_progress text;
+  made timestamptz;
+  harry_in timestamptz;
+  span interval;
+  started timestamptz;
+  finished timestamptz;
+  done_at timestamptz;
 begin
   today := (now() at time zone public.hk_org_zone(org))::date;
 
@@ -151,19 +189,24 @@ begin
   where f.id = s.flat_id and f.org_id = org and s.work_date = today and f.sort_order in (20, 50, 90, 130, 170)
     and s.deep_cleaning is null and s.late_checkout is null and s.early_checkin is null;
 
-  -- Today's rounds: only on a day that has none yet.
+  -- Today's rounds: only on a day that has none yet. The office made them the evening before. Only
+  -- Harry, on the clock, has begun his: his first flat done and his second under way since his
+  -- clock-in, its bathroom raised; Hannah starts her day clocked out, so hers waits for her.
   if exists (select 1 from public.daily_assignments where org_id = org and work_date = today) then
     return;
   end if;
+  made := ((today - 1) + time '18:00') at time zone public.hk_org_zone(org);
+  harry_in := pg_temp.demo_harry_in(org);
+  span := now() - harry_in;
   n := 0;
   for hk in
-    select p.id, p.full_name, row_number() over (order by p.full_name) as k
+    select p.id, p.full_name, p.username, row_number() over (order by p.full_name) as k
     from public.profiles p
     where p.org_id = org and p.active and (p.is_housekeeper or p.role = 'manager')
     order by p.full_name limit 3
   loop
-    insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by)
-    values (org, today, hk.id, (select created_by from public.organizations where id = org))
+    insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by, created_at)
+    values (org, today, hk.id, (select created_by from public.organizations where id = org), made)
     returning id into round_id;
     i := 0;
     for flat_row in
@@ -174,30 +217,37 @@ begin
       offset (hk.k - 1) * 6 limit 6
     loop
       i := i + 1;
-      place_progress := case when hk.k = 1 and i <= 2 then 'finished' when hk.k = 1 and i = 3 then 'in_progress'
-                       when hk.k = 2 and i = 1 then 'finished' else 'not_started' end;
+      place_progress := case when hk.username = 'harry' and i = 1 then 'finished'
+                             when hk.username = 'harry' and i = 2 then 'in_progress' else 'not_started' end;
+      started := case i when 1 then harry_in + span * 0.1 else harry_in + span * 0.6 end;
+      finished := harry_in + span * 0.5;
       insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, occupancy, progress,
-                                           started_at, started_by, finished_at, finished_by, finished_via)
+                                           started_at, started_by, finished_at, finished_by, finished_via,
+                                           created_at)
       values (org, round_id, flat_row.id, i * 10, coalesce(flat_row.status, 'turnover'), place_progress,
-              case when place_progress <> 'not_started' then now() - interval '2 hours' + (i * interval '35 minutes') end,
+              case when place_progress <> 'not_started' then started end,
               case when place_progress <> 'not_started' then hk.id end,
-              case when place_progress = 'finished' then now() - interval '2 hours' + (i * interval '35 minutes') + interval '30 minutes' end,
+              case when place_progress = 'finished' then finished end,
               case when place_progress = 'finished' then hk.id end,
-              case when place_progress = 'finished' then 'checklist' end)
+              case when place_progress = 'finished' then 'checklist' end, made)
       returning id into place_id;
+      -- A finished flat's lines were ticked as it was finished; the flat under way has its first
+      -- three lines through, the bathroom's raised.
+      done_at := case when place_progress = 'finished' then finished else started + (now() - started) / 2 end;
       insert into public.assignment_checklist_items (org_id, assignment_flat_id, label, sort_order, ticked, ticked_at,
                                                      ticked_by, status)
       select org, place_id, c.label, c.sort_order,
              place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30),
-             case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then now() end,
+             case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then done_at end,
              case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then hk.id end,
              case when place_progress = 'finished' or (place_progress = 'in_progress' and c.sort_order <= 30) then 'done'
                   else 'pending' end
       from public.checklist_items c where c.set_id = checklist_set and c.active;
       if place_progress = 'in_progress' then
         update public.assignment_checklist_items
-        set status = 'issue', issue_note = 'Shower drains slowly', issue_at = now(), issue_by = hk.id
-        where assignment_flat_id = place_id and sort_order = 40;
+        set status = 'issue', ticked = false, ticked_at = null, ticked_by = null, issue_note = 'Shower drains slowly',
+            issue_at = done_at, issue_by = hk.id
+        where assignment_flat_id = place_id and label = 'Clean the bathroom';
       end if;
     end loop;
     n := n + 1;
@@ -223,9 +273,7 @@ begin
     and (clock_in_at at time zone public.hk_org_zone(org))::date < today;
   if harry is not null and not exists (select 1 from public.shifts where worker_id = harry and status = 'active') then
     insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, tz)
-    select org, harry, t, t, public.hk_org_zone(org)
-    from (select greatest(now() - interval '3 hours',
-                          (today::timestamp at time zone public.hk_org_zone(org)) + interval '1 minute') as t) as start;
+    select org, harry, t, t, public.hk_org_zone(org) from (select pg_temp.demo_harry_in(org) as t) as start;
   end if;
   if harry is not null
      and not exists (select 1 from public.daily_assignments where org_id = org and work_date = today - 1) then
@@ -254,8 +302,8 @@ begin
   on conflict (org_id, worker_id, work_date, kind) do nothing;
 end $$;
 
--- What the clock day shows besides Harry's running shift: Hugo's finished morning, entered by the
--- office because his phone was flat, with its trace in the shift's history.
+-- What the clock day shows besides Harry's running shift: once his morning is over, Hugo's finished
+-- morning, entered by the office because his phone was flat, with its trace in the shift's history.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -267,14 +315,15 @@ declare
   added public.shifts;
 begin
   select id into hugo from public.profiles where org_id = org and username = 'hugo';
-  if hugo is null or exists (select 1 from public.shifts s where s.worker_id = hugo
-                             and (s.clock_in_at at time zone zone)::date = today) then
+  if hugo is null or (now() at time zone zone)::time < time '13:00'
+     or exists (select 1 from public.shifts s where s.worker_id = hugo and (s.clock_in_at at time zone zone)::date = today)
+  then
     return;
   end if;
-  started := greatest(now() - interval '9 hours', (today::timestamp at time zone zone) + interval '1 minute');
+  started := (today + time '07:56') at time zone zone;
   insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, clock_out_at, clock_out_received_at,
                              status, source, tz, clock_in_address, clock_out_address, office_changed_at)
-  values (org, hugo, started, now(), least(greatest(started + interval '1 minute', now() - interval '5 hours'), now()),
+  values (org, hugo, started, now(), (today + time '12:34') at time zone zone,
           now(), 'completed', 'manual', zone, '14 Harbour Street', '14 Harbour Street', now())
   returning * into added;
   insert into public.shift_audit (org_id, shift_id, worker_id, action, changed_by, fields, reason, new)
@@ -292,28 +341,28 @@ declare
   today date := (now() at time zone public.hk_org_zone(org))::date;
   office uuid := (select created_by from public.organizations where id = org);
   plan record;
-  starts timestamptz;
+  slot record;
   planned uuid;
 begin
   for plan in
-    select p.id as worker, v.day, v.kind, v.title,
+    select p.id as worker, v.day, v.kind, v.title, v.usual,
            (select array_agg(o.id) from public.flat_options o
             where o.org_id = org and o.kind = 'area' and o.label = v.area) as areas,
            (select array_agg(o.id) from public.flat_options o
             where o.org_id = org and o.kind = 'building' and o.label = v.building) as buildings
-    from (values ('harry', today, 'cleaning', 'Old Town', null, 'Old Town rounds'),
-                 ('hugo', today, 'maintenance', null, 'Mill Court', 'Mill Court repairs'),
-                 ('hannah', today + 1, 'cleaning', 'Riverside', null, 'Riverside rounds'))
-         as v(username, day, kind, area, building, title)
+    from (values ('harry', today, 'cleaning', 'Old Town', null, 'Old Town rounds', time '09:00'),
+                 ('hugo', today, 'maintenance', null, 'Mill Court', 'Mill Court repairs', time '08:00'),
+                 ('hannah', today + 1, 'cleaning', 'Riverside', null, 'Riverside rounds', time '08:00'))
+         as v(username, day, kind, area, building, title, usual)
     join public.profiles p on p.org_id = org and p.username = v.username
   loop
     continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
                           and (s.starts_at at time zone zone)::date = plan.day);
-    starts := pg_temp.demo_shift_start(org, plan.worker, plan.day, time '08:00');
-    continue when starts is null;
+    select * into slot from pg_temp.demo_shift(org, plan.worker, plan.day, plan.usual);
+    continue when slot.starts is null;
     insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at, break_minutes,
                                        created_by, area_option_ids, building_option_ids, assign_kind)
-    values (org, plan.worker, starts, starts + interval '8 hours', plan.title, now(), 30, office,
+    values (org, plan.worker, slot.starts, slot.ends, plan.title, now(), 30, office,
             coalesce(plan.areas, '{}'), coalesce(plan.buildings, '{}'), plan.kind)
     returning id into planned;
     update public.shifts s set planned_shift_id = planned

@@ -33,12 +33,13 @@ begin
   end if;
 
   -- Streaks of the field workers. Five stars in a row: the first housekeeper's run that earned her
-  -- badge goes on; the other housekeeper's broke today with the four his flat got; the handyman's
-  -- runs on from yesterday's job. On time: the week's clock-ins so far, as the round counts them.
+  -- badge goes on from yesterday; the other housekeeper's broke today with the four his flat got; the
+  -- handyman's runs on from yesterday's job. On time: the week's clock-ins so far, as the round counts
+  -- them.
   insert into public.pride_streaks (org_id, user_id, kind, current, best, last_on)
   select org, m.user_id, 'five_star', v.current, v.best, today - v.days_ago
     from public.org_memberships m join public.profiles p on p.id = m.user_id
-    join (values ('hannah', 12, 12, 0), ('harry', 0, 6, 0), ('hugo', 4, 9, 1)) v(username, current, best, days_ago)
+    join (values ('hannah', 12, 12, 1), ('harry', 0, 6, 0), ('hugo', 4, 9, 1)) v(username, current, best, days_ago)
       on v.username = p.username
    where m.org_id = org and m.active and (m.is_housekeeper or m.is_handyman);
   insert into public.pride_streaks (org_id, user_id, kind, current, best, last_on)

@@ -16,10 +16,10 @@ begin
     return;
   end if;
 
-  -- Five stars for the first housekeeper, whose run of fives goes on; four for the other.
+  -- Four for Harry, whose run of fives broke with it (demo_pride.sql); five for anyone else.
   insert into public.work_ratings (org_id, worker_id, rated_by, stars, note, assignment_flat_id)
-  select org, da.housekeeper_id, office, case when row_number() over (order by p.full_name) = 1 then 5 else 4 end,
-         case when row_number() over (order by p.full_name) = 1 then 'Spotless, thank you' end, af.id
+  select org, da.housekeeper_id, office, case when p.username = 'harry' then 4 else 5 end,
+         case when p.username <> 'harry' then 'Spotless, thank you' end, af.id
   from public.assignment_flats af
   join public.daily_assignments da on da.id = af.assignment_id
   join public.profiles p on p.id = da.housekeeper_id

@@ -15,7 +15,7 @@ declare
   harry uuid;
   hugo uuid;
   plan record;
-  starts timestamptz;
+  slot record;
   open_day date;
   swap_shift uuid;
 begin
@@ -48,12 +48,12 @@ begin
   loop
     continue when exists (select 1 from public.planned_shifts s where s.org_id = org and s.worker_id = plan.worker
                           and (s.starts_at at time zone zone)::date = plan.day);
-    -- demo_housekeeping.sql, which runs first, tells when the day's shift starts.
-    starts := pg_temp.demo_shift_start(org, plan.worker, plan.day, plan.starts);
-    continue when starts is null;
+    -- demo_housekeeping.sql, which runs first, tells when the day's shift starts and ends.
+    select * into slot from pg_temp.demo_shift(org, plan.worker, plan.day, plan.starts);
+    continue when slot.starts is null;
     insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, colour, published_at,
                                        break_minutes, created_by, assign_kind)
-    values (org, plan.worker, starts, starts + interval '8 hours', plan.title, plan.colour,
+    values (org, plan.worker, slot.starts, slot.ends, plan.title, plan.colour,
             case when not plan.draft then now() end, 30, office, plan.kind);
   end loop;
 
@@ -96,7 +96,8 @@ begin
   values (org, today, 'Inspection at ten', 'The council inspector visits Mill Court.'),
          (org, today + 1, 'Linen delivery', 'Forty sets arrive before noon.');
 
-  -- Hannah cannot work Tuesday mornings (approved); Harry asks for two days off next week.
+  -- Hannah cannot work Tuesday mornings (approved; her Tuesdays are planned from noon); Harry asks for
+  -- two days off next week.
   insert into public.worker_unavailability (id, org_id, worker_id, kind, starts_at, ends_at, weekday, note, status,
                                             decided_by, decided_at)
   values (gen_random_uuid(), org, hannah, 'unavailable', ((monday + 1) + time '08:00') at time zone zone,

@@ -14,6 +14,7 @@ declare
   hugo uuid;
   flat uuid;
   t uuid;
+  done_at timestamptz;
 begin
   if exists (select 1 from public.tasks where org_id = org) then
     return;
@@ -54,13 +55,14 @@ begin
   values (org, 'Count the towels', boss, t, 'done', 0), (org, 'Count the sheets', boss, t, 'open', 1),
          (org, 'Order what is short', boss, t, 'open', 2);
 
-  -- Finished by the worker, waiting for the manager.
+  -- Finished by the worker since he clocked in, waiting for the manager.
+  done_at := now() - least(interval '1 hour', (now() - pg_temp.demo_harry_in(org)) / 2);
   insert into public.tasks (org_id, title, created_by, assignee_id, due_at, status, finished_by, finished_at,
                             priority, categories)
   values (org, 'Check the keys at reception', boss, harry, (today + 1 + time '10:00') at time zone zone,
-          'awaiting_approval', harry, now() - interval '1 hour', 'low', '{operations}')
+          'awaiting_approval', harry, done_at, 'low', '{operations}')
   returning id into t;
-  insert into public.task_assignees (task_id, profile_id, org_id, marked_done_at) values (t, harry, org, now() - interval '1 hour');
+  insert into public.task_assignees (task_id, profile_id, org_id, marked_done_at) values (t, harry, org, done_at);
 
   -- No due date.
   insert into public.tasks (org_id, title, created_by, assignee_id, categories)

@@ -39,6 +39,8 @@ class AudioRecorder {
   virtual QCoro::Task<std::optional<QString>> stop() = 0;
   // Stops and throws the recording away.
   virtual QCoro::Task<void> cancel() = 0;
+  // False when the device has no microphone at all, which no permission can change.
+  [[nodiscard]] virtual bool hasInput() const { return true; }
 };
 
 // Called on the UI thread while the player lives.
@@ -83,6 +85,7 @@ class NoAudioRecorder : public AudioRecorder {
   QCoro::Task<void> start(AudioRecordSettings, QString) override { throw AudioUnavailable(why_); }
   QCoro::Task<std::optional<QString>> stop() override { co_return std::nullopt; }
   QCoro::Task<void> cancel() override { co_return; }
+  [[nodiscard]] bool hasInput() const override { return false; }
 
  private:
   QString why_;

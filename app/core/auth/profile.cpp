@@ -1,6 +1,7 @@
 #include "app/core/auth/profile.h"
 
 #include "app/core/money/money.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>
@@ -264,7 +265,10 @@ std::optional<QString> Profile::name() const {
   return profileTrimmedNonEmpty(username_);
 }
 
-QString Profile::displayName(const QString& fallback) const { return name().value_or(fallback); }
+QString Profile::displayName(const std::optional<QString>& fallback) const {
+  if (const std::optional<QString> n = name()) return *n;
+  return fallback ? *fallback : uiTexts().peopleUnnamed();
+}
 
 bool Profile::hasAdminAccess() const { return role_ == AppRole::admin || role_ == AppRole::manager; }
 
@@ -291,11 +295,12 @@ bool Profile::sameVisible(const Profile& o) const {
   return visible(*this) == visible(o);
 }
 
-QString personName(const Profile* profile, const QString& fallback) {
-  return profile ? profile->displayName(fallback) : fallback;
+QString personName(const Profile* profile, const std::optional<QString>& fallback) {
+  if (profile) return profile->displayName(fallback);
+  return fallback ? *fallback : uiTexts().peopleUnnamed();
 }
 
-QString personName(const std::optional<Profile>& profile, const QString& fallback) {
+QString personName(const std::optional<Profile>& profile, const std::optional<QString>& fallback) {
   return personName(profile ? &*profile : nullptr, fallback);
 }
 

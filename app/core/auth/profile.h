@@ -118,7 +118,8 @@ class Profile {
 
   // Trimmed full name, else trimmed username, else none.
   [[nodiscard]] std::optional<QString> name() const;
-  [[nodiscard]] QString displayName(const QString& fallback = QStringLiteral("Unnamed")) const;
+  // Without a fallback, the catalogue's word for a member without a name, in the app's language.
+  [[nodiscard]] QString displayName(const std::optional<QString>& fallback = std::nullopt) const;
   // Admins and managers: the manager shell and every manager-only control.
   [[nodiscard]] bool hasAdminAccess() const;
   // Admins see everyone's pay; anyone else only their own. Managers do not see others' pay.
@@ -179,10 +180,11 @@ class Profile {
   std::optional<QJsonObject> notificationPrefs_;
 };
 
-// The name of an optional profile, or the fallback when there is no profile or no name.
-[[nodiscard]] QString personName(const Profile* profile, const QString& fallback = QStringLiteral("Unnamed"));
+// The name of an optional profile, or the fallback when there is no profile or no name (by default
+// the catalogue's word for a member without a name).
+[[nodiscard]] QString personName(const Profile* profile, const std::optional<QString>& fallback = std::nullopt);
 [[nodiscard]] QString personName(const std::optional<Profile>& profile,
-                                 const QString& fallback = QStringLiteral("Unnamed"));
+                                 const std::optional<QString>& fallback = std::nullopt);
 
 // Whether the viewer may open the member's details: themselves always, others when the viewer's
 // role ranks at least as high. No viewer sees nothing.

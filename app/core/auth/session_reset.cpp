@@ -6,6 +6,7 @@
 #include "app/core/data/row_cache.h"
 #include "app/core/push/push_service.h"
 #include "app/core/platform/share_in.h"
+#include "app/core/platform/share_in/share_suggestions.h"
 #include "app/core/places/tracking.h"
 
 #include <QDebug>
@@ -53,6 +54,15 @@ const bool kRefreshGateRegistered = OrgScopedCaches::instance().add(
     OrgCacheStep::refreshGate, QStringLiteral("refreshGateProvider"),
     [](pobi::ProviderContainer& c) { c.read(refreshGateProvider)->clear(); });
 
+// What the share side holds was the previous member's; failures are of no interest here.
+QCoro::Task<void> clearShareSideQuietly() {
+  try {
+    co_await ShareInPlatform::instance().clearAccount();
+    co_await ShareInPlatform::instance().clearShared();
+  } catch (...) {
+  }
+}
+
 QCoro::Task<void> clearRowCacheQuietly(pobi::Prefs* prefs) {
   try {
     co_await RowCache(*prefs).clear();
@@ -65,9 +75,11 @@ void resetForNewMember(pobi::ProviderContainer& c, const std::optional<QString>&
   stopTracking();
   PendingPushTap::clear();
   if (previous) {
-    ShareInPlatform::instance().clearAccount();
-    ShareInPlatform::instance().clearShared();
-    ShareSuggestions::forget();
+    [[maybe_unused]] auto clearing = clearShareSideQuietly();
+    try {
+      [[maybe_unused]] auto forgetting = c.read(shareSuggestionsProvider)->forget();
+    } catch (...) {
+    }
   }
   resetOrgDataCaches(c);
   pobi::Prefs* prefs = nullptr;

@@ -3,7 +3,8 @@
 #include "app/core/net/offline.h"
 #include "app/core/push/push_service.h"
 #include "app/core/media/media_startup.h"
-#include "app/core/platform/share_in.h"
+#include "app/core/auth/share_key_provider.h"
+#include "app/core/platform/share_in/share_suggestions.h"
 #include "app/core/support/crash_reporting.h"
 #include "platform/async/timeout.h"
 
@@ -86,7 +87,8 @@ QCoro::Task<void> signOutSettles(std::function<void(std::exception_ptr)> report,
 namespace {
 
 QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, AsyncAction flushPunches,
-                          AsyncAction flushOutbox) {
+                          AsyncAction flushOutbox, std::shared_ptr<ShareKeyKeeper> shareKey,
+                          std::shared_ptr<ShareSuggestions> suggestions) {
   SigningOut::begin();
   co_await flushWithinLimit(flushPunches, *clock);
   co_await flushWithinLimit(flushOutbox, *clock);
@@ -94,8 +96,8 @@ QCoro::Task<void> runSignOut(pobi::Clock* clock, pobi::BackendClient* client, As
   try {
     PushService push([client] { return client; });
     co_await push.unregister();
-    co_await ShareKeyKeeper::revoke();
-    ShareSuggestions::forget();
+    co_await shareKey->revoke();
+    co_await suggestions->forget();
     co_await MediaCache::clear();
     const auto report = [](std::exception_ptr e) { CrashReporting::report(QStringLiteral("sign_out_server"), e); };
     const auto signOutHere = [client] { return signOutOfClient(client); };
@@ -116,7 +118,11 @@ AsyncAction makeSignOut(pobi::Ref& ref) {
   pobi::BackendClient* client = ref.read(supabaseClientProvider);
   AsyncAction flushPunches = ref.read(flushPunchesBeforeSignOutProvider);
   AsyncAction flushOutbox = ref.read(flushHkOutboxBeforeSignOutProvider);
-  return [clock, client, flushPunches, flushOutbox] { return runSignOut(clock, client, flushPunches, flushOutbox); };
+  std::shared_ptr<ShareKeyKeeper> shareKey = ref.read(shareKeyProvider);
+  std::shared_ptr<ShareSuggestions> suggestions = ref.read(shareSuggestionsProvider);
+  return [clock, client, flushPunches, flushOutbox, shareKey, suggestions] {
+    return runSignOut(clock, client, flushPunches, flushOutbox, shareKey, suggestions);
+  };
 }
 
 }  // namespace app

@@ -7,10 +7,19 @@
 #include "app/core/legal/legal_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/platform/share_in.h"
+#include "app/core/platform/share_in/share_suggestions.h"
 
 namespace app {
 
 namespace {
+
+// The share panel's chat list was the old organisation's.
+QCoro::Task<void> clearShareMirror() {
+  try {
+    co_await ShareInPlatform::instance().writeChats(std::nullopt);
+  } catch (...) {
+  }
+}
 
 std::vector<std::function<void(pobi::Prefs&)>>& prefsClearers() {
   static std::vector<std::function<void(pobi::Prefs&)>> clearers;
@@ -44,9 +53,10 @@ void adoptOrgChange(pobi::ProviderContainer& c) {
   c.invalidate(trackingNoticeSeenProvider);
   c.invalidate(myMembershipsProvider);
   try {
-    ShareSuggestions::forget();
+    [[maybe_unused]] auto forgetting = c.read(shareSuggestionsProvider)->forget();
   } catch (...) {
   }
+  [[maybe_unused]] auto clearing = clearShareMirror();
   restart();
 }
 

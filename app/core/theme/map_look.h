@@ -27,5 +27,7 @@ inline constexpr double kMarkerRing = 2;
 inline constexpr double kLiveDot = 10;
 // Pixels one arrow key moves the map.
 inline constexpr double kKeyPanStep = 80;
+// A map's sheet on a desktop stands at the start edge as wide as on a phone.
+inline constexpr int kDesktopSheetWidth = 390;
 
 }  // namespace app::MapLook

@@ -265,7 +265,7 @@ class PatchReadyBanner : public QWidget {
     f.setWeight(QFont::Weight(600));
     p.setFont(f);
     p.setPen(gate::colors::ink());
-    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     p.drawText(textBox, side | Qt::AlignTop, t->patchReadyTitle());
     f.setPixelSize(13);
     f.setWeight(QFont::Weight(400));

@@ -216,7 +216,7 @@ void AdminHomeScreen::render() {
   const auto loaded = watch_->watch(profileProvider);
   const ProfileValue* value = loaded.valueOrNull();
   const Profile* profile = value && *value ? &**value : nullptr;
-  QString first = QStringLiteral("there");
+  QString first = t.greetingStranger();
   if (profile && profile->fullName() && !profile->fullName()->trimmed().isEmpty())
     first = profile->fullName()->split(QLatin1Char(' ')).first();
   const QString zone = viewerZoneOf(profile);

@@ -32,8 +32,10 @@ class QtAudioRecorder : public pobi::AudioRecorder {
  public:
   QCoro::Task<bool> hasPermission() override {
     // The desktop asks no permission of its own: recording works when there is a microphone.
-    co_return !QMediaDevices::audioInputs().isEmpty();
+    co_return hasInput();
   }
+
+  [[nodiscard]] bool hasInput() const override { return !QMediaDevices::audioInputs().isEmpty(); }
 
   QCoro::Task<void> start(pobi::AudioRecordSettings settings, QString path) override {
     const QAudioDevice microphone = QMediaDevices::defaultAudioInput();

@@ -346,7 +346,49 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
        },
        {"building_job_updated:m3"},
        "building_job_updated",
-       {{"flat_name", "Rose 4"}}},
+       {{"flat_name", "Rose 4"}, {"count", 1}}},
+      {"the handyman's jobs of a day moved at once are one row that counts them",
+       [&] {
+         t.job(3, "current_date + 7");
+         t.job(3, "current_date + 7");
+         clearRows(org);
+         asSuperuser("update public.maintenance_jobs set work_date = work_date + 1 where org_id = $1 "
+                     "and work_date = current_date + 7",
+                     {org.id});
+         EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1 and data ? 'flat_name'",
+                                  {org.id}),
+                   "0")
+             << "no one place stands for two";
+       },
+       {"building_job_updated:m3"},
+       "building_job_updated",
+       {{"count", 2}}},
+      {"a late checkout set on a flat reaches the handyman of its open job that day",
+       [&] {
+         t.job(3, "current_date + 9");
+         const std::string done = t.job(2, "current_date + 9");
+         asSuperuser("update public.maintenance_jobs set progress = 'finished', finished_at = now() where id = $1", {done});
+         clearRows(org);
+         asSuperuser("insert into public.flat_day_status (org_id, flat_id, work_date, late_checkout) values ($1, $2, "
+                     "current_date + 9, true)",
+                     {org.id, t.flat});
+         asSuperuser("update public.flat_day_status set late_checkout = true, eta = '15:00' where flat_id = $1", {t.flat});
+       },
+       {"building_job_updated:m3"},
+       "building_job_updated",
+       {{"reminder", "late_checkout"}, {"reminder_on", true}, {"flat_name", "Rose 4"}, {"count", 1}}},
+      {"the reminder taken off is told as taken off; another day's flat tells nobody",
+       [&] {
+         asSuperuser("update public.flat_day_status set late_checkout = false, deep_cleaning = false "
+                     "where flat_id = $1 and work_date = current_date + 9",
+                     {t.flat});
+         asSuperuser("insert into public.flat_day_status (org_id, flat_id, work_date, deep_cleaning) values ($1, $2, "
+                     "current_date + 10, true)",
+                     {org.id, t.flat});
+       },
+       {"building_job_updated:m3"},
+       "building_job_updated",
+       {{"reminder", "late_checkout"}, {"reminder_on", false}}},
       {"a shift's to-do line ticked reaches the office; the last one says the checklist is complete",
        [&] {
          const std::string a = made("insert into public.planned_shift_tasks (id, org_id, shift_id, label) values ($1, "

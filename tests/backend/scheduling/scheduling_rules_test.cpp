@@ -265,12 +265,18 @@ TEST(SchedulingRules, PublishingAWeekTellsEachWorkerOnce) {
             "t")
       << "the span of her shifts, for the app to word";
 
-  // A shift planned and published later on its own still tells its worker.
+  // A shift planned and published later on its own still tells its worker, worded as a week of one:
+  // its span and count for the app, and no raw date in what is stored.
   plan(org, ann.id, true, "5 days", "5 days 4 hours");
   EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1 and org_id = $2 "
                            "and type = 'planned_shift_assigned'",
                            {ann.id, org.id}),
             "2");
+  EXPECT_EQ(superuserValue("select string_agg(body || '|' || (data ? 'starts_at' and data ? 'ends_at')::text, ',') "
+                           "from public.notifications where user_id = $1 and org_id = $2 "
+                           "and type = 'planned_shift_assigned' and data ->> 'shift_count' = '1'",
+                           {ann.id, org.id}),
+            "1 Schicht · Morning|true");
 }
 
 TEST(SchedulingRules, EveryOtherRefusalOfTheProceduresAndGuards) {
@@ -427,6 +433,74 @@ TEST(SchedulingRules, ASwapMovesTheShiftAndSettlesTheRequestTogether) {
   EXPECT_EQ(ben.client().patch("shift_swap_requests?id=eq." + onward, {{"status", "withdrawn"}}).status, 204);
   EXPECT_EQ(superuserValue("select status from public.shift_swap_requests where id = $1", {onward}), "withdrawn");
   EXPECT_EQ(idsSeen(other.admin(), "shift_swap_requests").size(), 0u);
+}
+
+// The colleague asked answers: only they, only while the request waits and the shift is still to
+// come. A yes keeps them named; a no leaves the shift to anyone. The office and the asker hear it.
+TEST(SchedulingRules, TheColleagueAskedAnswersTheRequestAndTheOfficeAndTheAskerHear) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& ann = org.byRole("worker", 0);
+  const auto& ben = org.byRole("worker", 1);
+  const auto& cal = org.byRole("worker", 2);
+  const auto ask = [&](const std::string& shift, const json& to) {
+    const std::string id = newId();
+    auto r = ann.client().post("shift_swap_requests", {{"id", id}, {"shift_id", shift}, {"to_worker", to}});
+    EXPECT_EQ(r.status, 201) << r.body;
+    return id;
+  };
+  const auto answer = [&](const TestMember& by, const std::string& request, bool yes) {
+    return by.client().rpc("answer_swap_v1", {{"p_request", request}, {"p_yes", yes}});
+  };
+  const auto state = [&](const std::string& request) {
+    return superuserValue("select concat_ws(' ', status, coalesce(colleague_answer, '-'), "
+                          "coalesce((to_worker = $2)::text, 'anyone')) from public.shift_swap_requests where id = $1",
+                          {request, ben.id});
+  };
+  const std::string request = ask(plan(org, ann.id, true), ben.id);
+  const struct {
+    const char* what;
+    const TestMember* by;
+    std::string code;
+  } refused[] = {
+      {"the asker", &ann, "P0002"},
+      {"a colleague not asked", &cal, "P0002"},
+      {"the office", &manager, "P0002"},
+      {"someone of another organisation", &other.byRole("worker"), "P0002"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(code(answer(*c.by, request, true)), c.code);
+  }
+  EXPECT_EQ(state(request), "requested - true") << "a refused answer writes nothing";
+  asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+
+  ASSERT_EQ(answer(ben, request, true).status, 204);
+  EXPECT_EQ(state(request), "requested yes true");
+  EXPECT_EQ(superuserValue("select string_agg(type || ':' || (user_id = $2)::text || ':' || title, ',' order by type, "
+                           "user_id = $2) from public.notifications where org_id = $1",
+                           {org.id, ann.id}),
+            "swap_answered:false:" + ben.fullName + " can take the shift,swap_answered:false:" + ben.fullName +
+                " can take the shift,swap_answered_you:true:" + ben.fullName + " can take the shift");
+  EXPECT_EQ(superuserValue("select string_agg(distinct data ->> 'answer', ',') from public.notifications "
+                           "where org_id = $1",
+                           {org.id}),
+            "yes");
+
+  // Changing his mind to no leaves the shift to anyone; he can no longer answer it.
+  ASSERT_EQ(answer(ben, request, false).status, 204);
+  EXPECT_EQ(state(request), "requested no anyone");
+  EXPECT_EQ(code(answer(ben, request, true)), "P0002");
+
+  const std::string decided = ask(plan(org, ann.id, true, "3 days", "3 days 4 hours"), ben.id);
+  ASSERT_EQ(manager.client().rpc("decide_swap", {{"p_request", decided}, {"p_approve", false}}).status, 204);
+  EXPECT_EQ(code(answer(ben, decided, true)), "SW001");
+  const std::string soon = plan(org, ann.id, true, "2 hours", "6 hours");
+  const std::string begun = ask(soon, ben.id);
+  asSuperuser("update public.planned_shifts set starts_at = now() - interval '1 minute' where id = $1", {soon});
+  EXPECT_EQ(code(answer(ben, begun, true)), "22023");
+  EXPECT_EQ(state(begun), "requested - true");
 }
 
 TEST(SchedulingRules, TimeOffWaitsForTheOfficeAndNotesAreTheOffices) {

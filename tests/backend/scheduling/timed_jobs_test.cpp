@@ -92,6 +92,11 @@ TEST(TimedJobs, AGatewayDownOverTheHourCatchesUpOnce) {
                            {shift}),
             std::to_string(later))
       << "marked once";
+  // The timer's clock three hours on marked every organisation's shifts of the next hours, the demo
+  // team's that later tests read among them: theirs are put back.
+  pobitest::asSuperuser("update public.planned_shifts set missed_at = null where org_id <> $1 "
+                        "and missed_at = to_timestamp($2::double precision)",
+                        {org.id, std::to_string(later)});
 }
 
 TEST(TimedJobs, AFailingJobIsTriedAgainAndStopsNoOther) {
@@ -213,46 +218,67 @@ TEST(TimedJobs, LongShiftsAndShiftRemindersAreToldOncePerShift) {
   EXPECT_EQ(rows(), "shift_running_long:admin:4,shift_running_long_you:worker:4");
 }
 
-// Supplies that will not cover the cleans of tomorrow and the day after reach the office once a day,
-// from seven in the morning of the organisation on. The timer's day is two days on, past what the
-// fixture's own gateway looks at.
-TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
-  const std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
-  const auto at = [&](const std::string& offset) {
+// A team whose flat Rose 4 takes two towels from the Basement at each clean, and the timer's
+// notifications job on a name of its own.
+struct LinenTeam {
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "manager", "worker"});
+  std::string zone = superuserValue("select public.hk_org_zone($1)", {org.id});
+  std::string loc = newId(), towels = newId(), set = newId(), flat = newId();
+  std::vector<TimedJob> jobs;
+
+  static std::string newId() { return superuserValue("select gen_random_uuid()"); }
+  LinenTeam() {
+    pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Basement')",
+                          {loc, org.id});
+    pobitest::asSuperuser("insert into public.stock_items (id, org_id, name) values ($1, $2, 'Towels')", {towels, org.id});
+    pobitest::asSuperuser("insert into public.linen_sets (id, org_id, name) values ($1, $2, 'Bath')", {set, org.id});
+    pobitest::asSuperuser("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values ($1, $2, $3, 2)",
+                          {org.id, set, towels});
+    pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
+                          "$2, 'Rose 4', true, $3)",
+                          {flat, org.id, loc});
+    pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 1)",
+                          {org.id, flat, set});
+    for (TimedJob job : gw::jobs::standardJobs()) {
+      if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
+    }
+  }
+  // The organisation's day `days` after today, as text; Rose 4 cleaned on it.
+  std::string cleanIn(int days) const {
+    const std::string day =
+        superuserValue("select ((now() at time zone $1)::date + $2::integer)::text", {zone, std::to_string(days)});
+    const std::string round = newId();
+    pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, "
+                          "$3::date, $4)",
+                          {round, org.id, day, org.byRole("worker").id});
+    pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3)",
+                          {org.id, round, flat});
+    return day;
+  }
+  void count(int n) const {
+    pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, "
+                          "$3, $4::integer) on conflict (location_id, item_id) do update set quantity = excluded.quantity",
+                          {org.id, loc, towels, std::to_string(n)});
+  }
+  // The instant `offset` past midnight two days on in the organisation's zone, past what the
+  // fixture's own gateway looks at.
+  long long twoDaysOn(const std::string& offset) const {
     return std::stoll(superuserValue(
         "select extract(epoch from ((date_trunc('day', now() at time zone $1) + interval '2 days' + $2::interval) "
         "at time zone $1))::bigint",
         {zone, offset}));
-  };
-  const auto id = [] { return superuserValue("select gen_random_uuid()"); };
-  const std::string loc = id(), towels = id(), set = id(), flat = id(), round = id();
-  pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Basement')",
-                        {loc, org.id});
-  pobitest::asSuperuser("insert into public.stock_items (id, org_id, name) values ($1, $2, 'Towels')", {towels, org.id});
-  pobitest::asSuperuser("insert into public.linen_sets (id, org_id, name) values ($1, $2, 'Bath')", {set, org.id});
-  pobitest::asSuperuser("insert into public.linen_set_items (org_id, set_id, item_id, quantity) values ($1, $2, $3, 2)",
-                        {org.id, set, towels});
-  pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
-                        "$2, 'Rose 4', true, $3)",
-                        {flat, org.id, loc});
-  pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 1)",
-                        {org.id, flat, set});
-  const std::string day = superuserValue("select ((now() at time zone $1)::date + 3)::text", {zone});
-  pobitest::asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, "
-                        "$3::date, $4)",
-                        {round, org.id, day, org.byRole("worker").id});
-  pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) values ($1, $2, $3)",
-                        {org.id, round, flat});
-  const auto count = [&](int n) {
-    pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, "
-                          "$3, $4::integer) on conflict (location_id, item_id) do update set quantity = excluded.quantity",
-                          {org.id, loc, towels, std::to_string(n)});
-  };
-  std::vector<TimedJob> jobs;
-  for (TimedJob job : gw::jobs::standardJobs()) {
-    if (job.name == "notifications") jobs.push_back({job.name + "-" + pobitest::uniqueSuffix(), job.everySeconds, job.run});
   }
+};
+
+// Supplies that will not cover the cleans of tomorrow and the day after reach the office once a day,
+// from seven in the morning of the organisation on. The timer's day is two days on.
+TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
+  LinenTeam team;
+  const auto& org = team.org;
+  const auto at = [&](const std::string& offset) { return team.twoDaysOn(offset); };
+  const auto count = [&](int n) { team.count(n); };
+  const std::vector<TimedJob>& jobs = team.jobs;
+  const std::string day = team.cleanIn(3);
   auto conn = pobitest::superuser();
   const auto rows = [&] { return rowsByRole(org); };
   count(1);
@@ -272,4 +298,35 @@ TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
             "Basement: Towels 1|Basement|[\"" + day + "\"]");
   roundAt(*conn, jobs, at("9 hours 20 minutes"));
   EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
+}
+
+// Every day of the two that runs short is named: the day after alone when tomorrow's cleans are
+// covered but the two days' are not, both when tomorrow's already are not.
+TEST(TimedJobs, SuppliesShortNameEveryShortDay) {
+  LinenTeam team;
+  const std::string tomorrow = team.cleanIn(3);
+  const std::string dayAfter = team.cleanIn(4);
+  auto conn = pobitest::superuser();
+  const struct {
+    const char* what;
+    int towelsCounted;
+    std::string days;
+  } cases[] = {
+      {"tomorrow covered, the two days not", 3, "[\"" + dayAfter + "\"]"},
+      {"tomorrow short already", 1, "[\"" + tomorrow + "\", \"" + dayAfter + "\"]"},
+  };
+  long long hour = team.twoDaysOn("8 hours");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    team.count(c.towelsCounted);
+    pobitest::asSuperuser("delete from public.notifications where org_id = $1", {team.org.id});
+    // Each case as on a morning of its own: the day's shortage was told.
+    pobitest::asSuperuser("delete from pobi_meta.notif_once where key like '%' || $1 || '%'", {team.org.id});
+    roundAt(*conn, team.jobs, hour);
+    hour += 3600;
+    EXPECT_EQ(superuserValue("select string_agg(distinct data ->> 'days', ',') from public.notifications "
+                             "where org_id = $1 and type = 'linen_short'",
+                             {team.org.id}),
+              c.days);
+  }
 }

@@ -13,6 +13,7 @@ demo_org="00000000-0000-4000-8000-00000000de00"
 . "$state/backend/env"
 
 fail() { echo "seed_resumes: $*" >&2; exit 1; }
+psql_vars=()
 # One query as the superuser, or with no query the statements on the input, in one session. A
 # deadlock with the backend's own timers (which write to the team's rows every minute) is tried again.
 sql() {
@@ -24,7 +25,7 @@ sql() {
   fi
   while true; do
     if out="$("${POBI_PG_BIN:-/usr/lib/postgresql/15/bin}/psql" -X -q -tA -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" \
-      -U "$PGUSER" -d "$PGDATABASE" ${1:+-c "$1"} 2>"$err" <<<"${input:-}")"; then
+      -U "$PGUSER" -d "$PGDATABASE" "${psql_vars[@]}" ${1:+-c "$1"} 2>"$err" <<<"${input:-}")"; then
       rm -f "$err"
       [ -z "$out" ] || printf '%s\n' "$out"
       return 0
@@ -122,15 +123,38 @@ check_first_day() {
 
 # The team reads as one that has been at work: what the seed puts in the past happened, and what it
 # shows of its people agrees with itself. Each row: what holds, and the rows that would break it.
-check_believable() {
-  local rows=(
+believable_rows=(
     "no planned shift that has begun reads as missed|public.planned_shifts p where p.org_id = '$demo_org'
        and (p.missed_at is not null or (p.starts_at + interval '15 minutes' < now()
             and (p.worker_id is null or not pobi_meta.plan_clocked_in(p))))"
-    "each worker's planned day gone by has its clock-out and a clock-in on time for it|public.planned_shifts p
+    "each worker's planned day gone by has a clock-in on time for it, and its clock-out unless still on|public.planned_shifts p
        where p.org_id = '$demo_org' and p.worker_id is not null and p.ends_at < now()
        and not exists (select 1 from public.shifts s where s.planned_shift_id = p.id and s.worker_id = p.worker_id
-                       and s.clock_in_at <= p.starts_at and s.clock_out_at is not null)"
+                       and s.clock_in_at <= p.starts_at and (s.clock_out_at is not null or s.status = 'active'))"
+    "today's planned shifts lie within business hours, 07:00 to 20:00|public.planned_shifts p
+       where p.org_id = '$demo_org' and (p.starts_at at time zone 'Europe/London')::date
+                                        = (now() at time zone 'Europe/London')::date
+       and ((p.starts_at at time zone 'Europe/London')::time < time '07:00'
+            or p.ends_at > ((p.starts_at at time zone 'Europe/London')::date + time '20:00') at time zone 'Europe/London')"
+    "no planned shift meets its worker's approved unavailability|public.planned_shifts p
+       join public.worker_unavailability u on u.worker_id = p.worker_id and u.status = 'approved'
+       where p.org_id = '$demo_org' and case
+         when u.weekday is null then tstzrange(u.starts_at, u.ends_at) && tstzrange(p.starts_at, p.ends_at)
+         else extract(isodow from p.starts_at at time zone 'Europe/London') = u.weekday
+              and (p.starts_at at time zone 'Europe/London')::time < (u.ends_at at time zone 'Europe/London')::time
+              and (u.starts_at at time zone 'Europe/London')::time < (p.ends_at at time zone 'Europe/London')::time end"
+    "no worker started, finished or ticked today's work off the clock|(
+       select af.started_by as who, af.started_at as at from public.assignment_flats af where af.org_id = '$demo_org'
+       union all select af.finished_by, af.finished_at from public.assignment_flats af where af.org_id = '$demo_org'
+       union all select i.ticked_by, i.ticked_at from public.assignment_checklist_items i where i.org_id = '$demo_org'
+       union all select i.issue_by, i.issue_at from public.assignment_checklist_items i where i.org_id = '$demo_org'
+       union all select a.profile_id, a.marked_done_at from public.task_assignees a where a.org_id = '$demo_org') e
+       where e.who is not null and e.at is not null
+       and (e.at at time zone 'Europe/London')::date = (now() at time zone 'Europe/London')::date
+       and (e.at > now() or not exists (select 1 from public.shifts s where s.worker_id = e.who
+                                         and s.clock_in_at <= e.at and coalesce(s.clock_out_at, now()) >= e.at))"
+    "no flat of a round was begun before it was put on the round|public.assignment_flats af
+       where af.org_id = '$demo_org' and af.started_at < af.created_at"
     "no two members share their initials|(select 1 from public.profiles where org_id = '$demo_org'
        group by upper(left(full_name, 1) || left(regexp_replace(full_name, '^.* ', ''), 1)) having count(*) > 1) x"
     "each member joined before their first badge and by the end of their first month's record|public.profiles p
@@ -149,9 +173,11 @@ check_believable() {
     "every flat of a round was put there by a member|public.assignment_flats af
        where af.org_id = '$demo_org' and not exists (select 1 from public.profiles p
                                                       where p.id = af.created_by and p.org_id = af.org_id)"
-  )
+)
+
+check_believable() {
   local row
-  for row in "${rows[@]}"; do
+  for row in "${believable_rows[@]}"; do
     [ "$(sql "select count(*) from ${row#*|}")" = 0 ] || fail "first seed: not so that ${row%%|*}"
   done
   # The timer's next round finds nothing of the seed's past to tell anyone.
@@ -182,3 +208,44 @@ for step in nothing_yet some_accounts_made team_made_list_not passwords_lost; do
   echo "ok: after $step"
 done
 [ "$(sql "select count(*) from public.organizations where id = '$demo_org'")" = 1 ] || fail "more than one demo team"
+
+# Whatever the hour the very first seed runs, the day reads the same: shifts at business hours, Hannah
+# clocked out, Harry on the clock with his route since his clock-in, nothing done before anyone clocked
+# in. Each hour seeds the team afresh in a transaction that is rolled back, on a clock of yesterday
+# (so nothing the backend's own triggers hold against their real clock lies ahead of it): the seed's
+# calls of now() find the driven one before the catalogue's.
+team_lines="$(grep -v '^[[:space:]]*#' "$root/backend/seed/demo_team.txt" | grep -v '^[[:space:]]*$')"
+mapfile -t day_files < <(sed -n '/^demo_day_files=(/,/)/p' "$root/scripts/backend" | tr -d '()' | tr ' ' '\n' \
+  | grep -o 'demo_[a-z_]*\.sql')
+sq="'"
+for hour in 05:10 09:40 13:30 21:45; do
+  script="begin;
+create schema seed_clock;
+create function seed_clock.now() returns timestamptz language sql stable as
+  \$\$ select (((pg_catalog.now() at time zone 'Europe/London')::date - 1) + time '$hour') at time zone 'Europe/London' \$\$;
+set local search_path = seed_clock, pg_catalog, public;
+delete from public.organizations where id = '$demo_org';
+\\i $root/backend/seed/demo_team.sql"
+  for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
+  for row in "${believable_rows[@]}"; do
+    what="${row%%|*}"
+    what="${what//$sq/$sq$sq}"
+    script+=$'\n'"select 'broken: $what' where exists (select 1 from ${row#*|});"
+  done
+  script+="
+select 'broken: Hannah starts clocked out and Harry is on the clock with his route since his clock-in'
+ where (select string_agg(p.username || '=' || exists (select 1 from public.shifts s where s.worker_id = p.id
+                                                       and s.status = 'active'), ' ' order by p.username)
+          from public.profiles p where p.org_id = '$demo_org' and p.username in ('hannah', 'harry'))
+       is distinct from 'hannah=false harry=true'
+    or not exists (select 1 from public.shifts s join public.location_pings l on l.shift_id = s.id
+                    join public.profiles p on p.id = s.worker_id
+                   where p.username = 'harry' and s.status = 'active' and l.recorded_at = s.clock_in_at);
+rollback;"
+  psql_vars=(-v "org=$demo_org" -v "team=$team_lines")
+  out="$(sql <<<"$script")" || fail "seeded at $hour: the seed failed"
+  psql_vars=()
+  broken="$(grep '^broken: ' <<<"$out" || true)"
+  [ -z "$broken" ] || fail "seeded at $hour: not so that ${broken//broken: /}"
+  echo "ok: seeded at $hour"
+done

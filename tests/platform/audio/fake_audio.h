@@ -13,7 +13,7 @@ namespace pobitest {
 class FakeAudioRecorder : public pobi::AudioRecorder {
  public:
   struct Log {
-    bool microphone = true;
+    bool microphone = true;  // false: the device has no input at all
     QStringList calls;
     std::optional<pobi::AudioRecordSettings> settings;
     QString path;
@@ -41,6 +41,7 @@ class FakeAudioRecorder : public pobi::AudioRecorder {
     log_->path.clear();
     co_return;
   }
+  [[nodiscard]] bool hasInput() const override { return log_->microphone; }
 
  private:
   std::shared_ptr<Log> log_;

@@ -109,6 +109,12 @@ class ToastCard : public QWidget {
     const double lite = RenderLite::maybeAmountOf(this).value_or(PobiMotion::isReduced() ? 1.0 : 0.0);
     QColor fill = look.tint;
     if (lite >= 1) fill = look.liteColor;
+    // No blurred backdrop stands behind the card here: the tint lies on the solid colour, or the row
+    // under the toast would read through it.
+    QColor opaque = fill, floor = look.liteColor;
+    opaque.setAlphaF(1);
+    floor.setAlphaF(1);
+    fill = mixColors(floor, opaque, fill.alphaF());
     fillRounded(p, r, 20, fill);
     strokeRounded(p, r, 20, AppTheme::alpha(c.hairline, 0.95), 1);
   }

@@ -164,12 +164,18 @@ int LumoGlyphLoader::compileCount() { return compiled().compiles; }
 void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QColor& color, double size,
                      std::optional<double> strokeWidth, Qt::LayoutDirection direction) {
   if (size <= 0 || color.alpha() == 0) return;
+  paintSvg(p, box, svgOf(glyph, strokeWidth),
+           QStringLiteral("lumo:%1:%2").arg(int(glyph)).arg(strokeWidth ? *strokeWidth : -1.0), color, size,
+           direction == Qt::RightToLeft && isMirrored(glyph));
+}
+
+void LumoIcon::paintSvg(QPainter& p, const QRectF& box, const QString& svg, const QString& name, const QColor& color,
+                        double size, bool flipped) {
+  if (size <= 0 || color.alpha() == 0) return;
   const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const QString svg = svgOf(glyph, strokeWidth);
   const quint32 argb = color.rgba();
   const int px = qMax(1, qRound(size * dpr));
-  const QString key = QStringLiteral("lumo:%1:%2:%3:%4")
-                          .arg(int(glyph)).arg(strokeWidth ? *strokeWidth : -1.0).arg(color.rgb(), 0, 16).arg(px);
+  const QString key = name + QStringLiteral(":%1:%2").arg(color.rgb(), 0, 16).arg(px);
   QPixmap pm;
   if (!QPixmapCache::find(key, &pm)) {
     pm = QPixmap(px, px);
@@ -185,7 +191,7 @@ void LumoIcon::paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QCol
   const QRectF target(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
   p.save();
   if (color.alpha() < 255) p.setOpacity(p.opacity() * color.alphaF());
-  if (direction == Qt::RightToLeft && isMirrored(glyph)) {
+  if (flipped) {
     p.translate(target.center());
     p.scale(-1, 1);
     p.translate(-target.center());

@@ -45,6 +45,9 @@ class LumoIcon : public QWidget {
   // Draws the glyph centred in `box` at `size`; mirrored glyphs flip in right-to-left text.
   static void paint(QPainter& p, const QRectF& box, LumoGlyph glyph, const QColor& color, double size,
                     std::optional<double> strokeWidth = {}, Qt::LayoutDirection direction = Qt::LeftToRight);
+  // Any SVG on the same grid, drawn the same way; `name` keys its pictures in the pixmap cache.
+  static void paintSvg(QPainter& p, const QRectF& box, const QString& svg, const QString& name, const QColor& color,
+                       double size, bool flipped = false);
   // Compiles the common glyph and colour pairs ahead of time, eight per event-loop turn.
   static void warm();
 

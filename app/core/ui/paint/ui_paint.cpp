@@ -281,13 +281,15 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
   p.save();
   p.setPen(style.color);
   p.setFont(style.font);
-  for (int i = 0; i < layout.lineCount(); ++i) {
+  // A cut layout holds one line past the last shown, the start of what did not fit: never painted.
+  for (int i = 0; i < laid.lines; ++i) {
     QTextLine line = layout.lineAt(i);
-    const bool last = i == layout.lineCount() - 1;
+    const bool last = i == laid.lines - 1;
     const bool elide = (laid.cut && last) || (!options.wrap && line.naturalTextWidth() > box.width() + 0.5);
     if (listen) {
-      if (elide) report(QStringLiteral("cut with an ellipsis"));
-      else if (line.naturalTextWidth() > box.width() + 0.5) report(QStringLiteral("wider than its box"));
+      if (elide) {
+        if (!options.quietCut) report(QStringLiteral("cut with an ellipsis"));
+      } else if (line.naturalTextWidth() > box.width() + 0.5) report(QStringLiteral("wider than its box"));
       else if (!last && breaksWord(text, line)) report(QStringLiteral("a word broken across lines"));
       if (view) {
         // Outside the view the line is clipped (a little slack for the line height's lead).

@@ -42,6 +42,9 @@ struct TextLayoutOptions {
   int maxLines = 0;
   bool wrap = true;
   Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+  // The view's own rule cuts this text to its lines where room is short (a name in a narrow
+  // column): its ellipsis is not reported as a text that does not fit.
+  bool quietCut = false;
 };
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options = {});

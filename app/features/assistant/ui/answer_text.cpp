@@ -204,13 +204,13 @@ QString withoutTrailingBareList(const QString& text) {
   return trimEnd(text.left(last));
 }
 
-bool answerCellIsFigure(const QString& cell) {
+bool AnswerTableCard::isFigure(const QString& cell) {
   QString s = cell;
   s.remove(QLatin1Char('*'));
   return kFigure.match(s).hasMatch();
 }
 
-bool answerTableAsGrid(const AnswerBlock& table) {
+bool AnswerTableCard::asGrid(const AnswerBlock& table) {
   if (table.columns() > 3) return false;
   for (const QString& c : table.header)
     if (plainLength(c) >= 23) return false;
@@ -236,23 +236,6 @@ QLabel* richLabel(const QString& html, const TextStyle& style, QWidget* parent =
   return l;
 }
 
-// A white card with a thin border around a table.
-class AnswerTableCardView : public QWidget {
- public:
-  explicit AnswerTableCardView(QWidget* parent = nullptr) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    p.fillPath(path, AppTheme::colors().surface);
-    p.setPen(QPen(AppTheme::colors().hairline, 1));
-    p.drawPath(path);
-  }
-};
-
 class AnswerHairline : public QWidget {
  public:
   explicit AnswerHairline(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
@@ -263,16 +246,17 @@ class AnswerHairline : public QWidget {
 
 TextStyle labelStyle() { return AppType::style(600, 13, QColor(150, 147, 138), 1.35, 0.2); }
 
-QWidget* tableCard(const AnswerBlock& table, const TextStyle& base, bool streaming) {
-  if (table.rows.isEmpty()) return new QWidget;
-  auto* card = new AnswerTableCardView;
-  card->setObjectName(QStringLiteral("answer-table"));
-  auto* col = new QVBoxLayout(card);
+}  // namespace
+
+AnswerTableCard::AnswerTableCard(const AnswerBlock& table, const TextStyle& base, bool streaming, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("answer-table"));
+  auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   const TextStyle strong = base.withWeight(600);
   const int columns = table.columns();
-  if (answerTableAsGrid(table)) {
+  if (asGrid(table)) {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("answer-table-grid"));
     auto* g = new QGridLayout(grid);
@@ -284,7 +268,7 @@ QWidget* tableCard(const AnswerBlock& table, const TextStyle& base, bool streami
       bool all = true;
       int longest = c < table.header.size() ? plainLength(table.header[c]) : 0;
       for (const QStringList& r : table.rows) {
-        all = all && (r[c].trimmed().isEmpty() || answerCellIsFigure(r[c]));
+        all = all && (r[c].trimmed().isEmpty() || isFigure(r[c]));
         longest = std::max(longest, plainLength(r[c]));
       }
       figure << all;
@@ -305,7 +289,7 @@ QWidget* tableCard(const AnswerBlock& table, const TextStyle& base, bool streami
     if (!table.header.isEmpty()) addRow(table.header, true);
     for (const QStringList& r : table.rows) addRow(r, false);
     col->addWidget(grid);
-    return card;
+    return;
   }
   auto* records = new QWidget;
   records->setObjectName(QStringLiteral("answer-table-records"));
@@ -338,8 +322,20 @@ QWidget* tableCard(const AnswerBlock& table, const TextStyle& base, bool streami
     rl->addWidget(rec);
   }
   col->addWidget(records);
-  return card;
 }
+
+void AnswerTableCard::paintEvent(QPaintEvent*) {
+  // A white card with a thin border around the table.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+  p.fillPath(path, AppTheme::colors().surface);
+  p.setPen(QPen(AppTheme::colors().hairline, 1));
+  p.drawPath(path);
+}
+
+namespace {
 
 class AnswerDot : public QWidget {
  public:
@@ -392,7 +388,8 @@ void AnswerText::rebuild() {
     if (i > 0) col->addSpacing(answerGap(blocks[i - 1], b));
     switch (b.kind) {
       case K::table:
-        col->addWidget(tableCard(b, base, streaming_));
+        // A table still without rows takes its place and shows nothing.
+        col->addWidget(b.rows.isEmpty() ? new QWidget : new AnswerTableCard(b, base, streaming_));
         break;
       case K::rule: {
         auto* rule = new AnswerHairline;

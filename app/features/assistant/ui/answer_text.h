@@ -43,10 +43,21 @@ struct AnswerSpan {
 [[nodiscard]] int answerGap(const AnswerBlock& previous, const AnswerBlock& current);
 // The text without a trailing list of suggestions, finished or still being written.
 [[nodiscard]] QString withoutTrailingBareList(const QString& text);
-// Whether a table cell reads as a number, an amount, a duration, a count or a dash.
-[[nodiscard]] bool answerCellIsFigure(const QString& cell);
-// Small tables of short cells are a grid; wider ones a list of records.
-[[nodiscard]] bool answerTableAsGrid(const AnswerBlock& table);
+// A table of an answer on a white card: a grid of short cells, else one record per row, its figures
+// aligned to the end.
+class AnswerTableCard : public QWidget {
+  Q_OBJECT
+ public:
+  // `table` has rows.
+  AnswerTableCard(const AnswerBlock& table, const TextStyle& base, bool streaming, QWidget* parent = nullptr);
+  // Whether a table cell reads as a number, an amount, a duration, a count or a dash.
+  [[nodiscard]] static bool isFigure(const QString& cell);
+  // Small tables of short cells are a grid; wider ones a list of records.
+  [[nodiscard]] static bool asGrid(const AnswerBlock& table);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
 
 // A formatted answer: one column of blocks, its text selectable.
 class AnswerText : public QWidget {

@@ -77,6 +77,11 @@ std::optional<QString> MemoryScreen::checkNote(const QString& text, const QStrin
   return std::nullopt;
 }
 
+QString MemoryScreen::dateText(const pobi::Instant& createdAt, const QString& localeName) {
+  // The skeleton, not a fixed pattern: "28. Dez." in German, "28 déc." in French, "Dec 28" in English.
+  return formatWallSkeleton(WallTime(createdAt.toDateTime().toLocalTime().date()), QStringLiteral("MMMd"), localeName);
+}
+
 MemoryScreen::MemoryScreen(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("assistant-memory"));
   auto* outer = new QVBoxLayout(this);
@@ -198,9 +203,7 @@ QWidget* MemoryScreen::card(const MemoryNote& note, bool mine, bool canRemove) {
   auto* chips = new AssistantWrapRow(6);
   if (note.flatName) chips->add(memoryChip(*note.flatName, LumoGlyph::houseOutline));
   if (note.authorName) chips->add(memoryChip(*note.authorName, LumoGlyph::person));
-  chips->add(memoryChip(formatWallPattern(WallTime(note.createdAt.toDateTime().toLocalTime().date()),
-                                           QStringLiteral("MMM d"), t.localeName()),
-                        std::nullopt));
+  chips->add(memoryChip(dateText(note.createdAt, t.localeName()), std::nullopt));
   if (note.isAssistant()) chips->add(memoryChip(t.assistantMemoryByAssistant(), LumoGlyph::star4));
   words->addWidget(chips);
   row->addLayout(words, 1);

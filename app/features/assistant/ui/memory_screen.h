@@ -27,6 +27,8 @@ class MemoryScreen : public QWidget, public PushedPageActions {
 
   // Rejects an empty note or one longer than 500 code units.
   [[nodiscard]] static std::optional<QString> checkNote(const QString& text, const QString& refusal);
+  // A note's day on its card: the device's local day, month abbreviated, in the language's own order.
+  [[nodiscard]] static QString dateText(const pobi::Instant& createdAt, const QString& localeName);
 
   QCoro::Task<void> rememberSomething();
 

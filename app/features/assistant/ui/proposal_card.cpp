@@ -6,12 +6,12 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QDate>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -113,7 +113,8 @@ StyledText* line(const QString& text, const QColor& colour, double size = 13, in
 QString ProposalCard::dayCaption(const QString& day) {
   const QDate date = QDate::fromString(day, Qt::ISODate);
   if (!date.isValid()) return day;
-  return formatWallPattern(WallTime(date), QStringLiteral("EEE, MMM d"), QLocale().name());
+  // The interface language's own order of weekday, day and month.
+  return formatWallSkeleton(WallTime(date), QStringLiteral("MMMEd"), uiTexts().localeName());
 }
 
 ProposalCard::ProposalCard(Options o, QWidget* parent) : QWidget(parent) {

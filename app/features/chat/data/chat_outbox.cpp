@@ -12,9 +12,11 @@
 #include "app/core/media/video_processing.h"
 #include "app/core/net/network_health.h"
 #include "app/core/net/offline.h"
+#include "app/core/platform/share_in/share_suggestions.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/features/chat/data/share_face.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/prefs/journal.h"
@@ -318,6 +320,23 @@ bool again(Shared& d, const QString& id, bool countAttempt) {
   return true;
 }
 
+// A chat the member just wrote to is offered among the phone's share suggestions, when it is in the
+// chat list as it stands.
+void suggestChat(Shared& d, const QString& chatId, const OutboxVoice& voice) {
+  if (!voice.texts || !d.self) return;
+  pobi::Ref& ref = d.self->ref();
+  const std::shared_ptr<ShareSuggestions> suggestions = ref.read(shareSuggestionsProvider);
+  if (!suggestions->offers()) return;
+  const auto& rows = ref.read(channelSummariesProvider);
+  if (!rows.hasValue()) return;
+  for (const ChannelSummary& row : rows.value()) {
+    if (row.channelId != chatId) continue;
+    const auto& people = ref.read(orgProfilesProvider);
+    suggestions->sent(shareFaceOf(row, *voice.texts, people.hasValue() ? people.value() : ProfilesById()));
+    return;
+  }
+}
+
 // A preview that cannot be made leaves the message without one.
 QCoro::Task<std::optional<QString>> settledPreview(QCoro::Task<std::optional<QString>> running) {
   try {
@@ -415,7 +434,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
     (void)repo->removeUploaded(spare);  // not waited for; its failure is ignored
   }
   if (!d->current(build)) co_return;
-  d->voices.remove(id);
+  const OutboxVoice voice = d->voices.take(id);
   const auto listeners = d->landed;
   for (const auto& [key, listener] : listeners) listener(stored);
   QList<OutgoingMessage> rest = d->list();
@@ -427,6 +446,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
       AppHaptics::commit();
     else
       repo->rememberArrival(stored.toJson());
+    suggestChat(*d, entry.chatId, voice);
     d->self->ref().invalidate(channelSummariesProvider);
   } catch (const std::exception& e) {
     CrashReporting::report(QStringLiteral("chat sent bookkeeping"), e);

@@ -51,4 +51,10 @@ QString readableFileBytes(qint64 bytes) {
   return oneDecimal(bytes, kMb) + QStringLiteral(" MB");
 }
 
+std::optional<QString> fileCardExtension(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0 || dot == name.size() - 1) return std::nullopt;
+  return name.mid(dot + 1).toUpper();
+}
+
 }  // namespace app

@@ -17,5 +17,9 @@ inline constexpr qint64 kChatFileMaxBytes = 26'214'400;  // 25 MiB, accepted
 // "1023 B", "2 KB", "1.5 MB", "1.0 GB": rounded to the shown precision (the profile's own
 // readableBytes cuts kilobytes instead).
 [[nodiscard]] QString readableFileBytes(qint64 bytes);
+// What a file card names the type by: the text after the name's last ".", upper-cased, when that dot
+// is neither the first nor the last character ("boiler.manual.PDF" -> "PDF"); none for ".bashrc" or
+// "notes.".
+[[nodiscard]] std::optional<QString> fileCardExtension(const QString& name);
 
 }  // namespace app

@@ -34,6 +34,12 @@ template <class Kind>
   return QString();
 }
 
+// File and poll messages are stored with an empty body: a blank preview is no preview.
+template <class R>
+[[nodiscard]] bool hasPreviewText(const R& row) {
+  return row.lastPreview && !row.lastPreview->trimmed().isEmpty();
+}
+
 template <class R>
 [[nodiscard]] QString previewLine(const AppLocalizations& texts, const R& row,
                                   const std::optional<QString>& senderName) {
@@ -41,7 +47,7 @@ template <class R>
   const auto from = [&](const QString& line) {
     return senderName ? texts.chatPreviewFrom(*senderName, line) : line;
   };
-  if (row.lastPreview) return from(*row.lastPreview);
+  if (hasPreviewText(row)) return from(*row.lastPreview);
   using Kind = typename std::remove_cvref_t<decltype(row.lastKind)>::value_type;
   using Attachment = typename std::remove_cvref_t<decltype(row.lastAttachmentKind)>::value_type;
   std::optional<Kind> kind = row.lastKind;

@@ -76,7 +76,7 @@ ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in
                                    viewerZoneOf(in.me ? &*in.me : nullptr));
   c.unread = s.unread > 0;
   c.muted = s.notifyLevel != ChatNotifyLevel::all;
-  if (!s.lastPreview && s.lastMessageAt) {
+  if (!hasPreviewText(s) && s.lastMessageAt) {
     std::optional<MessageKind> kind = s.lastKind;
     if (!kind && s.lastAttachmentKind) kind = MessageKind::media;
     if (kind) {
@@ -129,7 +129,7 @@ class PreviewText : public QWidget {
       p.setFont(st.font);
       p.setPen(st.color);
       const QRectF box(rtl ? w - x - runW : x, 0, runW + 1, height());
-      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
       x += runW;
       if (last) break;
     }

@@ -38,6 +38,40 @@ const QColor kSheetDark(15, 14, 12);
 const QColor kSheetCream(242, 236, 224);
 const QColor kSheetRing(228, 193, 133);
 
+// The recipient's face on the sheet's dark bar. Avatars are dark discs themselves, so a light rim
+// shows where the disc ends.
+class FaceSeat : public QWidget {
+ public:
+  static constexpr int kSide = 22;
+  explicit FaceSeat(QWidget* face) {
+    setObjectName(QStringLiteral("media-send-face"));
+    setFixedSize(kSide, kSide);
+    face->setParent(this);
+    face->setFixedSize(kSide, kSide);
+    face->move(0, 0);
+    auto* rim = new Rim(this);
+    rim->setGeometry(rect());
+    rim->raise();
+  }
+
+ private:
+  class Rim : public QWidget {
+   public:
+    explicit Rim(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      QColor rim = kSheetCream;
+      rim.setAlphaF(0.6);
+      p.setPen(QPen(rim, 1.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+  };
+};
+
 QString bytesKey(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
@@ -248,10 +282,7 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
     auto* to = new QHBoxLayout;
     to->setSpacing(6);
     to->addWidget(new StyledText(t.chatSendTo(), [] { return AppType::style(500, 13, QColor(242, 236, 224, 150)); }));
-    if (toFace) {
-      toFace->setFixedSize(22, 22);
-      to->addWidget(toFace);
-    }
+    if (toFace) to->addWidget(new FaceSeat(toFace));
     auto* name = new StyledText(*recipientName_, [] { return AppType::style(600, 13, kSheetCream); });
     name->setNoWrap(true);
     name->setObjectName(QStringLiteral("media-send-to"));

@@ -420,8 +420,8 @@ void DayListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const Layout lay = layoutOf(e, box.width());
   const auto at = [&](const QRect& r) { return mirrored(r.translated(box.topLeft()), box); };
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
-  const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-  const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+  const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+  const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const bool focused = (option.state & QStyle::State_HasFocus) && FocusRing::showsOn(view_);

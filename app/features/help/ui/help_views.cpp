@@ -139,9 +139,10 @@ AsyncView* indexView(QWidget* place, pobi::ProviderContainer& c) {
                        4, AsyncLoadingShape::cards);
 }
 
-class StartCard : public QWidget {
+// An article to start with: its glyph at the top, its title at the bottom.
+class HelpStartCard : public QWidget {
  public:
-  StartCard(const HelpArticle& a, const QString& language, std::function<void()> onTap) {
+  HelpStartCard(const HelpArticle& a, const QString& language, std::function<void()> onTap) {
     setFixedSize(160, 88);
     auto* face = new QWidget;
     auto* v = new QVBoxLayout(face);
@@ -171,26 +172,32 @@ class StartCard : public QWidget {
   }
 };
 
-QWidget* legalCard(QWidget* place, bool withDpa) {
-  const AppLocalizations& t = uiTexts(place);
-  QPointer<QWidget> self(place);
-  auto open = [self](QString title, QString asset) {
-    return [self, title, asset] {
-      if (self) (void)pushDetail(self, new LegalDocScreen(title, asset), asset);
+// The terms, the privacy policy and, for admins, the data processing agreement, each opening its
+// document.
+class HelpLegalCard : public QWidget {
+ public:
+  explicit HelpLegalCard(bool withDpa) {
+    setObjectName(QStringLiteral("help-legal"));
+    const AppLocalizations& t = uiTexts(this);
+    QPointer<QWidget> self(this);
+    auto open = [self](QString title, QString asset) {
+      return [self, title, asset] {
+        if (self) (void)pushDetail(self, new LegalDocScreen(title, asset), asset);
+      };
     };
-  };
-  std::vector<QWidget*> rows{
-      new FrameRow({.title = t.helpTermsRow(), .trailing = chevron(),
-                    .onTap = open(t.helpTermsRow(), QString::fromLatin1(kTermsAsset)), .key = QStringLiteral("help-terms")}),
-      new FrameRow({.title = t.helpPrivacyRow(), .trailing = chevron(),
-                    .onTap = open(t.helpPrivacyRow(), QString::fromLatin1(kPrivacyAsset)), .key = QStringLiteral("help-privacy")})};
-  if (withDpa)
-    rows.push_back(new FrameRow({.title = t.legalDpaLink(), .trailing = chevron(),
-                                 .onTap = open(t.legalDpaLink(), QString::fromLatin1(kDpaAsset)), .key = QStringLiteral("help-dpa")}));
-  auto* card = new FrameListCard({.rows = rows});
-  card->setObjectName(QStringLiteral("help-legal"));
-  return card;
-}
+    std::vector<QWidget*> rows{
+        new FrameRow({.title = t.helpTermsRow(), .trailing = chevron(),
+                      .onTap = open(t.helpTermsRow(), QString::fromLatin1(kTermsAsset)), .key = QStringLiteral("help-terms")}),
+        new FrameRow({.title = t.helpPrivacyRow(), .trailing = chevron(),
+                      .onTap = open(t.helpPrivacyRow(), QString::fromLatin1(kPrivacyAsset)), .key = QStringLiteral("help-privacy")})};
+    if (withDpa)
+      rows.push_back(new FrameRow({.title = t.legalDpaLink(), .trailing = chevron(),
+                                   .onTap = open(t.legalDpaLink(), QString::fromLatin1(kDpaAsset)), .key = QStringLiteral("help-dpa")}));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new FrameListCard({.rows = rows}));
+  }
+};
 
 // Two columns 12 apart on a wide window: the first takes the 1st, 3rd, 5th... the second the others.
 QWidget* twoColumns(const std::vector<QWidget*>& items, int gap) {
@@ -528,7 +535,7 @@ void HelpCentreScreen::render() {
       grid->setContentsMargins(0, 0, 0, 0);
       grid->setSpacing(10);
       for (int i = 0; i < startHere.size(); ++i)
-        grid->addWidget(new StartCard(startHere[i], language, openArticle(startHere[i].id)), i / 4, i % 4, Qt::AlignLeading);
+        grid->addWidget(new HelpStartCard(startHere[i], language, openArticle(startHere[i].id)), i / 4, i % 4, Qt::AlignLeading);
       grid->setColumnStretch(4, 1);
       col->addWidget(starts);
     } else {
@@ -536,7 +543,7 @@ void HelpCentreScreen::render() {
       auto* sh = new QHBoxLayout(strip);
       sh->setContentsMargins(0, 0, 0, 4);
       sh->setSpacing(10);
-      for (const HelpArticle& a : startHere) sh->addWidget(new StartCard(a, language, openArticle(a.id)));
+      for (const HelpArticle& a : startHere) sh->addWidget(new HelpStartCard(a, language, openArticle(a.id)));
       // Scrolls sideways with its edges fading where more cards lie, in either direction.
       auto* scroller = new ChipStrip(strip);
       auto* sl = new QVBoxLayout(starts);
@@ -568,11 +575,11 @@ void HelpCentreScreen::render() {
     col->addSpacing(24);
     auto* panel = new HelpStillNeedPanel(std::nullopt, std::nullopt);
     if (wide) {
-      col->addWidget(twoColumns({panel, legalCard(this, admin)}, 16));
+      col->addWidget(twoColumns({panel, new HelpLegalCard(admin)}, 16));
     } else {
       col->addWidget(panel);
       col->addSpacing(16);
-      col->addWidget(legalCard(this, admin));
+      col->addWidget(new HelpLegalCard(admin));
     }
     col->addStretch(1);
     return host;

@@ -168,7 +168,7 @@ class LbRowPill : public QWidget {
     p.setFont(s.font);
     p.setPen(s.color);
     const QRectF text = rtl ? r.adjusted(12, 0, -34, 0) : r.adjusted(34, 0, -12, 0);
-    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, label_);
     paintFocusRing(p, this, QRectF(rect()), height() / 2.0);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -218,7 +218,7 @@ void lbDrawTinted(QPainter& p, const QRectF& box, const TextStyle& style, const 
   }
   p.setFont(style.font);
   p.setPen(style.color);
-  p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+  p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
 }
 
 }  // namespace
@@ -449,7 +449,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   if (!label.isEmpty()) {
     p.setFont(labelStyle.font);
     p.setPen(labelStyle.color);
-    p.drawText(mirror(QRectF(all.width() - 14 - labelW, 12, labelW, 22)), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), label);
+    p.drawText(mirror(QRectF(all.width() - 14 - labelW, 12, labelW, 22)), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute, label);
   }
   // The name line: building glyph, place name, occupancy tag.
   double x = 46;
@@ -482,7 +482,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
     const TextStyle s = AppType::style(700, 11, kLbRed(), 1.2, 0.8);
     p.setFont(s.font);
     p.setPen(s.color);
-    p.drawText(mirror(QRectF(46, y, all.width() - 60, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), flag);
+    p.drawText(mirror(QRectF(46, y, all.width() - 60, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, flag);
     y += 18;
   }
   if (f.startedAt) {
@@ -500,7 +500,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(colour);
     const QFontMetricsF fm(font);
-    p.drawText(mirror(QRectF(tx, y, all.width() - tx - 14, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(mirror(QRectF(tx, y, all.width() - tx - 14, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                fm.elidedText(timesText(), Qt::ElideRight, all.width() - tx - 14));
   }
   paintFocusRing(p, this, all.adjusted(2, 2, -2, -2), 8);
@@ -558,7 +558,7 @@ class LbJobChip : public QWidget {
     const TextStyle s = style();
     p.setFont(s.font);
     p.setPen(s.color);
-    p.drawText(rtl ? r.adjusted(10, 0, -30, 0) : r.adjusted(30, 0, -10, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(rtl ? r.adjusted(10, 0, -30, 0) : r.adjusted(30, 0, -10, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                label_);
   }
 

@@ -380,15 +380,17 @@ const std::map<QString, Wording>& wordings() {
                                       w.by(w.actor(), [&](const QString& a) { return w.t.notifChangedBy(a); })})};
     });
     // Scheduling.
-    // A published week: one row per worker with the count and the span of their shifts; older rows
-    // and single assignments keep the stored body.
+    // A published week: one row per worker with the count and the span of their shifts. One shift,
+    // also in rows stored before the count came with it, names its start in the member's words; the
+    // stored body stands in only for a row without a start.
     add("planned_shift_assigned", [](const Words& w) -> R {
       const std::optional<qint64> count = w.number("shift_count");
-      if (!count || *count < 1) return NotificationText{w.t.notifPlannedShiftTitle(), w.n.body};
-      if (*count == 1)
-        return NotificationText{w.t.notifPlannedShiftTitle(), w.join({w.instant("starts_at"), w.text("title")})};
-      return NotificationText{w.t.notifPlannedShiftTitle(),
-                              w.join({w.t.notifShiftsPublishedCount(int(*count)), w.range()})};
+      if (count && *count > 1)
+        return NotificationText{w.t.notifPlannedShiftTitle(),
+                                w.join({w.t.notifShiftsPublishedCount(int(*count)), w.range()})};
+      const Part start = w.instant("starts_at");
+      if (!start) return NotificationText{w.t.notifPlannedShiftTitle(), w.n.body};
+      return NotificationText{w.t.notifPlannedShiftTitle(), w.join({start, w.text("title")})};
     });
     add("planned_shift_updated", [](const Words& w) -> R {
       if (!w.present("planned_shift_id")) return {};
@@ -448,6 +450,19 @@ const std::map<QString, Wording>& wordings() {
       if (!w.present("request_id")) return {};
       return NotificationText{w.t.notifSwapOfferedTitle(), w.join({w.worker(), w.text("title"), w.instant("starts_at")})};
     });
+    // The colleague's answer: the office reads whose shift it was, the asker their shift.
+    const auto answered = [](bool office) {
+      return [office](const Words& w) -> R {
+        if (!w.present("request_id")) return {};
+        const QString who = w.actor().value_or(w.t.notifSomeoneWorker());
+        const QString title = w.text("answer") == QStringLiteral("yes") ? w.t.notifSwapAnswerYesTitle(who)
+                                                                         : w.t.notifSwapAnswerNoTitle(who);
+        return NotificationText{title, office ? w.join({w.worker(), w.text("title"), w.instant("starts_at")})
+                                              : w.join({w.text("title"), w.instant("starts_at")})};
+      };
+    };
+    add("swap_answered", answered(true));
+    add("swap_answered_you", answered(false));
     add("swap_decided", [](const Words& w) -> R {
       if (!w.present("request_id")) return {};
       return NotificationText{w.text("status") == QStringLiteral("approved") ? w.t.notifSwapApprovedTitle() : w.t.notifSwapDeclinedTitle(),

@@ -71,6 +71,18 @@ QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, 
 
 namespace {
 
+// A face stands 14 from the card's rounded edge, as the chevron does at the end: the row itself
+// leaves a leading view only the 8 meant for a glyph well.
+QWidget* insetFace(QWidget* face) {
+  auto* box = new QWidget;
+  auto* h = new QHBoxLayout(box);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  h->addSpacing(6);
+  h->addWidget(face);
+  return box;
+}
+
 // The dark "Add person" pill of the title bar: admins only, nothing while the profile loads.
 class AddPersonPill : public QWidget {
  public:
@@ -295,7 +307,7 @@ QWidget* AdminPeopleScreen::personRow(const Profile& m, bool viewerIsAdmin, bool
   const QString id = m.id();
   auto* row = new FrameRow({.title = m.displayName(),
                             .lineView = col->count() > 0 ? lines : nullptr,
-                            .leading = new PersonAvatar({.profile = m, .radius = 21, .container = &container_}),
+                            .leading = insetFace(new PersonAvatar({.profile = m, .radius = 21, .container = &container_})),
                             .trailing = desktop ? nullptr : new FrameRowChevron,
                             .onTap = [self, id] { if (self) (void)self->openPerson(id); },
                             .key = QStringLiteral("person-") + id,

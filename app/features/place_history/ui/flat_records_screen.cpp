@@ -150,7 +150,7 @@ void FlatRecordsScreen::render() {
         const QString key = placeRecordsKey(std::nullopt, b.id);
         auto* row = new FrameRow({.title = b.label,
                                   .line = t.placeRecordsFlatCount(m.flatCount.value(b.id)),
-                                  .leading = new LumoIcon(LumoGlyph::building, 20, AppTheme::colors().deepBrass),
+                                  .leading = new FrameGlyphWell(LumoGlyph::building),
                                   .trailing = rowChevron(),
                                   .onTap = [open, id = b.id] { open(std::nullopt, id); },
                                   .key = QStringLiteral("flat-records-building-") + b.id});
@@ -166,7 +166,7 @@ void FlatRecordsScreen::render() {
         const QString key = placeRecordsKey(f.id(), std::nullopt);
         auto* row = new FrameRow({.title = f.name(),
                                   .line = flatRecordsLine(f, buildingLabels, areaLabels),
-                                  .leading = new LumoIcon(LumoGlyph::houseOutline, 20, AppTheme::colors().deepBrass),
+                                  .leading = new FrameGlyphWell(LumoGlyph::houseOutline),
                                   .trailing = rowChevron(),
                                   .onTap = [open, id = f.id()] { open(id, std::nullopt); },
                                   .key = QStringLiteral("flat-records-flat-") + f.id()});

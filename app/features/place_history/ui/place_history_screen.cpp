@@ -288,13 +288,13 @@ void PlaceHistoryScreen::render() {
     col->addWidget(new FrameListCard(
         {.rows = {new FrameRow({.title = t.placeHistoryCleans(sum.cleans),
                                 .line = lastVisitLine(t, people, sum.lastClean, thisYear),
-                                .leading = new LumoIcon(LumoGlyph::broom, 20, AppTheme::colors().deepBrass),
+                                .leading = new FrameGlyphWell(LumoGlyph::broom),
                                 .trailing = chevron(),
                                 .onTap = [self] { if (self) self->showFilter(PlaceHistoryFilter::clean); },
                                 .key = QStringLiteral("place-history-cleans")}),
                   new FrameRow({.title = t.placeHistoryJobs(sum.jobs),
                                 .line = lastVisitLine(t, people, sum.lastJob, thisYear),
-                                .leading = new LumoIcon(LumoGlyph::maintenance, 20, AppTheme::colors().deepBrass),
+                                .leading = new FrameGlyphWell(LumoGlyph::maintenance),
                                 .trailing = chevron(),
                                 .onTap = [self] { if (self) self->showFilter(PlaceHistoryFilter::job); },
                                 .key = QStringLiteral("place-history-jobs")})}}));
@@ -339,9 +339,8 @@ void PlaceHistoryScreen::render() {
           th->addWidget(chevron());
           rows.push_back(new FrameRow({.title = visitTitle(t, people, v),
                                        .lineView = visitLines(t, v, shown.building),
-                                       .leading = new LumoIcon(v.kind == PlaceVisitKind::job ? LumoGlyph::maintenance
-                                                                                              : LumoGlyph::broom,
-                                                               20, AppTheme::colors().deepBrass),
+                                       .leading = new FrameGlyphWell(v.kind == PlaceVisitKind::job ? LumoGlyph::maintenance
+                                                                                                   : LumoGlyph::broom),
                                        .trailing = trailing,
                                        .onTap = [self, v] { if (self) (void)self->open(v); },
                                        .key = QStringLiteral("place-visit-") + v.key()}));

@@ -47,8 +47,8 @@ QWidget* eyebrow(const QString& text, std::optional<LumoGlyph> glyph = std::null
 }  // namespace
 
 PersonRatingsScreen::PersonRatingsScreen(pobi::ProviderContainer& container, std::optional<QString> personId,
-                                         QWidget* parent)
-    : QWidget(parent), container_(container), personId_(std::move(personId)) {
+                                         QWidget* parent, bool titled)
+    : QWidget(parent), container_(container), personId_(std::move(personId)), titled_(titled) {
   setObjectName(QStringLiteral("person-ratings"));
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +63,7 @@ void PersonRatingsScreen::render() {
     delete item;
   }
   const AppLocalizations& t = uiTexts(this);
-  page_->addWidget(new PobiGlassAppBar({.title = personId_ ? t.ratingsListTitle() : t.ratingsMine()}));
+  if (!titled_) page_->addWidget(new PobiGlassAppBar({.title = personId_ ? t.ratingsListTitle() : t.ratingsMine()}));
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("ratings-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);

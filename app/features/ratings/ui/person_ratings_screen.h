@@ -20,9 +20,10 @@ namespace app {
 class PersonRatingsScreen : public QWidget {
   Q_OBJECT
  public:
-  // Without a member id: the signed-in member's own ratings.
+  // Without a member id: the signed-in member's own ratings. `titled`: the page it is pushed in
+  // carries the title, so the screen shows no bar of its own.
   PersonRatingsScreen(pobi::ProviderContainer& container, std::optional<QString> personId = std::nullopt,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, bool titled = false);
 
  private:
   void render();
@@ -33,6 +34,7 @@ class PersonRatingsScreen : public QWidget {
 
   pobi::ProviderContainer& container_;
   std::optional<QString> personId_;
+  bool titled_ = false;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* page_ = nullptr;
 };

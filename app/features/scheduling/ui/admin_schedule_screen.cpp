@@ -72,7 +72,9 @@ double gMirrorWidth = 0;
 
 double textAt(QPainter* p, double x, double y, double w, const TextStyle& style, const QString& text, int maxLines = 0,
               Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop) {
-  const TextLayoutOptions o{.align = align, .maxLines = maxLines};
+  // A line held to its count (a name, the details) ends with an ellipsis in a narrow column: the
+  // card's own rule, not a text that failed to fit.
+  const TextLayoutOptions o{.align = align, .maxLines = maxLines, .quietCut = maxLines > 0};
   if (!p) return measureText(style, text, w, o).height();
   if (gMirrorWidth > 0) x = gMirrorWidth - x - w;
   return drawText(*p, QRectF(x, y, w, 10'000), style, text, o).height();
@@ -463,8 +465,8 @@ class ShiftCard : public FrameCard {
     const bool roomyName = w + 20 >= 144;
     double nx = x;
     const TextStyle nameStyle = st(500, 13, s.isOpen() ? L::brown() : L::ink());
-    // A long name in a narrow column wraps rather than losing its end.
-    const double nameTextH = textAt(nullptr, 0, 0, x + w - (roomyName ? x + 29 : x), nameStyle, in_.name);
+    // The name, the details and the planner keep to one line each, cut at the column's edge.
+    const double nameTextH = textAt(nullptr, 0, 0, x + w - (roomyName ? x + 29 : x), nameStyle, in_.name, 1);
     const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
     if (roomyName) {
       const QRectF box = startRect(x, top, 22, 22, W, r);
@@ -475,13 +477,15 @@ class ShiftCard : public FrameCard {
       }
       nx += 29;
     }
-    if (p) drawText(*p, startRect(nx, top + (nameH - nameTextH) / 2, x + w - nx, nameTextH, W, r), nameStyle, in_.name);
+    if (p)
+      drawText(*p, startRect(nx, top + (nameH - nameTextH) / 2, x + w - nx, nameTextH, W, r), nameStyle, in_.name,
+               {.maxLines = 1, .quietCut = true});
     top += nameH + 5;
     QStringList details{in_.hours};
     if (s.title && !s.title->isEmpty()) details << *s.title;
     if (!s.tasks.isEmpty()) details << QStringLiteral("%1/%2 ✓").arg(s.doneCount()).arg(s.tasks.size());
-    top += textAt(p, x, top, w, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
-    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), plannerLine(t, *in_.planner));
+    top += textAt(p, x, top, w, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 1);
+    if (in_.planner) top += textAt(p, x, top, w, st(400, 12, L::grey()), plannerLine(t, *in_.planner), 1);
     if (in_.clash) top += 5 + textAt(p, x, top + 5, w, st(400, 12, L::redBrown()), *in_.clash);
     top += extras(p, x, top, w);
     return top - y;
@@ -525,14 +529,14 @@ class ShiftCard : public FrameCard {
     const double nh = textAt(nullptr, 0, 0, nameW, nameStyle, in_.name, 2);
     if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     if (p) {
-      drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2});
+      drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2, .quietCut = true});
       if (s.isDraft())
         pillAt(p, bx + nameW + 8, top + 2, bw - nameW - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
       else if (!s.isOpen())
         paintConfirm(*p, startRect(bx + nameW + 6, top + 3, 16, 16, W, r), s.acknowledgedAt.has_value());
     }
     top += nh;
-    if (s.title && !s.title->isEmpty()) top += textAt(p, bx, top, bw, st(400, 15, L::grey()), *s.title, 2);
+    if (s.title && !s.title->isEmpty()) top += textAt(p, bx, top, bw, st(400, 15, L::grey()), *s.title);
     top += 4;
     // The time lines: one when they fit, else the range and then the hours under it.
     const TextStyle ts = st(400, 15, L::ink());
@@ -569,7 +573,8 @@ class ShiftCard : public FrameCard {
       top += textAt(p, bx + 22, top, bw - 22, st(400, 15, L::grey()), second);
     }
     if (in_.clash) top += 4 + textAt(p, bx, top + 4, bw, st(400, 13, L::redBrown()), *in_.clash);
-    if (in_.planner) top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), plannerLine(t, *in_.planner));
+    if (in_.planner)
+      top += 2 + textAt(p, bx + 22, top + 2, bw - 22, st(400, 13, L::grey()), plannerLine(t, *in_.planner), 1);
     top += extras(p, bx, top, bw);
     return std::max(top - y, bar ? 44.0 : 0.0);
   }
@@ -644,18 +649,18 @@ class GroupCard : public FrameCard {
       QStringList details;
       if (first.title && !first.title->isEmpty()) details << *first.title;
       details << people;
-      ht += textAt(p, x, ht, hw, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 2);
+      ht += textAt(p, x, ht, hw, st(400, 12, L::grey()), details.join(QStringLiteral(" · ")), 1);
     } else {
       const QString title = first.title && !first.title->isEmpty() ? *first.title : people;
       const TextStyle ts = st(600, 16, L::ink());
       const double pill = first.isDraft() ? textWidth(st(600, 12, L::draftInk()), t.schedDraft()) + 24 : 0;
       const double tw = std::min(hw - pill, textWidth(ts, title) + 1);
-      const double th = textAt(p, x, ht, tw, ts, title, 2);
+      const double th = textAt(p, x, ht, tw, ts, title, 1);
       if (first.isDraft()) pillAt(p, x + tw + 8, ht + 2, hw - tw - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
       ht += th;
-      ht += textAt(p, x, ht, hw, st(400, 15, L::grey()), ltrRun(t, head.rangeWithZone) + QStringLiteral(" · ") + people, 2);
+      ht += textAt(p, x, ht, hw, st(400, 15, L::grey()), ltrRun(t, head.rangeWithZone) + QStringLiteral(" · ") + people, 1);
     }
-    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), plannerLine(t, *head.planner));
+    if (head.planner) ht += textAt(p, x, ht, hw, st(400, 13, L::grey()), plannerLine(t, *head.planner), 1);
     top = std::max(ht, leading ? top + well : ht) + hp.bottom();
     // The rows.
     const double side = desktop_ ? 10 : 18;
@@ -675,7 +680,7 @@ class GroupCard : public FrameCard {
       const double trail = (mark ? 22 : 0) + (desktop_ ? 0 : 26);
       double ry = top;
       const double rw = W - rx - side - trail;
-      ry += textAt(p, rx, ry, rw, st(400, 15, row.shift.isOpen() ? L::brown() : L::ink()), row.name);
+      ry += textAt(p, rx, ry, rw, st(400, 15, row.shift.isOpen() ? L::brown() : L::ink()), row.name, desktop_ ? 2 : 0);
       if (row.clash) ry += textAt(p, rx, ry, rw, st(400, 13, L::redBrown()), *row.clash);
       if (row.attendance != Attendance::upcoming) {
         const auto [text, colour] = attendanceWords(t, row.attendance, row.clockIn);
@@ -753,9 +758,9 @@ class AwayCard : public FrameCard {
         nx += 29;
       }
       const TextStyle ns = st(500, 13, L::ink());
-      const double nameH = textAt(nullptr, 0, 0, x + w - nx, ns, in_.name);
+      const double nameH = textAt(nullptr, 0, 0, x + w - nx, ns, in_.name, 1);
       const double rowH = std::max(w >= 124 ? 22.0 : 0.0, nameH);
-      textAt(p, nx, top + (rowH - nameH) / 2, x + w - nx, ns, in_.name);
+      textAt(p, nx, top + (rowH - nameH) / 2, x + w - nx, ns, in_.name, 1);
       top += rowH + 5;
       const QString when = textWidth(whenStyle, in_.when) <= w ? in_.when : in_.whenShort;
       top += textAt(p, x, top, w, whenStyle, when, 2);
@@ -767,7 +772,7 @@ class AwayCard : public FrameCard {
     double top = y;
     if (p) LumoIcon::paint(*p, startRect(cx, top + 1.5, 12, 12, W, r), LumoGlyph::moon, L::deepRed(), 12);
     top += textAt(p, cx + 17, top, cw - 17, ls, label, 1) + 2;
-    top += textAt(p, cx, top, cw, st(600, 16, L::ink()), in_.name) + 1;
+    top += textAt(p, cx, top, cw, st(600, 16, L::ink()), in_.name, 1) + 1;
     const QString when = textWidth(whenStyle, in_.when) <= W - 110 ? in_.when : in_.whenShort;
     top += textAt(p, cx, top, cw, whenStyle, when, 2);
     if (p) {
@@ -1906,7 +1911,8 @@ QCoro::Task<void> AdminScheduleScreen::openEditor(std::optional<PlannedShift> ex
 }
 
 QCoro::Task<void> AdminScheduleScreen::openTimeOff(std::optional<QString> requestId) {
-  pobi::Navigator* nav = pobi::Navigator::maybeOf(this, true);
+  // Over the board, within its place: the shell's sidebar stays beside it on a desktop.
+  pobi::Navigator* nav = pobi::Navigator::maybeOf(this);
   if (!nav) co_return;
   auto* screen = new AdminTimeOffScreen(container_, std::move(requestId));
   const QString place = QStringLiteral("time-off");
@@ -2050,7 +2056,7 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
     std::vector<GlassPerson> people;
     for (const Profile& p : *members) {
       if (p.id() == request.fromWorker) continue;
-      people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+      people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
     }
     const std::optional<QString> picked =
         co_await showGlassPersonPicker(this, uiTexts(self).swapRequested(), people, uiTexts(self).swapPickWho());

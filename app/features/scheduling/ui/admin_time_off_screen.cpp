@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -82,8 +83,6 @@ AdminTimeOffScreen::AdminTimeOffScreen(pobi::ProviderContainer& container, std::
   const AppLocalizations& t = uiTexts(this);
   bar_ = new PobiGlassAppBar({.title = t.timeOffTitle()});
   page_->addWidget(bar_);
-  // A desktop shows the list beside the open request; the host's own title row then names the page.
-  PaneTitle::set(this, t.timeOffTitle());
   listBox_ = new QWidget;
   listBox_->setObjectName(QStringLiteral("timeoff-list-box"));
   list_ = new QVBoxLayout(listBox_);
@@ -192,7 +191,18 @@ void AdminTimeOffScreen::openPane(const Unavailability& e, bool decided) {
 
 void AdminTimeOffScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // Opened over another place (the week board, a notice) the screen is a page of its own: its bar
+  // with the way back stays on the desktop too, and names the page instead of the list's title row.
+  // As a place of the shell it stands on no route and the list's title row names it. Decided before
+  // the list's host lays itself out, which happens as the screen's children are shown.
+  const bool pushed = pobi::Route::of(this) != nullptr;
+  if (!pushed && !paneTitled_) {
+    // A desktop shows the list beside the open request; the host's own title row then names the page.
+    PaneTitle::set(this, uiTexts(this).timeOffTitle());
+    paneTitled_ = true;
+  }
   followRequestListWidth(this, bar_, renderedDesktop_, *watch_);
+  if (pushed) bar_->setVisible(true);
 }
 
 void AdminTimeOffScreen::keyPressEvent(QKeyEvent* e) {
@@ -260,6 +270,12 @@ void AdminTimeOffScreen::render() {
       if (focus_ && e.id == *focus_) {
         item = new FocusReveal(item, 14);
         item->setObjectName(QStringLiteral("timeoff-focus-") + e.id);
+        // On a desktop the list holds only compact rows: the request it was opened on opens beside
+        // them, once, so that it can be decided at once.
+        if (desktop && !paneOpened_) {
+          paneOpened_ = true;
+          QTimer::singleShot(0, this, [self, e, showDecided] { if (self) self->openPane(e, showDecided); });
+        }
       }
       col->addWidget(item);
     }

@@ -68,6 +68,8 @@ class AdminTimeOffScreen : public QWidget {
   DetailHost* host_ = nullptr;
   PobiGlassAppBar* bar_ = nullptr;
   bool renderedDesktop_ = false;
+  bool paneTitled_ = false;
+  bool paneOpened_ = false;  // the request it was opened on, opened beside the list once
   QWidget* body_ = nullptr;
 };
 

@@ -90,7 +90,7 @@ QCoro::Task<void> SwapRequestSheet::pickColleague() {
   if (!self) co_return;
   std::vector<GlassPerson> people;
   for (const Profile& p : members)
-    if (p.id() != myId) people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    if (p.id() != myId) people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
   const AppLocalizations& t = uiTexts(this);
   const std::optional<QString> picked =
       co_await showGlassPersonPicker(this, t.swapWho(), std::move(people), t.swapWho(),

@@ -23,6 +23,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
+#include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
@@ -148,7 +149,7 @@ QList<WorkerPeriodTotal> AdminWorkersScreen::rowsFor(const QList<WorkerPeriodTot
   QList<WorkerPeriodTotal> out;
   for (const WorkerPeriodTotal& r : rows) {
     if (viewerIsAdmin && !*viewerIsAdmin && r.profile.role() != AppRole::worker) continue;
-    if (!query.isEmpty() && !r.profile.name().value_or(QStringLiteral("Unnamed")).toLower().contains(query)) continue;
+    if (!query.isEmpty() && !r.profile.displayName().toLower().contains(query)) continue;
     out.append(r);
   }
   return out;
@@ -242,20 +243,30 @@ QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, con
   if (money) {
     const std::optional<period_balance::RowSplit> split = period_balance::rowSplitFor(balances, who.id(), start_, end_);
     if (split && split->split.owed >= 1) {
-      QString text;
+      // The period in grey, what was paid in green and what is left in amber.
+      const AppColorRoles& c = AppTheme::colors();
+      QList<TintedRuns::Run> runs;
       if (split->covering)
-        text = formatWallPattern(WallTime(split->covering->startDate), QStringLiteral("d MMM"), t.localeName()) +
-               QStringLiteral(" \u2013 ") +
-               formatWallPattern(WallTime(split->covering->endDate), QStringLiteral("d MMM"), t.localeName()) +
-               QStringLiteral(" · ");
-      text += split->split.remaining != 0
-                  ? t.balPaidTotal() + QLatin1Char(' ') + formatMoney(split->split.paid) + QStringLiteral(" · ") +
-                        t.tsRemaining() + QLatin1Char(' ') + formatMoney(split->split.remaining)
-                  : t.tsPaidInFull();
-      const bool settled = split->split.remaining == 0;
-      v->addWidget(workersText(text, 400, 13, [settled] {
-        return settled ? AppTheme::colors().confirmGreen : AppTheme::colors().amber;
-      }, QStringLiteral("worker-paid-line-") + who.id(), true));
+        runs << TintedRuns::Run{
+            formatWallPattern(WallTime(split->covering->startDate), QStringLiteral("d MMM"), t.localeName()) +
+                QStringLiteral(" \u2013 ") +
+                formatWallPattern(WallTime(split->covering->endDate), QStringLiteral("d MMM"), t.localeName()) +
+                QStringLiteral(" · "),
+            c.muted};
+      if (split->split.remaining != 0) {
+        runs << TintedRuns::Run{t.balPaidTotal() + QLatin1Char(' ') + formatMoney(split->split.paid), c.confirmGreen}
+             << TintedRuns::Run{QStringLiteral(" · "), c.muted}
+             << TintedRuns::Run{t.tsRemaining() + QLatin1Char(' ') + formatMoney(split->split.remaining), c.amber};
+      } else {
+        runs << TintedRuns::Run{t.tsPaidInFull(), c.confirmGreen};
+      }
+      auto* line = new TintedRuns(runs, [] {
+        TextStyle style = AppType::style(400, 13, AppTheme::colors().muted);
+        style.tabularFigures = true;
+        return style;
+      });
+      line->setObjectName(QStringLiteral("worker-paid-line-") + who.id());
+      v->addWidget(line);
     }
   }
   // The person's own pay period holding the range's first day, when their rhythm is known.

@@ -19,6 +19,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -106,7 +108,11 @@ PayBalanceCard::PayBalanceCard(Options o, QWidget* parent) : QWidget(parent) {
   const bool hasPending = pending >= 1 && balance.has_value();
   const std::optional<pobi::Instant> since =
       balance.value_or(0) >= 1 ? pay_movements::owedSince(movements) : std::nullopt;
-  const bool nothingOwedHint = o.canRecord && balance.value_or(0) < 1;
+  // Why a payment cannot be recorded yet. Once a period is approved the headline says where the
+  // balance stands ("Settled", "paid ahead"), and asking for a first approval would contradict it.
+  const bool approvedAny = std::any_of(movements.begin(), movements.end(),
+                                       [](const PayMovement& m) { return m.kind == PayMovementKind::lock; });
+  const bool nothingOwedHint = o.canRecord && balance.value_or(0) < 1 && !approvedAny;
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(16, 16, 16, 16);

@@ -396,7 +396,7 @@ void PaySettingsForm::rebuild() {
       column_->addSpacing(12);
       column_->addWidget(label(t.payDayHoursLabel()));
       column_->addSpacing(6);
-      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), QStringLiteral("8"), QStringLiteral("h"), 0));
+      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), QStringLiteral("8"), t.payDayHoursUnit(), 0));
       column_->addSpacing(4);
       column_->addWidget(help(t.payDayHoursHelp()));
       const auto policy = [&](const QString& title, QWidget* segmented, bool showRate, Field rateField,

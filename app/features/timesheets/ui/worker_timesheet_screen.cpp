@@ -37,6 +37,7 @@
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 #include "app/features/timesheets/ui/pay_balance_card.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
+#include "app/features/timesheets/ui/pay_movements.h"
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/pending_period_card.h"
@@ -316,7 +317,9 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     v->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(new LumoIcon(LumoGlyph::lockClosed, 24, AppTheme::colors().amber));
+    auto* badge = new PayBadge(LumoGlyph::lockClosed, AppTheme::colors().amber, AppTheme::alpha(AppTheme::colors().amber, 0.16), 40, true);
+    badge->setObjectName(QStringLiteral("locked-badge"));
+    top->addWidget(badge, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(new StyledText(t.tsLockedTitle(), [] { return AppType::titleSmall(); }));
@@ -381,7 +384,8 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     const Profile worker = worker_;
     auto* changes = new FrameMenuRow({.glyph = LumoGlyph::historyClock,
                                       .title = t.tsChangesTitle(),
-                                      .subtitle = t.tsChangesLine(),
+                                      // The office reads about the worker, the worker about themselves.
+                                      .subtitle = options_.ownView ? t.tsChangesLine() : t.tsChangesLineTheirs(),
                                       .onTap = [self, worker] {
                                         if (self) openHoursChanges(self, self->container_, worker);
                                       },

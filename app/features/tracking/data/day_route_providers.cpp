@@ -5,6 +5,8 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QStringList>
 
@@ -89,7 +91,7 @@ QList<WorkerDayRoute> groupRoutes(const QList<Shift>& shifts, const std::optiona
     auto it = at.constFind(s.workerId());
     if (it == at.constEnd()) {
       at.insert(s.workerId(), routes.size());
-      routes << WorkerDayRoute{s.workerId(), names.value(s.workerId(), QStringLiteral("Worker")), {s}, {}};
+      routes << WorkerDayRoute{s.workerId(), names.value(s.workerId(), uiTexts().tsWorkerFallback()), {s}, {}};
       continue;
     }
     routes[*it].shifts << s;

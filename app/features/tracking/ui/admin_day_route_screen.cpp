@@ -6,6 +6,7 @@
 #include "app/core/domain/timeclock/logic/punch_distance.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/map_look.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -202,16 +203,19 @@ class RouteNoTimeCard : public QWidget {
   }
 };
 
-// The camera that shows every point inside the view less the insets, at most `maxZoom`.
-MapCamera fitWithInsets(const QList<GeoPoint>& points, const QSizeF& view, double side, double top, double bottom,
-                        double maxZoom) {
-  const QSizeF inner(std::max(40.0, view.width() - 2 * side), std::max(40.0, view.height() - top - bottom));
+// The camera that shows every point inside the view less the insets (`right` as `left` when not
+// given), at most `maxZoom`.
+MapCamera fitWithInsets(const QList<GeoPoint>& points, const QSizeF& view, double left, double top, double bottom,
+                        double maxZoom, std::optional<double> right = std::nullopt) {
+  const double r = right.value_or(left);
+  const QSizeF inner(std::max(40.0, view.width() - left - r), std::max(40.0, view.height() - top - bottom));
   std::optional<MapCamera> cam = fitCamera(points, inner, 0);
   if (!cam) return MapCamera{points.isEmpty() ? kFallbackCentre : points.last(), 15};
   cam->zoom = std::min(cam->zoom, maxZoom);
   // The fitted box's centre lies at the middle of the inner rect; move the map's centre to match.
+  const double shiftX = view.width() / 2 - (left + inner.width() / 2);
   const double shiftY = view.height() / 2 - (top + inner.height() / 2);
-  const QPointF world = worldPixel(cam->center, cam->zoom) + QPointF(0, shiftY);
+  const QPointF world = worldPixel(cam->center, cam->zoom) + QPointF(shiftX, shiftY);
   cam->center = geoOfWorldPixel(world, cam->zoom);
   return *cam;
 }
@@ -222,6 +226,12 @@ QCoro::Task<void> runRefresh(std::function<QCoro::Task<void>()> refresh) {
   co_await std::move(running);
 }
 
+// The sheet's width on a desktop; none on a phone, where it takes the map's width.
+std::optional<int> sheetWidthAt(const QWidget* place) {
+  if (!pobi::Desktop::of(place)) return std::nullopt;
+  return MapLook::kDesktopSheetWidth;
+}
+
 // A day without a shift: an empty map under the sheet, with a refresh.
 class NoShiftThatDay : public QWidget {
  public:
@@ -229,7 +239,8 @@ class NoShiftThatDay : public QWidget {
     setObjectName(QStringLiteral("route-no-shift"));
     const AppLocalizations& t = uiTexts(this);
     map_ = new PobiMap({.center = kFallbackCentre, .zoom = 11, .fitPadding = 56}, std::nullopt, this);
-    auto* sheet = new MapSheet(this, nullptr, map_->attribution());
+    sheet_ = new MapSheet(this, nullptr, map_->attribution());
+    MapSheet* sheet = sheet_;
     auto* header = new MapSheetHeader(t.durationShortMinutes(0), today ? t.routeWorkedToday() : t.routeWorkedThatDay(),
                                       std::nullopt, nullptr);
     auto* card = new MapEmptyCard(LumoGlyph::calendar, t.routeNoShift(), QString(), t.commonRefresh(),
@@ -239,10 +250,14 @@ class NoShiftThatDay : public QWidget {
   }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { map_->setGeometry(rect()); }
+  void resizeEvent(QResizeEvent*) override {
+    map_->setGeometry(rect());
+    sheet_->setMaxWidth(sheetWidthAt(this));
+  }
 
  private:
   PobiMap* map_;
+  MapSheet* sheet_;
 };
 
 }  // namespace
@@ -481,6 +496,7 @@ QList<GeometryWork> RouteMap::work() const {
 void RouteMap::resizeEvent(QResizeEvent*) {
   busy_->setGeometry(rect());
   if (map_) map_->setGeometry(rect());
+  if (sheet_) sheet_->setMaxWidth(sheetWidthAt(this));
 }
 
 void RouteMap::refreshView() {
@@ -586,6 +602,7 @@ void RouteMap::buildLayers() {
   }
   markers_ << arrows;
   QPointer<RouteMap> self = this;
+  std::optional<MapMarker> personPin;
   if (last) {
     const std::optional<PunchTag> merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
@@ -601,11 +618,13 @@ void RouteMap::buildLayers() {
     m.onTap = [self, lastPoint] {
       if (self) self->pin(lastPoint);
     };
-    markers_ << m;
+    personPin = m;
   }
-  markers_ << punchTagMarkers(tags, zoom_, [self](const RoutePoint& point) {
-    if (self) self->pin(point);
-  });
+  markers_ << punchTagMarkers(
+      tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
+      last ? std::optional(last->at) : std::nullopt);
+  // The pin over the tags: a punch's dot close by goes under the disc, never over the initials.
+  if (personPin) markers_ << *personPin;
 }
 
 void RouteMap::showMap() {
@@ -642,6 +661,7 @@ void RouteMap::showMap() {
         if (self) self->fitEveryone();
       });
   sheet_ = new MapSheet(this, controls, map_->attribution());
+  sheet_->setMaxWidth(sheetWidthAt(this));
   if (layerPoints_.size() >= 2) QTimer::singleShot(0, this, [self] {
       if (self) self->fitEveryone();
     });
@@ -655,6 +675,13 @@ void RouteMap::fitEveryone() {
   }
   const double h = map_->height() > 0 ? map_->height() : 600;
   const double w = map_->width() > 0 ? map_->width() : 400;
+  // Clear of the sheet: under the route on a phone, beside it on a desktop.
+  if (const std::optional<int> side = sheetWidthAt(this)) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double start = *side + 24 + 56;
+    map_->moveTo(fitWithInsets(layerPoints_, QSizeF(w, h), rtl ? 56 : start, 110, 56, 16, rtl ? start : 56));
+    return;
+  }
   map_->moveTo(fitWithInsets(layerPoints_, QSizeF(w, h), 56, 110, h * 0.42 + 24, 16));
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 
+#include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
@@ -174,8 +175,9 @@ AdminLiveMapScreen::AdminLiveMapScreen(pobi::ProviderContainer& providers, QWidg
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("live-map"));
   try {
-    if (pobi::Prefs* prefs = providers_.read(sharedPreferencesProvider))
-      people_ = mapPeopleFilterNamed(prefs->getString(kFilterKey).value_or(QString()));
+    pobi::Prefs* prefs = providers_.read(sharedPreferencesProvider);
+    if (const std::optional<QString> key = filterKey(); prefs && key)
+      people_ = mapPeopleFilterNamed(prefs->getString(*key).value_or(QString()));
   } catch (...) {
     people_ = MapPeopleFilter::all;
   }
@@ -262,6 +264,13 @@ QCoro::Task<void> AdminLiveMapScreen::pickDay() {
   self->setDay(*picked);
 }
 
+std::optional<QString> AdminLiveMapScreen::filterKey() const {
+  // Each member's own choice: another member signing in on the device starts from everyone.
+  const std::optional<QString> member = providers_.read(currentUserIdProvider);
+  if (!member) return std::nullopt;
+  return kFilterKey + QLatin1Char('.') + *member;
+}
+
 void AdminLiveMapScreen::goToToday() {
   if (today_) setDay(*today_);
 }
@@ -270,7 +279,8 @@ void AdminLiveMapScreen::setPeople(MapPeopleFilter filter) {
   people_ = filter;
   watch_->rebuildNow();
   try {
-    if (pobi::Prefs* prefs = providers_.read(sharedPreferencesProvider)) prefs->setString(kFilterKey, mapPeopleFilterName(filter));
+    pobi::Prefs* prefs = providers_.read(sharedPreferencesProvider);
+    if (const std::optional<QString> key = filterKey(); prefs && key) prefs->setString(*key, mapPeopleFilterName(filter));
   } catch (...) {
   }
 }
@@ -718,11 +728,7 @@ void LiveMapBody::ensureMap() {
     mapCard_->setObjectName(QStringLiteral("map-card"));
     map_ = new PobiMap(o, std::nullopt, mapCard_);
     controls_->setParent(mapCard_);
-    auto* attribution = new StyledText(map_->attribution(), [] { return AppType::style(500, 10, AppTheme::colors().softInk); },
-                                       mapCard_);
-    attribution->setObjectName(QStringLiteral("map-attribution"));
-    attribution->setNoWrap(true);
-    attribution_ = attribution;
+    attribution_ = new MapAttribution(map_->attribution(), mapCard_);
   } else {
     map_ = new PobiMap(o, std::nullopt, this);
     sheet_ = new MapSheet(this, controls_, map_->attribution());
@@ -867,9 +873,8 @@ void LiveMapBody::buildLayers() {
     std::optional<PunchTag> merged;
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
-      tagMarkers << punchTagMarkers(tags, zoom_, [self](const RoutePoint& point) {
-        if (self) self->select(point);
-      });
+      tagMarkers << punchTagMarkers(
+          tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at);
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -909,8 +914,9 @@ void LiveMapBody::buildLayers() {
     clusterMark.key = QStringLiteral("cluster-") + QString::number(cl.count());
     markers_ << clusterMark;
   }
-  if (selPin) markers_ << *selPin;
+  // The selected pin over its tags: a punch's dot close by goes under the disc, not over the initials.
   markers_ << tagMarkers;
+  if (selPin) markers_ << *selPin;
 }
 
 void LiveMapBody::checkViewIfDue() {

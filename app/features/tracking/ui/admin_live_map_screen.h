@@ -46,6 +46,7 @@ class AdminLiveMapScreen : public QWidget, public DesktopWidePage {
   static constexpr int kRefreshMs = 15'000;
   static constexpr int kGraceMs = 1'000;
   static constexpr int kClearMs = 350;
+  // The base key: each member's choice is kept under it, a dot and the member's id.
   static inline const QString kFilterKey = QStringLiteral("live_map_people_filter");
 
   explicit AdminLiveMapScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
@@ -67,6 +68,7 @@ class AdminLiveMapScreen : public QWidget, public DesktopWidePage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  [[nodiscard]] std::optional<QString> filterKey() const;
   void render();
   void setDay(QDate day);
   void startGrace(QDate day);

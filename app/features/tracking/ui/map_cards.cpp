@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/balanced_rows.h"
+#include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -252,7 +254,7 @@ void InkSwitch::paintEvent(QPaintEvent*) {
   p.setFont(st.font);
   p.setPen(c.inkText);
   const QRectF textBox = rtl ? QRectF(50, 0, width() - 50, height()) : QRectF(0, 0, width() - 50, height());
-  p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+  p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
              QFontMetricsF(st.font).elidedText(label_, Qt::ElideRight, textBox.width()));
   p.setPen(Qt::NoPen);
   p.setBrush(value_ ? c.inkText : c.hairline);
@@ -273,6 +275,14 @@ void InkSwitch::keyPressEvent(QKeyEvent* e) {
 
 // --------------------------------------------------------------------------------------------------
 
+namespace {
+// The pills' row inside the strip: as big as it was made.
+class PillRow : public QWidget {
+ public:
+  [[nodiscard]] QSize sizeHint() const override { return minimumSize(); }
+};
+}  // namespace
+
 MapFilterPills::MapFilterPills(MapPeopleFilter filter, std::function<void(MapPeopleFilter)> onChanged, bool desktop,
                                QWidget* parent)
     : QWidget(parent), desktop_(desktop) {
@@ -282,43 +292,71 @@ MapFilterPills::MapFilterPills(MapPeopleFilter filter, std::function<void(MapPeo
                                                        {MapPeopleFilter::housekeepers, t.mapFilterHousekeepers()},
                                                        {MapPeopleFilter::handymen, t.mapFilterHandymen()},
                                                        {MapPeopleFilter::managers, t.roleFilterManagers()}};
+  // On a phone the pills keep one row: spread across the panel, or sideways in a strip.
+  if (!desktop_) {
+    row_ = new PillRow;
+    row_->setObjectName(QStringLiteral("map-filter-row"));
+  }
+  MapFilterPill* chosen = nullptr;
   for (const auto& [value, label] : items) {
     const MapPeopleFilter v = value;
-    auto* pill = new MapFilterPill(label, v == filter, [onChanged, v] { if (onChanged) onChanged(v); }, desktop ? 14 : 8,
-                                   this);
+    auto* pill = new MapFilterPill(label, v == filter, [onChanged, v] { if (onChanged) onChanged(v); }, 14,
+                                   row_ ? row_ : this);
     pill->setObjectName(QStringLiteral("map-filter-") + mapPeopleFilterName(v));
     pill->setProperty("label", label);
     pills_ << pill;
+    if (v == filter) chosen = pill;
+  }
+  if (row_) {
+    row_->setFixedSize(1, pills_.first()->sizeHint().height());
+    strip_ = new ChipStrip(row_, 14, this);
+    // The map shows through beside the pills; no page-coloured fade over it.
+    strip_->setFadeColor(Qt::transparent);
+    strip_->setChosen(chosen);
   }
 }
 
 void MapFilterPills::arrange(int width) const {
   const int n = int(pills_.size());
-  int sum = 0;
-  for (QWidget* p : pills_) sum += p->sizeHint().width();
   const int h = pills_.first()->sizeHint().height();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  const auto put = [&](QWidget* p, int x, int y, int w) { p->setGeometry(rtl ? width - x - w : x, y, w, h); };
   if (!desktop_) {
-    // One row across the panel when the pills fit; the room left is shared out evenly.
-    const int spare = width - 28 - 6 * (n - 1) - sum;
-    if (spare >= 0) {
-      const_cast<MapFilterPills*>(this)->setObjectName(QStringLiteral("map-filter-spread"));
-      int x = 14;
-      for (int i = 0; i < n; ++i) {
-        const int w = i == n - 1 ? width - 14 - x : pills_[i]->sizeHint().width() + spare / n;
-        put(pills_[i], x, 0, w);
-        x += w + 6;
-      }
-      return;
+    strip_->setGeometry(0, 0, width, h);
+    // Worked out on the pills as drawn (each pill's box reaches `room` past it for the shadow): the
+    // room left after the labels decides their side padding, 8 to 14; what is left beyond that is
+    // shared out, the last pill taking the rest of the row.
+    const double room = MapFilterPill::boxRoom() / 2;
+    double labels = 0;
+    for (MapFilterPill* p : pills_) labels += p->labelWidth();
+    const double spare = width - 28 - 6 * (n - 1) - 2 * n - labels;
+    const double pad = std::clamp(spare / (2 * n), 8.0, 14.0);
+    const double extra = spare - 2 * n * pad;
+    const bool spread = std::isfinite(spare) && extra >= 0;
+    const_cast<MapFilterPills*>(this)->setObjectName(spread ? QStringLiteral("map-filter-spread")
+                                                            : QStringLiteral("map-filter-pills"));
+    QList<int> xs;
+    QList<int> widths;
+    double x = 14;
+    for (int i = 0; i < n; ++i) {
+      MapFilterPill* p = pills_[i];
+      p->setSidePadding(spread ? pad : 14);
+      double drawn = spread ? p->labelWidth() + 2 * pad + 2 + extra / n : p->sizeHint().width() - 2 * room;
+      if (spread && i == n - 1) drawn = width - 14 - x;
+      xs << int(std::round(x - room));
+      widths << int(std::round(drawn + 2 * room));
+      x += drawn + 6;
     }
+    row_->setFixedSize(spread ? width : int(std::ceil(x - 6 + 14)), h);
+    const int rw = row_->width();
+    for (int i = 0; i < n; ++i) pills_[i]->setGeometry(rtl ? rw - xs[i] - widths[i] : xs[i], 0, widths[i], h);
+    return;
   }
-  const int inset = desktop_ ? 0 : 14;
+  const auto put = [&](QWidget* p, int x, int y, int w) { p->setGeometry(rtl ? width - x - w : x, y, w, h); };
   const QList<int> rows = rowsOf(width);
-  int x = inset;
+  int x = 0;
   for (int i = 0; i < n; ++i) {
     const int w = pills_[i]->sizeHint().width();
-    if (i > 0 && rows[i] != rows[i - 1]) x = inset;
+    if (i > 0 && rows[i] != rows[i - 1]) x = 0;
     put(pills_[i], x, rows[i] * (h + 6), w);
     x += w + 6;
   }
@@ -327,12 +365,12 @@ void MapFilterPills::arrange(int width) const {
 QList<int> MapFilterPills::rowsOf(int width) const {
   QList<int> widths;
   for (QWidget* p : pills_) widths << p->sizeHint().width();
-  return balancedRows(widths, width - (desktop_ ? 0 : 28), 6);
+  return balancedRows(widths, width, 6);
 }
 
 int MapFilterPills::heightForWidth(int w) const {
   const int h = pills_.first()->sizeHint().height();
-  const int rows = rowsOf(w).last() + 1;
+  const int rows = desktop_ ? rowsOf(w).last() + 1 : 1;
   return rows * h + (rows - 1) * 6;
 }
 

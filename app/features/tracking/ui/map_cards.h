@@ -14,6 +14,9 @@
 
 namespace app {
 
+class ChipStrip;
+class MapFilterPill;
+
 class MapListCard : public QWidget {
   Q_OBJECT
  public:
@@ -93,8 +96,10 @@ class MapFilterPills : public QWidget {
  private:
   void arrange(int width) const;
   [[nodiscard]] QList<int> rowsOf(int width) const;  // each pill's row when the pills wrap
-  QList<QWidget*> pills_;
+  QList<MapFilterPill*> pills_;
   bool desktop_;
+  ChipStrip* strip_ = nullptr;  // on a phone, the one row that scrolls sideways when it must
+  QWidget* row_ = nullptr;
 };
 
 // A text button for a page's title row.

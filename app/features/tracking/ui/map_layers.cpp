@@ -50,14 +50,17 @@ bool meetWhileZooming(const QRectF& a, const QRectF& b, const QPointF& apart) {
 
 }  // namespace
 
-QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom) {
+QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, const std::optional<GeoPoint>& pin) {
   const double whole = std::floor(std::isfinite(zoom) ? std::clamp(zoom, kMapMinZoom, kMapMaxZoom) : kMapMinZoom);
   QList<QPointF> at;
   for (const PunchTag& tag : tags) at << worldPixel(tag.point.position, whole);
+  const std::optional<QPointF> pinAt = pin ? std::optional(worldPixel(*pin, whole)) : std::nullopt;
   QList<PunchTagMarker> out;
   for (qsizetype i = 0; i < tags.size(); ++i) {
     PunchTagMarker m{tags[i].label, tags[i].isOut};
     const auto free = [&](const QRectF& chip) {
+      // Not over the person's initials: a short route puts its punches close to the pin.
+      if (pinAt && meetWhileZooming(chip, PersonPinMarker::discAround(), at[i] - *pinAt)) return false;
       for (qsizetype j = 0; j < tags.size(); ++j) {
         if (j == i) continue;
         if (meetWhileZooming(chip, PunchTagMarker::dotAround(), at[i] - at[j])) return false;
@@ -75,8 +78,10 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom) 
         break;
       }
     }
-    // Every side taken: the first level above that is free, or the highest tried.
-    for (int lift = 1; !placed && lift <= int(tags.size()); ++lift) {
+    // Every side taken: the first level above that is free, or the highest tried; a pin close by
+    // takes up to three levels more.
+    const int levels = int(tags.size()) + (pinAt ? 3 : 0);
+    for (int lift = 1; !placed && lift <= levels; ++lift) {
       m.lift = lift;
       placed = free(PunchTagMarker::chipAround(m.label, TagSide::above, lift));
     }
@@ -86,8 +91,8 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom) 
 }
 
 QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
-                                 const std::function<void(const RoutePoint&)>& pick) {
-  const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom);
+                                 const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin) {
+  const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom, pin);
   QList<MapMarker> out;
   for (qsizetype i = 0; i < tags.size(); ++i) {
     MapMarker m = laid[i].at(tags[i].point.position);

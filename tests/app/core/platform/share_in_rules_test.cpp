@@ -1,4 +1,5 @@
 // Which shared files go out, as what, the words for the ones left behind, and the job that sends them.
+#include "app/core/platform/share_in.h"
 #include "app/core/platform/share_in/share_key.h"
 #include "app/core/platform/share_in/share_send_job.h"
 #include "app/core/platform/share_in/shared_items.h"
@@ -246,7 +247,10 @@ TEST(ShareKey, TheKeptAccountHoldsForItsMemberAndSessionForUnderThirtyDays) {
       {"saved at no number", "u1/s1/soon", "u1", "s1", false},
       {"nothing kept", std::nullopt, "u1", "s1", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::shareKeyHolds(c.account, c.user, c.session, now), c.holds) << c.what;
+  app::ShareInPlatform desktop(app::SharePhone::none);
+  const app::ShareKeyKeeper keeper(desktop, {.rpc = {}, .userId = {}, .sessionId = {}, .config = {},
+                                             .nowSeconds = [] { return now; }});
+  for (const Case& c : cases) EXPECT_EQ(keeper.holds(c.account, c.user, c.session), c.holds) << c.what;
 }
 
 }  // namespace

@@ -136,6 +136,24 @@ TEST(RtlText, WrappedCutAndLeadParagraphsStartAtTheRightInARightToLeftLayout) {
   }
 }
 
+// A text cut to its lines paints those lines and nothing under them: what did not fit ends the last
+// one with an ellipsis instead of running into whatever stands below.
+TEST(RtlText, ACutTextPaintsNothingBelowItsLastLine) {
+  const QString long_ = QStringLiteral("Two flats are waiting for a housekeeper to pick them up today");
+  const QRectF narrow(kBox.left(), kBox.top(), 160, 60);
+  const double lh = plain().lineHeight();
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (int lines : {1, 2}) {
+      const QImage image = drawn(long_, {.maxLines = lines, .direction = dir}, narrow);
+      const int below = int(std::ceil(narrow.top() + lines * lh));
+      EXPECT_TRUE(inkOf(image.copy(0, below, kW, kH - below)).isEmpty()) << lines << " lines, " << int(dir);
+      EXPECT_FALSE(inkOf(image.copy(0, int(narrow.top() + (lines - 1) * lh), kW, int(lh))).isEmpty())
+          << lines << " lines, " << int(dir) << ": the last line is painted";
+      EXPECT_EQ(measureText(plain(), long_, narrow.width(), {.maxLines = lines}).height(), lines * lh);
+    }
+  }
+}
+
 // Laid-out texts are kept between paints: each thing that changes a layout gives another one, and
 // going back gives the first again.
 TEST(RtlText, ATextLaidOutAgainFollowsItsBoxStyleAndDirection) {

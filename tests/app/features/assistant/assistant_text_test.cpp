@@ -4,9 +4,12 @@
 #include "app/features/assistant/ui/ai_consent.h"
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
+#include "app/features/assistant/ui/memory_screen.h"
+#include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/features/assistant/ui/report_summary.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -89,17 +92,39 @@ TEST(AnswerText, Blocks) {
 
 TEST(AnswerText, TableFiguresAndForm) {
   for (const char* figure : {"12", "£12.50", "40 min", "★ 4.5", "—", "**3**"})
-    EXPECT_TRUE(app::answerCellIsFigure(QString::fromUtf8(figure))) << figure;
-  for (const char* word : {"12 apples", "Harbour 2", ""}) EXPECT_FALSE(app::answerCellIsFigure(QString::fromUtf8(word))) << word;
+    EXPECT_TRUE(app::AnswerTableCard::isFigure(QString::fromUtf8(figure))) << figure;
+  for (const char* word : {"12 apples", "Harbour 2", ""}) EXPECT_FALSE(app::AnswerTableCard::isFigure(QString::fromUtf8(word))) << word;
   AnswerBlock narrow{.kind = K::table, .header = {"Flat", "Who"}, .rows = {{"A", "Hannah"}}};
-  EXPECT_TRUE(app::answerTableAsGrid(narrow));
+  EXPECT_TRUE(app::AnswerTableCard::asGrid(narrow));
   AnswerBlock wide = narrow;
   wide.rows[0][1] = QString(23, QLatin1Char('x'));
-  EXPECT_FALSE(app::answerTableAsGrid(wide));
+  EXPECT_FALSE(app::AnswerTableCard::asGrid(wide));
   wide.rows[0][1] = QStringLiteral("**") + QString(22, QLatin1Char('x')) + QStringLiteral("**");
-  EXPECT_TRUE(app::answerTableAsGrid(wide)) << "marks are not counted";
+  EXPECT_TRUE(app::AnswerTableCard::asGrid(wide)) << "marks are not counted";
   AnswerBlock four{.kind = K::table, .header = {"a", "b", "c", "d"}, .rows = {{"1", "2", "3", "4"}}};
-  EXPECT_FALSE(app::answerTableAsGrid(four));
+  EXPECT_FALSE(app::AnswerTableCard::asGrid(four));
+}
+
+// A note's day and a proposal's day caption read in the order of the interface's language.
+TEST(AssistantDates, DaysFollowTheLanguagesOrder) {
+  const pobi::Instant noon = pobi::Instant::fromDateTime(QDateTime(QDate(2025, 12, 28), QTime(12, 0), Qt::UTC));
+  const struct {
+    const char* language;
+    QString note;
+    QString caption;
+  } cases[] = {
+      {"en", "Dec 28", "Sun, Dec 28"},
+      {"de", "28. Dez.", "So., 28. Dez."},
+      {"fr", "28 déc.", "dim. 28 déc."},
+  };
+  const auto current = app::AppLocalizations::current();
+  for (const auto& c : cases) {
+    app::AppLocalizations::setCurrent(app::lookupAppLocalizations(app::L10nLocale(QString::fromLatin1(c.language))));
+    EXPECT_EQ(app::MemoryScreen::dateText(noon, QString::fromLatin1(c.language)), c.note) << c.language;
+    EXPECT_EQ(app::ProposalCard::dayCaption(QStringLiteral("2025-12-28")), c.caption) << c.language;
+  }
+  app::AppLocalizations::setCurrent(current);
+  EXPECT_EQ(app::ProposalCard::dayCaption(QStringLiteral("Tuesday")), QStringLiteral("Tuesday"));
 }
 
 TEST(ReportSummary, TheOutlineOrNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/chat/logic/chat_search.h"
 #include "app/core/domain/chat/logic/page_merge.h"
 #include "app/core/domain/timeclock/data/profiles_by_id.h"
@@ -10,10 +11,12 @@
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 using namespace app;
@@ -190,6 +193,65 @@ TEST(ChatOutboxJournal, MediaEntriesReadBackWithoutTheirBytes) {
   EXPECT_FALSE(videoBack.picked.has_value());
   EXPECT_EQ(videoBack.videoPath, video.videoPath);
   EXPECT_TRUE(video.toJson()[QStringLiteral("has_video_poster")].toBool());
+}
+
+// Only a message that failed may be dropped: one still waiting or on its way stays queued and on the
+// device, and a later start sends it.
+TEST(ChatOutboxDrop, AMessageThatHasNotFailedStaysQueuedAndJournalled) {
+  auto http = std::make_shared<pobitest::FakeTransport>();
+  http->yieldFirst = true;  // the send is under way until the next turn
+  http->handler = [](const pobi::HttpRequest&) -> pobi::HttpResponse {
+    throw std::runtime_error("SocketException: Connection refused");
+  };
+  pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+  http->answer(pobitest::jsonResponse(200, R"({"access_token":"t","token_type":"bearer","expires_in":3600,)"
+                                           R"("refresh_token":"r","user":{"id":"u1","aud":"authenticated"}})"));
+  pobitest::run(client.auth().signInWithPassword({.email = QStringLiteral("u1@pobi.test"), .password = "pw"}));
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  const auto start = [&] {
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWithValue(&client),
+                      sharedPreferencesProvider.overrideWithValue(&prefs),
+                      hkOwnerProvider.overrideWithValue(std::optional<HkOwner>(HkOwner{.orgId = "o1", .userId = "u1"}))}});
+  };
+  OutgoingMessage m;
+  m.id = QStringLiteral("m1");
+  m.chatId = QStringLiteral("c1");
+  m.orgId = QStringLiteral("o1");
+  m.senderId = QStringLiteral("u1");
+  m.body = QStringLiteral("On my way");
+  m.createdAt = utc("2026-12-16T08:00:00.000001Z");
+  const auto queued = [](pobi::ProviderContainer& c) {
+    QStringList ids;
+    for (const OutgoingMessage& e : c.read(chatOutboxProvider)) ids << e.id + QLatin1Char(':') +
+        (e.status == OutgoingStatus::pending ? QStringLiteral("pending") : QStringLiteral("failed"));
+    return ids;
+  };
+
+  auto c = start();
+  pobi::Subscription keep = c->listen(chatOutboxProvider, [] {});
+  ChatOutbox& outbox = c->notifier(chatOutboxProvider);
+  outbox.send(m, {});
+  EXPECT_FALSE(outbox.drop(QStringLiteral("m1"))) << "on its way";
+  EXPECT_EQ(queued(*c), QStringList{QStringLiteral("m1:pending")});
+  ASSERT_TRUE(pobitest::waitUntil([&] { return queued(*c) == QStringList{QStringLiteral("m1:failed")}; }, 3000));
+  ASSERT_TRUE(pobitest::run(outbox.onDisk()));
+  keep.close();
+  c.reset();
+
+  // The next start has it back, and once it has failed the member may drop it for good.
+  c = start();
+  keep = c->listen(chatOutboxProvider, [] {});
+  ChatOutbox& again = c->notifier(chatOutboxProvider);
+  ASSERT_EQ(queued(*c), QStringList{QStringLiteral("m1:failed")});
+  ASSERT_TRUE(again.drop(QStringLiteral("m1")));
+  EXPECT_TRUE(queued(*c).isEmpty());
+  ASSERT_TRUE(pobitest::run(again.onDisk()));
+  keep.close();
+  c.reset();
+  c = start();
+  EXPECT_TRUE(queued(*c).isEmpty());
 }
 
 TEST(ChatVoiceProviders, OnePlayerPerSessionAndNothingPlayingAtFirst) {

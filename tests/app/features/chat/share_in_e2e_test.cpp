@@ -1,12 +1,15 @@
 // Sharing into a running Pobi from the desktop, against the local backend: a second start of the
 // program with two photos hands them to the running one, the member picks a chat in the share sheet
 // and sends from the media sheet, both photos land in that chat, and the share folder is left empty.
+// Standing in for a phone, the jobs its share panel left are sent or put aside and it gets the chats.
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/push/push_service.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/platform/share_in.h"
 #include "app/core/util/uuid.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -31,6 +34,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,14 +230,43 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
   // Someone else's job, and one that points outside its folder: given up, never sent.
   leftover(QStringLiteral("s2"), q(pobi.org.admin().id), {}, false);
   leftover(QStringLiteral("s3"), q(pobi.ann.id), {}, true);
+  // A clip of its own folder whose poster is a file elsewhere: given up too, nothing of it queued.
+  QTemporaryDir elsewhere;
+  QFile secret(elsewhere.filePath(QStringLiteral("secret.jpg")));
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("not for the chat");
+  secret.close();
+  QDir(root).mkpath(QStringLiteral("s4"));
+  QFile clip(QDir(root).filePath(QStringLiteral("s4/clip.mp4")));
+  ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+  clip.write("mp4");
+  clip.close();
+  const ShareSendMessage video{.id = newUuid(), .kind = QStringLiteral("video"), .path = clip.fileName(),
+                               .name = QStringLiteral("clip.mp4"), .caption = {}, .mime = QStringLiteral("video/mp4"),
+                               .width = 64, .height = 48, .poster = secret.fileName()};
+  QFile job4(QDir(root).filePath(QStringLiteral("s4/job.json")));
+  ASSERT_TRUE(job4.open(QIODevice::WriteOnly));
+  job4.write(ShareSendJob{.userId = q(pobi.ann.id), .orgId = q(pobi.org.id),
+                          .chats = {{.chatId = pobi.general, .name = QStringLiteral("General"), .messages = {video}}},
+                          .landed = {}}
+                 .toJsonText()
+                 .toUtf8());
+  job4.close();
 
   pobi.start();
+  QStringList queued;
+  pobi::Subscription watching = pobi.c->listen(chatOutboxProvider, [&](const QList<OutgoingMessage>& now) {
+    for (const OutgoingMessage& m : now) queued << m.id;
+  });
   ASSERT_TRUE(pobi::test::pumpUntil([&] {
     pobi.c->flush();
     return pobi.shares().isEmpty();
   }, 60'000)) << pobi.shares().join(u',').toStdString();
   EXPECT_EQ(pobi.inGeneral("count(*)"), "2");
   EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + mine[1].id.toStdString() + "')"), "1");
+  EXPECT_FALSE(queued.contains(video.id)) << "the clip whose poster lies outside its folder was queued";
+  EXPECT_TRUE(QFile::exists(secret.fileName()));
+  watching.close();
 }
 
 // The words of the toasts showing in the window.
@@ -285,6 +319,143 @@ TEST(ShareInE2E, WhatAChatCannotSendIsNamedAndADocumentIsSentOnceConfirmed) {
   const QString said = toasts(pobi.window);
   EXPECT_TRUE(said.contains(t.shareSendingTo(1)) && said.contains(QStringLiteral("empty.txt ("))) << said.toStdString();
   EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 20'000)) << pobi.shares().join(u',').toStdString();
+}
+
+// The share panel of a phone that Pobi stands in for: its inbox of unfinished jobs, the jobs the
+// app finished, and the chat lists the app wrote for it.
+struct PhonePanel {
+  QJsonArray jobs;
+  QStringList finished, mirrors, forgotten;
+  int takes = 0;
+  const QString channel = QString::fromLatin1(pobi::channel::kShareIn);
+  const QStringList methods{"takeInbox", "finishInbox", "writeChats", "forgetSuggestion"};
+
+  PhonePanel() {
+    ShareInPlatform::instance().setPhone(SharePhone::ios);
+    auto& channels = pobi::Channels::instance();
+    channels.setSyncMethodHandler(channel, "takeInbox", [this](const QVariant&) {
+      ++takes;
+      return QVariant(QString::fromUtf8(QJsonDocument(jobs).toJson(QJsonDocument::Compact)));
+    });
+    channels.setSyncMethodHandler(channel, "finishInbox", [this](const QVariant& args) {
+      const QString id = args.toMap().value("id").toString();
+      finished << id;
+      for (qsizetype i = jobs.size() - 1; i >= 0; --i)
+        if (jobs.at(i).toObject().value("id").toString() == id) jobs.removeAt(i);
+      return QVariant();
+    });
+    channels.setSyncMethodHandler(channel, "writeChats", [this](const QVariant& args) {
+      mirrors << args.toMap().value("json").toString();
+      return QVariant();
+    });
+    channels.setSyncMethodHandler(channel, "forgetSuggestion", [this](const QVariant& args) {
+      forgotten << args.toMap().value("chatId").toString();
+      return QVariant();
+    });
+  }
+  ~PhonePanel() {
+    for (const QString& m : methods) pobi::Channels::instance().setSyncMethodHandler(channel, m, nullptr);
+    ShareInPlatform::instance().setPhone(SharePhone::none);
+  }
+
+  static QJsonObject item(const QString& file, const QJsonObject& ids) {
+    return {{"kind", "file"}, {"name", file}, {"file", file}, {"mime", "text/plain"}, {"bytes", 12}, {"ids", ids}};
+  }
+};
+
+// The window coming back to the front: the host settles with the panel again.
+void returnToTheApp() {
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
+TEST(ShareInE2E, ThePanelsUnfinishedJobsAreSentOnceDroppedOrLeftToWaitForTheirOrganisation) {
+  RunningPobi pobi;
+  PhonePanel panel;
+  QTemporaryDir folder;
+  for (const char* name : {"a.txt", "b.txt"}) {
+    QFile f(folder.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("notes " + QByteArray(name));
+  }
+  const QString org = q(pobi.org.id), ann = q(pobi.ann.id), general = pobi.general;
+  const QString first = newUuid(), second = newUuid(), theirs = newUuid(), gone = newUuid();
+  const auto job = [&](const char* id, const QString& user, std::optional<QString> orgId, QJsonArray items) {
+    QJsonObject j{{"id", id}, {"userId", user}, {"chats", QJsonArray{general}}, {"items", items},
+                  {"folder", folder.path()}};
+    if (orgId) j.insert("orgId", *orgId);
+    return j;
+  };
+  QJsonObject mine = job("j-mine", ann, org, {PhonePanel::item("a.txt", {{general, first}}),
+                                              PhonePanel::item("b.txt", {{general, second}})});
+  mine.insert("caption", "From the panel");
+  mine.insert("lastError", "the panel ran out of time");
+  panel.jobs = {mine, job("j-theirs", q(pobi.org.admin().id), org, {PhonePanel::item("a.txt", {{general, theirs}})}),
+                job("j-no-ids", ann, org, {PhonePanel::item("a.txt", {})})};
+  const std::string crew = pobitest::newId();
+  ASSERT_EQ(pobi.org.admin().client().rpc("create_channel_v1", {{"p_id", crew}, {"p_name", "Crew"},
+                                                               {"p_members", {pobi.ann.id}}}).status, 200);
+  const AppLocalizations& t = *AppLocalizations::current();
+  pobi.start();
+
+  // Ann's job goes out under the panel's ids, the caption on its first file; the others are finished
+  // without a word, and nothing of someone else's is sent as Ann.
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(t.shareInboxSending(2)); }, 20'000))
+      << toasts(pobi.window).toStdString();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    pobi.c->flush();
+    return pobi.inGeneral("count(*)") == "2" && panel.finished.contains("j-mine");
+  }, 60'000)) << panel.finished.join(u',').toStdString();
+  EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + first.toStdString() + "' and body = 'From the panel')"), "1");
+  EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + second.toStdString() + "' and body = '')"), "1");
+  EXPECT_EQ(pobitest::superuserValue("select count(*) from public.chat_messages where id = $1", {theirs.toStdString()}), "0");
+  EXPECT_EQ(panel.finished, (QStringList{"j-theirs", "j-no-ids", "j-mine"}));
+  EXPECT_TRUE(panel.jobs.isEmpty());
+
+  // A job of Ann's other organisation waits, told once by its name.
+  QJsonObject seaside = job("j-seaside", ann, newUuid(), {PhonePanel::item("a.txt", {{general, newUuid()}})});
+  seaside.insert("orgName", "  Seaside Lets ");
+  panel.jobs = {seaside};
+  AppFeedback::removeOver();
+  returnToTheApp();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(AppFeedback::split(t.shareWaitingOtherOrg("Seaside Lets")).title); },
+                                    20'000))
+      << toasts(pobi.window).toStdString();
+  const int told = AppFeedback::newestNumber();
+  const int takes = panel.takes;
+  returnToTheApp();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return panel.takes > takes; }, 20'000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(AppFeedback::newestNumber(), told) << "told once";
+  EXPECT_FALSE(panel.finished.contains("j-seaside"));
+
+  // One whose file is gone is dropped, with a word; nothing of it is sent.
+  panel.jobs.append(job("j-gone", ann, org, {PhonePanel::item("missing.txt", {{general, gone}})}));
+  returnToTheApp();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(AppFeedback::split(t.shareReadFailed()).title); }, 20'000))
+      << toasts(pobi.window).toStdString();
+  EXPECT_TRUE(panel.finished.contains("j-gone"));
+  EXPECT_FALSE(panel.finished.contains("j-seaside"));
+  EXPECT_EQ(pobitest::superuserValue("select count(*) from public.chat_messages where id = $1", {gone.toStdString()}), "0");
+
+  // The panel is given Ann's chat list to offer.
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !panel.mirrors.isEmpty(); }, 20'000));
+  const QJsonObject mirror = QJsonDocument::fromJson(panel.mirrors.last().toUtf8()).object();
+  EXPECT_EQ(mirror.value("orgId").toString(), org);
+  EXPECT_EQ(mirror.value("lang").toString(), "en");
+  QStringList ids;
+  for (const QJsonValue& chat : mirror.value("chats").toArray()) ids << chat.toObject().value("id").toString();
+  EXPECT_TRUE(ids.contains(general) && ids.contains(q(crew))) << ids.join(u',').toStdString();
+
+  // A group she may no longer post in leaves it, and its suggestion goes.
+  pobitest::asSuperuser("update public.chat_channels set members_can_post = false where id = $1", {crew});
+  const qsizetype written = panel.mirrors.size();
+  pobi.c->invalidate(channelSummariesProvider);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return panel.forgotten.contains(q(crew)); }, 20'000));
+  ASSERT_GT(panel.mirrors.size(), written);
+  EXPECT_FALSE(panel.mirrors.last().contains(q(crew)));
+  EXPECT_TRUE(panel.mirrors.last().contains(general));
 }
 
 }  // namespace

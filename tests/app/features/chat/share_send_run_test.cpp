@@ -1,12 +1,21 @@
 // A share job goes out chat by chat over the outbox: the next chat waits until the batch has settled,
 // every id that lands is saved into the job once, and a run whose owner went away stops unfinished so
-// the job on disk resumes later without sending anything twice.
+// the job on disk resumes later without sending anything twice. And how a chat shows among a phone's
+// share suggestions and in the chat list its share panel reads.
+#include "app/features/chat/data/share_face.h"
+#include "app/features/chat/data/share_mirror.h"
 #include "app/features/chat/data/share_send_run.h"
+#include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/text/ui_texts.h"
+#include "app/l10n/app_localizations.h"
 
 #include "tests/platform/channels/wait_task.h"
 #include "tests/support/event_wait.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +201,82 @@ TEST(ShareSendRun, AFileThatCannotBeReadFailsTheRunAndStopsListening) {
   EXPECT_TRUE(r.failure);
   EXPECT_EQ(r.finished, 0);
   EXPECT_TRUE(r.outbox->landedListeners.empty());
+}
+
+Profile rosterMember(const char* id, const char* name, const char* role = "worker", bool active = true,
+               const char* username = nullptr) {
+  QJsonObject row{{"id", id}, {"org_id", "o1"}, {"role", role}, {"active", active}};
+  if (name) row.insert("full_name", name);
+  if (username) row.insert("username", username);
+  return Profile::fromJson(row);
+}
+
+ChannelSummary summary(const char* id, ChannelKind kind, std::optional<QString> name = {},
+                       std::optional<QString> other = {}) {
+  ChannelSummary s;
+  s.channelId = QString::fromLatin1(id);
+  s.orgId = QStringLiteral("o1");
+  s.kind = kind;
+  s.name = std::move(name);
+  s.otherUserId = std::move(other);
+  return s;
+}
+
+TEST(ShareFace, WhatAChatShowsAmongTheSuggestionsOrNothing) {
+  const AppLocalizations& t = uiTexts();
+  const ProfilesById people({rosterMember("h", "Hannah Reed"), rosterMember("gone", "Old Hand", "worker", false),
+                             rosterMember("blank", nullptr)});
+  struct Case {
+    const char* what;
+    ChannelSummary chat;
+    std::optional<ShareFace> face;
+  };
+  const std::vector<Case> cases{
+      {"the team chat", summary("g", ChannelKind::general),
+       ShareFace{"g", t.chatGeneralChannel(), InitialsAvatar::initialsOf(t.chatGeneralChannel()), true}},
+      {"a group, trimmed", summary("c", ChannelKind::custom, QStringLiteral("  night crew ")),
+       ShareFace{"c", "#night crew", "NC", true}},
+      {"a group without a name", summary("c", ChannelKind::custom, QStringLiteral("   ")), std::nullopt},
+      {"a direct chat", summary("d", ChannelKind::dm, {}, QStringLiteral("h")), ShareFace{"d", "Hannah Reed", "HR", false}},
+      {"with someone who left", summary("d", ChannelKind::dm, {}, QStringLiteral("gone")), std::nullopt},
+      {"with someone not known", summary("d", ChannelKind::dm, {}, QStringLiteral("who")), std::nullopt},
+      {"with someone without a name", summary("d", ChannelKind::dm, {}, QStringLiteral("blank")), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shareFaceOf(c.chat, t, people), c.face) << c.what;
+}
+
+TEST(ShareMirror, TheChatsAMemberMayPostInWithEveryKeyInItsOrder) {
+  const AppLocalizations& t = uiTexts();
+  const QList<Profile> roster{rosterMember("me", "Ann Lee"), rosterMember("h", "Hannah Reed", "worker", true, "hannah"),
+                              rosterMember("gone", "Old Hand", "worker", false)};
+  ChannelSummary team = summary("g", ChannelKind::general);
+  team.lastMessageAt = pobi::Instant::parse(QStringLiteral("2026-03-04T09:30:00.000001Z"));
+  ChannelSummary closed = summary("c", ChannelKind::custom, QStringLiteral("office"));
+  closed.membersCanPost = false;
+  const ChannelSummary dm = summary("d", ChannelKind::dm, {}, QStringLiteral("h"));
+  const QList<ChannelSummary> rows{team, closed, dm, summary("x", ChannelKind::dm, {}, QStringLiteral("gone")),
+                                   summary("y", ChannelKind::dm, {}, QStringLiteral("who"))};
+  const auto ids = [](const QList<ChannelSummary>& chats) {
+    QStringList out;
+    for (const ChannelSummary& c : chats) out << c.channelId;
+    return out;
+  };
+  EXPECT_EQ(ids(mirroredChats(rosterMember("me", "Ann Lee"), rows, roster)), (QStringList{"g", "d"}));
+  EXPECT_EQ(ids(mirroredChats(rosterMember("me", "Ann Lee", "manager"), rows, roster)), (QStringList{"g", "c", "d"}));
+
+  const QString json = shareChatsMirror(rosterMember("me", "Ann Lee"), {team, dm}, roster, std::nullopt, t, QStringLiteral("en"));
+  EXPECT_EQ(json,
+            QStringLiteral(R"({"orgId":"o1","orgName":null,"chats":[)"
+                           R"({"id":"g","kind":"general","name":null,"otherUserId":null,"otherFullName":null,)"
+                           R"("otherUsername":null,"lastMessageAt":"2026-03-04T09:30:00.000001+00:00","initials":")") +
+                InitialsAvatar::initialsOf(t.chatGeneralChannel()) +
+                QStringLiteral(R"("},{"id":"d","kind":"dm","name":null,"otherUserId":"h","otherFullName":"Hannah Reed",)"
+                               R"("otherUsername":"hannah","lastMessageAt":null,"initials":"HR"}],"lang":"en"})"));
+  const QJsonObject named = QJsonDocument::fromJson(
+      shareChatsMirror(rosterMember("me", "Ann Lee"), {}, roster, QStringLiteral("Seaside \"Lets\""), t, std::nullopt).toUtf8()).object();
+  EXPECT_EQ(named.value("orgName").toString(), QStringLiteral("Seaside \"Lets\""));
+  EXPECT_TRUE(named.value("lang").isNull());
+  EXPECT_EQ(named.value("chats").toArray().size(), 0);
 }
 
 }  // namespace

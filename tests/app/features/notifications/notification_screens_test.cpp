@@ -10,6 +10,8 @@
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/assistant/ui/assistant_screen.h"
@@ -18,6 +20,10 @@
 #include "app/features/notifications/ui/notification_settings_screen.h"
 #include "app/features/orders/ui/draft_detail_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/ratings/ui/person_ratings_screen.h"
+#include "app/features/scheduling/ui/swap_ask_screen.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/notification_opener.h"
@@ -31,6 +37,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -280,15 +287,23 @@ TEST(PausedCaption, ForeverTodayAndAnotherDay) {
   EXPECT_TRUE(pausedCaption(t, now.addSecs(86400), now, "UTC").contains(QStringLiteral("Mon 09:00")));
 }
 
-TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesList) {
-  auto* root = new QWidget;
+// A phone-size window in `root` whose navigator's base page it answers, shown.
+QWidget* phoneBase(QWidget* root, pobi::Navigator** nav = nullptr) {
   auto* base = new QWidget;
-  auto* nav = new pobi::Navigator(base, root);
+  auto* n = new pobi::Navigator(base, root);
   auto* l = new QVBoxLayout(root);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
+  l->addWidget(n);
   root->resize(390, 844);
   root->show();
+  if (nav) *nav = n;
+  return base;
+}
+
+TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesList) {
+  auto* root = new QWidget;
+  pobi::Navigator* nav = nullptr;
+  QWidget* base = phoneBase(root, &nav);
   const auto opens = [&](NotificationTarget target) -> QString {
     (void)openNotificationTarget(base, *container, std::move(target));
     pobitest::settleView();
@@ -330,6 +345,53 @@ TEST_F(Inbox, TheOpenerFallsBackToTheInboxAndOpensStockWithoutAPlaceAsThePlacesL
   delete root;
 }
 
+// My ratings open as a titled page one level deeper in the split view's detail pane, the title the
+// page's own; the team's highlights open the months for a worker too.
+TEST_F(Inbox, MyRatingsOpenTitledInThePaneAndHighlightsOpenForEveryRole) {
+  auto* root = new QWidget;
+  auto* outer = new pobi::Navigator(new QWidget, root);
+  auto* host = new DetailHost(new QWidget, LumoGlyph::bell, QStringLiteral("Nothing open"));
+  outer->setBasePage(host);
+  auto* l = new QVBoxLayout(root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(outer);
+  root->resize(1280, 800);
+  root->show();
+  pobitest::settleView();
+  ASSERT_TRUE(host->split());
+  auto* inbox = new QWidget;
+  (void)host->open(inbox, false);
+  pobitest::settleView();
+  const int depth = host->detailNavigator()->depth();
+
+  (void)openNotificationTarget(inbox, *container, MyRatingsTarget{});
+  pobitest::settleView();
+  EXPECT_EQ(outer->depth(), 0) << "not over the whole window";
+  ASSERT_EQ(host->detailNavigator()->depth(), depth + 1) << "one level deeper in the pane";
+  auto* page = qobject_cast<PushedPage*>(host->detailNavigator()->top()->content());
+  ASSERT_NE(page, nullptr) << "a titled page";
+  EXPECT_EQ(page->property("pobiPushedTitle").toString(), QStringLiteral("My ratings"));
+  auto* ratings = page->findChild<PersonRatingsScreen*>();
+  ASSERT_NE(ratings, nullptr);
+  EXPECT_TRUE(ratings->findChildren<PobiGlassAppBar*>().isEmpty()) << "one title, the page's";
+  pobitest::saveScreenshot(root, QStringLiteral("notification-opens-my-ratings-1280x800-en"), QSize(1280, 800));
+  delete root;
+
+  for (const char* role : {"manager", "worker"}) {
+    SCOPED_TRACE(role);
+    pobi::ProviderContainer member(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(profileOf(role))),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      inboxProvider.overrideWith([this](pobi::Ref&) { return answer(rows); })}});
+    auto* phone = new QWidget;
+    (void)openNotificationTarget(phoneBase(phone), member, TeamHighlightsTarget{});
+    pobitest::settleView();
+    EXPECT_NE(phone->findChild<QWidget*>(QStringLiteral("performance")), nullptr);
+    EXPECT_EQ(phone->findChild<NotificationInboxScreen*>(), nullptr);
+    delete phone;
+  }
+}
+
 TEST(NotificationOpener, WaitUntilAndTheShellPaths) {
   QElapsedTimer clock;
   clock.start();
@@ -350,6 +412,54 @@ TEST_F(Inbox, Screenshots) {
   invalidateInboxIn(*container);
   pobitest::shootVariants(QStringLiteral("notification-inbox-empty"),
                           [&](const pobitest::ShotVariant&) { return new NotificationInboxScreen(*container); });
+}
+
+// Shifts told in the member's words: one published alone, as the rows stored before the count came
+// with it (their stored body holds the server's ISO date), and a week.
+TEST_F(Inbox, ShiftNoticesScreenshots) {
+  rows = {row("s1", "planned_shift_assigned", "2026-05-03T07:10:00Z",
+              R"({"planned_shift_id":"p1","starts_at":"2026-05-04T08:00:00+00:00","title":"Riverside rounds"})"),
+          row("s2", "planned_shift_assigned", "2026-05-02T16:00:00Z",
+              R"({"planned_shift_id":"p2","starts_at":"2026-05-04T08:00:00+00:00","ends_at":"2026-05-08T16:00:00+00:00",)"
+              R"("shift_count":5})",
+              true)};
+  invalidateInboxIn(*container);
+  const QStringList shots = pobitest::shootVariants(
+      QStringLiteral("notification-inbox-shifts"), [&](const pobitest::ShotVariant&) { return new NotificationInboxScreen(*container); });
+  EXPECT_FALSE(shots.isEmpty());
+}
+
+// The request a colleague is asked to cover, waiting for their answer and once answered.
+TEST_F(Inbox, TheCoverRequestScreenshots) {
+  const auto asked = [](std::optional<QString> answer) {
+    SwapAsk a;
+    a.request = {QStringLiteral("r1"), QStringLiteral("s1"), QStringLiteral("harry"), QStringLiteral("m1")};
+    a.note = QStringLiteral("Dentist in the morning.");
+    a.answer = answer;
+    if (answer) a.answeredBy = QStringLiteral("m1");
+    a.startsAt = pobi::Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(3), QTime(9, 0), QTimeZone::utc()));
+    a.endsAt = a.startsAt.addSecs(8 * 3600);
+    a.title = QStringLiteral("Old Town rounds");
+    return a;
+  };
+  for (const auto& [name, answer] : std::vector<std::pair<QString, std::optional<QString>>>{
+           {QStringLiteral("swap-ask"), std::nullopt}, {QStringLiteral("swap-ask-answered"), QStringLiteral("yes")}}) {
+    const SwapAsk shown = asked(answer);
+    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(profileOf("worker"))),
+                      currentUserIdProvider.overrideWithValue(QStringLiteral("m1")),
+                      supabaseClientProvider.overrideWithValue(&client),
+                      orgProfilesProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<ProfilesById> {
+                        co_return ProfilesById({Profile::fromJson(QJsonObject{
+                            {"id", "harry"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"}})});
+                      }),
+                      swapAskProvider.overrideWith([shown](pobi::Ref&, const QString&) -> QCoro::Task<std::optional<SwapAsk>> {
+                        co_return shown;
+                      })}});
+    const QStringList shots =
+        pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return new SwapAskScreen(c, QStringLiteral("r1")); });
+    EXPECT_FALSE(shots.isEmpty());
+  }
 }
 
 TEST_F(Settings, Screenshots) {

@@ -102,6 +102,14 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
       {"a levelled badge", "badge_earned", R"({"badge":"planner_200"})", "Badge earned", "Planner 200"},
       {"a badge in another letter case", "badge_earned", R"({"badge":"Flats_100"})", "Stored title", "Stored body"},
       {"a payment", "pay_settled", R"({"settlement_id":"s1","amount":120})", "Payment", "\u00A3120.00"},
+      {"a colleague can take the shift, to the office", "swap_answered",
+       R"({"request_id":"r1","actor_name":"Hannah","answer":"yes","worker_name":"Harry","title":"Old Town"})",
+       "Hannah can take the shift", "Harry \u00B7 Old Town"},
+      {"a colleague cannot, to the one who asked", "swap_answered_you",
+       R"({"request_id":"r1","actor_name":"Hannah","answer":"no","worker_name":"Harry","title":"Old Town"})",
+       "Hannah can't take the shift", "Old Town"},
+      {"an answer without its request", "swap_answered", R"({"actor_name":"Hannah","answer":"yes"})", "Stored title",
+       "Stored body"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,12 +120,14 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
 }
 
 // One row per worker for a published week: its count and its days in the member's language and zone,
-// never the server's ISO dates; a row from before keeps its stored body.
+// never the server's ISO dates. One shift names its start so, also a row stored before the count was
+// sent, whose stored body holds the server's ISO date; only a row without a start keeps that body.
 TEST(NotificationText, APublishedWeekNamesItsShiftsInTheMembersWords) {
   const char* week = R"({"planned_shift_id":"s1","starts_at":"2026-12-28T08:00:00+00:00",)"
                      R"("ends_at":"2027-01-03T12:00:00+00:00","shift_count":3})";
   const char* one = R"({"planned_shift_id":"s1","starts_at":"2026-12-28T08:00:00+00:00",)"
                     R"("ends_at":"2026-12-28T12:00:00+00:00","shift_count":1,"title":"Riverside rounds"})";
+  const char* stored = R"({"planned_shift_id":"s1","starts_at":"2027-01-09T09:00:00+00:00","title":"Riverside rounds"})";
   const struct {
     const char* what;
     const char* locale;
@@ -129,21 +139,31 @@ TEST(NotificationText, APublishedWeekNamesItsShiftsInTheMembersWords) {
       {"a week in German", "de", week, "Neue geplante Schicht", "3 Schichten · 28 Dez. – 3 Jan."},
       {"one shift names its time and title", "en", one, "New scheduled shift",
        "Mon 28 Dec, 08:00 London · Riverside rounds"},
-      {"a row from before keeps its body", "en", R"({"planned_shift_id":"s1"})", "New scheduled shift",
-       "Stored body"},
+      {"a row from before names its start", "en", stored, "New scheduled shift",
+       "Sat 9 Jan, 09:00 London · Riverside rounds"},
+      {"a row from before, in German", "de", stored, "Neue geplante Schicht",
+       "Sa. 9 Jan., 09:00 London · Riverside rounds"},
+      {"a row without a start keeps its body", "en", R"({"planned_shift_id":"s1"})", "New scheduled shift",
+       "2027-01-09 09:00 · Riverside rounds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const NotificationText got =
-        NotificationText::of(texts(c.locale), note("planned_shift_assigned", c.data), kZone, kNow);
+    const NotificationText got = NotificationText::of(
+        texts(c.locale), note("planned_shift_assigned", c.data, "Stored title", "2027-01-09 09:00 · Riverside rounds"),
+        kZone, kNow);
     EXPECT_EQ(got.title, QString::fromUtf8(c.title));
     EXPECT_EQ(got.body, std::optional(QString::fromUtf8(c.body)));
   }
-  const NotificationText arabic =
-      NotificationText::of(texts("ar"), note("planned_shift_assigned", week), kZone, kNow);
-  ASSERT_TRUE(arabic.body);
-  EXPECT_FALSE(arabic.body->contains(QStringLiteral("2026"))) << arabic.body->toStdString();
-  EXPECT_FALSE(arabic.body->contains(QStringLiteral("Dec"))) << arabic.body->toStdString();
+  for (const char* data : {week, stored}) {
+    const NotificationText arabic = NotificationText::of(
+        texts("ar"), note("planned_shift_assigned", data, "Stored title", "2027-01-09 09:00 · Riverside rounds"),
+        kZone, kNow);
+    ASSERT_TRUE(arabic.body);
+    EXPECT_FALSE(arabic.body->contains(QStringLiteral("2026")) || arabic.body->contains(QStringLiteral("2027")))
+        << arabic.body->toStdString();
+    EXPECT_FALSE(arabic.body->contains(QStringLiteral("Dec")) || arabic.body->contains(QStringLiteral("Jan")))
+        << arabic.body->toStdString();
+  }
 }
 
 TEST(NotificationText, HoursChangedShowTheRangeOnceWithTheNoteOrTheMoveWithout) {
@@ -209,6 +229,12 @@ TEST(NotificationTarget, EachTypeLeadsToItsPlaceAndMissingIdsFallBack) {
       {"a mention", "chat_message", R"({"channel_id":"c1"})", ChatChannelTarget{"c1"}},
       {"a shift published", "planned_shift_assigned", "{}", MyScheduleTarget{}},
       {"a swap asked", "swap_requested", "{}", AdminScheduleTarget{}},
+      {"a colleague asked to cover opens the request", "swap_offered", R"({"request_id":"r1"})",
+       SwapRequestTarget{"r1"}},
+      {"a cover request without its id", "swap_offered", "{}", MyScheduleTarget{}},
+      {"the colleague's answer, to the office", "swap_answered", R"({"request_id":"r1"})", AdminScheduleTarget{}},
+      {"the colleague's answer, to the one who asked", "swap_answered_you", R"({"request_id":"r1"})",
+       MyScheduleTarget{}},
       {"an order", "draft_approved", R"({"request_id":"d1"})", DraftRequestTarget{"d1"}},
       {"a found item", "lost_found_logged", "{}", LostFoundTarget{}},
       {"stock", "stock_counted", R"({"location_id":"l1"})", StockTarget{QStringLiteral("l1")}},

@@ -1,5 +1,6 @@
 // The people feature's rules without a backend: the forms of an invite code, its days and state,
 // the share message, the search and role filter, the tags and pay lines, and the admin's menu.
+#include "app/core/auth/sign_in_ways.h"
 #include "app/core/domain/people/data/invites.h"
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/people/logic/role_filter.h"
@@ -7,6 +8,7 @@
 #include "app/features/people/ui/invites_screen.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <QJsonObject>
 
@@ -133,6 +135,35 @@ TEST(PeopleList, SearchAndRoleFilterAndTheOrderOfNames) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ids(filterByRoles(filterPeople(people, c.query), c.roles)), c.found) << c.query.toStdString();
+}
+
+// A member without a name reads as "Unnamed" in the interface's own language, in the list, in the
+// search and wherever a screen asks for a name without giving its own word.
+TEST(PeopleList, AMemberWithoutANameIsUnnamedInTheLanguageShown) {
+  const Profile nobody = person("nobody");
+  const QList<Profile> people{nobody, person("bob", {{"full_name", "Bob"}})};
+  const auto current = AppLocalizations::current();
+  for (const char* language : {"de", "fr", "ar"}) {
+    AppLocalizations::setCurrent(lookupAppLocalizations(L10nLocale(QString::fromLatin1(language))));
+    const QString word = AppLocalizations::current()->peopleUnnamed();
+    EXPECT_NE(word, QStringLiteral("Unnamed")) << language;
+    EXPECT_EQ(nobody.displayName(), word) << language;
+    EXPECT_EQ(personName(static_cast<const Profile*>(nullptr)), word) << language;
+    EXPECT_EQ(personName(std::optional<Profile>(nobody)), word) << language;
+    ASSERT_EQ(filterPeople(people, word.left(4)).size(), 1) << language;
+    EXPECT_EQ(filterPeople(people, word.left(4)).first().id(), "nobody") << language;
+  }
+  AppLocalizations::setCurrent(current);
+  EXPECT_EQ(nobody.displayName(QStringLiteral("Someone")), QStringLiteral("Someone")) << "a screen's own word wins";
+}
+
+// The invite says how people sign in with the ways this app's sign-in screens offer, in every language.
+TEST(InviteCodes, TheInviteNamesOnlyTheSignInWaysOffered) {
+  for (const char* language : {"en", "ar", "de", "es", "fr", "it", "pt"}) {
+    const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(language)));
+    if (!socialDoors().google) EXPECT_FALSE(t->addInviteBody().contains(QStringLiteral("Google"))) << language;
+    if (!socialDoors().apple) EXPECT_FALSE(t->addInviteBody().contains(QStringLiteral("Apple"))) << language;
+  }
 }
 
 TEST(PeopleList, TagsAndPayLinesOfAMember) {

@@ -699,12 +699,17 @@ TEST(AdminTimeOffScreen, ADesktopListsRowsAndOpensTheRequestBesideThem) {
   screen.show();
   auto* row = shown<RequestCardShell>(&screen, "timeoff-row-u1");
   ASSERT_NE(row, nullptr);
-  EXPECT_FALSE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1")) << "a row carries no buttons";
+  EXPECT_EQ(row->findChild<GlassSheetButton*>(QStringLiteral("timeoff-approve-u1")), nullptr) << "a row carries no buttons";
   EXPECT_NE(shown<QWidget>(&screen, "timeoff-focus-u1"), nullptr) << "the request opened for is ringed";
-  ASSERT_NE(row->findChild<PressFeedback*>(), nullptr);
-  row->findChild<PressFeedback*>()->activate();
+  // ... and open beside the list, to be decided at once.
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
   EXPECT_NE(shown<GlassSheetButton>(&screen, "timeoff-approve-u1"), nullptr) << "the full card in the pane";
-  EXPECT_NE(shown<RequestCardShell>(&screen, "timeoff-row-u3"), nullptr) << "the list stays beside it";
+  auto* other = shown<RequestCardShell>(&screen, "timeoff-row-u3");
+  ASSERT_NE(other, nullptr) << "the list stays beside it";
+  ASSERT_NE(other->findChild<PressFeedback*>(), nullptr);
+  other->findChild<PressFeedback*>()->activate();
+  EXPECT_NE(shown<QWidget>(&screen, "timeoff-admin-decides-u3"), nullptr) << "a tapped row's full card in the pane";
+  EXPECT_NE(shown<RequestCardShell>(&screen, "timeoff-row-u1"), nullptr);
 }
 
 TEST(AdminTimeOffScreen, OpensTheSegmentOfTheFocusedRequest) {

@@ -26,15 +26,20 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 
 #include <QJsonDocument>
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QJsonObject>
 #include <QTest>
 #include <QTemporaryDir>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,13 @@ QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
 QCoro::Task<QList<Unavailability>> awayOf(Answers* a, QDate monday) {
   co_return monday == kMonday ? a->away : QList<Unavailability>{};
 }
+QCoro::Task<QList<Unavailability>> waitingOf(Answers* a) {
+  QList<Unavailability> waiting;
+  for (const Unavailability& u : a->away)
+    if (u.status == RequestStatus::requested) waiting << u;
+  co_return waiting;
+}
+QCoro::Task<QList<Unavailability>> noneDecided() { co_return QList<Unavailability>{}; }
 ProfilesById team() {
   QList<Profile> people;
   for (const auto& [id, name] : {std::pair{"m1", "Mara Lind"}, {"w1", "Hana Novak"}, {"w2", "Harry Cole"},
@@ -151,7 +163,9 @@ struct WeekBoard : ::testing::Test {
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
                       dailyNoteProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return noteOf(a, d); }),
-                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); })},
+                      weekUnavailabilityProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return awayOf(a, d); }),
+                      pendingTimeOffProvider.overrideWith([a](pobi::Ref&) { return waitingOf(a); }),
+                      decidedTimeOffProvider.overrideWith([](pobi::Ref&) { return noneDecided(); })},
         .clock = &clock});
   }
 
@@ -271,6 +285,118 @@ TEST_F(WeekBoard, AChangedShiftRebuildsOnlyItsDayAndEachWeekIsReadOnce) {
   settle(*c);
   EXPECT_EQ(screen->weekStart(), kMonday);
   EXPECT_EQ(screen->selected(), kMonday);
+}
+
+// Records where each run of text is painted: its box from the baseline, the ascent and the descent.
+class TextBoxes : public QPaintDevice {
+ public:
+  explicit TextBoxes(QSize size) : size_(size) {}
+  [[nodiscard]] QPaintEngine* paintEngine() const override { return &engine_; }
+  struct Box {
+    QRectF rect;
+    QString text;
+  };
+  [[nodiscard]] const std::vector<Box>& boxes() const { return engine_.boxes; }
+
+ protected:
+  [[nodiscard]] int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      if (item.text().trimmed().isEmpty()) return;
+      boxes.push_back({transform_.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())),
+                       item.text()});
+    }
+    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+    std::vector<Box> boxes;
+
+   private:
+    QTransform transform_;
+  };
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// The runs of text painted on `card` that stand on one another, and those below its bottom.
+QStringList textOverText(QWidget* card) {
+  TextBoxes device(card->size());
+  card->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+  QStringList out;
+  const std::vector<TextBoxes::Box>& b = device.boxes();
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (b[i].rect.bottom() > card->height() + 1) out << QStringLiteral("\"%1\" below the card").arg(b[i].text);
+    for (size_t j = i + 1; j < b.size(); ++j) {
+      const QRectF both = b[i].rect.intersected(b[j].rect);
+      if (both.width() > 1.5 && both.height() > 1.5) out << QStringLiteral("\"%1\" over \"%2\"").arg(b[i].text, b[j].text);
+    }
+  }
+  return out;
+}
+
+// Every line of a card takes the room it needs, or is cut to its lines with an ellipsis: no line
+// runs into the next, in the languages with the longest words and right to left, in a narrow
+// desktop column as on a phone.
+TEST_F(WeekBoard, NoLineOfACardRunsIntoAnother) {
+  PlannedShift rounds = planned("rounds", "w1", "2026-03-07T08:00:00Z", "2026-03-07T16:00:00Z", 30);
+  rounds.title = QStringLiteral("Riverside rounds");
+  rounds.createdBy = QStringLiteral("m1");
+  rounds.colour = QStringLiteral("olive");
+  PlannedShift openRounds = draft(planned("open-rounds", nullptr, "2026-03-07T12:00:00Z", "2026-03-07T16:30:00Z", 45));
+  openRounds.title = QStringLiteral("Harbour flats deep clean rounds");
+  openRounds.createdBy = QStringLiteral("m1");
+  answers.week << rounds << openRounds;
+  const auto catalogue = AppLocalizations::current();
+  const QLocale locale;
+  for (const char* language : {"en", "de", "ar"}) {
+    for (const QSize size : {QSize(1024, 800), QSize(390, 844)}) {
+      pobitest::useAppLanguage(QString::fromLatin1(language));
+      auto c = container();
+      auto screen = shown(*c, size);
+      if (size.width() < 1024) {
+        screen->selectDay(QDate(2026, 3, 7));
+        settle(*c);
+        pobitest::settleView();
+      }
+      int cards = 0;
+      for (QWidget* card : screen->findChildren<QWidget*>()) {
+        const QString key = card->objectName();
+        if (!card->isVisible() || !(key.startsWith("planned-") || key.startsWith("sched-group-g") || key.startsWith("sched-off-w")))
+          continue;
+        ++cards;
+        const QStringList over = textOverText(card);
+        EXPECT_TRUE(over.isEmpty()) << language << " " << size.width() << " " << key.toStdString() << ":\n  "
+                                    << over.join(QStringLiteral("\n  ")).toStdString();
+      }
+      EXPECT_GE(cards, 2) << language << " " << size.width();
+    }
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
+  AppLocalizations::setCurrent(catalogue);
 }
 
 TEST_F(WeekBoard, TheFilterNarrowsTheDaysOnly) {
@@ -761,6 +887,53 @@ TEST_F(WeekBoard, AwayCardsAndTheWaitingRequestsOpenTheTimeOffScreen) {
   }
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->focus(), QStringLiteral("u2"));
+}
+
+// The request card opens the time-off screen as a page over the board, within the board's own place
+// (a desktop shell keeps its sidebar beside it): with its bar and the way back, and the request
+// tapped open beside the list.
+TEST_F(WeekBoard, ARequestCardOpensItsRequestOnAPageWithAWayBack) {
+  auto c = container();
+  sheettest::Window w(1280, 800);
+  auto* screen = new AdminScheduleScreen(*c);
+  auto* place = new pobi::Navigator(screen);  // the board's place, as a desktop shell gives it
+  auto* l = new QVBoxLayout(w.base);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(place);
+  ProvidersOf::setScope(&w.window, c.get());
+  settle(*c);
+  pobitest::settleView();
+  PressFeedback* card = nullptr;
+  for (auto* p : screen->findChildren<PressFeedback*>(QStringLiteral("sched-off-w1")))
+    if (p->isVisible()) card = p;
+  if (!card)
+    if (auto* v = screen->findChild<QWidget*>(QStringLiteral("sched-off-w1"))) card = v->findChild<PressFeedback*>();
+  ASSERT_NE(card, nullptr);
+  card->activate();
+  AdminTimeOffScreen* timeOff = nullptr;
+  QWidget* opened = nullptr;
+  for (int i = 0; i < 30 && !opened; ++i) {
+    clock.advance(400);
+    for (auto* nav : w.window.findChildren<pobi::Navigator*>()) sheettest::finishMotion(nav);
+    settle(*c);
+    pobitest::settleView();
+    timeOff = w.window.findChild<AdminTimeOffScreen*>();
+    if (timeOff)
+      for (auto* v : timeOff->findChildren<QWidget*>(QStringLiteral("timeoff-approve-u2")))
+        if (v->isVisible()) opened = v;
+  }
+  ASSERT_NE(timeOff, nullptr);
+  EXPECT_EQ(place->depth(), 1) << "pushed within the board's place";
+  EXPECT_EQ(w.nav->depth(), 0) << "not over the whole window";
+  QWidget* back = nullptr;
+  for (auto* b : timeOff->findChildren<QWidget*>(QStringLiteral("pobi-top-back")))
+    if (b->isVisible()) back = b;
+  EXPECT_NE(back, nullptr) << "a way back";
+  ASSERT_NE(opened, nullptr) << "the request tapped is open beside the list, to be decided";
+  auto* host = timeOff->findChild<DetailHost*>();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->detailNavigator()->isAncestorOf(opened));
+  EXPECT_EQ(host->selection(), QVariant(QStringLiteral("u2")));
 }
 
 TEST(MonthView, RowsRunFromTheWeekOfTheFirstToTheWeekOfTheLast) {

@@ -9,6 +9,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
+#include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshots.h"
 
@@ -189,7 +190,14 @@ TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
   EXPECT_EQ(text("period-remaining-other"), "£10.00") << "Hannah's £95.00 owed less this range's £85.00";
   EXPECT_EQ(text("worker-pay-line-w2"), QStringLiteral("\u25CF ") + t.workersPending(1));
   EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed("£95.00")));
-  EXPECT_EQ(text("worker-paid-line-w1"), t.balPaidTotal() + " £200.00 · " + t.tsRemaining() + " £85.00");
+  // The paid line: what was paid in green, what is left in amber.
+  auto* paid = s->findChild<TintedRuns*>(QStringLiteral("worker-paid-line-w1"));
+  ASSERT_NE(paid, nullptr);
+  EXPECT_EQ(paid->text(), t.balPaidTotal() + " £200.00 · " + t.tsRemaining() + " £85.00");
+  const AppColorRoles& colours = AppTheme::colors();
+  ASSERT_EQ(paid->runs().size(), 3);
+  EXPECT_EQ(paid->runs()[0].colour, colours.confirmGreen);
+  EXPECT_EQ(paid->runs()[2].colour, colours.amber);
   EXPECT_TRUE(s->findChild<PayrollExportRow*>("workers-export"));
 
   const struct {

@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/features/timesheets/ui/pay_balance_card.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
@@ -113,6 +114,38 @@ struct History : ::testing::Test {
     return v ? v->text() : QStringLiteral("<none>");
   }
 };
+
+// The balance card says where the balance stands in one sentence: the hint that nothing is owed
+// yet is for an office that has approved nothing, never beside a settled or paid-ahead headline.
+TEST(PayBalance, TheHeadlineAndTheNothingOwedHintNeverContradict) {
+  const PayPeriod lock = lockOf("p", QDate(2026, 5, 1), QDate(2026, 5, 7), 8000, "2026-05-08T09:00:00Z");
+  struct Case {
+    const char* what;
+    WorkerPayBalance balance;
+    QList<PayPeriod> periods;
+    QList<PaySettlement> payments;
+    bool canRecord;
+    QString headline;
+    bool hint;
+  } cases[] = {
+      {"nothing yet", {0, 0}, {}, {}, true, hx().balSettled(), true},
+      {"approved and paid at approval", {8000, 8000}, {lock},
+       {paymentOf("s", 8000, "2026-05-08T09:00:00Z", std::nullopt, QStringLiteral("p"))}, true, hx().balSettled(), false},
+      {"approved, paid ahead", {8000, 9000}, {lock}, {paymentOf("s", 9000, "2026-05-09T09:00:00Z")}, true,
+       hx().balAhead("£10.00"), false},
+      {"paid before any approval", {0, 1000}, {}, {paymentOf("s", 1000, "2026-05-09T09:00:00Z")}, true,
+       hx().balAhead("£10.00"), true},
+      {"approved and owed", {8000, 0}, {lock}, {}, true, hx().balOwed("£80.00"), false},
+      {"a viewer who records nothing", {0, 0}, {}, {}, false, hx().balSettled(), false},
+  };
+  for (const Case& c : cases) {
+    PayBalanceCard card({.balance = c.balance, .periods = c.periods, .settlements = c.payments, .canRecord = c.canRecord});
+    auto* headline = card.findChild<StyledText*>(QStringLiteral("bal-headline"));
+    ASSERT_NE(headline, nullptr) << c.what;
+    EXPECT_EQ(headline->text(), c.headline) << c.what;
+    EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("bal-nothing-owed")) != nullptr, c.hint) << c.what;
+  }
+}
 
 TEST_F(History, TheTotalsBoxSaysWhatIsApprovedPaidAndOwed) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/features/timesheets/ui/rate_settings_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
@@ -165,6 +166,24 @@ TEST(PaySettingsForm, TheAutomaticRateFollowsTheDayRateAndHours) {
   }
   f->setUnder(UnderPolicy::ignore);
   EXPECT_FALSE(f->findChild<QWidget*>("pay-under-rate")) << "the rate waits for the deduct rule";
+}
+
+// The day's hours carry the unit in the language of the form: no Latin "h" beside Arabic words.
+TEST(PaySettingsForm, TheDayHoursUnitReadsInTheFormsLanguage) {
+  const auto current = AppLocalizations::current();
+  const struct {
+    const char* language;
+    QString unit;
+  } cases[] = {{"en", QStringLiteral("h")}, {"ar", QString::fromUtf8("\u0633")}, {"de", QStringLiteral("Std.")}};
+  for (const auto& c : cases) {
+    AppLocalizations::setCurrent(lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language))));
+    std::unique_ptr<PaySettingsForm> f(form(PayBasis::perDay));
+    QStringList shown;
+    for (auto* t : f->findChildren<StyledText*>()) shown << t->text();
+    EXPECT_TRUE(shown.contains(c.unit)) << c.language;
+    if (c.unit != QLatin1String("h")) EXPECT_FALSE(shown.contains(QStringLiteral("h"))) << c.language;
+  }
+  AppLocalizations::setCurrent(current);
 }
 
 TEST(PaySettingsForm, WithoutAnAnchorThePeriodStartsWithTheCurrentOneUntilADayIsPicked) {

@@ -184,6 +184,14 @@ TEST(PayrollPdf, ArabicPagesRunRightToLeftWithClockHours) {
   for (const auto& t : layout.texts) {
     if (t.page == 0 && t.text == job.words.person) EXPECT_GT(t.box.center().x(), layout.pageRect.center().x());
   }
+  // Dates, hours and money all read in the digits 0-9, on the person's page as on the summary.
+  bool dated = false;
+  for (const auto& t : layout.texts) {
+    for (const QChar c : t.text) EXPECT_FALSE(c.isDigit() && c.unicode() > 0x7F) << "page " << t.page << ": " << t.text.toStdString();
+    dated |= t.page == 1 && t.text.contains(QStringLiteral("3"));
+  }
+  EXPECT_TRUE(dated) << "the person's page shows its day";
+  EXPECT_FALSE(payroll_share::payrollFileName(*texts("ar"), job.report, std::nullopt).contains(QChar(0x0663)));
 }
 
 TEST(PayrollPdf, MoneyTakesTheJobsCurrencyNotTheAppsLatest) {

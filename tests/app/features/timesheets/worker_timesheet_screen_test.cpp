@@ -186,6 +186,9 @@ TEST(WorkerTimesheetScreen, WhoSeesMoneyHistoryUnlockAndTheGate) {
     EXPECT_EQ(has(w.get(), "ts-workers-only"), k.gate) << k.what;
     if (k.gate) continue;
     EXPECT_TRUE(has(w.get(), "locked-banner")) << k.what;
+    auto* badge = w->findChild<PayBadge*>(QStringLiteral("locked-badge"));
+    ASSERT_NE(badge, nullptr) << k.what << ": the banner's pay badge";
+    EXPECT_EQ(badge->size(), QSize(40, 40)) << k.what;
     EXPECT_EQ(has(w.get(), "locked-net-line"), k.money) << k.what;
     EXPECT_EQ(has(w.get(), "ts-pay-big"), k.money) << k.what;
     EXPECT_EQ(has(w.get(), "locked-history"), k.history) << k.what;
@@ -220,6 +223,11 @@ TEST(WorkerTimesheetScreen, EachCardShowsForItsViewerAndOpensItsSheet) {
     EXPECT_EQ(has(w.get(), "ts-pay-settings"), k.settings) << k.what;
     EXPECT_EQ(w->findChild<QWidget*>("ts-person-export") != nullptr, k.exportRow) << k.what;
     EXPECT_TRUE(has(w.get(), "ts-changes")) << k.what;
+    // The worker reads about their own hours, the office about the worker's.
+    QStringList changesTexts;
+    for (auto* t : w->findChild<QWidget*>(QStringLiteral("ts-changes"))->findChildren<StyledText*>()) changesTexts << t->text();
+    const AppLocalizations& words = *AppLocalizations::current();
+    EXPECT_TRUE(changesTexts.contains(k.own ? words.tsChangesLine() : words.tsChangesLineTheirs())) << k.what;
     EXPECT_TRUE(has(w.get(), changed)) << k.what;
   }
 

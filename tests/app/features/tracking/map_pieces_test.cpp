@@ -2,6 +2,8 @@
 // chosen state, where each marker puts its position, cluster taps on the map, and how they look.
 #include "app/core/theme/map_look.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/core/ui/forms/chip_strip.h"
+#include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "tests/support/screenshots.h"
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -105,6 +108,47 @@ bool rowsEmpty(const QImage& img, int from, int to) {
     for (int x = 0; x < img.width(); ++x)
       if (qAlpha(img.pixel(x, y)) != 0) return false;
   return true;
+}
+
+// On a phone the filter pills keep one row: spread over the panel when they fit, else in a strip that
+// scrolls sideways; they never wrap there. The desktop's pane wraps them.
+TEST(MapFilterPillsTest, APhoneKeepsThePillsOnOneRowWhateverTheWidth) {
+  const auto laidOut = [](bool desktop, int width) {
+    auto* pills = new MapFilterPills(MapPeopleFilter::handymen, {}, desktop);
+    pills->resize(width, pills->heightForWidth(width));
+    pills->show();
+    QTest::qWait(20);
+    return pills;
+  };
+  const struct {
+    const char* what;
+    bool desktop;
+    int width;
+    bool oneRow;
+    const char* name;
+  } cases[] = {
+      {"a phone's panel", false, 390, true, "map-filter-spread"},
+      {"a narrow phone", false, 250, true, "map-filter-pills"},
+      {"the desktop's pane", true, 250, false, "map-filter-pills"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<MapFilterPills> pills(laidOut(c.desktop, c.width));
+    QSet<int> rows;
+    int right = 0;
+    for (auto* p : pills->findChildren<MapFilterPill*>()) {
+      rows.insert(p->mapTo(pills.get(), QPoint(0, 0)).y());
+      right = std::max(right, p->geometry().right());
+    }
+    EXPECT_EQ(rows.size() == 1, c.oneRow);
+    EXPECT_EQ(pills->objectName(), QString::fromLatin1(c.name));
+    if (!c.desktop) {
+      auto* strip = pills->findChild<ChipStrip*>();
+      ASSERT_NE(strip, nullptr);
+      EXPECT_EQ(strip->fadesRight() || strip->fadesLeft(), std::string(c.name) == "map-filter-pills")
+          << "only a row wider than its room scrolls";
+    }
+  }
 }
 
 TEST(MapMarkersTest, APinWithoutATagIsOnlyTheDiscAtTheBottomOfItsBox) {
@@ -264,6 +308,23 @@ TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
   const RoutePoint in{pin, at, QStringLiteral("Europe/London"), "Ann", std::nullopt, RoutePointKind::clockIn, "ann"};
   EXPECT_EQ(punchTagOf(uiTexts(), in, false).label, (uiTexts().punchIn() + " 08:02").toUpper());
   EXPECT_TRUE(punchTagOf(uiTexts(), in, true).isOut);
+}
+
+// A short route: the clock-in a little way from where the person is now. Its chip keeps off the pin's
+// disc, where it would lie over the initials.
+TEST(PunchTagsTest, ATagNearThePinKeepsItsChipOffTheDisc) {
+  const GeoPoint pin{51.5, -0.1};
+  const GeoPoint south{pin.lat - 25 / 111320.0, pin.lng};
+  const QList<PunchTag> tags{PunchTag{false, "IN 07:32", RoutePoint{south, pobi::Instant::now(), std::nullopt, "Ann",
+                                                                    std::nullopt, RoutePointKind::clockIn, "ann"}}};
+  const auto meetsDisc = [&](const PunchTagMarker& m, double zoom) {
+    const QPointF apart = worldPixel(south, zoom) - worldPixel(pin, zoom);
+    return PunchTagMarker::chipAround(m.label, m.side, m.lift).translated(apart).intersects(PersonPinMarker::discAround());
+  };
+  const PunchTagMarker alone = layOutPunchTags(tags, 16).first();
+  ASSERT_TRUE(meetsDisc(alone, 16)) << "the case: above its dot, the chip lies on the disc";
+  const PunchTagMarker beside = layOutPunchTags(tags, 16, pin).first();
+  for (double zoom : {16.0, 16.5, 16.99}) EXPECT_FALSE(meetsDisc(beside, zoom)) << zoom;
 }
 
 TEST(PunchTagsTest, NearbyTagsKeepTheirChipsOffEachOtherAndOffTheDots) {

@@ -136,20 +136,28 @@ struct Harness {
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
   std::shared_ptr<FakeDay> day = std::make_shared<FakeDay>();
+  const ProfilesById team = day->people;
   trackingtest::TileServer tiles;
   std::unique_ptr<pobi::ProviderContainer> c;
 
   Harness() {
     TileSources::overrideForTests(TileSources{tiles.tileTemplate(), {}, QStringLiteral("© OpenStreetMap"), {}});
+    signIn(QStringLiteral("olivia"));
+  }
+  // A session of `member` on this device: a new container over the same preferences.
+  void signIn(const QString& member) {
     auto d = day;
     const QDate today = d->today;
+    // The team as it began: the fake's own list is handed away by the first read of the profiles.
+    const Profile* profile = team.find(member);
+    if (!profile) throw std::runtime_error("no member " + member.toStdString());
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {
             sharedPreferencesProvider.overrideWithValue(&prefs),
             trackingServiceProvider.overrideWith(
                 [](pobi::Ref&) { return std::make_shared<TrackingService>(std::shared_ptr<PingRepository>()); }),
-            currentUserIdProvider.overrideWithValue(QStringLiteral("olivia")),
-            profileProvider.overrideWithValue(ProfileValue(*d->people.find("olivia"))),
+            currentUserIdProvider.overrideWithValue(member),
+            profileProvider.overrideWithValue(ProfileValue(*profile)),
             orgTodayProvider.overrideWith([today](pobi::Ref&) {
               return pobi::Stream<QDate>([today](pobi::StreamHandlers<QDate> h) {
                 h.onData(today);
@@ -463,7 +471,6 @@ TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute)
 
   s->setPeople(MapPeopleFilter::handymen);
   ASSERT_TRUE(waitFor([&] { return number() == "1"; })) << "handymen: the group's number, not the clock's";
-  EXPECT_EQ(h.prefs.getString(AdminLiveMapScreen::kFilterKey), "handymen");
   s->setPeople(MapPeopleFilter::managers);
   ASSERT_TRUE(waitFor([&] { return s->body()->findChild<QWidget*>("map-empty-group") != nullptr; }));
   s->setPeople(MapPeopleFilter::all);
@@ -510,6 +517,25 @@ TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute)
   }));
   EXPECT_EQ(route->title(), "Hannah Hughes");
   EXPECT_EQ(route->shownDay(), h.day->today);
+}
+
+// The filter a member picks is theirs: the next member signing in on the device starts from everyone,
+// and the first finds theirs again.
+TEST(LiveMapScreen, TheFilterIsKeptForTheMemberWhoChoseIt) {
+  Harness h;
+  const auto chosen = [&] {
+    AdminLiveMapScreen s(*h.c);
+    return s.people();
+  };
+  {
+    AdminLiveMapScreen s(*h.c);
+    s.setPeople(MapPeopleFilter::handymen);
+  }
+  EXPECT_EQ(chosen(), MapPeopleFilter::handymen);
+  h.signIn(QStringLiteral("harry"));
+  EXPECT_EQ(chosen(), MapPeopleFilter::all) << "another member's choice is not theirs";
+  h.signIn(QStringLiteral("olivia"));
+  EXPECT_EQ(chosen(), MapPeopleFilter::handymen);
 }
 
 TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
@@ -814,22 +840,36 @@ TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
         QTest::qWait(400);
       });
   EXPECT_EQ(live.size(), 5);
-  const QStringList route = pobitest::shootVariants(
-      "day-route", [&](const pobitest::ShotVariant& v) {
-        return pobitest::destinationFrame(
-            c, v.size, QStringLiteral("Hannah Hughes"),
-            new AdminDayRouteScreen(c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")}));
-      },
-      [&](QWidget* w) {
-        RouteMap* map = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-          map = w->findChild<RouteMap*>();
-          return map && map->geometryReady() && map->map();
-        }));
-        QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
-        QTest::qWait(400);
-      });
-  EXPECT_EQ(route.size(), 5);
+  const auto shootRoute = [&](const QString& name, const QString& worker, const QString& workerName) {
+    return pobitest::shootVariants(
+        name, [&](const pobitest::ShotVariant& v) {
+          return pobitest::destinationFrame(c, v.size, workerName,
+                                            new AdminDayRouteScreen(c, {.workerId = worker, .workerName = workerName}));
+        },
+        [&](QWidget* w) {
+          RouteMap* map = nullptr;
+          ASSERT_TRUE(waitFor([&] {
+            map = w->findChild<RouteMap*>();
+            return map && map->geometryReady() && map->map();
+          }));
+          QTest::qWaitFor([&] { return map->map()->tilesShown() >= 4; }, 3000);
+          QTest::qWait(400);
+        });
+  };
+  EXPECT_EQ(shootRoute(QStringLiteral("day-route"), QStringLiteral("hannah"), QStringLiteral("Hannah Hughes")).size(), 5);
+  // A short route: Olivia clocked in half an hour ago a few metres from where she is now.
+  const GeoPoint in{51.5030, -0.0800};
+  WorkerDayRoute olivia{"olivia", "Olivia Owens", {shift("s-olivia", "olivia", h.day->now.addSecs(-1800), std::nullopt, in, {},
+                                                         "2 Quay Street")},
+                        {}};
+  QList<LocationPing> near;
+  for (int i = 0; i < 6; ++i)
+    near << LocationPing::at(in.lat + i * 0.00004, in.lng + i * 0.00003, h.day->now.addSecs(-1700 + i * 300), 8, 900 + i,
+                             "s-olivia");
+  olivia.pings.insert("s-olivia", near);
+  h.day->routes << olivia;
+  EXPECT_EQ(shootRoute(QStringLiteral("day-route-short"), QStringLiteral("olivia"), QStringLiteral("Olivia Owens")).size(),
+            5);
   EXPECT_GT(h.tiles.requests, 0);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Recording a voice note from the microphone into the temporary folder. On a device without a
-// microphone (or without the audio module) `hasPermission` answers false and `start` throws
-// pobi::AudioUnavailable with the reason, so the conversation shows why instead of failing.
+// microphone (or without the audio module) `hasMicrophone` and `hasPermission` answer false and
+// `start` throws pobi::AudioUnavailable with the reason, so the conversation says so instead of
+// asking for a permission that would change nothing.
 #include "platform/audio/audio.h"
 
 #include <QCoroTask>
@@ -16,6 +17,8 @@ namespace app {
 class VoiceRecorder {
  public:
   virtual ~VoiceRecorder() = default;
+  // False when the device has no microphone at all.
+  [[nodiscard]] virtual bool hasMicrophone() { return true; }
   virtual QCoro::Task<bool> hasPermission() = 0;
   virtual QCoro::Task<void> start() = 0;
   // The recording's path, or none.
@@ -42,6 +45,7 @@ class RecordVoiceRecorder : public VoiceRecorder {
 
   explicit RecordVoiceRecorder(Folder folder, MakeRecorder makeRecorder = deviceAudioRecorder, Now now = {});
 
+  [[nodiscard]] bool hasMicrophone() override { return recorder().hasInput(); }
   QCoro::Task<bool> hasPermission() override;
   QCoro::Task<void> start() override;
   QCoro::Task<std::optional<QString>> stop() override;

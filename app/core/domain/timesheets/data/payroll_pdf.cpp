@@ -1,5 +1,6 @@
 #include "app/core/domain/timesheets/data/payroll_pdf.h"
 
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/money/currency.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/util/pdf_pages.h"
@@ -213,7 +214,7 @@ struct LayoutKeyHash {
 class PayrollPages {
  public:
   explicit PayrollPages(const PayrollJob& job)
-      : job_(job), w_(job.words), r_(job.report), locale_(job.localeName), measure_(pdf_pages::measuringImage()) {
+      : job_(job), w_(job.words), r_(job.report), locale_(formattingLocaleFor(job.localeName)), measure_(pdf_pages::measuringImage()) {
     const QString inter = pdf_pages::fontFamily(job.interRegular);
     const QString interBold = pdf_pages::fontFamily(job.interSemiBold);
     const QString arabic = pdf_pages::fontFamily(job.arabicRegular);

@@ -4,6 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
+#include "app/core/i18n/resolve_locale.h"
 #include "app/core/media/safe_file_name.h"
 #include "app/core/media/share_out.h"
 #include "app/core/money/money.h"
@@ -68,7 +69,7 @@ PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report) {
 
 QString payrollFileName(const AppLocalizations& texts, const PayrollReport& report,
                         const std::optional<QString>& personName) {
-  const QLocale locale(texts.localeName());
+  const QLocale locale = formattingLocaleFor(texts.localeName());
   const QString title = report.withPay ? texts.payrollTitle() : texts.payrollHoursTitle();
   const QString who = personName ? *personName : report.orgName;
   QStringList parts;

@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/bubble_media.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/avatar.h"
 #include "app/core/data/fresh_link.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/chat/logic/voice_player.h"
@@ -44,11 +45,12 @@ QPixmap coverFit(const QPixmap& picture, QSize box, qreal dpr) {
   return out;
 }
 
-QString pictureKey(const QString& path, QSize box) {
-  return path + QLatin1Char('@') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
-}
-
 }  // namespace
+
+QString BubbleMedia::pictureKey(const QString& path, QSize box, Link link) {
+  return (link == Link::avatar ? QStringLiteral("photo:") : QString()) + path + QLatin1Char('@') +
+         QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+}
 
 BubbleMedia::BubbleMedia(pobi::ProviderContainer& c, QWidget* host, std::function<QList<ChatMessage>()> messages,
                          std::function<void()> repaint)
@@ -58,13 +60,20 @@ BubbleMedia::~BubbleMedia() = default;
 
 QPixmap BubbleMedia::picture(const ChatMessage& m, QSize box) {
   const std::optional<QString> path = mediaThumbPath(m);
-  if (!path || !m.attachmentPath || box.isEmpty()) return {};
-  const QString key = pictureKey(*path, box);
+  if (!path || !m.attachmentPath) return {};
+  return stored(*path, box, Link::attachment);
+}
+
+QPixmap BubbleMedia::photo(const QString& path, int side) { return stored(path, QSize(side, side), Link::avatar); }
+
+QPixmap BubbleMedia::stored(const QString& path, QSize box, Link link) {
+  if (box.isEmpty()) return {};
+  const QString key = pictureKey(path, box, link);
   if (auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
   const qreal dpr = host_ ? host_->devicePixelRatioF() : 1.0;
   const int width = int(std::lround(box.width() * dpr * 2));
   // A picture already decoded shows on the first frame.
-  if (const auto source = storageImageFor(*path, std::nullopt, width)) {
+  if (const auto source = storageImageFor(path, std::nullopt, width)) {
     const QPixmap ready = cachedStorageImage(*source);
     if (!ready.isNull()) {
       const QPixmap fitted = coverFit(ready, box, dpr);
@@ -74,7 +83,7 @@ QPixmap BubbleMedia::picture(const ChatMessage& m, QSize box) {
   }
   if (!loading_.contains(key) && !failed_.contains(key)) {
     loading_.insert(key);
-    [[maybe_unused]] auto loading = loadPicture(*path, box);
+    [[maybe_unused]] auto loading = loadStored(path, box, link);
   }
   return {};
 }
@@ -85,20 +94,26 @@ void BubbleMedia::remember(const QString& key, const QPixmap& picture) {
   pictures_.insert(key, picture);
 }
 
-QCoro::Task<void> BubbleMedia::loadPicture(QString path, QSize box) {
+QCoro::Task<void> BubbleMedia::loadStored(QString path, QSize box, Link link) {
   QPointer<BubbleMedia> self(this);
-  const QString key = pictureKey(path, box);
+  const QString key = pictureKey(path, box, link);
   const qreal dpr = host_ ? host_->devicePixelRatioF() : 1.0;
   const int width = int(std::lround(box.width() * dpr * 2));
   QPixmap loaded;
   try {
-    // The copy on this device first; the link only when there is none.
+    // The copy on this device first; the link only when there is none. Members' photos have links
+    // of their own.
     std::optional<StorageImageSource> source = storageImageFor(path, std::nullopt, width);
-    if (!source) {
+    if (!source && link == Link::attachment) {
       auto linking = c_.future(chatAttachmentUrlProvider(path));
-      const QString link = co_await std::move(linking);
+      const QString signedLink = co_await std::move(linking);
       if (!self) co_return;
-      source = storageImageFor(path, link, width);
+      source = storageImageFor(path, signedLink, width);
+    } else if (!source) {
+      auto linking = c_.future(avatarUrlForProvider(path));
+      const std::optional<QString> signedLink = co_await std::move(linking);
+      if (!self) co_return;
+      if (signedLink && !signedLink->isEmpty()) source = storageImageFor(path, signedLink, width);
     }
     if (source) {
       auto decoding = loadStorageImage(*source);
@@ -110,7 +125,7 @@ QCoro::Task<void> BubbleMedia::loadPicture(QString path, QSize box) {
   if (!self) co_return;
   loading_.remove(key);
   if (loaded.isNull()) {
-    // The tiny preview stays; the next open of the conversation tries again.
+    // The tiny preview or the initials stay; the next open of the conversation tries again.
     failed_.insert(key);
     co_return;
   }
@@ -230,6 +245,7 @@ VoiceLook BubbleMedia::voice(const QString& messageId) const {
   look.playing = look.current && now.playing;
   look.busy = busy_.contains(messageId);
   look.positionMs = look.current ? positions_.value(messageId, 0) : 0;
+  if (drag_ && drag_->first == messageId) look.dragMs = drag_->second;
   look.noOutput = noOutput_;
   return look;
 }
@@ -268,7 +284,15 @@ void BubbleMedia::toggleVoice(const ChatMessage& m) {
   [[maybe_unused]] auto starting = startVoice(m, std::nullopt);
 }
 
+void BubbleMedia::dragVoice(const ChatMessage& m, std::optional<qint64> positionMs) {
+  if (positionMs && m.attachmentPath) drag_ = std::make_pair(m.id, *positionMs);
+  else if (drag_ && drag_->first == m.id) drag_.reset();
+  if (repaint_) repaint_();
+}
+
 void BubbleMedia::seekVoice(const ChatMessage& m, qint64 positionMs) {
+  // The bar stays where it was let go.
+  if (drag_ && drag_->first == m.id) drag_.reset();
   if (!m.attachmentPath) return;
   const std::shared_ptr<VoicePlayer> p = soundingPlayer();
   if (!p) return;

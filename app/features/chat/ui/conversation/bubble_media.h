@@ -55,10 +55,18 @@ class BubbleMedia : public QObject {
   void toggleVoice(const ChatMessage& m);
   // To `positionMs`: the current note seeks, another one starts there.
   void seekVoice(const ChatMessage& m, qint64 positionMs);
+  // The note's bar is dragged to `positionMs`; none when the drag ends without a seek.
+  void dragVoice(const ChatMessage& m, std::optional<qint64> positionMs);
+  // A member's stored photo cut to a square of `side`, once loaded; the first ask starts the load.
+  [[nodiscard]] QPixmap photo(const QString& path, int side);
   [[nodiscard]] QList<ChatMessage> followingOf(const QString& messageId) const;
 
  private:
-  QCoro::Task<void> loadPicture(QString path, QSize box);
+  // Where a stored picture's link comes from: the chat's attachments or members' photos.
+  enum class Link { attachment, avatar };
+  [[nodiscard]] QPixmap stored(const QString& path, QSize box, Link link);
+  QCoro::Task<void> loadStored(QString path, QSize box, Link link);
+  [[nodiscard]] static QString pictureKey(const QString& path, QSize box, Link link);
   void remember(const QString& key, const QPixmap& picture);
   static constexpr int kPicturesKept = 60;
   QCoro::Task<void> startVoice(ChatMessage m, std::optional<qint64> at);
@@ -77,6 +85,7 @@ class BubbleMedia : public QObject {
   QSet<QString> loading_;
   QSet<QString> failed_;
   QHash<QString, qint64> positions_;
+  std::optional<std::pair<QString, qint64>> drag_;
   QSet<QString> busy_;
   bool noOutput_ = false;
   std::shared_ptr<VoicePlayer> listened_;

@@ -9,6 +9,7 @@
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/receipts_sheet.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
+#include "app/features/chat/ui/conversation/translated_text.h"
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/presence_widgets.h"
 
@@ -300,6 +301,11 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
       .onVoiceSeek = [self](const MessageRow& row, double fraction) {
         if (self) self->media_->seekVoice(row.message, scrubPositionAt(fraction, row.message.voiceDurationMs().value_or(0)));
       },
+      .onVoiceDrag = [self](const MessageRow& row, std::optional<double> fraction) {
+        if (!self) return;
+        const qint64 duration = row.message.voiceDurationMs().value_or(0);
+        self->media_->dragVoice(row.message, fraction ? std::optional(scrubPositionAt(*fraction, duration)) : std::nullopt);
+      },
       .onFile = [self](const MessageRow& row) {
         if (self) [[maybe_unused]] auto opening = self->media_->openFile(row.message);
       },
@@ -307,7 +313,13 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
         return self ? self->media_->picture(row.message, box) : QPixmap();
       },
       .voiceOf = [self](const MessageRow& row) { return self ? self->media_->voice(row.message.id) : VoiceLook{}; },
+      .photoOf = [self](const QString& path, int side) { return self ? self->media_->photo(path, side) : QPixmap(); },
   });
+  translations_ = std::make_unique<TranslatedTexts>(
+      c_, [self] { return self ? uiTexts(self).localeName() : QString(); },
+      [self] {
+        if (self) self->refreshRows();
+      });
   wireBubbleTaps();
   area_->addWidget(list_);
   // The empty conversation's card, made again when what it shows changes.
@@ -859,6 +871,23 @@ void ChannelScreen::refreshRows() {
   rowsTimer_.start();
 }
 
+namespace {
+
+// What a contact bubble shows: a phone contact's name and number (a number wins over a member), the
+// member it names with their roles, or only that a contact was sent.
+ContactFace contactFaceOf(const AppLocalizations& t, const ChatMessage& m, const ProfilesById& profiles) {
+  using Kind = ContactFace::Kind;
+  if (const auto phone = m.contactPhone()) return {.kind = Kind::phone, .name = m.contactName().value_or(*phone), .line = *phone};
+  const auto id = m.contactProfileId();
+  if (!id) return {.kind = Kind::plain, .name = kindSentence(t, MessageKind::contact)};
+  const Profile* member = profiles.find(*id);
+  if (!member) return {.kind = Kind::member, .name = t.commonSomeone()};
+  return {.kind = Kind::member, .name = member->displayName(t.commonSomeone()), .line = roleLine(t, *member),
+          .photo = member->avatarUrl()};
+}
+
+}  // namespace
+
 QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
   drawnFrom_ = rowInputsNow();
   const AppLocalizations& t = uiTexts(this);
@@ -1035,13 +1064,32 @@ QList<MessageRow> ChannelScreen::buildRows(qsizetype from) {
         r.reactions.append(chip);
       }
     }
+    const bool mine = !myIdText.isEmpty() && m.senderId == myIdText;
+    if (!m.deletedAt && !r.bigEmoji && !m.body.isEmpty() &&
+        (m.kind == MessageKind::text || m.kind == MessageKind::media))
+      r.bodyFace = translations_->face({.id = m.id, .text = m.body, .mine = mine});
+    if (m.kind == MessageKind::contact) r.contact = contactFaceOf(t, m, profiles);
     if (m.kind == MessageKind::poll) {
       r.pollClosed = m.closedAt.has_value();
       r.canClosePoll = !r.isLocal && !r.pollClosed &&
                        (r.isMine || (office && summary && summary->kind == ChannelKind::general) ||
                         (office && summary && summary->kind == ChannelKind::custom && channelAdmin));
+      QPointer<ChannelScreen> self(this);
+      const QString pollId = m.id;
+      if (!m.deletedAt)
+        r.questionFace = translations_->face({.id = m.id, .text = m.pollQuestion(), .mine = mine,
+                                              .onShown = [self, pollId](bool shown) {
+                                                if (!self) return;
+                                                if (shown) self->translatedPolls_.insert(pollId);
+                                                else self->translatedPolls_.remove(pollId);
+                                                self->refreshRows();
+                                              }});
+      const bool optionsShown = translatedPolls_.contains(m.id);
       for (const PollOption& option : m.pollOptions()) {
         PollLine line{.id = option.id, .text = option.text};
+        if (!m.deletedAt)
+          line.face = translations_->face({.id = m.id + QLatin1Char(':') + option.id, .text = option.text, .mine = mine,
+                                           .shown = optionsShown});
         for (const ChatPollVote& v : s_.votes)
           if (v.messageId == m.id && v.optionId == option.id) {
             ++line.votes;
@@ -1553,11 +1601,14 @@ QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
   try {
     auto voting = repo->vote(optionId, poll);
     co_await std::move(voting);
+    AppHaptics::commit();
   } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
     if (!self) co_return;
     s_.votes = before;
     refreshRows();
-    AppFeedback::error(this, uiTexts(this).chatVoteFailed());
+    const AppLocalizations& t = uiTexts(this);
+    AppFeedback::error(this, looksOffline(failure) ? t.commonOffline() : t.chatVoteFailed());
   }
 }
 
@@ -1794,6 +1845,7 @@ void ChannelScreen::paintEvent(QPaintEvent* e) {
 void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::LayoutDirectionChange && seeded_) list_->viewport()->update();
+  if (e->type() == QEvent::LanguageChange && translations_) translations_->languageChanged();
 }
 
 // --- Pins, receipts, reports and hidden senders ---

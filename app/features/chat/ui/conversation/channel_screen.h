@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -77,6 +78,7 @@ class ChannelScreen : public QWidget {
   [[nodiscard]] MessageListView* list() const { return list_; }
   // The photo, voice and file bubbles' pictures, player and openers.
   [[nodiscard]] BubbleMedia* bubbleMedia() const { return media_; }
+  [[nodiscard]] TranslatedTexts* translations() const { return translations_.get(); }
   [[nodiscard]] ChatComposer* composer() const { return composer_; }
   [[nodiscard]] bool seeded() const { return seeded_; }
   [[nodiscard]] const std::optional<ChatMessage>& replyTo() const { return replyTo_; }
@@ -282,6 +284,10 @@ class ChannelScreen : public QWidget {
   QString emptyFor_;  // what the empty card shows now
   MessageListView* list_ = nullptr;
   BubbleMedia* media_ = nullptr;
+  // The translatable texts of the bubbles, and the polls whose question shows its translation (their
+  // options follow it).
+  std::unique_ptr<TranslatedTexts> translations_;
+  QSet<QString> translatedPolls_;
   QStackedLayout* foot_ = nullptr;
   ChatComposer* composer_ = nullptr;
   StyledText* notice_ = nullptr;

@@ -20,6 +20,7 @@
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>

@@ -82,6 +82,9 @@ void ChannelScreen::wireBubbleTaps() {
   hooks.onClosePoll = [self](const MessageRow& row) {
     if (self && !row.isLocal && row.canClosePoll) [[maybe_unused]] auto asking = self->askClosePoll(row.message);
   };
+  hooks.onTranslate = [self](const MessageRow&, const QString& textId) {
+    if (self && self->translations_) self->translations_->tap(textId);
+  };
   list_->messageDelegate()->setHooks(std::move(hooks));
 }
 
@@ -107,15 +110,24 @@ QCoro::Task<void> ChannelScreen::openContact(ChatMessage message) {
   const AppLocalizations& t = uiTexts(this);
   QPointer<ChannelScreen> self(this);
   if (const auto phone = message.contactPhone()) {
-    // The desktop places no calls: the number is offered for copying.
+    enum Choice { call, copy };
     const QString name = message.contactName().value_or(*phone);
-    auto choosing = showSheetMenu<int>(
-        this, {{.value = 1, .label = t.chatContactCopyNumber(), .glyph = LumoGlyph::copyStack, .key = QStringLiteral("chat-contact-copy")}},
+    auto choosing = showSheetMenu<Choice>(
+        this, {{.value = call, .label = t.chatContactCall(), .glyph = LumoGlyph::phone, .key = QStringLiteral("chat-contact-call")},
+               {.value = copy, .label = t.chatContactCopyNumber(), .glyph = LumoGlyph::copyStack, .key = QStringLiteral("chat-contact-copy")}},
         name);
-    const std::optional<int> picked = co_await std::move(choosing);
+    const std::optional<Choice> picked = co_await std::move(choosing);
     if (!self || !picked) co_return;
-    QGuiApplication::clipboard()->setText(*phone);
-    AppFeedback::success(this, t.chatContactCopied());
+    if (*picked == copy) {
+      QGuiApplication::clipboard()->setText(*phone);
+      AppFeedback::success(this, t.chatContactCopied());
+      co_return;
+    }
+    // Whatever on this computer takes "tel" addresses places the call.
+    QUrl number;
+    number.setScheme(QStringLiteral("tel"));
+    number.setPath(*phone);
+    if (!pobi::Device::instance().links().open(number)) AppFeedback::error(this, t.commonSomethingWentWrong());
     co_return;
   }
   const auto memberId = message.contactProfileId();

@@ -80,6 +80,17 @@ QCoro::Task<void> ChannelScreen::startRecording() {
   if (recording_) co_return;
   QPointer<ChannelScreen> self(this);
   const std::shared_ptr<VoiceRecorder> rec = recorder();
+  // No microphone at all: no permission or setting would help, so none is offered,
+  // and whatever plays goes on.
+  bool microphone = true;
+  try {
+    microphone = rec->hasMicrophone();
+  } catch (...) {
+  }
+  if (!microphone) {
+    AppFeedback::info(this, uiTexts(this).chatVoiceNoMicrophone());
+    co_return;
+  }
   // One sound at a time: whatever plays stops.
   try {
     if (auto player = c_.read(voicePlayerProvider)) [[maybe_unused]] auto releasing = player->release();

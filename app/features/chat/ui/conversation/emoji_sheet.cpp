@@ -192,7 +192,7 @@ void EmojiGrid::paintEvent(QPaintEvent* e) {
     if (!box.intersects(exposed)) continue;
     p.setFont(eyebrow.font);
     p.setPen(eyebrow.color);
-    p.drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, l.text.toUpper());
+    p.drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, l.text.toUpper());
   }
   p.setFont(sheetEmojiFont());
   p.setPen(AppTheme::colors().inkText);

@@ -11,6 +11,7 @@
 #include "app/features/chat/logic/message_menu_layout.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,15 +53,35 @@ std::optional<QString> reportReasonError(const AppLocalizations& texts, const QS
   return std::nullopt;
 }
 
+MessageActionLook messageActionLook(MessageActionKind kind, const AppLocalizations& t) {
+  using K = MessageActionKind;
+  switch (kind) {
+    case K::reply: return {ChatGlyph::reply, t.chatReply()};
+    case K::forward: return {ChatGlyph::forward, t.chatForward()};
+    case K::copy: return {LumoGlyph::copyStack, t.chatCopyText()};
+    case K::pin: return {LumoGlyph::pushPin, t.chatPin()};
+    case K::unpin: return {ChatGlyph::pushPinFilled, t.chatUnpin()};
+    case K::readBy: return {LumoGlyph::eye, t.chatReadBy()};
+    case K::hideSender: return {LumoGlyph::circleSlash, t.chatHideSender()};
+    case K::report: return {LumoGlyph::flag, t.chatReport(), true};
+    case K::delete_: return {LumoGlyph::trash, t.commonDelete(), true};
+    case K::deleteForMe: return {LumoGlyph::eyeOff, t.chatDeleteForMe()};
+    case K::deleteForEveryone: return {LumoGlyph::trash, t.chatDeleteForEveryone(), true};
+    case K::select: return {LumoGlyph::checkCircle, t.commonSelect()};
+  }
+  return {ChatGlyph::reply, {}};
+}
+
 namespace {
 
-QWidget* entry(LumoGlyph glyph, const QString& label, const QString& key, bool danger, std::function<void()> onTap) {
+QWidget* entry(const MessageActionLook& look, const QString& key, std::function<void()> onTap) {
   auto* row = new QWidget;
   auto* l = new QHBoxLayout(row);
   l->setContentsMargins(14, 10, 14, 10);
   l->setSpacing(12);
-  const QColor ink = danger ? AppTheme::colors().danger : AppTheme::colors().inkText;
-  l->addWidget(new LumoIcon(glyph, 18, ink));
+  const QColor ink = look.danger ? AppTheme::colors().danger : AppTheme::colors().inkText;
+  l->addWidget(new ChatIconView(look.icon, 18, ink));
+  const QString label = look.label;
   l->addWidget(new StyledText(label, [ink] { return AppType::style(500, 15, ink, 1.25); }), 1);
   auto* press = new PressFeedback(row, PressKind::row);
   press->setObjectName(key);
@@ -123,49 +144,23 @@ MessageActionsMenu::MessageActionsMenu(MessageActionsOffer offer, std::function<
   if (offer.select) allowed.insert(MessageActionKind::select);
   const MenuLayout layout = menuLayout(allowed);
   auto add = [&](MessageActionKind kind) {
-    switch (kind) {
-      case MessageActionKind::reply:
-        column->addWidget(entry(LumoGlyph::back, t.chatReply(), QStringLiteral("chat-action-reply"), false, act(MessageAction::reply)));
-        return;
-      case MessageActionKind::forward:
-        column->addWidget(entry(LumoGlyph::arrowForward, t.chatForward(), QStringLiteral("chat-action-forward"), false,
-                                act(MessageAction::forward)));
-        return;
-      case MessageActionKind::copy:
-        column->addWidget(entry(LumoGlyph::copyStack, t.chatCopyText(), QStringLiteral("chat-action-copy"), false, act(MessageAction::copy)));
-        return;
-      case MessageActionKind::pin:
-        column->addWidget(entry(LumoGlyph::pushPin, t.chatPin(), QStringLiteral("chat-action-pin"), false, act(MessageAction::pin)));
-        return;
-      case MessageActionKind::unpin:
-        column->addWidget(entry(LumoGlyph::pin, t.chatUnpin(), QStringLiteral("chat-action-unpin"), false, act(MessageAction::unpin)));
-        return;
-      case MessageActionKind::readBy:
-        column->addWidget(entry(LumoGlyph::eye, t.chatReadBy(), QStringLiteral("chat-action-read-by"), false, act(MessageAction::readBy)));
-        return;
-      case MessageActionKind::hideSender:
-        column->addWidget(entry(LumoGlyph::circleSlash, t.chatHideSender(), QStringLiteral("chat-action-hide-sender"), false,
-                                act(MessageAction::hideSender)));
-        return;
-      case MessageActionKind::report:
-        column->addWidget(entry(LumoGlyph::flag, t.chatReport(), QStringLiteral("chat-action-report"), true, act(MessageAction::report)));
-        return;
-      case MessageActionKind::delete_:
-        column->addWidget(entry(LumoGlyph::trash, t.commonDelete(), QStringLiteral("chat-action-delete"), true, act(MessageAction::deleteEither)));
-        return;
-      case MessageActionKind::deleteForMe:
-        column->addWidget(entry(LumoGlyph::eyeOff, t.chatDeleteForMe(), QStringLiteral("chat-action-delete-me"), false,
-                                act(MessageAction::deleteForMe)));
-        return;
-      case MessageActionKind::deleteForEveryone:
-        column->addWidget(entry(LumoGlyph::trash, t.chatDeleteForEveryone(), QStringLiteral("chat-action-delete-all"), true,
-                                act(MessageAction::deleteForEveryone)));
-        return;
-      case MessageActionKind::select:
-        column->addWidget(entry(LumoGlyph::checkCircle, t.commonSelect(), QStringLiteral("chat-action-select"), false,
-                                act(MessageAction::select)));
-        return;
-    }
+    using K = MessageActionKind;
+    static const QHash<K, std::pair<const char*, MessageAction>> kRows{
+        {K::reply, {"chat-action-reply", MessageAction::reply}},
+        {K::forward, {"chat-action-forward", MessageAction::forward}},
+        {K::copy, {"chat-action-copy", MessageAction::copy}},
+        {K::pin, {"chat-action-pin", MessageAction::pin}},
+        {K::unpin, {"chat-action-unpin", MessageAction::unpin}},
+        {K::readBy, {"chat-action-read-by", MessageAction::readBy}},
+        {K::hideSender, {"chat-action-hide-sender", MessageAction::hideSender}},
+        {K::report, {"chat-action-report", MessageAction::report}},
+        {K::delete_, {"chat-action-delete", MessageAction::deleteEither}},
+        {K::deleteForMe, {"chat-action-delete-me", MessageAction::deleteForMe}},
+        {K::deleteForEveryone, {"chat-action-delete-all", MessageAction::deleteForEveryone}},
+        {K::select, {"chat-action-select", MessageAction::select}},
+    };
+    const auto& [key, action] = kRows.value(kind);
+    column->addWidget(entry(messageActionLook(kind, t), QLatin1String(key), act(action)));
   };
   for (MessageActionKind kind : layout.upper) add(kind);
   for (MessageActionKind kind : layout.lower) {

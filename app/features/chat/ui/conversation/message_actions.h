@@ -3,6 +3,8 @@
 // right click or the row's hover button opens. The card only chooses; the screen acts.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/chat/data/chat_models.h"
+#include "app/features/chat/logic/message_menu_layout.h"
+#include "app/features/chat/ui/conversation/chat_glyphs.h"
 
 #include <QWidget>
 
@@ -43,6 +45,15 @@ struct MessageActionFacts {
 
 // Reply and delete for me are always offered.
 [[nodiscard]] MessageActionsOffer offerFor(const ChatMessage& message, const MessageActionFacts& facts);
+
+// How one action of a message's card reads: the reply arrow (forwarding has it mirrored), one push pin
+// for pinning and, filled, for unpinning.
+struct MessageActionLook {
+  ChatIcon icon;
+  QString label;
+  bool danger = false;
+};
+[[nodiscard]] MessageActionLook messageActionLook(MessageActionKind kind, const AppLocalizations& texts);
 
 // The report prompt's rule over the trimmed reason: an error, or none to send it.
 [[nodiscard]] std::optional<QString> reportReasonError(const AppLocalizations& texts, const QString& trimmed);

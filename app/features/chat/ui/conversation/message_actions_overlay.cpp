@@ -52,32 +52,6 @@ Eased eased(double t, bool leaving, bool reduced) {
   return e;
 }
 
-// The card's row of one action.
-struct RowLook {
-  LumoGlyph glyph;
-  QString label;
-  bool danger;
-};
-
-RowLook lookOf(MessageActionKind kind, const AppLocalizations& t) {
-  using K = MessageActionKind;
-  switch (kind) {
-    case K::reply: return {LumoGlyph::back, t.chatReply(), false};
-    case K::forward: return {LumoGlyph::arrowForward, t.chatForward(), false};
-    case K::copy: return {LumoGlyph::copyStack, t.chatCopyText(), false};
-    case K::pin: return {LumoGlyph::pushPin, t.chatPin(), false};
-    case K::unpin: return {LumoGlyph::pin, t.chatUnpin(), false};
-    case K::readBy: return {LumoGlyph::eye, t.chatReadBy(), false};
-    case K::hideSender: return {LumoGlyph::circleSlash, t.chatHideSender(), false};
-    case K::report: return {LumoGlyph::flag, t.chatReport(), true};
-    case K::delete_: return {LumoGlyph::trash, t.commonDelete(), true};
-    case K::deleteForMe: return {LumoGlyph::eyeOff, t.chatDeleteForMe(), false};
-    case K::deleteForEveryone: return {LumoGlyph::trash, t.chatDeleteForEveryone(), true};
-    case K::select: return {LumoGlyph::checkCircle, t.commonSelect(), false};
-  }
-  return {LumoGlyph::back, {}, false};
-}
-
 QString keyOf(MessageActionKind kind) {
   using K = MessageActionKind;
   switch (kind) {
@@ -304,13 +278,13 @@ QWidget* MessageActionsOverlay::makeCard() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<MessageActionsOverlay> self(this);
   auto row = [&](MessageActionKind kind) {
-    const RowLook look = lookOf(kind, t);
+    const MessageActionLook look = messageActionLook(kind, t);
     auto* box = new QWidget;
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(16, 0, 16, 0);
     l->setSpacing(14);
     const QColor ink = look.danger ? AppTheme::colors().danger : AppTheme::colors().inkText;
-    l->addWidget(new LumoIcon(look.glyph, 20, ink));
+    l->addWidget(new ChatIconView(look.icon, 20, ink));
     auto* label = new StyledText(look.label, [ink] { return AppType::style(400, 16, ink, 1.45); });
     // A long label in a long language shrinks to its one line rather than lose its end.
     label->setShrinkToFit(true);

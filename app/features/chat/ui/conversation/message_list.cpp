@@ -8,14 +8,15 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/room_at_end.h"
-#include "app/features/chat/logic/file_rules.h"
+#include "app/features/chat/data/translation.h"
+#include "app/features/chat/ui/conversation/bubble_cards.h"
 #include "app/features/chat/ui/conversation/bubble_text_hit.h"
+#include "app/features/chat/ui/conversation/chat_glyphs.h"
 #include "app/features/chat/ui/conversation/voice_bubble.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,58 +68,63 @@ bool isBareMedia(const MessageRow& r) {
          !r.isReply && !attachmentGone(r);
 }
 
-QString fileExtension(const ChatMessage& m) {
-  const QString name = m.fileName().value_or(QString());
-  const QString ext = QFileInfo(name).suffix().toUpper();
-  return ext.isEmpty() ? QStringLiteral("FILE") : ext.left(4);
-}
-
-// Rows are painted many at a time and partly off screen: one-line labels are cut by the row's own
-// rule (an ellipsis), never reported as a translation that does not fit.
-QFont labelFont(const TextStyle& style, const QString& text) {
-  QFont font = style.font;
-  for (const QChar c : text)
-    if (c.direction() == QChar::DirAL) {
-      // Arabic letters join: tracking would tear them apart, and the script has no italics.
-      font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-      font.setItalic(false);
-      break;
-    }
-  return font;
-}
-
-// The width a one-line label takes as paintText draws it.
 // The poll footer's actions, and the room around each label.
 TextStyle pollFootStyle(const QColor& colour) { return AppType::style(600, 14.5, colour, 1.0); }
 constexpr double kPollFootPad = 24;
+// A poll's question and options, and the count at an option's end.
+TextStyle pollQuestionStyle(const QColor& ink) { return AppType::style(600, 17, ink, 1.3, 0.0); }
+TextStyle pollOptionStyle(const QColor& ink) { return AppType::style(400, 15, ink, 1.3, 0.0); }
+TextStyle pollCountStyle(const QColor& ink) { return AppType::style(600, 15, ink, 1.3, 0.0); }
+constexpr double kPollRadio = 20;
+constexpr double kPollBar = 6;
 
-double labelWidth(const TextStyle& style, const QString& text) {
-  return std::ceil(QFontMetricsF(labelFont(style, text)).horizontalAdvance(text)) + 2;
-}
+// The link chip under a text with a link, and the line under a translatable text.
+constexpr double kChipHeight = 26;
+constexpr double kTranslateLineHeight = 24;
+TextStyle chipStyle(const QColor& ink) { return AppType::style(400, 13, ink, 1.0, 0.0); }
+TextStyle translateLineStyle(const QColor& colour) { return AppType::style(600, 12.5, colour, 1.0, 0.0); }
+
+double labelWidth(const TextStyle& style, const QString& text) { return rowLabelWidth(style, text); }
 
 void paintText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                const TextLayoutOptions& o = {}) {
-  if (text.isEmpty()) return;
-  // A row painted into its picture takes the list's direction from the painter.
-  const bool onWidget = p.device() && p.device()->devType() == QInternal::Widget;
-  const Qt::LayoutDirection dir =
-      o.direction != Qt::LayoutDirectionAuto ? o.direction : onWidget ? layoutDirectionOf(p) : p.layoutDirection();
-  const Qt::Alignment h = QStyle::visualAlignment(dir, o.align & Qt::AlignHorizontal_Mask);
-  Qt::Alignment v = o.align & Qt::AlignVertical_Mask;
-  if (!v) v = Qt::AlignTop;
-  const QFont font = labelFont(style, text);
-  p.save();
-  p.setFont(font);
-  p.setPen(style.color);
-  p.setLayoutDirection(Qt::LayoutDirectionAuto);
-  if (!o.wrap || o.maxLines == 1) {
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
-    p.drawText(box, int(h | v) | Qt::TextSingleLine, shown);
-  } else {
-    p.drawText(box, int(h | v) | Qt::TextWordWrap, text);
-  }
-  p.restore();
+  paintRowText(p, box, style, text, o);
 }
+
+QString translateLabel(const AppLocalizations& t, TranslatedFace::Line line) {
+  switch (line) {
+    case TranslatedFace::Line::preparing: return t.chatTranslationPreparing();
+    case TranslatedFace::Line::seeOriginal: return t.chatSeeOriginal();
+    case TranslatedFace::Line::failed: return t.chatTranslateFailed();
+    case TranslatedFace::Line::translate: return t.chatTranslateAction();
+    case TranslatedFace::Line::none: break;
+  }
+  return {};
+}
+
+// The line's box from the start of the text: the glyph, 4 and the label, 8 at both ends.
+QRectF translateLineBox(const AppLocalizations& t, TranslatedFace::Line line, double top, double room) {
+  if (line == TranslatedFace::Line::none) return {};
+  const double w = 8 + 14 + 4 + labelWidth(translateLineStyle(QColor()), translateLabel(t, line)) + 8;
+  return QRectF(0, top, std::min(room, w), kTranslateLineHeight);
+}
+
+void paintTranslateLine(QPainter& p, const QRectF& box, const AppLocalizations& t, TranslatedFace::Line line,
+                        BubbleTone tone, bool rtl) {
+  const QColor colour = line == TranslatedFace::Line::preparing ? tone.quiet() : tone.accent();
+  const QRectF glyph = rtl ? QRectF(box.right() - 8 - 14, box.top(), 14, box.height())
+                           : QRectF(box.left() + 8, box.top(), 14, box.height());
+  LumoIcon::paint(p, glyph, LumoGlyph::translate, colour, 14);
+  const QRectF label = rtl ? box.adjusted(8, 0, -26, 0) : box.adjusted(26, 0, -8, 0);
+  paintText(p, label, translateLineStyle(colour), translateLabel(t, line),
+            {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false,
+             .direction = rtl ? Qt::RightToLeft : Qt::LeftToRight});
+}
+
+// The host a link chip names.
+QString chipHost(const MessageRow& r) { return r.linkUrls.isEmpty() ? QString() : QUrl(r.linkUrls.first()).host(); }
+
+bool placeKnown(const MessageRow& r) { return r.message.lat() && r.message.lng(); }
 
 
 // The initials disc of a sender or a shared contact, painted with the row.
@@ -150,7 +156,10 @@ size_t MessageRow::signature() const {
     h = mix(h, qHash(*s));
   h = mix(h, size_t(unreadAbove));
   for (const ReactionChip& c : reactions) h = mix(mix(mix(h, qHash(c.emoji)), size_t(c.count)), c.mine);
-  for (const PollLine& o : poll) h = mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine);
+  for (const PollLine& o : poll) h = mix(mix(mix(mix(h, qHash(o.text)), size_t(o.votes)), o.mine), o.face.hash());
+  h = mix(mix(h, bodyFace.hash()), questionFace.hash());
+  h = mix(mix(mix(h, size_t(contact.kind)), qHash(contact.name)), qHash(contact.line));
+  h = mix(h, qHash(contact.photo.value_or(QString())));
   h = mix(h, size_t(localImage.size()));
   h = mix(h, size_t(selectMark));
   for (const auto& [start, length] : hitRanges) h = mix(mix(h, size_t(start)), size_t(length));
@@ -289,8 +298,10 @@ struct MessageDelegate::Layout {
   QRectF avatar, bubble, sender, forwarded, quote, content, meta, failed, seen, reactions;
   std::shared_ptr<QTextLayout> body;
   QPointF bodyAt;
-  QList<std::pair<QString, QRectF>> pollRows;
-  QRectF pollHead, pollFoot, pollVotes, pollClose;
+  QList<std::pair<QString, QRectF>> pollRows;  // each option with its share bar under it
+  QRectF pollHead, pollQuestion, pollFoot, pollVotes, pollClose;
+  QRectF linkChip;
+  QRectF bodyLine, questionLine;  // the translate lines under the words and under the question
   bool metaOver = false;  // drawn on the picture
   QImage picture;         // the preview, decoded and cut to its box once
   // The row as last painted for this look: scrolling and repaints put it down again.
@@ -305,32 +316,34 @@ TextStyle bodyStyle(bool mine) {
 TextStyle metaStyle(bool mine) { return AppType::style(400, 11.5, mine ? kMetaMine : kMetaOther, 1.2, 0.0); }
 
 std::shared_ptr<QTextLayout> makeBody(const MessageRow& r, double width, const QFont& font, bool big) {
+  // The translation, when it is shown, stands in for the words without their links and mentions.
+  const std::optional<QString>& translated = big ? std::nullopt : r.bodyFace.translation;
   // A text layout breaks lines only at the line separator; the same length keeps the ranges in place.
-  QString text = big ? r.message.body.trimmed() : r.message.body;
+  QString text = translated ? *translated : big ? r.message.body.trimmed() : r.message.body;
   text.replace(QLatin1Char('\n'), QChar::LineSeparator);
   auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // A message keeps its own direction inside a mirrored screen, and its lines hug its start edge:
   // a short last line leaves the end free for the time.
-  const Qt::LayoutDirection reading = readingDirection(r.message.body, Qt::LeftToRight);
+  const Qt::LayoutDirection reading = translated ? textDirectionOf(*translated) : readingDirection(r.message.body, Qt::LeftToRight);
   option.setTextDirection(reading);
   option.setAlignment(Qt::AlignAbsolute | (reading == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
   layout->setTextOption(option);
   QList<QTextLayout::FormatRange> formats;
-  for (const auto& [start, length] : r.linkRanges) {
+  for (const auto& [start, length] : translated ? QList<std::pair<int, int>>{} : r.linkRanges) {
     QTextCharFormat f;
     f.setForeground(r.isMine ? kLightBrass : AppTheme::colors().deepBrass);
     f.setFontUnderline(true);
     formats.append({start, length, f});
   }
-  for (const auto& [start, length] : r.mentionRanges) {
+  for (const auto& [start, length] : translated ? QList<std::pair<int, int>>{} : r.mentionRanges) {
     QTextCharFormat f;
     f.setForeground(r.isMine ? kLightBrass : kBrass);
     f.setFontWeight(QFont::DemiBold);
     formats.append({start, length, f});
   }
-  for (const auto& [start, length] : r.hitRanges) {
+  for (const auto& [start, length] : translated ? QList<std::pair<int, int>>{} : r.hitRanges) {
     QTextCharFormat f;
     f.setBackground(QColor(169, 120, 58, 89));
     formats.append({start, length, f});
@@ -425,7 +438,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
   const double phone = (kind == MessageKind::file || kind == MessageKind::contact || kind == MessageKind::poll) ? 236
                        : kind == MessageKind::location                                                         ? 240
                                                                                                                : 268;
-  const double maxW = std::min(column, chatBubbleMaxWidth(page, phone));
+  const double maxW = std::min(column, chatBubbleMaxWidth(page));
   const TextStyle meta = metaStyle(r.isMine);
   double metaW = labelWidth(meta, r.time);
   if (r.pinned) metaW += 14;
@@ -448,6 +461,8 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     const double padX = isBareMedia(r) ? 3 : 12;
     const double padY = isBareMedia(r) ? 3 : 8;
     const double inner = maxW - 2 * padX;
+    // A card (file, contact, place, poll) is as wide as its own rule gives, within the bubble.
+    const double cardW = std::min(inner, chatBubbleMaxWidth(page, phone));
     double w = 0;  // content width wanted
     double h = 0;
     double cy = 0;  // within the bubble's content box
@@ -500,26 +515,38 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
           break;
         }
         case MessageKind::voice: L->content = QRectF(0, cy, std::min(inner, kVoiceWidth), kVoiceHeight); break;
-        case MessageKind::file: L->content = QRectF(0, cy, inner, 46); break;
-        case MessageKind::contact: L->content = QRectF(0, cy, inner, 50); break;
-        case MessageKind::location: {
-          const QString addr = r.message.address().value_or(t.chatSharedLocation());
-          const double ah = measureText(AppType::style(500, 13.5), addr, inner, {.maxLines = 2}).height();
-          L->content = QRectF(0, cy, inner, 110 + 8 + ah);
+        case MessageKind::file: L->content = QRectF(0, cy, cardW, kFileCardHeight); break;
+        case MessageKind::contact:
+          L->content = r.contact.kind == ContactFace::Kind::plain
+                           ? QRectF(0, cy, std::min(inner, labelWidth(AppType::style(400, 15), r.contact.name)), 20)
+                           : QRectF(0, cy, cardW, kContactCardHeight);
           break;
-        }
+        case MessageKind::location:
+          L->content = placeKnown(r) ? QRectF(0, cy, cardW, locationCardHeight(*locationCardFace(t, r.message), cardW))
+                                     : QRectF(0, cy, std::min(inner, labelWidth(AppType::style(400, 15), t.chatSharedLocation())), 20);
+          break;
         case MessageKind::poll: {
-          // The header line (lock and votes), the question, the options, and the footer's actions.
-          L->pollHead = QRectF(0, cy, inner, 18);
-          const TextStyle q = AppType::style(600, 15, r.isMine ? kCreamText : AppTheme::colors().inkText);
-          const double qh = measureText(q, r.message.pollQuestion(), inner).height();
-          double py = cy + 24 + qh + 10;
+          // The header line (lock and votes), the question, the options with their share bars, and
+          // the footer's actions.
+          L->pollHead = QRectF(0, cy, cardW, 18);
+          const QString question = r.questionFace.translation.value_or(r.message.pollQuestion());
+          const double qh = question.isEmpty() ? 0 : measureText(pollQuestionStyle(QColor()), question, cardW).height();
+          L->pollQuestion = QRectF(0, cy + 18 + 6, cardW, qh);
+          double py = L->pollQuestion.bottom();
+          if (r.questionFace.line != TranslatedFace::Line::none) {
+            L->questionLine = translateLineBox(t, r.questionFace.line, py + 4, cardW);
+            py = L->questionLine.bottom();
+          }
           int total = 0;
           for (const PollLine& o : r.poll) {
             total += o.votes;
-            const double oh = std::max(38.0, measureText(AppType::style(400, 14), o.text, inner - 70).height() + 18);
-            L->pollRows.append({o.id, QRectF(0, py, inner, oh)});
-            py += oh + 4;
+            const double countW = labelWidth(pollCountStyle(QColor()), QString::number(o.votes));
+            const QString text = o.face.translation.value_or(o.text);
+            const double th = std::max(kPollRadio, measureText(pollOptionStyle(QColor()), text,
+                                                               cardW - kPollRadio - 10 - 8 - countW).height());
+            py += 10;
+            L->pollRows.append({o.id, QRectF(0, py, cardW, th + 6 + kPollBar)});
+            py += th + 6 + kPollBar;
           }
           const bool showClose = r.canClosePoll && !r.pollClosed && !r.isLocal;
           if (total > 0 || showClose) {
@@ -529,24 +556,24 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
             const double wv = labelWidth(fs, t.chatPollViewVotes()) + kPollFootPad;
             const double wc = labelWidth(fs, t.chatClosePoll()) + kPollFootPad;
             const bool both = total > 0 && showClose;
-            const bool stacked = both && wv + wc > inner;
-            const double top = py + 8;
-            L->pollFoot = QRectF(0, top, inner, stacked ? 88 : 44);
+            const bool stacked = both && wv + wc > cardW;
+            const double top = py + 12;
+            L->pollFoot = QRectF(0, top, cardW, stacked ? 88 : 44);
             if (stacked) {
-              L->pollVotes = QRectF(0, top, inner, 44);
-              L->pollClose = QRectF(0, top + 44, inner, 44);
+              L->pollVotes = QRectF(0, top, cardW, 44);
+              L->pollClose = QRectF(0, top + 44, cardW, 44);
             } else if (both) {
-              const double votesW = wv > inner / 2 || wc > inner / 2 ? wv + (inner - wv - wc) / 2 : inner / 2;
+              const double votesW = wv > cardW / 2 || wc > cardW / 2 ? wv + (cardW - wv - wc) / 2 : cardW / 2;
               L->pollVotes = QRectF(0, top, votesW, 44);
-              L->pollClose = QRectF(votesW, top, inner - votesW, 44);
+              L->pollClose = QRectF(votesW, top, cardW - votesW, 44);
             } else if (total > 0) {
-              L->pollVotes = QRectF(0, top, inner, 44);
+              L->pollVotes = QRectF(0, top, cardW, 44);
             } else {
-              L->pollClose = QRectF(0, top, inner, 44);
+              L->pollClose = QRectF(0, top, cardW, 44);
             }
-            py += 8 + L->pollFoot.height();
+            py += 12 + L->pollFoot.height();
           }
-          L->content = QRectF(0, cy, inner, py - cy);
+          L->content = QRectF(0, cy, cardW, py - cy);
           break;
         }
         case MessageKind::text: break;
@@ -558,11 +585,26 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
         const double top = L->content.isValid() ? L->content.bottom() + 6 : cy;
         L->bodyAt = QPointF(0, top);
         const double last = L->body->lineCount() ? L->body->lineAt(L->body->lineCount() - 1).naturalTextWidth() : 0;
-        const bool sameWay = readingDirection(r.message.body, Qt::LeftToRight) == view_->layoutDirection();
-        metaInline = sameWay && std::ceil(last) + 10 + metaW <= inner;
+        const QString& shown = r.bodyFace.translation ? *r.bodyFace.translation : r.message.body;
+        const bool sameWay = readingDirection(shown, Qt::LeftToRight) == view_->layoutDirection();
+        // Under the words: the first link's chip (not under a translation), then the translate line.
+        double below = top + sz.height();
+        double under = 0;
+        if (!r.bodyFace.translation && !r.linkUrls.isEmpty()) {
+          const double cw = 10 + 14 + 4 + labelWidth(chipStyle(QColor()), chipHost(r)) + 12;
+          L->linkChip = QRectF(0, below + 8, std::min(inner, cw), kChipHeight);
+          below = L->linkChip.bottom();
+          under = L->linkChip.width();
+        }
+        if (r.bodyFace.line != TranslatedFace::Line::none) {
+          L->bodyLine = translateLineBox(t, r.bodyFace.line, below + 4, inner);
+          below = L->bodyLine.bottom();
+          under = std::max(under, L->bodyLine.width());
+        }
+        metaInline = sameWay && under == 0 && std::ceil(last) + 10 + metaW <= inner;
         // The time keeps 10 from the last line's end, also when a longer line above sets the width.
-        const double bw = metaInline ? std::max(sz.width(), std::ceil(last) + 10 + metaW) : sz.width();
-        const QRectF bodyBox(0, top, std::min(inner, bw), sz.height());
+        const double bw = metaInline ? std::max(sz.width(), std::ceil(last) + 10 + metaW) : std::max(sz.width(), under);
+        const QRectF bodyBox(0, top, std::min(inner, bw), below - top);
         L->content = L->content.isValid() ? L->content.united(bodyBox) : bodyBox;
       }
     }
@@ -587,7 +629,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     L->bubble = QRectF(x, y, bw, bh);
     const QPointF off(x + padX, y + padY);
     for (QRectF* part : {&L->sender, &L->forwarded, &L->quote, &L->content, &L->meta, &L->pollHead, &L->pollFoot,
-                         &L->pollVotes, &L->pollClose})
+                         &L->pollVotes, &L->pollClose, &L->pollQuestion, &L->linkChip, &L->bodyLine, &L->questionLine})
       if (part->isValid()) part->translate(off);
     for (auto& row : L->pollRows) row.second.translate(off);
     L->bodyAt += off;
@@ -737,6 +779,8 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
       stored = hooks_.pictureOf(r, mediaBox(r.message.mediaWidth(), r.message.mediaHeight())).cacheKey();
     else if (r.message.kind == MessageKind::voice && hooks_.voiceOf)
       voice = hooks_.voiceOf(r);
+    else if (r.message.kind == MessageKind::contact && r.contact.photo && hooks_.photoOf)
+      stored = hooks_.photoOf(*r.contact.photo, int(kContactDisc)).cacheKey();
   }
   const qreal dpr = p->device()->devicePixelRatioF();
   // The picture covers what the row paints across, not the whole width: a wide pane puts down far
@@ -825,8 +869,7 @@ void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setOpacity(std::clamp(std::abs(shift_) / 56.0, 0.0, 1.0));
     const QRectF arrow = M(QRectF(L->left + 12, L->bubble.center().y() - 10, 20, 20));
-    LumoIcon::paint(*p, arrow, LumoGlyph::back, AppTheme::colors().faint, 20, std::nullopt,
-                    rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    paintChatIcon(*p, arrow, ChatGlyph::reply, AppTheme::colors().faint, 20, rtl ? Qt::RightToLeft : Qt::LeftToRight);
     p->restore();
     p->translate(shift_, 0);
   }
@@ -915,13 +958,14 @@ void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, 
     }
     const QColor ink = r.isMine ? kCreamText : AppTheme::colors().inkText;
     const QColor quiet = r.isMine ? kMetaMine : kGrey;
+    const BubbleTone tone{.dark = r.isMine};
     if (L->sender.isValid())
       paintText(*p, M(L->sender), AppType::style(600, 13, kSenderInk, 1.2), r.senderName,
                {.maxLines = 1, .wrap = false, .direction = dir});
     if (L->forwarded.isValid()) {
       const QRectF f = M(L->forwarded);
       const QRectF g = rtl ? QRectF(f.right() - 16, f.top() + 1, 16, 16) : QRectF(f.left(), f.top() + 1, 16, 16);
-      LumoIcon::paint(*p, g, LumoGlyph::arrowForward, quiet, 14, {}, dir);
+      paintChatIcon(*p, g, ChatGlyph::forward, quiet, 14, dir);
       TextStyle fs = AppType::style(400, 13, quiet, 1.2);
       fs.font.setItalic(true);
       paintText(*p, rtl ? f.adjusted(0, 0, -22, 0) : f.adjusted(22, 0, 0, 0), fs, t.chatForwarded(),
@@ -987,59 +1031,41 @@ void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, 
           break;
         }
         case MessageKind::file: {
-          const QRectF tile = rtl ? QRectF(c.right() - 40, c.top() + 3, 40, 40) : QRectF(c.left(), c.top() + 3, 40, 40);
-          fillRounded(*p, tile, 10, r.isMine ? QColor(255, 255, 255, 30) : QColor(242, 231, 213));
-          paintText(*p, tile, AppType::style(700, 10.5, r.isMine ? kLightBrass : kSenderInk, 1.0), fileExtension(r.message),
-                   {.align = Qt::AlignCenter, .wrap = false});
-          const QRectF texts = rtl ? c.adjusted(0, 3, -50, 0) : c.adjusted(50, 3, 0, 0);
-          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
-                   r.message.fileName().value_or(t.chatAttachFile()), {.maxLines = 1, .wrap = false, .direction = dir});
-          const QString size = attachmentGone(r)                ? t.chatFileGone()
-                               : r.message.fileSizeBytes() ? readableFileBytes(*r.message.fileSizeBytes())
-                                                           : QString();
-          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
-                   size, {.maxLines = 1, .wrap = false, .direction = dir});
+          paintFileCard(*p, c, fileCardFace(t, r.message, attachmentGone(r)), tone, rtl);
           break;
         }
         case MessageKind::contact: {
-          const QRectF disc = rtl ? QRectF(c.right() - 40, c.top() + 5, 40, 40) : QRectF(c.left(), c.top() + 5, 40, 40);
-          paintInitials(*p, disc, r.message.contactName());
-          const QRectF texts = rtl ? c.adjusted(0, 5, -50, 0) : c.adjusted(50, 5, 0, 0);
-          paintText(*p, QRectF(texts.left(), texts.top(), texts.width(), 20), AppType::style(600, 14, ink, 1.2),
-                   r.message.contactName().value_or(t.commonSomeone()), {.maxLines = 1, .wrap = false, .direction = dir});
-          paintText(*p, QRectF(texts.left(), texts.top() + 21, texts.width(), 17), AppType::style(400, 12.5, quiet, 1.2),
-                   r.message.contactPhone().value_or(t.chatContactNoPhone()), {.maxLines = 1, .wrap = false, .direction = dir});
+          if (r.contact.kind == ContactFace::Kind::plain) {
+            paintText(*p, c, AppType::style(400, 15, ink, 1.3, 0.0), r.contact.name,
+                      {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+            break;
+          }
+          const QPixmap photo = r.contact.photo && hooks_.photoOf ? hooks_.photoOf(*r.contact.photo, int(kContactDisc))
+                                                                  : QPixmap();
+          paintContactCard(*p, c, {.name = r.contact.name, .line = r.contact.line, .photo = photo,
+                                   .viewLabel = t.chatViewContact()}, tone, rtl);
           break;
         }
         case MessageKind::location: {
-          const QRectF map(c.left(), c.top(), c.width(), 110);
-          fillRounded(*p, map, 12, QColor(233, 226, 210));
-          p->save();
-          QPainterPath clip;
-          clip.addRoundedRect(map, 12, 12);
-          p->setClipPath(clip);
-          p->setPen(QPen(QColor(255, 255, 255, 160), 3));
-          for (double gx = map.left() + 18; gx < map.right(); gx += 46) p->drawLine(QPointF(gx, map.top()), QPointF(gx + 30, map.bottom()));
-          for (double gy = map.top() + 20; gy < map.bottom(); gy += 34) p->drawLine(QPointF(map.left(), gy), QPointF(map.right(), gy - 10));
-          p->restore();
-          LumoIcon::paint(*p, QRectF(map.center() - QPointF(14, 20), QSizeF(28, 28)), LumoGlyph::pin, kBrass, 28);
-          paintText(*p, QRectF(c.left(), map.bottom() + 8, c.width(), c.bottom() - map.bottom() - 8),
-                   AppType::style(500, 13.5, ink, 1.3), r.message.address().value_or(t.chatSharedLocation()),
-                   {.maxLines = 2, .direction = dir});
+          if (!placeKnown(r)) {
+            paintText(*p, c, AppType::style(400, 15, ink, 1.3, 0.0), t.chatSharedLocation(),
+                      {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+            break;
+          }
+          paintLocationCard(*p, c, *locationCardFace(t, r.message), tone, rtl);
           break;
         }
         case MessageKind::poll: {
-          const TextStyle q = AppType::style(600, 15, ink);
           int total = 0;
           for (const PollLine& o : r.poll) total += o.votes;
           {
             const QRectF head = M(L->pollHead);
-            const TextStyle hs = AppType::style(500, 12.5, quiet, 1.2);
+            const TextStyle hs = AppType::style(500, 12.5, tone.quiet(), 1.2);
             double used = 0;
             if (r.pollClosed) {
               const double cw = labelWidth(hs, t.chatPollClosed());
               const QRectF lock = rtl ? QRectF(head.right() - 14, head.top() + 2, 14, 14) : QRectF(head.left(), head.top() + 2, 14, 14);
-              LumoIcon::paint(*p, lock, LumoGlyph::lock, quiet, 13);
+              LumoIcon::paint(*p, lock, LumoGlyph::lock, tone.quiet(), 13);
               paintText(*p, rtl ? QRectF(head.right() - 18 - cw, head.top(), cw, 18) : QRectF(head.left() + 18, head.top(), cw, 18),
                        hs, t.chatPollClosed(), {.wrap = false, .direction = dir});
               used = 18 + cw + 8;
@@ -1047,35 +1073,53 @@ void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, 
             paintText(*p, rtl ? head.adjusted(0, 0, -used, 0) : head.adjusted(used, 0, 0, 0), hs, t.chatPollVotes(total),
                      {.align = Qt::AlignTrailing | Qt::AlignVCenter, .wrap = false, .direction = dir});
           }
-          paintText(*p, c.adjusted(0, 24, 0, 0), q, r.message.pollQuestion(), {.direction = dir});
+          // The texts keep their own direction inside the card, which follows the screen's.
+          const QString question = r.questionFace.translation.value_or(r.message.pollQuestion());
+          paintText(*p, M(L->pollQuestion), pollQuestionStyle(ink), question, {.direction = textDirectionOf(question)});
+          if (L->questionLine.isValid()) paintTranslateLine(*p, M(L->questionLine), t, r.questionFace.line, tone, rtl);
+          const QColor brass = r.isMine ? kLightBrass : kBrass;
           for (int i = 0; i < L->pollRows.size() && i < r.poll.size(); ++i) {
             const PollLine& o = r.poll[i];
             const QRectF row = M(L->pollRows[i].second);
-            fillRounded(*p, row, 10, r.isMine ? QColor(255, 255, 255, 18) : QColor(247, 242, 233));
+            const QRectF radio = rtl ? QRectF(row.right() - kPollRadio, row.top(), kPollRadio, kPollRadio)
+                                     : QRectF(row.left(), row.top(), kPollRadio, kPollRadio);
+            if (o.mine) {
+              p->setPen(Qt::NoPen);
+              p->setBrush(brass);
+              p->drawEllipse(radio);
+              LumoIcon::paint(*p, radio, LumoGlyph::tickBold, r.isMine ? QColor(15, 14, 12) : QColor(Qt::white), 13);
+            } else {
+              p->setPen(QPen(tone.quiet(), 1.5));
+              p->setBrush(Qt::NoBrush);
+              p->drawEllipse(radio.adjusted(0.75, 0.75, -0.75, -0.75));
+            }
+            const QString count = QString::number(o.votes);
+            const double countW = labelWidth(pollCountStyle(ink), count);
+            const QRectF countBox = rtl ? QRectF(row.left(), row.top(), countW, kPollRadio)
+                                        : QRectF(row.right() - countW, row.top(), countW, kPollRadio);
+            paintText(*p, countBox, pollCountStyle(ink), count,
+                      {.align = Qt::AlignVCenter | Qt::AlignTrailing, .wrap = false, .direction = dir});
+            const QString text = o.face.translation.value_or(o.text);
+            const double textH = row.height() - 6 - kPollBar;
+            const QRectF label = rtl ? QRectF(countBox.right() + 8, row.top(), row.width() - kPollRadio - 10 - 8 - countW, textH)
+                                     : QRectF(radio.right() + 10, row.top(), row.width() - kPollRadio - 10 - 8 - countW, textH);
+            // A single line stands level with the radio; longer ones run down from its top.
+            paintText(*p, label, pollOptionStyle(ink), text,
+                      {.align = (textH <= kPollRadio ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeading,
+                       .direction = textDirectionOf(text)});
+            const QRectF bar(row.left(), row.bottom() - kPollBar, row.width(), kPollBar);
+            fillRounded(*p, bar, kPollBar / 2, r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 235, 224));
             if (total > 0 && o.votes > 0) {
               const double share = double(o.votes) / total;
-              const QRectF fill = rtl ? QRectF(row.right() - row.width() * share, row.top(), row.width() * share, row.height())
-                                      : QRectF(row.left(), row.top(), row.width() * share, row.height());
-              fillRounded(*p, fill, 10, r.isMine ? QColor(228, 193, 133, 60) : QColor(228, 193, 133, 110));
+              const QRectF fill = rtl ? QRectF(bar.right() - bar.width() * share, bar.top(), bar.width() * share, kPollBar)
+                                      : QRectF(bar.left(), bar.top(), bar.width() * share, kPollBar);
+              fillRounded(*p, fill, kPollBar / 2, brass);
             }
-            const QRectF dot = rtl ? QRectF(row.right() - 28, row.center().y() - 9, 18, 18)
-                                   : QRectF(row.left() + 10, row.center().y() - 9, 18, 18);
-            p->setPen(QPen(o.mine ? kBrass : quiet, 1.6));
-            p->setBrush(o.mine ? kBrass : Qt::transparent);
-            p->drawEllipse(dot);
-            if (o.mine) LumoIcon::paint(*p, dot, LumoGlyph::tickLight, Qt::white, 12);
-            const QRectF label = rtl ? row.adjusted(40, 9, -36, -9) : row.adjusted(36, 9, -40, -9);
-            paintText(*p, label, AppType::style(400, 14, ink, 1.3), o.text, {.direction = dir});
-            const QRectF count = rtl ? QRectF(row.left() + 8, row.top(), 28, row.height())
-                                     : QRectF(row.right() - 36, row.top(), 28, row.height());
-            paintText(*p, count, AppType::style(600, 12.5, quiet, 1.0), QString::number(o.votes),
-                     {.align = Qt::AlignVCenter | Qt::AlignTrailing, .wrap = false, .direction = dir});
           }
           if (L->pollFoot.isValid()) {
             const QRectF foot = M(L->pollFoot);
             p->fillRect(QRectF(foot.left(), foot.top(), foot.width(), 1), r.isMine ? QColor(255, 255, 255, 31) : QColor(240, 236, 227));
-            const QColor accent = r.isMine ? kLightBrass : AppTheme::colors().deepBrass;
-            const TextStyle fs = pollFootStyle(accent);
+            const TextStyle fs = pollFootStyle(tone.accent());
             if (L->pollVotes.isValid())
               paintText(*p, M(L->pollVotes), fs, t.chatPollViewVotes(), {.align = Qt::AlignCenter, .wrap = false, .direction = dir});
             if (L->pollClose.isValid())
@@ -1097,6 +1141,16 @@ void MessageDelegate::paintRow(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(ink);
         L->body->draw(p, at);
       }
+      if (L->linkChip.isValid()) {
+        const QRectF chip = M(L->linkChip);
+        pill(*p, chip, r.isMine ? QColor(255, 255, 255, 26) : QColor(241, 235, 225));
+        const QRectF glyph = rtl ? QRectF(chip.right() - 10 - 14, chip.top(), 14, chip.height())
+                                 : QRectF(chip.left() + 10, chip.top(), 14, chip.height());
+        paintChatIcon(*p, glyph, ChatGlyph::link, tone.quiet(), 14);
+        paintText(*p, rtl ? chip.adjusted(12, 0, -28, 0) : chip.adjusted(28, 0, -12, 0), chipStyle(tone.ink()), chipHost(r),
+                  {.align = Qt::AlignVCenter | Qt::AlignLeading, .wrap = false, .direction = dir});
+      }
+      if (L->bodyLine.isValid()) paintTranslateLine(*p, M(L->bodyLine), t, r.bodyFace.line, tone, rtl);
     }
     if (r.receipt == Receipt::pending && r.message.kind == MessageKind::media) {
       const QRectF spin(c.center() - QPointF(12, 12), QSizeF(24, 24));
@@ -1220,6 +1274,10 @@ MessageDelegate::Hit MessageDelegate::partInside(const MessageRow& r, const Layo
   if (L.pollVotes.isValid() && M(L.pollVotes).contains(at)) return {Part::pollVotes, {}};
   if (L.pollClose.isValid() && M(L.pollClose).contains(at)) return {Part::pollClose, {}};
   if (r.message.deletedAt) return {};
+  if (L.linkChip.isValid() && M(L.linkChip).contains(at)) return {Part::linkChip, r.linkUrls.value(0)};
+  // The poll's question and the words are never in one bubble: both lines name the message.
+  if ((L.bodyLine.isValid() && M(L.bodyLine).contains(at)) || (L.questionLine.isValid() && M(L.questionLine).contains(at)))
+    return {Part::translate, r.message.id};
   if (L.body && L.body->lineCount() > 0) {
     const double bw = L.body->lineAt(0).width();
     const QPointF origin = rtl ? QPointF(L.left + L.right - L.bodyAt.x() - bw, L.bodyAt.y()) : L.bodyAt;
@@ -1234,8 +1292,8 @@ MessageDelegate::Hit MessageDelegate::partInside(const MessageRow& r, const Layo
     }
   }
   if (L.content.isValid() && M(L.content).contains(at)) {
-    if (r.message.kind == MessageKind::contact) return {Part::contact, {}};
-    if (r.message.kind == MessageKind::location) return {Part::location, {}};
+    if (r.message.kind == MessageKind::contact && r.contact.kind != ContactFace::Kind::plain) return {Part::contact, {}};
+    if (r.message.kind == MessageKind::location && placeKnown(r)) return {Part::location, {}};
   }
   return {};
 }
@@ -1246,6 +1304,17 @@ QRect MessageDelegate::bubbleRect(const QModelIndex& index) const {
   const auto L = layoutOf(model->row(index.row()), rowWidth());
   const Mirror M{view_->layoutDirection() == Qt::RightToLeft, L->left, L->right};
   return M(L->bubble).translated(row.topLeft()).toAlignedRect();
+}
+
+std::optional<double> MessageDelegate::voiceFractionAtX(const QModelIndex& index, double x) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  const MessageRow& r = model->row(index.row());
+  if (r.kind != MessageRow::Kind::bubble || r.message.kind != MessageKind::voice || r.message.deletedAt) return std::nullopt;
+  const QRect row = view_->visualRect(index);
+  const auto L = layoutOf(r, rowWidth());
+  const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
+  const QRectF wave = voiceWaveRect(Mirror{rtl, L->left, L->right}(L->content), rtl).translated(QPointF(row.topLeft()));
+  return voiceFractionAt(wave, x, rtl);
 }
 
 std::pair<QRectF, QRectF> MessageDelegate::lastLineAndTime(const QModelIndex& index) const {
@@ -1308,7 +1377,9 @@ bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     case Part::voicePlay: if (hooks_.onVoice) hooks_.onVoice(r); return true;
     case Part::voiceBar: if (hooks_.onVoiceSeek) hooks_.onVoiceSeek(r, hit.fraction); return true;
     case Part::file: if (hooks_.onFile) hooks_.onFile(r); return true;
-    case Part::link: if (hooks_.onLink) hooks_.onLink(r, hit.optionId); return true;
+    case Part::link:
+    case Part::linkChip: if (hooks_.onLink) hooks_.onLink(r, hit.optionId); return true;
+    case Part::translate: if (hooks_.onTranslate) hooks_.onTranslate(r, hit.optionId); return true;
     case Part::mention:
     case Part::sender:
     case Part::avatar: if (hooks_.onPerson) hooks_.onPerson(r, hit.optionId); return true;
@@ -1568,7 +1639,24 @@ void MessageListView::placeHoverButton(const QPoint& pos) {
   }
 }
 
+std::optional<double> MessageListView::scrubFractionAt(const Scrub& scrub, const QPoint& pos) const {
+  const int row = model_->rowOfKey(scrub.key);
+  if (row < 0) return std::nullopt;
+  return delegate_->voiceFractionAtX(model_->index(row), pos.x());
+}
+
 void MessageListView::mouseMoveEvent(QMouseEvent* e) {
+  if (scrub_ && (e->buttons() & Qt::LeftButton)) {
+    // Along the bar the note shows where it would go, and its length gives way to that place.
+    const int row = model_->rowOfKey(scrub_->key);
+    const std::optional<double> f = scrubFractionAt(*scrub_, e->position().toPoint());
+    if (row >= 0 && f) {
+      scrub_->fraction = *f;
+      scrub_->dragged = true;
+      if (delegate_->hooks().onVoiceDrag) delegate_->hooks().onVoiceDrag(model_->row(row), *f);
+    }
+    return;
+  }
   placeHoverButton(e->position().toPoint());
   QAbstractItemView::mouseMoveEvent(e);
 }
@@ -1580,7 +1668,31 @@ void MessageListView::mousePressEvent(QMouseEvent* e) {
       delegate_->hooks().onMenu(model_->row(row), viewport()->mapToGlobal(hoverButton_.bottomLeft()));
     return;
   }
+  scrub_.reset();
+  if (e->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (index.isValid()) {
+      const MessageDelegate::Hit hit = delegate_->hitAt(index, e->position().toPoint());
+      if (hit.part == MessageDelegate::Part::voiceBar) {
+        scrub_ = Scrub{.key = model_->row(index.row()).key, .fraction = hit.fraction};
+        return;
+      }
+    }
+  }
   QAbstractItemView::mousePressEvent(e);
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent* e) {
+  if (!scrub_ || e->button() != Qt::LeftButton) {
+    QAbstractItemView::mouseReleaseEvent(e);
+    return;
+  }
+  // A tap seeks to its place, a drag to where it is let go.
+  const Scrub scrub = *std::exchange(scrub_, std::nullopt);
+  const int row = model_->rowOfKey(scrub.key);
+  if (row < 0) return;
+  const double f = scrub.dragged ? scrubFractionAt(scrub, e->position().toPoint()).value_or(scrub.fraction) : scrub.fraction;
+  if (delegate_->hooks().onVoiceSeek) delegate_->hooks().onVoiceSeek(model_->row(row), f);
 }
 
 void MessageListView::leaveEvent(QEvent* e) {

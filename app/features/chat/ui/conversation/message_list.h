@@ -4,6 +4,7 @@
 // reaction repaints only the rows whose look changed.
 #include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/logic/receipts.h"
+#include "app/features/chat/ui/conversation/translated_text.h"
 #include "app/features/chat/ui/conversation/voice_bubble.h"
 
 #include <QAbstractListModel>
@@ -32,7 +33,18 @@ struct PollLine {
   QString text;
   int votes = 0;
   bool mine = false;
+  TranslatedFace face;
   bool operator==(const PollLine&) const = default;
+};
+
+// What a contact bubble shows: the plain "Sent a contact" line, a phone contact, or a member.
+struct ContactFace {
+  enum class Kind { plain, phone, member };
+  Kind kind = Kind::plain;
+  QString name;
+  QString line;  // the phone, or the member's role; may be empty
+  std::optional<QString> photo;  // the member's stored photo
+  bool operator==(const ContactFace&) const = default;
 };
 
 // One reaction chip: the emoji, how many chose it, and whether I did.
@@ -72,6 +84,9 @@ struct MessageRow {
   int unreadAbove = 0;  // above 0: the unread divider above
   QList<ReactionChip> reactions;
   QList<PollLine> poll;
+  TranslatedFace bodyFace;      // the words of a text, or a caption
+  TranslatedFace questionFace;  // a poll's question
+  ContactFace contact;
   bool pollClosed = false;
   bool canClosePoll = false;  // the viewer may close this open poll
   QList<std::pair<int, int>> mentionRanges;  // start and length in the body, UTF-16
@@ -143,9 +158,13 @@ struct MessageListHooks {
   std::function<void(const MessageRow&)> onMedia;
   std::function<void(const MessageRow&)> onVoice;
   std::function<void(const MessageRow&, double fraction)> onVoiceSeek;
+  // The bar dragged along: the share of the note under the pointer, none when the drag ends.
+  std::function<void(const MessageRow&, std::optional<double> fraction)> onVoiceDrag;
   std::function<void(const MessageRow&)> onFile;
   std::function<QPixmap(const MessageRow&, QSize box)> pictureOf;
   std::function<VoiceLook(const MessageRow&)> voiceOf;
+  // A member's stored photo fitted to a disc of `side`, once loaded; none until then.
+  std::function<QPixmap(const QString& path, int side)> photoOf;
   // Taps inside a bubble: a link's address, a member (a mention, the sender's name or avatar), a
   // contact or location card, and the poll's footer.
   std::function<void(const MessageRow&, const QString& url)> onLink;
@@ -154,6 +173,8 @@ struct MessageListHooks {
   std::function<void(const MessageRow&)> onLocation;
   std::function<void(const MessageRow&)> onPollVotes;
   std::function<void(const MessageRow&)> onClosePoll;
+  // The line under a translatable text: the text's id (a poll option's is "message:option").
+  std::function<void(const MessageRow&, const QString& textId)> onTranslate;
 };
 
 class MessageDelegate : public QStyledItemDelegate {
@@ -162,11 +183,11 @@ class MessageDelegate : public QStyledItemDelegate {
   enum class Part {
     none, bubble, quote, pollOption, reactions, failed, hidden, seenBy,
     media, voicePlay, voiceBar, file,
-    link, mention, sender, avatar, contact, location, pollVotes, pollClose
+    link, mention, sender, avatar, contact, location, pollVotes, pollClose, linkChip, translate
   };
   struct Hit {
     Part part = Part::none;
-    QString optionId;  // the poll option, the link's address or the member's id
+    QString optionId;  // the poll option, the link's address, the member's id or the text's id
     double fraction = 0;  // voiceBar: the share of the note under the tap
   };
 
@@ -179,6 +200,8 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] Hit hitAt(const QModelIndex& index, const QPoint& pos) const;
   // The bubble's box in view coordinates; empty for rows without one.
   [[nodiscard]] QRect bubbleRect(const QModelIndex& index) const;
+  // The share of a voice note under `x` (view coordinates), held to its bar; none for other rows.
+  [[nodiscard]] std::optional<double> voiceFractionAtX(const QModelIndex& index, double x) const;
   // The text's last line and the time beside or under it, in view coordinates (empty when absent).
   [[nodiscard]] std::pair<QRectF, QRectF> lastLineAndTime(const QModelIndex& index) const;
   // Layouts made since the start, for tests of the cache.
@@ -282,6 +305,7 @@ class MessageListView : public QAbstractItemView {
   void resizeEvent(QResizeEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
@@ -292,6 +316,15 @@ class MessageListView : public QAbstractItemView {
   // The row under `y` in content coordinates (-1: none).
   [[nodiscard]] int rowAtY(int y) const;
   void placeHoverButton(const QPoint& pos);
+  // The voice note's bar the pointer went down on: dragged along, it scrubs the note, and the note
+  // seeks to where it is let go.
+  struct Scrub {
+    QString key;
+    double fraction = 0;
+    bool dragged = false;
+  };
+  [[nodiscard]] std::optional<double> scrubFractionAt(const Scrub& scrub, const QPoint& pos) const;
+  std::optional<Scrub> scrub_;
   QRect hoverButton_;
   QString hoverKey_;
   MessageListModel* model_;

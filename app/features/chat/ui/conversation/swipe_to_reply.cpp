@@ -84,6 +84,9 @@ bool SwipeToReply::eventFilter(QObject* watched, QEvent* e) {
       if (!index.isValid()) return false;
       const MessageRow& row = list_->messageModel()->row(index.row());
       if (!canReply_(row)) return false;
+      // Along a voice note's bar a drag scrubs the note.
+      if (list_->messageDelegate()->hitAt(index, m->position().toPoint()).part == MessageDelegate::Part::voiceBar)
+        return false;
       pressAt_ = m->position();
       pressKey_ = row.key;
       return false;

@@ -44,7 +44,14 @@ QString voiceLabel(const VoiceFace& face) {
   const AppLocalizations& t = *AppLocalizations::current();
   if (face.gone) return t.chatFileGone();
   if (face.look.noOutput) return t.chatVoiceNoOutput();
+  if (face.look.dragMs) return clockLabel(int(*face.look.dragMs / 1000));
   return clockLabel(int(face.durationMs / 1000));
+}
+
+double voiceShownFraction(const VoiceFace& face) {
+  if (face.durationMs <= 0) return 0;
+  const qint64 at = face.look.dragMs ? *face.look.dragMs : face.look.current ? face.look.positionMs : 0;
+  return std::clamp(double(at) / double(face.durationMs), 0.0, 1.0);
 }
 
 void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool rtl) {
@@ -68,9 +75,7 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   p.restore();
 
   const QRectF wave = voiceWaveRect(c, rtl);
-  const double duration = double(face.durationMs);
-  const double fraction = duration > 0 && face.look.current ? double(face.look.positionMs) / duration : 0.0;
-  const int played = voicePlayedBars(fraction);
+  const int played = voicePlayedBars(voiceShownFraction(face));
   const QColor brass = dark ? QColor(228, 193, 133) : QColor(169, 120, 58);
   const QColor faint = dark ? QColor(250, 246, 236, 51) : QColor(216, 207, 191);
   p.save();
@@ -95,7 +100,9 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   // The time row keeps the end of this line: the label takes what is left before it.
   const double room = line.width() - 64;
   const QString shown = QFontMetricsF(style.font).elidedText(label, Qt::ElideRight, std::max(40.0, room));
-  p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  // The side is chosen already: a right-to-left painter must not turn it round onto the time row.
+  p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter) | Qt::TextSingleLine,
+             shown);
   p.restore();
 }
 

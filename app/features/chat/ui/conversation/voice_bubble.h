@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
 namespace app {
 
 // How one voice note stands with the player.
@@ -13,6 +15,7 @@ struct VoiceLook {
   bool playing = false;
   bool busy = false;     // its start is under way
   qint64 positionMs = 0;
+  std::optional<qint64> dragMs;  // where the bar is being dragged to
   bool noOutput = false;  // this computer has nowhere to play sound
   bool operator==(const VoiceLook&) const = default;
 };
@@ -36,8 +39,11 @@ struct VoiceFace {
   qint64 durationMs = 0;
   VoiceLook look;
 };
-// The label under the bars: the gone line, the no-sound line, or the note's length.
+// The label under the bars: the gone line, the no-sound line, the place dragged to, or the note's
+// length.
 [[nodiscard]] QString voiceLabel(const VoiceFace& face);
+// The share of the note the bars show: where it is dragged to, else where it plays when current.
+[[nodiscard]] double voiceShownFraction(const VoiceFace& face);
 void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool rtl);
 
 }  // namespace app

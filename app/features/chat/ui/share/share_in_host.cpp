@@ -1,12 +1,16 @@
 #include "app/features/chat/ui/share/share_in_host.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/auth/share_key_provider.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
 #include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/live/app_resumed.h"
 #include "app/core/net/offline.h"
+#include "app/core/orgs/org_memberships.h"
+#include "app/core/orgs/switch_org.h"
+#include "app/core/platform/share_in/share_suggestions.h"
 #include "app/core/push/push_service.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/behaviour/action_guards.h"
@@ -17,11 +21,13 @@
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/chat/logic/chat_targets.h"
+#include "app/features/chat/data/share_mirror.h"
 #include "app/features/chat/logic/file_rules.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/open_chat.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
+#include "platform/async/timeout.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +43,9 @@ namespace app {
 namespace {
 
 constexpr int kShareMaxChats = 5;
+// Changes of the chat list and roster this close together give one mirror.
+constexpr int kMirrorGapMs = 400;
+constexpr auto kProfileWait = std::chrono::seconds(30);
 
 bool isClip(const QString& name) {
   static const QStringList kinds{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
@@ -259,7 +268,7 @@ struct ShareInSteps {
         co_return;
       }
     }
-    ShareSuggestions::forgetOne(chatId);
+    self->c_.read(shareSuggestionsProvider)->forgetOne(chatId);
     AppFeedback::info(context, uiTexts(context).shareChatGone());
   }
 
@@ -335,7 +344,7 @@ struct ShareInSteps {
     if (arrival.chatId) {
       for (const ShareDestination& d : destinations)
         if (d.chat && d.chat->channelId == *arrival.chatId) chosen.append(d);
-      if (chosen.isEmpty()) ShareSuggestions::forgetOne(*arrival.chatId);
+      if (chosen.isEmpty()) self->c_.read(shareSuggestionsProvider)->forgetOne(*arrival.chatId);
     }
     if (chosen.isEmpty()) {
       auto asking = ShareInHost::asks().chats(context, destinations);
@@ -490,7 +499,7 @@ struct ShareInSteps {
       const ShareSendJob job{.userId = me.id(), .orgId = me.orgId(), .chats = chats, .landed = {}};
       saveJob(folder, job);
       AppHaptics::commit();
-      [[maybe_unused]] auto running = run(self, folder.value_or(newUuid()), job, folder);
+      [[maybe_unused]] auto running = run(self, folder.value_or(newUuid()), job, folder, std::nullopt);
     }
     QStringList parts;
     if (!chats.isEmpty()) parts.append(t.shareSendingTo(int(chats.size())));
@@ -516,7 +525,8 @@ struct ShareInSteps {
                        }});
   }
 
-  static QCoro::Task<void> run(Self self, QString jobId, ShareSendJob job, std::optional<QString> folder) {
+  static QCoro::Task<void> run(Self self, QString jobId, ShareSendJob job, std::optional<QString> folder,
+                               std::optional<QString> inboxId) {
     if (!self || self->running_.contains(jobId)) co_return;
     const std::optional<Profile> me = meNow(self);
     const std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
@@ -532,9 +542,7 @@ struct ShareInSteps {
       return OutboxVoice{.messenger = messenger, .texts = texts, .recipientName = chat.name};
     };
     callbacks.save = [folder](const ShareSendJob& now) { saveJob(folder, now); };
-    callbacks.finished = [folder]() -> QCoro::Task<void> {
-      if (folder) co_await ShareInPlatform::instance().done(*folder);
-    };
+    callbacks.finished = [folder, inboxId]() { return finishShare(folder, inboxId); };
     try {
       auto sending = runShareSend(chatOutboxPort(self->c_, self->end_), callbacks, job);
       co_await std::move(sending);
@@ -544,11 +552,46 @@ struct ShareInSteps {
     if (self) self->running_.remove(jobId);
   }
 
+  // The platform is done with the folder, then with the panel's job.
+  static QCoro::Task<void> finishShare(std::optional<QString> folder, std::optional<QString> inboxId) {
+    if (folder) {
+      auto giving = ShareInPlatform::instance().done(*folder);
+      co_await std::move(giving);
+    }
+    if (inboxId) {
+      auto finishing = ShareInPlatform::instance().finishInbox(*inboxId);
+      co_await std::move(finishing);
+    }
+  }
+
   static QCoro::Task<void> settle(Self self) {
     if (!self || !signedIn(self)) co_return;
-    [[maybe_unused]] auto resuming = resumeLeftovers(self);
-    if (!self->queue_.isEmpty()) [[maybe_unused]] auto draining = drain(self);
-    co_return;
+    if (ShareInPlatform::instance().phone() == SharePhone::ios) {
+      try {
+        const std::optional<QString> user = self->c_.read(currentUserIdProvider);
+        [[maybe_unused]] auto ensuring = self->c_.read(shareKeyProvider)->ensure(*user);
+      } catch (...) {
+        CrashReporting::report(QStringLiteral("share key mint"), std::current_exception());
+      }
+      [[maybe_unused]] auto finishing = finishInbox(self);
+    } else {
+      // The desktop keeps its cut-off shares as an Android phone does.
+      [[maybe_unused]] auto resuming = resumeLeftovers(self);
+    }
+    if (self && !self->queue_.isEmpty()) [[maybe_unused]] auto draining = drain(self);
+  }
+
+  // The member's profile, waiting up to 30 s for one.
+  static QCoro::Task<std::optional<Profile>> me(Self self) {
+    if (!self) co_return std::nullopt;
+    if (std::optional<Profile> now = meNow(self)) co_return now;
+    try {
+      auto loading = pobi::withTimeout(readNow(self->c_, profileProvider), qint64(kProfileWait.count()) * 1000);
+      const ProfileValue loaded = co_await std::move(loading);
+      if (self && loaded) co_return *loaded;
+    } catch (...) {
+    }
+    co_return std::nullopt;
   }
 
   static QCoro::Task<void> resumeLeftovers(Self self) {
@@ -557,13 +600,12 @@ struct ShareInSteps {
     try {
       auto reading = ShareInPlatform::instance().leftovers();
       const QVariantList left = co_await std::move(reading);
-      std::optional<Profile> me = self ? meNow(self) : std::nullopt;
-      if (self && !left.isEmpty() && !me) {
-        auto loading = readNow(self->c_, profileProvider);
-        const ProfileValue loaded = co_await std::move(loading);
-        if (self) me = loaded;
+      std::optional<Profile> mine;
+      if (self && !left.isEmpty()) {
+        auto finding = me(self);
+        mine = co_await std::move(finding);
       }
-      if (self && me) {
+      if (self && mine) {
         for (const QVariant& entry : left) {
           const QVariantMap map = entry.toMap();
           const QString folder = map.value(QStringLiteral("folder")).toString();
@@ -571,14 +613,14 @@ struct ShareInSteps {
           const std::optional<ShareSendJob> job = ShareSendJob::fromJson(
               map.value(QStringLiteral("job")).isNull() ? std::nullopt
                                                         : std::optional(map.value(QStringLiteral("job")).toString()));
-          if (!job || job->userId != me->id() || !jobStaysInFolder(*job, folder)) {
+          if (!job || job->userId != mine->id() || !jobStaysInFolder(*job, folder)) {
             auto dropping = ShareInPlatform::instance().done(folder);
             co_await std::move(dropping);
             if (!self) break;
             continue;
           }
-          if (job->orgId == me->orgId()) {
-            [[maybe_unused]] auto running = run(self, folder, *job, folder);
+          if (job->orgId == mine->orgId()) {
+            [[maybe_unused]] auto running = run(self, folder, *job, folder, std::nullopt);
           } else if (!self->toldWaiting_.contains(folder)) {
             // It sends once the member is back in that organisation.
             self->toldWaiting_.insert(folder);
@@ -590,6 +632,145 @@ struct ShareInSteps {
       CrashReporting::report(QStringLiteral("share leftovers read"), std::current_exception());
     }
     if (self) self->resuming_ = false;
+  }
+
+  // Told once per job: it waits for the member's other organisation.
+  static void tellWaiting(ShareInHost* host, const QString& id, const std::optional<QString>& orgName) {
+    if (host->toldWaiting_.contains(id)) return;
+    host->toldWaiting_.insert(id);
+    const QString name = orgName.value_or(QString()).trimmed();
+    const AppLocalizations& t = uiTexts(host);
+    say(host, name.isEmpty() ? t.shareWaitingOtherOrgUnnamed() : t.shareWaitingOtherOrg(name), FeedbackKind::info);
+  }
+
+  static bool exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+  }
+
+  static QCoro::Task<void> finishInbox(Self self) {
+    if (!self || self->inboxing_) co_return;
+    self->inboxing_ = true;
+    QList<InboxJob> jobs;
+    try {
+      auto taking = ShareInPlatform::instance().takeInbox();
+      const std::optional<QString> text = co_await std::move(taking);
+      jobs = InboxJob::listFrom(text);
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("share inbox read"), std::current_exception());
+    }
+    try {
+      auto handling = handleInbox(self, jobs);
+      co_await std::move(handling);
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("share inbox"), std::current_exception());
+    }
+    if (self) self->inboxing_ = false;
+  }
+
+  static QCoro::Task<void> handleInbox(Self self, QList<InboxJob> jobs) {
+    if (!self || jobs.isEmpty()) co_return;
+    auto finding = me(self);
+    const std::optional<Profile> mine = co_await std::move(finding);
+    if (!self || !mine) co_return;
+    for (const InboxJob& job : jobs) {
+      if (!self) co_return;
+      if (self->running_.contains(job.id)) continue;
+      if (job.lastError && !self->reported_.contains(job.id)) {
+        self->reported_.insert(job.id);
+        CrashReporting::report(QStringLiteral("share panel"), std::runtime_error(job.lastError->toStdString()));
+      }
+      if (job.userId != mine->id()) {
+        auto finishing = ShareInPlatform::instance().finishInbox(job.id);
+        co_await std::move(finishing);
+        continue;
+      }
+      if (job.orgId && *job.orgId != mine->orgId()) {
+        tellWaiting(self, job.id, job.orgName);
+        continue;
+      }
+      if (!job.orgId && !job.chats.isEmpty()) {
+        const auto& rows = self->c_.read(channelSummariesProvider);
+        if (!rows.hasValue()) continue;
+        QSet<QString> loaded;
+        for (const ChannelSummary& row : rows.value()) loaded.insert(row.channelId);
+        if (std::any_of(job.chats.cbegin(), job.chats.cend(), [&](const QString& id) { return !loaded.contains(id); })) {
+          tellWaiting(self, job.id, std::nullopt);
+          continue;
+        }
+      }
+      const ShareSendJob send = inboxAsSendJob(job, mine->orgId());
+      // A file that is gone, or a name that leads out of the panel's folder, cannot be sent.
+      const bool readable = std::all_of(job.items.cbegin(), job.items.cend(), [&](const InboxItem& item) {
+        return exists(job.folder + QLatin1Char('/') + item.file);
+      }) && jobStaysInFolder(send, job.folder);
+      if (!readable) {
+        auto finishing = ShareInPlatform::instance().finishInbox(job.id);
+        co_await std::move(finishing);
+        if (self) say(self, uiTexts(self).shareReadFailed(), FeedbackKind::error);
+        continue;
+      }
+      const qsizetype count = send.ids().size();
+      if (count == 0) {
+        auto finishing = ShareInPlatform::instance().finishInbox(job.id);
+        co_await std::move(finishing);
+        continue;
+      }
+      [[maybe_unused]] auto running = run(self, job.id, send, std::nullopt, job.id);
+      if (self) say(self, uiTexts(self).shareInboxSending(int(count)), FeedbackKind::info);
+    }
+  }
+
+  static void mirrorSoon(Self self) {
+    if (self) self->mirrorTimer_.start();
+  }
+
+  // The chat list as the share panel offers it; the suggestions of chats that left it go.
+  static void mirror(ShareInHost* host) {
+    pobi::ProviderContainer& c = host->c_;
+    const std::optional<Profile> mine = meNow(host);
+    const auto& rows = c.read(channelSummariesProvider);
+    const auto& roster = c.read(orgRosterProvider);
+    const std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
+    if (!mine || !rows.hasValue() || !roster.hasValue() || !texts) return;
+    const QList<ChannelSummary> chats = mirroredChats(*mine, rows.value(), roster.value());
+    QSet<QString> ids;
+    for (const ChannelSummary& chat : chats) ids.insert(chat.channelId);
+    if (host->mirrored_) {
+      const std::shared_ptr<ShareSuggestions> suggestions = c.read(shareSuggestionsProvider);
+      for (const QString& id : *host->mirrored_)
+        if (!ids.contains(id)) suggestions->forgetOne(id);
+    }
+    host->mirrored_ = ids;
+    if (ShareInPlatform::instance().phone() != SharePhone::ios) return;
+    const auto& memberships = c.read(myMembershipsProvider);
+    const std::optional<QString> orgName = orgNameForPrefs(
+        memberships.hasValue() ? std::optional(memberships.value()) : std::nullopt, mine->orgId());
+    const QString language = texts->localeName().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    [[maybe_unused]] auto writing = writeMirror(
+        shareChatsMirror(*mine, chats, roster.value(), orgName, *texts,
+                         language.isEmpty() ? std::nullopt : std::optional(language)));
+  }
+
+  static QCoro::Task<void> writeMirror(QString json) {
+    try {
+      auto writing = ShareInPlatform::instance().writeChats(json);
+      co_await std::move(writing);
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("share chats mirror"), std::current_exception());
+    }
+  }
+
+  // While someone is signed in, changes of the chat list and roster give a mirror.
+  static void watchForMirror(ShareInHost* host) {
+    QPointer<ShareInHost> self(host);
+    if (!ShareInSteps::signedIn(host)) {
+      host->mirrorWatch_.clear();
+      return;
+    }
+    if (!host->mirrorWatch_.empty()) return;
+    host->mirrorWatch_.push_back(host->c_.listen(channelSummariesProvider, [self] { mirrorSoon(self); }));
+    host->mirrorWatch_.push_back(host->c_.listen(orgRosterProvider, [self] { mirrorSoon(self); }));
   }
 };
 
@@ -616,6 +797,16 @@ ShareInHost::ShareInHost(pobi::ProviderContainer& container, QWidget* child, QWi
   watching_.push_back(c_.listen(appResumedProvider, [self] {
     [[maybe_unused]] auto settling = ShareInSteps::settle(self);
   }));
+  // Only a phone's share panel reads the chat list and offers suggestions.
+  if (ShareInPlatform::instance().isPhone()) {
+    mirrorTimer_.setSingleShot(true);
+    mirrorTimer_.setInterval(kMirrorGapMs);
+    connect(&mirrorTimer_, &QTimer::timeout, this, [this] { ShareInSteps::mirror(this); });
+    watching_.push_back(c_.listen(currentUserIdProvider, [self] {
+      if (self) ShareInSteps::watchForMirror(self);
+    }));
+    ShareInSteps::watchForMirror(this);
+  }
   // A share that started the app, or that came while it was starting, is taken once it runs.
   QTimer::singleShot(0, this, [self] {
     if (!self) return;

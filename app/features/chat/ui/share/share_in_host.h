@@ -2,7 +2,9 @@
 // Where files shared into the app from other programs reach the chats: it takes each share the
 // platform side holds, waits until a shell page shows (and a member is signed in), asks which chats,
 // runs photos and videos through the media sheet, has the member confirm the documents, and sends the
-// share as a job over the chat outbox. A send cut off by quitting resumes at the next start.
+// share as a job over the chat outbox. A send cut off by quitting resumes at the next start. On a
+// phone it also keeps the share panel going: its share key, the jobs it left in its inbox, the chat
+// list it offers, and the suggestions of chats that are gone.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/chat/data/chat_models.h"
 #include "app/core/platform/share_in.h"
@@ -14,6 +16,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -62,11 +65,15 @@ class ShareInHost : public QWidget {
   pobi::ProviderContainer& c_;
   pobi::EventSubscription signals_;
   std::vector<pobi::Subscription> watching_;
+  std::vector<pobi::Subscription> mirrorWatch_;  // the chat list and roster, while someone is signed in
   QList<ShareArrival> queue_;
   QSet<QString> running_;
-  QSet<QString> toldWaiting_;
+  QSet<QString> toldWaiting_;  // jobs told to wait for another organisation, once each
+  QSet<QString> reported_;     // inbox jobs whose panel error was reported, once each
+  QTimer mirrorTimer_;
+  std::optional<QSet<QString>> mirrored_;  // the chats of the last mirror; none before the first
   std::shared_ptr<ShareEnd> end_ = std::make_shared<ShareEnd>();
-  bool taking_ = false, draining_ = false, resuming_ = false;
+  bool taking_ = false, draining_ = false, resuming_ = false, inboxing_ = false;
 };
 
 // An outbox message of a share: the given kind, caption and file, sent as the member.

@@ -165,7 +165,7 @@ void DayTotalsBar::paintEvent(QPaintEvent*) {
     p.setFont(pillText.font);
     p.setPen(opens() ? c.onInk : c.disabledText);
     p.drawText(pill.adjusted(rtl ? 26 : 14, 0, rtl ? -14 : -26, 0),
-               Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.listViewSummary());
+               Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, t.listViewSummary());
   }
   const QRectF chev = compact ? QRectF(pill.center().x() - 7, pill.center().y() - 7, 14, 14)
                               : QRectF(rtl ? pill.left() + 8 : pill.right() - 22, pill.center().y() - 7, 14, 14);
@@ -174,7 +174,7 @@ void DayTotalsBar::paintEvent(QPaintEvent*) {
   const double textWidth = std::max(40.0, width() - textStart - 14 - pillW - 12);
   const QRectF headBox = flip(QRectF(textStart, 12, textWidth, 20));
   const QRectF lineBox = flip(QRectF(textStart, 32, textWidth, 16));
-  const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+  const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
   p.setFont(head.font);
   p.setPen(head.color);
   p.drawText(headBox, int(align), QFontMetrics(head.font).elidedText(headlineText(), Qt::ElideRight, int(textWidth)));

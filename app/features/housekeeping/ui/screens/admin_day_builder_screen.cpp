@@ -885,7 +885,7 @@ QCoro::Task<void> AdminDayBuilderScreen::addHousekeeper() {
       co_return;
     }
     std::vector<GlassPerson> people;
-    for (const Profile& p : *list) people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    for (const Profile& p : *list) people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
     auto asking = showGlassPersonPicker(self, dayShort(day_, t), std::move(people), t.dayAddHousekeeper());
     const std::optional<QString> id = co_await std::move(asking);
     if (id && !id->isEmpty()) picked = id;
@@ -1046,7 +1046,7 @@ QCoro::Task<void> AdminDayBuilderScreen::reassign(DailyAssignment round, QString
     std::vector<GlassPerson> people;
     for (const Profile& p : *list)
       if (p.id() != round.housekeeperId)
-        people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+        people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
     if (people.empty()) {
       AppFeedback::info(self, t.dayNoHousekeepers());
       co_return;
@@ -1199,7 +1199,7 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
       co_return;
     }
     std::vector<GlassPerson> people;
-    for (const Profile& p : *list) people.push_back({.id = p.id(), .name = p.name().value_or(QStringLiteral("Unnamed")), .profile = p});
+    for (const Profile& p : *list) people.push_back({.id = p.id(), .name = p.displayName(), .profile = p});
     const QString header = pairs.size() == 1 ? pairs.first().flat.name() : t.boardFlatsCount(pairs.size());
     auto asking = showGlassPersonPicker(self, header, people, t.dayReadyPickTitle());
     const std::optional<QString> id = co_await std::move(asking);

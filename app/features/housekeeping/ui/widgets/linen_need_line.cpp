@@ -105,7 +105,7 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     p->setPen(s.color);
     const double x = L::kBringGlyph + kNeedHeadGap;
     p->drawText(mirrored(QRectF(x, y, width - x, head)),
-                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), t.linenBringEyebrow());
+                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, t.linenBringEyebrow());
   }
   y += head + kChipsBelowHead;
   if (texts_->isEmpty()) {
@@ -114,7 +114,7 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     if (p) {
       p->setFont(s.font);
       p->setPen(s.color);
-      p->drawText(mirrored(QRectF(0, y, width, h)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+      p->drawText(mirrored(QRectF(0, y, width, h)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                   t.linenNothingToBring());
     }
     return int(std::ceil(y + h));

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
 #include "app/core/theme/map_look.h"
 #include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -187,6 +188,30 @@ MapControls::MapControls(std::function<QCoro::Task<void>()> onRefresh, std::func
 
 // --------------------------------------------------------------------------------------------------
 
+MapAttribution::MapAttribution(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+  setObjectName(QStringLiteral("map-attribution"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleName(text_);
+}
+
+namespace {
+TextStyle creditStyle() { return AppType::style(500, L::kCreditText, AppTheme::colors().softInk); }
+}  // namespace
+
+QSize MapAttribution::sizeHint() const {
+  const TextStyle st = creditStyle();
+  return {int(std::ceil(textWidth(st, text_) + 2 * L::kCreditHPad)), int(std::ceil(st.lineHeight() + 2 * L::kCreditVPad))};
+}
+
+void MapAttribution::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = rect();
+  fillRounded(p, box, box.height() / 2, AppTheme::alpha(AppTheme::colors().surface, 0.82));
+  drawText(p, box.adjusted(L::kCreditHPad, 0, -L::kCreditHPad, 0), creditStyle(), text_,
+           {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false, .direction = Qt::LeftToRight});
+}
+
 MapStatusChip::MapStatusChip(QString text, bool live, double fontSize, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), live_(live), size_(fontSize) {
   setObjectName(QStringLiteral("map-status-chip"));
@@ -262,6 +287,14 @@ QSize MapFilterPill::sizeHint() const {
   const double w = 2 * sidePadding_ + textWidth(pillStyle(true, L::kPillText), label_) + 2 * L::kPillShadowRoom;
   const double h = 2 * L::kPillVPad + pillStyle(true, L::kPillText).lineHeight() + 2 * L::kPillShadowRoom;
   return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+double MapFilterPill::labelWidth() const { return textWidth(pillStyle(true, L::kPillText), label_); }
+
+void MapFilterPill::setSidePadding(double padding) {
+  if (padding == sidePadding_) return;
+  sidePadding_ = padding;
+  updateGeometry();
 }
 
 void MapFilterPill::setChosen(bool chosen) {
@@ -414,6 +447,11 @@ MapMarker PunchTagMarker::at(const GeoPoint& point) const {
 
 QRectF PersonPinMarker::discIn(const QRectF& pinBox) {
   return {pinBox.center().x() - L::kPinDisc / 2, pinBox.bottom() - L::kPinDisc, L::kPinDisc, L::kPinDisc};
+}
+
+QRectF PersonPinMarker::discAround() {
+  const double side = L::kPinDisc + 2 * L::kPinBleed;
+  return {-side / 2, -side / 2, side, side};
 }
 
 void PersonPinMarker::paint(QPainter& p, const QRectF& pinBox) const {

@@ -45,6 +45,9 @@ inline constexpr double kPinTagGap = 4;
 // Room around a painted pin for its shadow and ring; the pin's own box stays 90 by 68.
 inline constexpr double kPinBleed = 4;
 inline constexpr double kClusterText = 14;
+inline constexpr double kCreditText = 10;
+inline constexpr double kCreditHPad = 6;
+inline constexpr double kCreditVPad = 2;
 }  // namespace MapPieceLook
 
 // The day strip over a map: previous day, the date (with a live dot while it shows now), next day.
@@ -71,6 +74,22 @@ class MapControls : public GlassSurface {
   Q_OBJECT
  public:
   MapControls(std::function<QCoro::Task<void>()> onRefresh, std::function<void()> onFit, QWidget* parent = nullptr);
+};
+
+// The tile source's credit over a map: small dark text on a light chip of its own, so that the
+// lines, pins and tags drawn under it never run through its letters.
+class MapAttribution : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapAttribution(QString text, QWidget* parent = nullptr);
+  [[nodiscard]] QString text() const { return text_; }
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString text_;
 };
 
 // A light chip with a dot (accent while live) and one line of text.
@@ -104,6 +123,10 @@ class MapFilterPill : public QWidget {
 
   void setChosen(bool chosen);
   [[nodiscard]] bool chosen() const { return chosen_; }
+  // The label's width on one line in the chosen look, and the pill's box around it beyond the sides.
+  [[nodiscard]] double labelWidth() const;
+  [[nodiscard]] static constexpr double boxRoom() { return 2 * MapPieceLook::kPillShadowRoom; }
+  void setSidePadding(double padding);
   // 0 not chosen .. 1 chosen, as drawn now.
   [[nodiscard]] double chosenAmount() const { return amount_; }
   [[nodiscard]] QSize sizeHint() const override;
@@ -156,8 +179,9 @@ struct PersonPinMarker {
 
   // Where the position sits in the 90 by 68 box (MapMarker's alignment): the disc's centre.
   static constexpr QPointF anchor{0, 13.0 / 34.0};
-  // The disc's box inside a pin box.
+  // The disc's box inside a pin box, and around the position at (0, 0) with its ring's room.
   [[nodiscard]] static QRectF discIn(const QRectF& pinBox);
+  [[nodiscard]] static QRectF discAround();
   void paint(QPainter& p, const QRectF& pinBox) const;
   [[nodiscard]] MapMarker at(const GeoPoint& point) const;
 };

@@ -29,6 +29,7 @@ namespace {
 constexpr int kHandleRoom = 22;
 constexpr int kSidePad = 16;
 constexpr int kRadius = 22;
+constexpr int kSideInset = 12;
 }  // namespace
 
 QString shortDuration(std::chrono::microseconds duration, const AppLocalizations& t) {
@@ -43,10 +44,7 @@ MapSheet::MapSheet(QWidget* host, QWidget* controls, const QString& attribution)
   setObjectName(QStringLiteral("map-sheet"));
   setAttribute(Qt::WA_StyledBackground, false);
   if (controls_) controls_->setParent(host);
-  attribution_ = new StyledText(attribution, [] { return AppType::style(500, 10, AppTheme::colors().softInk); }, host);
-  attribution_->setObjectName(QStringLiteral("map-attribution"));
-  attribution_->setNoWrap(true);
-  attribution_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  attribution_ = new MapAttribution(attribution, host);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
@@ -85,6 +83,13 @@ void MapSheet::setContent(QWidget* header, QWidget* body) {
 void MapSheet::setHoldSize(bool hold) {
   if (hold_ && !hold) animateNextFit_ = true;
   hold_ = hold;
+  scheduleFit();
+}
+
+void MapSheet::setMaxWidth(std::optional<int> width) {
+  if (width == maxWidth_) return;
+  maxWidth_ = width;
+  place();
   scheduleFit();
 }
 
@@ -175,18 +180,22 @@ void MapSheet::place() {
   const int H = host_->height();
   const int W = host_->width();
   const int h = int(std::round(H * extent_));
-  setGeometry(0, H - h, W, h);
-  scroll_->setGeometry(0, kHandleRoom, W, std::max(0, h - kHandleRoom));
   const bool rtl = layoutDirection() == Qt::RightToLeft;
+  // A narrower sheet stands at the start edge; the controls then keep the map's end corner.
+  const bool narrow = maxWidth_ && W > *maxWidth_ + 2 * kSideInset;
+  const int sw = narrow ? *maxWidth_ : W;
+  const int sx = narrow ? (rtl ? W - kSideInset - sw : kSideInset) : 0;
+  setGeometry(sx, H - h, sw, h);
+  scroll_->setGeometry(0, kHandleRoom, sw, std::max(0, h - kHandleRoom));
   if (controls_) {
     const QSize s = controls_->sizeHint();
     const int x = rtl ? 12 : W - s.width() - 12;
-    controls_->setGeometry(x, H - h - 12 - s.height(), s.width(), s.height());
-    controls_->setVisible(controlsShown());
+    controls_->setGeometry(x, narrow ? H - 12 - s.height() : H - h - 12 - s.height(), s.width(), s.height());
+    controls_->setVisible(narrow || controlsShown());
     controls_->raise();
   }
-  const QSize a(std::min(W - 24, attribution_->sizeHint().width()), attribution_->sizeHint().height());
-  attribution_->setGeometry(rtl ? W - 12 - a.width() : 12, H - h - 4 - a.height(), a.width(), a.height());
+  const QSize a(std::min(sw - 24, attribution_->sizeHint().width()), attribution_->sizeHint().height());
+  attribution_->setGeometry(rtl ? sx + sw - 12 - a.width() : sx + 12, H - h - 4 - a.height(), a.width(), a.height());
   attribution_->raise();
   raise();
 }

@@ -36,6 +36,9 @@ class MapSheet : public QWidget {
   void setContent(QWidget* header, QWidget* body);
   // While held the sheet is not fitted; the first fit after it moves by animation.
   void setHoldSize(bool hold);
+  // At most this wide, at the start edge of a wider map (the day route on a desktop); none: the
+  // map's whole width.
+  void setMaxWidth(std::optional<int> width);
   // Up to the largest size, unless already at 0.89 or above.
   void raiseSheet();
   void jumpTo(double extent);
@@ -45,7 +48,7 @@ class MapSheet : public QWidget {
   [[nodiscard]] std::optional<double> rest() const { return rest_; }
   [[nodiscard]] QList<double> snapSizes() const;
   [[nodiscard]] bool controlsShown() const;
-  [[nodiscard]] StyledText* attributionLabel() const { return attribution_; }
+  [[nodiscard]] QWidget* attributionLabel() const { return attribution_; }
   // The content changed inside a part handed before.
   void contentChanged() { scheduleFit(); }
   // Runs the fit now (tests, and after the host's size changes).
@@ -67,7 +70,7 @@ class MapSheet : public QWidget {
 
   QPointer<QWidget> host_;
   QWidget* controls_;
-  StyledText* attribution_;
+  QWidget* attribution_;
   QScrollArea* scroll_;
   QWidget* column_;
   QVBoxLayout* columnLayout_;
@@ -76,6 +79,7 @@ class MapSheet : public QWidget {
   double extent_ = kRest;
   std::optional<double> rest_;
   int lastHeight_ = 0;
+  std::optional<int> maxWidth_;
   bool hold_ = false;
   bool animateNextFit_ = false;
   bool fitQueued_ = false;

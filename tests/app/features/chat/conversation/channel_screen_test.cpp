@@ -22,6 +22,7 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
 #include "app/features/chat/ui/group_avatar.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
@@ -29,11 +30,15 @@
 #include "platform/ui/navigator.h"
 #include <QVBoxLayout>
 #include "app/core/domain/chat/logic/voice_recorder.h"
+#include "tests/platform/audio/fake_audio.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/features/chat/ui/conversation/message_actions.h"
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
+#include "app/features/chat/data/translation.h"
+#include "app/features/chat/ui/conversation/bubble_cards.h"
+#include "app/features/chat/ui/conversation/translated_text.h"
 #include <QTemporaryDir>
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -1388,6 +1393,56 @@ TEST(MessageActionsMenu, CardsForTheCommonCases) {
   });
 }
 
+// An icon as it is drawn at 24 points: the alpha of each pixel.
+QImage iconImage(const ChatIcon& icon) {
+  QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paintChatIcon(p, QRectF(0, 0, 24, 24), icon, Qt::black, 24);
+  p.end();
+  return image;
+}
+
+TEST(MessageActionsMenu, ReplyAndForwardAreOneArrowAndPinAndUnpinOnePin) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  using K = MessageActionKind;
+  struct Case {
+    K kind;
+    ChatIcon icon;
+  } cases[] = {{K::reply, ChatGlyph::reply}, {K::forward, ChatGlyph::forward}, {K::pin, LumoGlyph::pushPin},
+               {K::unpin, ChatGlyph::pushPinFilled}};
+  for (const Case& c : cases) EXPECT_EQ(messageActionLook(c.kind, t).icon, c.icon) << int(c.kind);
+  // Forwarding is the reply arrow turned round; unpinning is the same pin, filled in.
+  EXPECT_EQ(iconImage(ChatGlyph::forward), iconImage(ChatGlyph::reply).mirrored(true, false));
+  const QImage outline = iconImage(LumoGlyph::pushPin), filled = iconImage(ChatGlyph::pushPinFilled);
+  int covered = 0, inked = 0, more = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool inOutline = qAlpha(outline.pixel(x, y)) > 128, inFilled = qAlpha(filled.pixel(x, y)) > 128;
+      inked += inOutline;
+      covered += inOutline && inFilled;
+      more += inFilled && !inOutline;
+    }
+  EXPECT_GE(covered, inked * 9 / 10) << "the filled pin keeps the outline's shape";
+  EXPECT_GT(more, 10) << "and fills its head";
+
+  // Both cards draw them.
+  const Profile worker = Profile::fromJson({{"id", "me"}, {"org_id", "o1"}, {"role", "worker"}});
+  ChatMessage theirs = msg("m1", "other", 0, "Hello");
+  MessageActionsMenu menu(offerFor(theirs, {.me = &worker, .chatKind = ChannelKind::custom, .pinnedBy = QStringLiteral("me")}),
+                          [](MessageAction) {}, [](const QString&) {});
+  for (const auto& [key, icon] : {std::pair<const char*, ChatIcon>{"chat-action-reply", ChatGlyph::reply},
+                                  {"chat-action-forward", ChatGlyph::forward},
+                                  {"chat-action-unpin", ChatGlyph::pushPinFilled}}) {
+    auto* row = menu.findChild<QWidget*>(key);
+    ASSERT_TRUE(row) << key;
+    auto* view = row->findChild<ChatIconView*>();
+    ASSERT_TRUE(view) << key;
+    EXPECT_EQ(view->icon(), icon) << key;
+  }
+}
+
 TEST(ChannelScreenReceipts, TheSeenByPillOpensWhoHasSeenIt) {
   useEnglish();
   Conversation fx;
@@ -1458,6 +1513,17 @@ TEST(ChannelScreenSelection, MarksLimitsAndTheWayOut) {
   s->toggleSelected(byId("t28"));
   EXPECT_EQ(s->selectedNow().size(), 30);
   EXPECT_EQ(s->findChild<StyledText*>("chat-select-title")->text(), "30 selected");
+  // The refusal's toast stands solid over the rows: none of them reads through it.
+  QWidget* toast = nullptr;
+  ASSERT_TRUE(pobi::test::pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (QWidget* w = top->findChild<QWidget*>("app-feedback-info"); w && w->isVisible()) toast = w;
+    return toast != nullptr;
+  }));
+  QImage card(toast->size(), QImage::Format_ARGB32_Premultiplied);
+  card.fill(Qt::transparent);
+  toast->render(&card, {}, {}, QWidget::DrawChildren);  // the card alone, on nothing
+  EXPECT_EQ(qAlpha(card.pixel(card.width() - 24, card.height() / 2)), 255);
 
   pobitest::saveScreenshot(s.get(), "chat-selecting-390x844-en");
   // Letting go of the last one ends the selection.
@@ -2069,6 +2135,32 @@ QString toastNow(QWidget* s) {
   return title ? title->text() : QString();
 }
 
+TEST(ChannelScreenVoice, AComputerWithoutAMicrophoneIsToldSoAndOffersNoSettings) {
+  useEnglish();
+  Conversation fx;
+  auto device = std::make_shared<pobitest::FakeAudioRecorder::Log>();
+  device->microphone = false;
+  fx.recorder = std::make_shared<RecordVoiceRecorder>(
+      []() -> QCoro::Task<QString> { co_return QDir::tempPath(); },
+      [device] { return std::make_unique<pobitest::FakeAudioRecorder>(device); });
+  fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+  auto* s = fx.open();
+  pobi::Navigator nav(s);
+  nav.resize(390, 844);
+  nav.show();
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+
+  [[maybe_unused]] auto starting = s->startRecording();
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !toastNow(s).isEmpty(); }, 3000));
+  EXPECT_EQ(toastNow(s), uiTexts().chatVoiceNoMicrophone());
+  for (auto* text : nav.findChildren<StyledText*>()) {
+    EXPECT_NE(text->text(), uiTexts().chatMicDeniedTitle());
+    EXPECT_NE(text->text(), uiTexts().clockOpenSettings());
+  }
+  EXPECT_FALSE(s->recording());
+  EXPECT_TRUE(device->calls.isEmpty()) << "nothing asked of the device: " << device->calls.join(u',').toStdString();
+}
+
 TEST(ChannelScreenMedia, APhotoShowsItsStoredThumbnailAndATapOpensTheChatsMediaAtIt) {
   useEnglish();
   PictureStore store;
@@ -2200,6 +2292,58 @@ TEST(ChannelScreenVoice, NotesPlayPauseSeekAndTheSendersNextNotesFollowOn) {
   tapAt(list, barPoint(list, "chat-msg-a4", 0.25));
   ASSERT_EQ(player->calls.size(), 1);
   EXPECT_TRUE(player->calls[0].startsWith("seek ")) << player->calls[0].toStdString();
+}
+
+TEST(ChannelScreenVoice, DraggingAlongTheBarsScrubsAndTheNoteGoesOnFromWhereItIsLetGo) {
+  useEnglish();
+  Conversation fx;
+  auto player = std::make_shared<FakeVoicePlayer>();
+  fx.player = player;
+  fx.page = {stored(msg("a1", "hannah", 1, {}, MessageKind::voice, {{"duration_ms", 20000}}), "o1/chat/c1/a1.m4a")};
+  QWidget window;
+  ChannelScreen* s = nullptr;
+  fx.openOnNavigator(window, s);
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  QWidget* viewport = list->viewport();
+  auto drag = [&](double from, double to, bool release = true) {
+    const QPoint a = barPoint(list, "chat-msg-a1", from), b = barPoint(list, "chat-msg-a1", to);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, a);
+    const int step = b.x() > a.x() ? 3 : -3;
+    for (int x = a.x(); step > 0 ? x <= b.x() : x >= b.x(); x += step) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(x, a.y()), viewport->mapToGlobal(QPointF(x, a.y())), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(viewport, &move);
+    }
+    if (release) QTest::mouseRelease(viewport, Qt::LeftButton, {}, b);
+  };
+  auto seekOf = [&] {
+    for (const QString& call : player->calls)
+      if (call.startsWith("seek ")) return call.mid(5).toLongLong();
+    return qint64(-1);
+  };
+
+  // While the pointer is down the bars and the label follow it; nothing plays and the row stays put.
+  drag(0.2, 0.6, false);
+  const VoiceLook look = s->bubbleMedia()->voice("a1");
+  ASSERT_TRUE(look.dragMs);
+  EXPECT_NEAR(double(*look.dragMs), 12000, 500);
+  EXPECT_EQ(voiceLabel({.durationMs = 20000, .look = look}), clockLabel(int(*look.dragMs / 1000)));
+  EXPECT_NEAR(voiceShownFraction({.durationMs = 20000, .look = look}), 0.6, 0.03);
+  EXPECT_TRUE(player->calls.isEmpty());
+  EXPECT_FALSE(s->replyTo()) << "a drag along the bars is not a swipe to reply";
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, barPoint(list, "chat-msg-a1", 0.6));
+  ASSERT_TRUE(fx.settle(s, [&] { return fx.c->read(playbackProvider).playing; }));
+  EXPECT_EQ(player->calls.mid(0, 2), (QStringList{"stop", "play o1/chat/c1/a1.m4a"}));
+  EXPECT_NEAR(double(seekOf()), 12000, 500);
+  EXPECT_FALSE(s->bubbleMedia()->voice("a1").dragMs) << "the bar stays where it was let go";
+  EXPECT_EQ(s->bubbleMedia()->voice("a1").positionMs, seekOf());
+
+  // Dragging the note that plays only moves it.
+  player->calls.clear();
+  drag(0.6, 0.3);
+  ASSERT_EQ(player->calls.size(), 1);
+  EXPECT_NEAR(double(seekOf()), 6000, 500);
 }
 
 TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPlays) {
@@ -2512,6 +2656,7 @@ TEST(ChannelScreenTaps, LinksMentionsAndTheSenderOpenWhatTheyName) {
   Conversation fx;
   fx.page = mixedRun();
   fx.page.append(msg("m12", "hannah", 74, "Map: https://broken.example/x"));
+  fx.page.append(msg("m13", "hannah", 75, "Both: https://first.example/a and https://second.example/b."));
   Routed r(fx);
   ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
   MessageListView* list = r.screen->list();
@@ -2524,6 +2669,9 @@ TEST(ChannelScreenTaps, LinksMentionsAndTheSenderOpenWhatTheyName) {
     QString opens;
   } cases[] = {
       {"a link in another's text", "chat-msg-m10", Part::link, {}, "link https://pobi.app/guide"},
+      {"the chip under a text with a link", "chat-msg-m10", Part::linkChip, {}, "link https://pobi.app/guide"},
+      {"the chip of a text with two links", "chat-msg-m13", Part::linkChip, {}, "link https://first.example/a"},
+      {"the second of two links", "chat-msg-m13", Part::link, "https://second.example/b", "link https://second.example/b"},
       {"a mention of me", "chat-msg-m2", Part::mention, {}, "person max"},
       {"the sender's name", "chat-msg-m2", Part::sender, {}, "person hannah"},
       {"the sender's avatar", "chat-msg-m2", Part::avatar, {}, "person hannah"},
@@ -2555,10 +2703,32 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
   MessageListView* list = r.screen->list();
   using Part = MessageDelegate::Part;
 
-  // A phone contact offers its number to copy; the desktop places no calls.
+  // A phone contact offers to call its number, through whatever takes "tel" addresses, or to copy it.
+  struct Links final : pobi::LinkOpener {
+    QList<QUrl> opened;
+    bool answer = true;
+    bool open(const QUrl& url) override {
+      opened << url;
+      return answer;
+    }
+  };
+  auto links = std::make_shared<Links>();
+  pobi::Device::instance().setLinks(links);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m8", Part::contact));
-  ASSERT_TRUE(shownChild("chat-contact-copy"));
-  EXPECT_FALSE(r.nav->findChild<QWidget*>("chat-contact-call"));
+  ASSERT_TRUE(shownChild("chat-contact-call"));
+  tapShown("chat-contact-call");
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !links->opened.isEmpty(); }, 2000));
+  ASSERT_EQ(links->opened.size(), 1);
+  EXPECT_EQ(links->opened[0].scheme(), "tel");
+  EXPECT_EQ(links->opened[0].path(), "+44 20 7946 0000");
+  sheettest::finishMotion(r.nav);
+  links->answer = false;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m8", Part::contact));
+  tapShown("chat-contact-call");
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toastOn(r.screen) == "That didn't load"; }, 2000));
+  sheettest::finishMotion(r.nav);
+  pobi::Device::instance().setLinks(nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m8", Part::contact));
   tapShown("chat-contact-copy");
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return QGuiApplication::clipboard()->text() == "+44 20 7946 0000"; }, 2000));
   sheettest::finishMotion(r.nav);
@@ -2583,6 +2753,262 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
   ASSERT_EQ(m2.reactions.size(), 1);
   EXPECT_EQ(m2.reactions[0].count, 1);
   EXPECT_FALSE(m2.reactions[0].mine);
+}
+
+// The box of the points of a row where the delegate finds `part` with `value`.
+QRect partRectOf(MessageListView* list, const QString& key, MessageDelegate::Part part, const QString& value) {
+  const QModelIndex index = list->messageModel()->index(list->messageModel()->rowOfKey(key));
+  const QRect row = list->visualRect(index);
+  QRect box;
+  for (int y = row.top(); y <= row.bottom(); ++y)
+    for (int x = row.left(); x <= row.right(); ++x)
+      if (const MessageDelegate::Hit hit = list->messageDelegate()->hitAt(index, {x, y});
+          hit.part == part && hit.optionId == value)
+        box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+bool near(QColor a, QColor b, int by = 10) {
+  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
+}
+
+TEST(ChannelScreenCards, AContactCardShowsTheNumberOrTheMemberItNamesWithTheirPhoto) {
+  useEnglish();
+  PictureStore store;
+  store.put("o1/avatars/max.jpg", QColor(200, 30, 30));
+  Conversation fx;
+  const QList<Profile> people{
+      Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Weber"},
+                         {"avatar_url", "o1/avatars/max.jpg"}}),
+      Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}})};
+  fx.extra = {orgProfilesProvider.overrideWith([people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return ProfilesById(people); })};
+  fx.page = {
+      msg("k1", "hannah", 1, {}, MessageKind::contact, {{"name", "Pat Porter"}, {"phone", "+44 20 7946 0000"}, {"profile_id", "max"}}),
+      msg("k2", "hannah", 2, {}, MessageKind::contact, {{"phone", "+44 20 7946 0001"}}),
+      msg("k3", "hannah", 3, {}, MessageKind::contact, {{"name", "What the sender typed"}, {"profile_id", "max"}}),
+      msg("k4", "hannah", 4, {}, MessageKind::contact, {{"name", "Old Member"}, {"profile_id", "left-long-ago"}}),
+      msg("k5", "hannah", 5, {}, MessageKind::contact, {{"name", "Nobody"}}),
+  };
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = s->list();
+  using Kind = ContactFace::Kind;
+  struct Case {
+    const char* what;
+    QString id;
+    Kind kind;
+    QString name;
+    QString line;
+    bool tappable;
+  } cases[] = {
+      {"a number wins over a member", "k1", Kind::phone, "Pat Porter", "+44 20 7946 0000", true},
+      {"a number without a name", "k2", Kind::phone, "+44 20 7946 0001", "+44 20 7946 0001", true},
+      {"a member, by their own name and roles", "k3", Kind::member, "Max Weber", "Manager", true},
+      {"a member no longer known", "k4", Kind::member, "Someone", "", true},
+      {"neither number nor member", "k5", Kind::plain, "Sent a contact", "", false},
+  };
+  for (const Case& c : cases) {
+    const QString key = "chat-msg-" + c.id;
+    const ContactFace& face = list->messageModel()->row(rowOf(s.get(), key)).contact;
+    EXPECT_EQ(face.kind, c.kind) << c.what;
+    EXPECT_EQ(face.name, c.name) << c.what;
+    EXPECT_EQ(face.line, c.line) << c.what;
+    EXPECT_EQ(pointOfPart(list, key, MessageDelegate::Part::contact) != QPoint(-1, -1), c.tappable) << c.what;
+  }
+  // The member's stored photo stands where the initials would.
+  const QRect card = partRect(list, "chat-msg-k3", MessageDelegate::Part::contact);
+  const QPoint disc = card.topLeft() + QPoint(12 + 22, 12 + 22);
+  EXPECT_TRUE(pobi::test::pumpUntil([&] {
+    fx.c->flush();
+    return near(list->viewport()->grab().toImage().pixelColor(disc), QColor(200, 30, 30), 30);
+  }, 3000));
+}
+
+TEST(ChannelScreenCards, Shots) {
+  Conversation fx;
+  fx.page = {
+      msg("c1", "harry", 1, {}, MessageKind::location, {{"lat", 50.1}, {"lng", -5.5}, {"address", "12 Harbour Road, St Ives"}}),
+      msg("c2", "max", 2, {}, MessageKind::location, {{"lat", 51.5}, {"lng", -0.12}}),
+      msg("c3", "hannah", 3, {}, MessageKind::contact, {{"name", "Pat Porter"}, {"phone", "+44 20 7946 0000"}}),
+      msg("c4", "max", 4, {}, MessageKind::contact, {{"name", "Max"}, {"profile_id", "max"}}),
+      msg("c5", "hannah", 5, "Guide: https://pobi.app/guide/boilers"),
+  };
+  for (const char* part : {"top", "bottom"}) {
+    const bool top = QString(part) == "top";
+    pobitest::shootVariants(QStringLiteral("chat-cards-") + part, [&](const pobitest::ShotVariant&) -> QWidget* { return fx.open(); },
+                            [&](QWidget* w) {
+                              auto* s = static_cast<ChannelScreen*>(w);
+                              fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); });
+                              if (top) s->list()->scrollToTop();
+                              else s->list()->scrollToNewest();
+                            });
+  }
+}
+
+TEST(BubbleCards, AFileCardNamesItsSizeAndTypeAndAGoneFileTurnsQuiet) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  auto file = [](QJsonObject payload) { return msg("f1", "hannah", 0, {}, MessageKind::file, std::move(payload)); };
+  struct Case {
+    const char* what;
+    ChatMessage message;
+    bool gone;
+    QString name;
+    std::optional<QString> extension;
+    QString tile;
+    QString line;
+  } cases[] = {
+      {"one dot", file({{"file_name", "boiler-manual.pdf"}, {"size_bytes", 1'572'864}}), false, "boiler-manual.pdf", "PDF", "PDF",
+       "1.5 MB \u00B7 PDF"},
+      {"two dots: the last part", file({{"file_name", "rota.2025.xlsx"}, {"size_bytes", 20'480}}), false, "rota.2025.xlsx", "XLSX",
+       "XLSX", "20 KB \u00B7 XLSX"},
+      {"a five-letter ending: whole in the line, four on the tile", file({{"file_name", "plan.pages"}, {"size_bytes", 1024}}), false,
+       "plan.pages", "PAGES", "PAGE", "1 KB \u00B7 PAGES"},
+      {"a dot first: no ending", file({{"file_name", ".bashrc"}, {"size_bytes", 900}}), false, ".bashrc", std::nullopt, "", "900 B"},
+      {"a dot last: no ending, no size", file({{"file_name", "notes."}}), false, "notes.", std::nullopt, "", ""},
+      {"no name", file({{"size_bytes", 2048}}), false, "File", std::nullopt, "", "2 KB"},
+      {"gone", file({{"file_name", "old-rota.xlsx"}, {"size_bytes", 20'480}}), true, "old-rota.xlsx", "XLSX", "XLSX",
+       "This file is no longer available."},
+  };
+  for (const Case& c : cases) {
+    const FileCardFace face = fileCardFace(t, c.message, c.gone);
+    EXPECT_EQ(face.name, c.name) << c.what;
+    EXPECT_EQ(face.extension, c.extension) << c.what;
+    EXPECT_EQ(fileTileText(face), c.tile) << c.what;
+    EXPECT_EQ(face.line, c.line) << c.what;
+    for (const bool dark : {false, true})
+      EXPECT_EQ(fileTileColor(face, {.dark = dark}), c.gone ? BubbleTone{.dark = dark}.quiet() : QColor(228, 193, 133)) << c.what;
+  }
+}
+
+TEST(BubbleCards, APlaceShowsItsAddressOrItsCoordinatesOverADrawnMapWithARoadAndAPin) {
+  useEnglish();
+  const AppLocalizations& t = *AppLocalizations::current();
+  auto place = [](QJsonObject payload) { return msg("l1", "harry", 0, {}, MessageKind::location, std::move(payload)); };
+  const auto withAddress = locationCardFace(t, place({{"lat", 50.1}, {"lng", -5.5}, {"address", "12 Harbour Road"}}));
+  ASSERT_TRUE(withAddress);
+  EXPECT_EQ(withAddress->title, "12 Harbour Road");
+  EXPECT_FALSE(withAddress->coordinates) << "an address needs no coordinates";
+  for (const QJsonObject& payload : {QJsonObject{{"lat", 50.1}, {"lng", -5.5}}, QJsonObject{{"lat", 50.1}, {"lng", -5.5}, {"address", " "}}}) {
+    const auto bare = locationCardFace(t, place(payload));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->title, "Shared location");
+    EXPECT_EQ(bare->coordinates, QStringLiteral("50.1000,-5.5000"));
+  }
+  EXPECT_FALSE(locationCardFace(t, place({{"lng", -5.5}, {"address", "12 Harbour Road"}}))) << "no coordinates: a plain line";
+
+  EXPECT_EQ(mapTileLines(100), (QList<double>{0, 46, 92}));
+  EXPECT_EQ(mapTileLines(92), (QList<double>{0, 46}));
+
+  // The road runs from the bottom left to the top right; the pin sits on a white disc in the middle.
+  QImage card(240, 200, QImage::Format_ARGB32_Premultiplied);
+  card.fill(Qt::transparent);
+  {
+    QPainter p(&card);
+    paintLocationCard(p, QRectF(0, 0, 240, 200), *withAddress, {}, false);
+  }
+  const QPointF road(0.2 * 240 + 0.2 * 0.6 * 240, 120 * 0.8);
+  EXPECT_TRUE(near(card.pixelColor(road.toPoint()), QColor(247, 242, 231), 3)) << "the road";
+  EXPECT_TRUE(near(card.pixelColor(QPoint(5, 30)), QColor(233, 226, 210), 3)) << "the ground";
+  EXPECT_TRUE(near(card.pixelColor(QPoint(120 + 16, 60)), QColor(254, 253, 252), 3)) << "the pin's disc";
+}
+
+TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {msg("p2", "hannah", 1, {}, MessageKind::poll,
+                 {{"question", "Which van?"},
+                  {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", "The white one"}}, QJsonObject{{"id", "b"}, {"text", "The blue one"}}}}})};
+  fx.votes = {{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "harry"},
+              {.messageId = "p2", .optionId = "a", .userId = "zoe"}, {.messageId = "p2", .optionId = "b", .userId = "yan"}};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  const MessageRow& poll = list->messageModel()->row(0);
+  ASSERT_EQ(poll.poll.size(), 2);
+  EXPECT_EQ(poll.poll[0].votes, 3);
+  EXPECT_EQ(poll.poll[1].votes, 1);
+  // Under each option a thin bar holds its share; the option itself stands on the bubble's white.
+  const QImage shot = list->viewport()->grab().toImage();
+  const QColor brass(169, 120, 58), track(240, 235, 224);
+  struct Case {
+    QString option;
+    double share;
+  } cases[] = {{"a", 0.75}, {"b", 0.25}};
+  for (const Case& c : cases) {
+    const QRect row = partRectOf(list, "chat-msg-p2", MessageDelegate::Part::pollOption, c.option);
+    ASSERT_FALSE(row.isEmpty()) << c.option.toStdString();
+    const int barY = row.bottom() - 2;
+    auto at = [&](double f) { return shot.pixelColor(row.left() + int(f * row.width()), barY); };
+    EXPECT_TRUE(near(at(c.share - 0.08), brass)) << c.option.toStdString() << " filled to its share";
+    EXPECT_TRUE(near(at(c.share + 0.08), track)) << c.option.toStdString() << " and no further";
+    EXPECT_TRUE(near(shot.pixelColor(row.left() + int(0.6 * row.width()), row.top() + 2), Qt::white, 2))
+        << c.option.toStdString() << " no filled row behind the option";
+  }
+
+  // A vote that cannot reach the server is taken back and says the member is offline.
+  fx.http->handler = [](const pobi::HttpRequest&) -> pobi::HttpResponse { throw std::runtime_error("SocketException: Failed host lookup"); };
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "b"));
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toastNow(s.get()) == "You're offline"; }, 3000));
+  EXPECT_EQ(list->messageModel()->row(0).poll[1].votes, 1);
+  EXPECT_FALSE(list->messageModel()->row(0).poll[1].mine);
+}
+
+TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {
+  useEnglish();
+  struct KeepDetector {
+    decltype(TranslatedText::detectLanguage) kept = TranslatedText::detectLanguage;
+    ~KeepDetector() { TranslatedText::detectLanguage = kept; }
+  } keep;
+  struct Words final : TranslationService {
+    QCoro::Task<QString> translate(QString text, QString, QString to) override { co_return "[" + to + "] " + text; }
+    QCoro::Task<bool> ensurePack(QString) override { co_return true; }
+  };
+  Conversation fx;
+  fx.extra = {translationServiceProvider.overrideWithValue(std::shared_ptr<TranslationService>(std::make_shared<Words>()))};
+  fx.page = mixedRun();
+  fx.page.append(stored(msg("m14", "hannah", 74, "Guten Morgen", MessageKind::media, {{"w", 400}, {"h", 300}}), "o1/chat/c1/m14.jpg"));
+  using Line = TranslatedFace::Line;
+  using Part = MessageDelegate::Part;
+  const QStringList texts{"m1", "m14", "p1", "p1:o1", "p1:o2"};
+  {
+    // The desktop finds no source language: each text is there as written, with no line to tap.
+    std::unique_ptr<ChannelScreen> s(fx.open());
+    s->resize(390, 844);
+    s->show();
+    ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+    for (const QString& id : texts) EXPECT_TRUE(s->translations()->find(id)) << id.toStdString();
+    EXPECT_FALSE(s->translations()->find("m8")) << "a contact has no words to translate";
+    for (const MessageRow& r : s->list()->messageModel()->rows()) {
+      EXPECT_EQ(r.bodyFace, TranslatedFace{}) << r.key.toStdString();
+      EXPECT_EQ(r.questionFace, TranslatedFace{}) << r.key.toStdString();
+    }
+    EXPECT_EQ(pointOfPart(s->list(), "chat-msg-m1", Part::translate), QPoint(-1, -1));
+  }
+  // Where the language is found, a caption and a question offer their translation, and the options
+  // follow the question.
+  TranslatedText::detectLanguage = [](const QString&) -> std::optional<QString> { return QStringLiteral("de"); };
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = s->list();
+  auto row = [&](const QString& id) { return list->messageModel()->row(rowOf(s.get(), "chat-msg-" + id)); };
+  EXPECT_EQ(row("m14").bodyFace.line, Line::translate);
+  EXPECT_EQ(row("p1").questionFace.line, Line::translate);
+  EXPECT_EQ(row("p1").poll[0].face.line, Line::none) << "an option has no line of its own";
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m14", Part::translate, "m14"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return row("m14").bodyFace.translation.has_value(); }));
+  EXPECT_EQ(row("m14").bodyFace, (TranslatedFace{.translation = "[en] Guten Morgen", .line = Line::seeOriginal}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p1", Part::translate, "p1"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return row("p1").poll[1].face.translation.has_value(); }));
+  EXPECT_EQ(row("p1").questionFace.translation, "[en] Who takes the late round?");
+  EXPECT_EQ(row("p1").poll[0].face.translation, "[en] Hannah");
+  EXPECT_EQ(row("p1").poll[1].face.translation, "[en] Harry");
 }
 
 TEST(ChannelScreenPolls, WhoMayCloseAPoll) {

@@ -128,6 +128,34 @@ TEST(ChatRowContent, TitlePreviewTimeGlyphAndMarks) {
   EXPECT_TRUE(m.muted);
 }
 
+// Files and polls are stored with an empty body, so the list's rows hold an empty preview for them.
+TEST(ChatRowContent, AMessageWithoutTextShowsItsKindSentenceAndGlyph) {
+  const ProfilesById profiles({person("me", "Max Field", "manager"), person("h", "Hannah Reed")});
+  const auto row = [](const char* kind, const char* preview) {
+    return ChannelSummary::fromJson(QJsonObject{{"channel_id", "d1"}, {"org_id", "o"}, {"kind", "dm"},
+                                                {"other_user_id", "h"}, {"last_message_at", "2026-03-04T09:30:00Z"},
+                                                {"last_preview", preview}, {"last_sender_id", "me"},
+                                                {"last_kind", kind}});
+  };
+  const struct {
+    const char* kind;
+    const char* preview;
+    QString sentence;
+    LumoGlyph glyph;
+  } cases[] = {
+      {"file", "", t().notifChatSentFile(), LumoGlyph::fileDoc},
+      {"poll", "", t().notifChatSentPoll(), LumoGlyph::pollBars},
+      {"file", "  ", t().notifChatSentFile(), LumoGlyph::fileDoc},
+  };
+  for (const auto& c : cases) {
+    const ChatRowContent got = chatRowContent(
+        t(), ChatRowInputs{row(c.kind, c.preview), profiles, person("me", "Max Field", "manager"),
+                           at("2026-03-04T15:00:00Z"), {}, {}});
+    EXPECT_EQ(got.preview, t().chatPreviewFrom(t().chatYou(), c.sentence)) << c.kind;
+    EXPECT_EQ(got.kindGlyph, c.glyph) << c.kind;
+  }
+}
+
 TEST(ChatSmallRules, NotifyLevelsGroupNamesPresenceDotsAndCaptions) {
   EXPECT_EQ(notifyLevelsFor(true), (QList<ChatNotifyLevel>{ChatNotifyLevel::all, ChatNotifyLevel::none}));
   EXPECT_EQ(notifyLevelsFor(false).size(), 3);
@@ -448,6 +476,15 @@ TEST_F(ChatList, Screenshots) {
     return page;
   });
   const QList<ChannelSummary> kept = rows;
+  // Last messages without text, stored with an empty body: a file of mine and a poll of Zoe's.
+  rows[2].lastPreview = QString();
+  rows[2].lastKind = MessageKind::file;
+  rows[0].lastPreview = QString();
+  rows[0].lastKind = MessageKind::poll;
+  container->invalidate(channelSummariesProvider);
+  pobitest::shootVariants(QStringLiteral("chat-home-no-text"), [&](const pobitest::ShotVariant&) {
+    return new ChatHomeScreen(*container);
+  });
   rows = {};
   container->invalidate(channelSummariesProvider);
   pobitest::shootVariants(QStringLiteral("chat-home-empty"), [&](const pobitest::ShotVariant&) {

@@ -351,6 +351,21 @@ TEST(MediaSend, TheCaptionOffersMentionsAndPutsThePickInPlace) {
   EXPECT_EQ(alone.mentionOverlay(), nullptr);
 }
 
+TEST(MediaSend, TheRecipientsFaceShowsItsDiscOnTheDarkBar) {
+  // The conversation's face of a direct message: a dark disc, like the bar it stands on.
+  auto* face = new PersonAvatar({.fill = AppTheme::colors().ink, .ink = AppTheme::colors().gold,
+                                 .name = QStringLiteral("Hannah Berg"), .radius = 11});
+  MediaSendSheet sheet({item("a.jpg", Qt::red)}, QStringLiteral("Hannah Berg"), face);
+  sheet.resize(390, 844);
+  sheet.show();
+  pobitest::settleView();
+  const QImage shot = sheet.grab().toImage();
+  const QPoint top = face->mapTo(&sheet, QPoint(11, 0));
+  EXPECT_GT(qGray(shot.pixel(top)), 100) << "the disc's edge stands out from the bar";
+  EXPECT_LT(qGray(shot.pixel(face->mapTo(&sheet, QPoint(11, -4)))), 60) << "the bar around it stays dark";
+  EXPECT_LT(qGray(shot.pixel(face->mapTo(&sheet, QPoint(5, 11)))), 60) << "and so does the disc inside its rim";
+}
+
 TEST(MediaSend, Screenshots) {
   const PickedPhoto room = photo(quarters(1200, 900));
   pobitest::shootVariants(QStringLiteral("chat-media-send"), [&](const pobitest::ShotVariant&) {

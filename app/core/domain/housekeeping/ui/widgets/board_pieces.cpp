@@ -527,7 +527,7 @@ class BpStatePill : public QWidget {
     const TextStyle s = style();
     p.setFont(s.font);
     p.setPen(s.color);
-    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, label_);
   }
 
  private:
