@@ -48,7 +48,10 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
 }
 
 std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count, const QString& program) {
-  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)}};
+  // Every subscriber here comes from one address, where members would come from a thousand: the
+  // cap on one address's connections is lifted so the 1,000 fit.
+  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)},
+                                         {"POBI_MAX_CONNECTIONS_PER_CLIENT", "0"}};
   if (count > 1) settings["POBI_GATEWAYS"] = QString::number(count);
   std::vector<std::unique_ptr<pobitest::GatewayProcess>> out;
   for (int i = 0; i < count; ++i) {

@@ -150,8 +150,7 @@ class FrameCard : public QWidget {
     // column's layout asks every card again whenever one card of the board comes or goes.
     for (const auto& [width, height] : heightAt_)
       if (width == w) return height;
-    const double inner = w - pad_.left() - pad_.right();
-    const int h = int(std::ceil(pad_.top() + body(nullptr, pad_.left(), pad_.top(), inner) + pad_.bottom())) + kShadowRoom;
+    const int h = int(std::ceil(pad_.top() + layOutAt(w) + pad_.bottom())) + kShadowRoom;
     // The layouts ask at a few widths in turn (with and without the scroll bar, say).
     std::rotate(heightAt_.rbegin(), heightAt_.rbegin() + 1, heightAt_.rend());
     heightAt_.front() = {w, h};
@@ -173,6 +172,7 @@ class FrameCard : public QWidget {
         e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange) {
       heightAt_.fill({-1, 0});
       placedWidth_ = -1;
+      laidWidth_ = -1;
     }
     QWidget::changeEvent(e);
   }
@@ -206,6 +206,20 @@ class FrameCard : public QWidget {
     if (view && placing_) placed_.insert(view, box);
   }
   [[nodiscard]] bool hasOverlays() const { return !overlays_.empty(); }
+  // Lays the content out without painting at width `w`, noting where the views over it go; returns
+  // its height. The last such layout is kept: placing the views at the width just measured (as a
+  // column's layout does) costs no second one.
+  double layOutAt(int w) const {
+    placed_.clear();
+    placing_ = true;
+    laidHeight_ = body(nullptr, pad_.left(), pad_.top(), w - pad_.left() - pad_.right());
+    placing_ = false;
+    laidWidth_ = w;
+    return laidHeight_;
+  }
+  void ensureLaidOutAt(int w) const {
+    if (laidWidth_ != w) layOutAt(w);
+  }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     // The views over the card stand where its width puts them: a card only made taller or shorter
@@ -217,10 +231,7 @@ class FrameCard : public QWidget {
   // Places the views over the card at its width.
   virtual void placeViews() {
     if (overlays_.empty()) return;
-    placed_.clear();
-    placing_ = true;
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
-    placing_ = false;
+    ensureLaidOutAt(width());
     for (QWidget* view : overlays_) {
       const auto at = placed_.constFind(view);
       view->setVisible(at != placed_.constEnd());
@@ -243,6 +254,8 @@ class FrameCard : public QWidget {
   std::vector<QWidget*> overlays_;
   mutable QHash<QWidget*, QRectF> placed_;
   mutable bool placing_ = false;
+  mutable int laidWidth_ = -1;  // of the last layout without painting
+  mutable double laidHeight_ = 0;
   int placedWidth_ = -1;
 };
 
@@ -438,7 +451,7 @@ class ShiftCard : public FrameCard {
   void placeViews() override {
     FrameCard::placeViews();
     if (!swap_) return;
-    if (!hasOverlays()) body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    ensureLaidOutAt(width());
     // A narrow column gets a narrower pill with its words on two lines, never cut.
     const QSizeF size = SwapPill::sizeFor(uiTexts(this).swapRequested(), width() - pad_.right() - swapAt_.x());
     swap_->child()->setFixedSize(size.toSize());
@@ -615,7 +628,7 @@ class GroupCard : public FrameCard {
  protected:
   void placeViews() override {
     FrameCard::placeViews();
-    if (!hasOverlays()) body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    ensureLaidOutAt(width());
     for (size_t i = 0; i < rows_.size() && i < rowBoxes_.size(); ++i)
       rows_[i]->setGeometry(rowBoxes_[i].toAlignedRect());
   }
@@ -1310,12 +1323,12 @@ class DayCellView : public QWidget {
     QWidget* view = nullptr;
   };
 
-  // Takes a view off the column; it is deleted later (a tap may still be running in it).
+  // Takes a view off the column; it is deleted later (a tap may still be running in it). It stays
+  // a hidden child until then: taking it out of the window now would walk every view of the board.
   void drop(QWidget* w) {
     if (!w) return;
     outer_->removeWidget(w);
     w->hide();
-    w->setParent(nullptr);
     w->deleteLater();
   }
 

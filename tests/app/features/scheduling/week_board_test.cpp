@@ -169,10 +169,12 @@ struct WeekBoard : ::testing::Test {
         .clock = &clock});
   }
 
+  // Also carries out the deletes the event loop would: views a change took off stay until then.
   static void settle(pobi::ProviderContainer& c) {
     for (int i = 0; i < 8; ++i) {
       c.flush();
       QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
 
