@@ -274,9 +274,13 @@ int main(int argc, char** argv) {
     const auto& mine = subjects[k].runs;
     const auto& bare = subjects[0].runs;
     if (mine.size() != bare.size()) continue;
-    double worst = 0;
-    for (size_t i = 0; i < mine.size(); ++i) worst = std::max(worst, mine[i].firstFrame / bare[i].firstFrame);
-    std::printf("%s: first frame at most %.2fx the bare window's of the same round\n", subjects[k].label, worst);
+    // A single round's ratio is mostly the bare window's own spread: the median of the rounds' is
+    // the figure to hold.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < mine.size(); ++i) ratios.push_back(mine[i].firstFrame / bare[i].firstFrame);
+    std::printf("%s: first frame %.2fx the bare window's of the same round in the median round (aim: under 1.2x), "
+                "at most %.2fx\n",
+                subjects[k].label, median(ratios), *std::max_element(ratios.begin(), ratios.end()));
   }
   return 0;
 }
