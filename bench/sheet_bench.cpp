@@ -1,7 +1,8 @@
 // Speed of the sheet system, printed:
 //  - from the call that opens a sheet (a phone sheet at 390 x 844, a card at 1280 x 800) to its
 //    first painted frame;
-//  - each frame's time while a phone sheet is dragged down and back up at 390 x 844, and while a
+//  - each frame's time while a phone sheet is dragged down and back up at 390 x 844 (lightened, as
+//    every routed page is, and at full glass, its backdrop filtered as it moves), and while a
 //    desktop card comes and goes at 1280 x 800 (where sheets are cards, which do not drag), each
 //    frame a real repaint of the window: p50, p99 and the worst frame beside the frame budget.
 #include "app/core/theme/app_theme.h"
@@ -122,8 +123,11 @@ int main(int argc, char** argv) {
                 median(firstFrame));
   }
 
-  {
+  // As the app draws it (every routed page lightened, so the glass is solid), then at full glass,
+  // where the backdrop under the sheet is filtered as it moves.
+  for (const bool glass : {false, true}) {
     Window phone(QSize(390, 844));
+    if (glass) app::RenderLite::mark(phone.nav, 0, true);
     [[maybe_unused]] auto open = askConfirm(phone.nav->basePage());
     for (QObject* o : phone.nav->findChildren<QObject*>())
       if (auto* sheet = qobject_cast<app::SheetTransition*>(o)) sheet->route()->finishRun();
@@ -143,7 +147,8 @@ int main(int argc, char** argv) {
       phone.window.render(&frame);
     });
     body->drag()->end(0);
-    printFrames("dragging a confirmation sheet, 390x844", times);
+    printFrames(glass ? "dragging a confirmation sheet at full glass, 390x844" : "dragging a confirmation sheet, 390x844",
+                times);
   }
   {
     Window desk(QSize(1280, 800));

@@ -1,4 +1,5 @@
 #include "app/root/feature_hooks.h"
+#include "app/root/shells/shell_frame.h"
 
 #include "app/core/push/push_service.h"
 #include "app/root/router_provider.h"
@@ -121,7 +122,8 @@ void installFeatureHooks() {
   };
   PushTapRoad::instance().context = rootNavigatorOf;
   PushTapRoad::instance().open = openParkedNotification;
-  setNotificationChatOpener([](QWidget* context, QString chatId) { return openChat(context, std::move(chatId)); });
+  setNotificationChatOpener(openChatInShell);
+  setChatPlaceOpener(openChatInShell);
   AccountParts::instance().editTitle = editMemberTitle;
   AccountParts::instance().mayLogOut = [](QWidget* context, pobi::ProviderContainer& providers) {
     return mayLogOut(context, providers);

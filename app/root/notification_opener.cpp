@@ -21,7 +21,6 @@
 #include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
-#include "app/features/scheduling/ui/swap_ask_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_count_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
@@ -198,8 +197,6 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
     openPerformanceMonths(context, c);
     co_return;
   }
-  if (const auto* swap = std::get_if<SwapRequestTarget>(&target))
-    co_return co_await plain(context, new SwapAskScreen(c, swap->requestId));
   if (const auto* reached = std::get_if<MilestoneTarget>(&target)) {
     const std::optional<MilestoneKind> kind =
         reached->milestone ? milestone_kinds::fromWire(*reached->milestone) : std::nullopt;

@@ -18,6 +18,7 @@
 #include "app/core/support/support_codes.h"
 #include "app/core/ui/behaviour/first_frame.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/fields/keyboard_guard.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/update/update_gate.h"
 #include "app/features/chat/data/chat_outbox.h"
@@ -90,6 +91,7 @@ PobiApp::PobiApp(pobi::ProviderContainer& container, QWidget* parent) : QWidget(
     if (banner) banner->appResumed();
   }));
   AppFeedback::observe(routerView_->navigator());
+  KeyboardGuard::observe(routerView_->navigator());
   if (CrashReporting::isEnabled()) {
     breadcrumbs_ = new pobi::NavigationBreadcrumbs({}, this);
     breadcrumbs_->observe(router_.get());

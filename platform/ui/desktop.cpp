@@ -20,8 +20,8 @@ bool Desktop::insideCard(const QWidget* place) {
     return false;
 }
 
-void Desktop::markCard(QWidget* w) {
-    if (w) w->setProperty(kDesktopCardProperty, true);
+void Desktop::markCard(QWidget* w, bool card) {
+    if (w) w->setProperty(kDesktopCardProperty, card);
 }
 
 bool Desktop::of(const QWidget* place) {

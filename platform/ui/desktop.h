@@ -24,8 +24,9 @@ public:
     // Desktop layout on a window narrower than the rail breakpoint.
     [[nodiscard]] static bool railOf(const QWidget* place);
 
-    // Marks `w` as the body of a desktop card: everything inside lays out for a desktop.
-    static void markCard(QWidget* w);
+    // Marks `w` as the body of a desktop card (or, with false, no longer one): everything inside lays
+    // out for a desktop.
+    static void markCard(QWidget* w, bool card = true);
     [[nodiscard]] static bool insideCard(const QWidget* place);
 
     // The logical width of the window that holds `place` (its own width when it is a window).

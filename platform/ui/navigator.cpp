@@ -197,6 +197,31 @@ bool Route::isCurrent() const { return m_active && m_navigator->top() == this; }
 
 QCoro::Task<RouteResult> Route::result() const { return awaitRouteCompletion(m_completion); }
 
+void Route::reshape(QWidget* content, ModalTransition* transition) {
+    if (!m_panel || !content) return;
+    QWidget* old = m_content;
+    m_content = content;
+    m_panel->layout()->addWidget(content);
+    if (old) {
+        m_panel->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    if (m_transition) {
+        m_transition->disconnect(m_frame);
+        m_transition->deleteLater();
+    }
+    m_panel->setGraphicsEffect(nullptr);  // the old transition's look, were it caught moving
+    m_transition = transition;
+    if (transition) {
+        transition->setParent(m_frame);
+        m_navigator->follow(this);
+    }
+    content->show();
+    m_navigator->layoutModal(this);
+    if (transition) transition->entered(this);
+}
+
 Route* Route::of(const QWidget* w) {
     for (auto* p = w; p; p = p->parentWidget()) {
         if (auto* frame = dynamic_cast<const detail::RouteFrame*>(p)) return frame->route();
@@ -301,16 +326,12 @@ Route* Navigator::pushRoute(QWidget* content, const RouteOptions& options) {
         route->m_panel = panel;
         route->m_place = options.place;
         route->m_barrier = options.barrier;
+        route->m_opener = options.opener;
+        if (options.kind == RouteKind::Sheet) route->m_reform = options.reform;
         if (options.transition) {
             route->m_transition = options.transition;
             options.transition->setParent(frame);
-            // A moving route only moves its box: its size is worked out again on resizes and
-            // layout requests, not on every frame.
-            connect(options.transition, &ModalTransition::changed, frame, [this, route, frame] {
-                frame->holdBackdrop(route->m_transition->holdsBackdrop() && isTopFrame(frame));
-                placeModal(route);
-                frame->update();
-            });
+            follow(route);
         }
     } else {
         frame->setObjectName(QStringLiteral("page-route"));
@@ -367,12 +388,15 @@ void Navigator::detach(Route* route, RouteResult result) {
         dropFrame(route);
     }
     relayout();
-    // The focus goes back where it was before the route came, when that is still there.
+    // The focus goes back where it was before the route came, when that is still there; else it is
+    // put down, so that no field of the leaving route keeps taking keys while it fades.
     if (hadFocus || !QApplication::focusWidget()) {
         if (QWidget* back = route->m_focusBefore; back && back->isVisible() && back->isEnabled()) {
             back->setFocus(Qt::OtherFocusReason);
         } else if (Route* below = top(); below && below->isModal()) {
             below->m_frame->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* kept = QApplication::focusWidget(); kept && frame->isAncestorOf(kept)) {
+            kept->clearFocus();
         }
     }
     route->m_completion->complete(std::move(result));
@@ -482,7 +506,33 @@ void Navigator::barrierTapped(Route* route) {
 
 void Navigator::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    reformSheets();
     relayout();
+}
+
+void Navigator::follow(Route* route) {
+    // A moving route only moves its box: its size is worked out again on resizes and layout
+    // requests, not on every frame.
+    detail::RouteFrame* frame = route->m_frame;
+    connect(route->m_transition, &ModalTransition::changed, frame, [this, route, frame] {
+        frame->holdBackdrop(route->m_transition->holdsBackdrop() && isTopFrame(frame));
+        placeModal(route);
+        frame->update();
+    });
+}
+
+void Navigator::reformSheets() {
+    // From the bottom up: a sheet opened from inside a card follows that card's new form.
+    const std::vector<Route*> routes = m_routes;
+    for (Route* r : routes) {
+        if (!r->m_reform || !r->m_active || !r->m_panel) continue;
+        const SheetForm form = Desktop::of(r->m_opener ? r->m_opener.data() : this) ? SheetForm::Card : SheetForm::Bottom;
+        if (form == r->m_form) continue;
+        r->m_form = form;
+        r->m_panel->setObjectName(form == SheetForm::Card ? QStringLiteral("route-card") : QStringLiteral("route-sheet"));
+        Desktop::markCard(r->m_panel, form == SheetForm::Card);
+        r->m_reform(r, form);
+    }
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* e) {

@@ -20,7 +20,8 @@ class Navigator;
 class Route;
 
 enum class RouteKind { Page, Sheet, Dialog };
-// How a sheet shows: decided once, when it is pushed.
+// How a sheet shows: decided when it is pushed, and again when the window crosses between the
+// forms while it is open, for a sheet that can change its form (RouteOptions::reform).
 enum class SheetForm { Bottom, Card };
 
 // What a route hands back to the code that pushed it; none when it was dismissed without a result.
@@ -66,6 +67,10 @@ struct RouteOptions {
     std::function<QRect(const QSize& area, QWidget* box)> place{};
     // Modal routes: the barrier's colour, instead of the navigator's.
     std::optional<QColor> barrier{};
+    // Sheets: called when the window has crossed into the other form while the sheet is open, once the
+    // route has taken that form; it gives the route the body and transition of the new form
+    // (Route::reshape). None: the sheet keeps the form it opened in.
+    std::function<void(Route* route, SheetForm form)> reform{};
 };
 
 // Sizes of the modal forms; defaults are the app's.
@@ -107,6 +112,11 @@ public:
     // Completes, on a later event-loop turn, with the value the route was popped with.
     [[nodiscard]] QCoro::Task<RouteResult> result() const;
 
+    // Modal routes: stands `content` and `transition` in place of the route's own (both taken over;
+    // the old ones go), the transition coming in from where it stands. The route, its place on the
+    // stack and its opener's wait stay.
+    void reshape(QWidget* content, ModalTransition* transition);
+
     // The route that holds `w`, or nullptr (a navigator's base page is not a route).
     [[nodiscard]] static Route* of(const QWidget* w);
 
@@ -123,6 +133,8 @@ private:
     QRect m_rest;  // the box's place at rest
     std::function<QRect(const QSize&, QWidget*)> m_place;
     std::optional<QColor> m_barrier;
+    QPointer<const QWidget> m_opener;
+    std::function<void(Route*, SheetForm)> m_reform;
     QPointer<QWidget> m_focusBefore;  // given back the focus when the route goes
     RouteKind m_kind;
     SheetForm m_form;
@@ -211,6 +223,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class Route;
     friend class detail::RouteFrame;
     void detach(Route* route, RouteResult result);
     void dropFrame(Route* route);
@@ -219,6 +232,10 @@ private:
     [[nodiscard]] std::vector<Route*>::iterator belowTopModals();
     void layoutModal(Route* route);
     void placeModal(Route* route);
+    // Moves the box with its transition.
+    void follow(Route* route);
+    // Sheets that can change their form take the one the window's width now asks for.
+    void reformSheets();
     void barrierTapped(Route* route);
     // Nothing stands over `frame`: a coming or leaving route's frame may hold what lies below it.
     [[nodiscard]] bool isTopFrame(const QWidget* frame) const;

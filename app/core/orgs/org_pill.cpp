@@ -7,6 +7,7 @@
 #include "app/core/orgs/switch_org.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
@@ -71,7 +72,7 @@ void OrgPill::render() {
   canSwitch_ = canSwitchOrgFrom(memberships, cached);
   const AppLocalizations& t = AppLocalizations::of(this);
   setAccessibleName(form_.compact ? name_ : canSwitch_ ? t.switchOrgAction() : t.switchOrgTitle());
-  setVisible(!name_.isEmpty());
+  setShownWhenPlaced(this, !name_.isEmpty());
   updateGeometry();
   update();
 }

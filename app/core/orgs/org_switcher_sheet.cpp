@@ -262,18 +262,44 @@ void onFirstShow(QWidget* widget, std::function<void()> then) { new FirstShowWat
 
 }  // namespace
 
+const pobi::NotifierProvider<CompanyQuestionPending> companyQuestionPendingProvider{
+    QStringLiteral("companyQuestionPendingProvider")};
+
+namespace {
+
+void setQuestionPending(const std::weak_ptr<pobi::ContainerCore>& core, bool pending) {
+  if (core.expired()) return;
+  try {
+    liveContainer(core).notifier(companyQuestionPendingProvider).set(pending);
+  } catch (...) {
+    // A session ending meanwhile: nothing waits on it any more.
+  }
+}
+
+}  // namespace
+
 void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container) {
   QPointer<QWidget> shown = shell;
   std::weak_ptr<pobi::ContainerCore> core = container.core();
+  container.notifier(companyQuestionPendingProvider).set(true);
   auto decided = std::make_shared<bool>(false);
   auto sub = std::make_shared<pobi::Subscription>();
   auto onMemberships = [=](const pobi::AsyncValue<QList<OrgMembership>>& value) {
-    if (*decided || value.isLoading() || value.hasError() || !value.valueOrNull()) return;
+    if (*decided || value.isLoading()) return;
+    // A failed load asks nothing for now: nothing waits on it (a later answer may still ask).
+    if (value.hasError() || !value.valueOrNull()) {
+      if (value.hasError()) setQuestionPending(core, false);
+      return;
+    }
     *decided = true;
     // Closing from inside the first call would close what listen has not returned yet.
     pobi::microtask([sub] { sub->close(); });
     const QList<OrgMembership> list = *value.valueOrNull();
-    if (list.size() < 2) return;
+    if (list.size() < 2) {
+      setQuestionPending(core, false);
+      return;
+    }
+    setQuestionPending(core, true);
     pobi::microtask(shown, [=] {
       if (!shown || core.expired()) return;
       // A shell kept behind the terms page is asked only once it is on screen.
@@ -292,19 +318,30 @@ void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container) {
 
 namespace {
 
+// The question open, then nothing waiting on it once it closes.
+QCoro::Task<void> askAndRelease(QPointer<QWidget> shown, std::weak_ptr<pobi::ContainerCore> core,
+                                QList<OrgMembership> list) {
+  QCoro::Task<void> asking = showWhichCompanySheet(shown, liveContainer(core), std::move(list));
+  co_await std::move(asking);
+  setQuestionPending(core, false);
+}
+
 void askWhichCompanyNow(QPointer<QWidget> shown, std::weak_ptr<pobi::ContainerCore> core, const QList<OrgMembership>& list) {
   if (!shown || core.expired()) return;
   try {
     pobi::ProviderContainer& c = liveContainer(core);
     const std::optional<QString> uid = c.read(currentUserIdProvider);
     pobi::Prefs* prefs = c.read(sharedPreferencesProvider);
-    if (!uid || !prefs) return;
-    const QString key = whichCompanySeenKey(*uid);
-    if (prefs->getBool(key).value_or(false)) return;
+    const QString key = uid ? whichCompanySeenKey(*uid) : QString();
+    if (!uid || !prefs || prefs->getBool(key).value_or(false)) {
+      setQuestionPending(core, false);
+      return;
+    }
     prefs->setBool(key, true);
-    (void)showWhichCompanySheet(shown, c, list);
+    (void)askAndRelease(shown, core, list);
   } catch (...) {
     // A store or session that cannot be read: the question waits for another start.
+    setQuestionPending(core, false);
   }
 }
 

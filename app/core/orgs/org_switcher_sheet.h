@@ -40,4 +40,15 @@ QCoro::Task<void> showWhichCompanySheet(QWidget* context, pobi::ProviderContaine
 // organisations, once per member on this device, which one to open.
 void askWhichCompanyOnce(QWidget* shell, pobi::ProviderContainer& container);
 
+// True from a shell's set-up while the company question may still be asked or stands open: what would
+// open over the home (a badge's celebration) waits until the company is chosen.
+class CompanyQuestionPending : public pobi::Notifier<bool> {
+ public:
+  bool build() override { return false; }
+  void set(bool pending) {
+    if (pending != state()) setState(pending);
+  }
+};
+extern const pobi::NotifierProvider<CompanyQuestionPending> companyQuestionPendingProvider;
+
 }  // namespace app

@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <array>
-#include <atomic>
 #include <mutex>
 
 namespace app {
@@ -125,19 +124,6 @@ void OrgClock::setTimezone(const QString& zone) {
   OrgZone& z = orgZone();
   std::lock_guard guard(z.lock);
   z.zone = zone;
-}
-
-namespace {
-std::atomic<int>& orgWeekStart() {
-  static std::atomic<int> weekday{1};
-  return weekday;
-}
-}  // namespace
-
-int OrgClock::weekStart() { return orgWeekStart().load(); }
-
-void OrgClock::setWeekStart(int weekday) {
-  if (weekday >= 1 && weekday <= 7) orgWeekStart().store(weekday);
 }
 
 QDateTime OrgClock::toUtc(const WallTime& wall) { return wallToUtc(wall, timezone()); }

@@ -86,10 +86,6 @@ class OrgClock {
   [[nodiscard]] static QString timezone();
   // A name the database does not know is refused and the previous zone stays; never raises.
   static void setTimezone(const QString& zone);
-  // The first day of the organisation's week, 1 Monday to 7 Sunday; every date picker's grid starts
-  // its weeks there. Monday until the settings say otherwise; a value outside 1 to 7 is ignored.
-  [[nodiscard]] static int weekStart();
-  static void setWeekStart(int weekday);
 
   [[nodiscard]] static QDateTime toUtc(const WallTime& wall);
   // In the given zone, or the organisation's when none. An unknown zone raises UnknownTimeZone.

@@ -48,7 +48,7 @@ std::vector<ManagerPlace> managerPlaces(const AppLocalizations& t) {
   p.push_back({.id = "tasks", .glyph = LumoGlyph::tasks, .label = t.adminTabTasks(), .keepAlive = true, .inMore = false});
   // Work.
   p.push_back({.id = "cleaning", .glyph = LumoGlyph::cleaning, .label = t.adminTabCleaning(), .group = work,
-               .ownsChrome = true, .inMore = false});
+               .inMore = false});
   p.push_back({.id = "maintenance", .glyph = LumoGlyph::maintenance, .label = t.tileMaintenance(), .group = work,
                .ownsChrome = true, .inMore = false});
   p.push_back({.id = "board", .glyph = LumoGlyph::dashboard, .label = t.tileBoard(), .group = work,

@@ -117,7 +117,6 @@ pobi::Prefs* prefsIn(pobi::ProviderContainer& c) {
 
 void AdminHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_->layout(), this, 8);
   // A page closed over the home may have held the notifications question back.
   watch_->rebuildNow();
 }
@@ -478,7 +477,7 @@ void AdminHomeScreen::render() {
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   auto* col = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), ShellPages::topInsetOf(this) + 8, pad.right(), pad.bottom());
+  col->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
   // The banners keep their own gap below (none while hidden): they stand in one run with the card

@@ -46,11 +46,6 @@ AdminMoreScreen::AdminMoreScreen(pobi::ProviderContainer& container, QWidget* pa
   watch_->rebuildNow();
 }
 
-void AdminMoreScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_->layout(), this, 8);
-}
-
 void AdminMoreScreen::render() {
   const auto loaded = watch_->watch(profileProvider);
   const ProfileValue* value = loaded.valueOrNull();
@@ -72,7 +67,7 @@ void AdminMoreScreen::render() {
   rowIds_.clear();
   auto* col = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), ShellPages::topInsetOf(this) + 8, pad.right(), pad.bottom());
+  col->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
   col->setSpacing(8);
 
   QPointer<AdminMoreScreen> self(this);

@@ -21,7 +21,6 @@ class AdminMoreScreen : public QWidget {
   [[nodiscard]] const QStringList& rowIds() const { return rowIds_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -23,6 +23,9 @@ namespace app {
 namespace {
 
 constexpr int kBadgeRoom = 10;
+// The bell's glyph (21 points in the middle of 44) ends about 28 points in from its start.
+constexpr int kBadgeStart = 29;
+constexpr int kBadgeTop = 2;
 
 }  // namespace
 
@@ -83,13 +86,13 @@ void NotificationBell::placeBadge() {
   badge_->setObjectName(QStringLiteral("notification-bell-badge"));
   badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_->resize(badge_->sizeHint());
-  // The badge starts just past the middle of the bell, towards the end edge; a long count widens the
-  // bell's room at the end rather than sticking out of it.
-  const int start = 22 + 3;
+  // The badge starts at the bell's end edge, by its top corner, so it covers none of the bell; a long
+  // count widens the bell's room at the end rather than sticking out of it.
+  const int start = kBadgeStart;
   const int room = std::max(kBadgeRoom, start + badge_->width() + 1 - 44);
   setFixedWidth(44 + room);
   roomAtEnd(room);
-  badge_->move(rtl ? width() - start - badge_->width() : start, 1);
+  badge_->move(rtl ? width() - start - badge_->width() : start, kBadgeTop);
   badge_->show();
   badge_->raise();
 }

@@ -22,6 +22,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
+#include "app/features/chat/ui/open_chat.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/notification_bell.h"
 #include "platform/async/microtask.h"
@@ -80,6 +81,64 @@ void runDetached(const AsyncAction& action) {
   };
   (void)run(action);
 }
+
+// The manager's phone bar title: the tab's title on one line, scaled down to fit and at most 60 % of
+// the row, 10 points, then the organisation pill at the start of the rest, as wide as its name asks
+// and no wider than what is left.
+class OrgTitleRow : public QWidget {
+ public:
+  static constexpr double kTitleShare = 0.6;
+  static constexpr int kGap = 10;
+
+  OrgTitleRow(const QString& title, pobi::ProviderContainer& container) {
+    setObjectName(QStringLiteral("org-title-row"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    title_ = new StyledText(title, [] { return AppType::titleLarge(); }, this);
+    title_->setObjectName(QStringLiteral("pobi-top-title"));
+    title_->setShrinkToFit(true);
+    title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    pill_ = new OrgPill(OrgPillForm{}, &container, this);
+    // The pill shows once the organisation's name is known, and its name may change.
+    pill_->installEventFilter(this);
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int pill = pill_->isHidden() ? 0 : kGap + pill_->sizeHint().width();
+    return {title_->sizeHint().width() + pill, std::max(title_->sizeHint().height(), pill_->sizeHint().height())};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, title_->minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange) place();
+    return QWidget::event(e);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (watched == pill_ && (t == QEvent::Show || t == QEvent::Hide || t == QEvent::LayoutRequest)) {
+      updateGeometry();
+      place();
+    }
+    return QWidget::eventFilter(watched, e);
+  }
+
+ private:
+  void place() {
+    const int w = width(), h = height();
+    const bool pill = !pill_->isHidden();
+    const int titleW = std::min(title_->sizeHint().width(), pill ? int(w * kTitleShare) : w);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto at = [&](int x, int width) { return rtl ? w - x - width : x; };
+    title_->setGeometry(at(0, titleW), 0, titleW, h);
+    if (!pill) return;
+    const int pillW = std::max(0, std::min(pill_->sizeHint().width(), w - titleW - kGap));
+    const int pillH = std::min(h, pill_->heightForWidth(pillW));
+    pill_->setGeometry(at(titleW + kGap, pillW), (h - pillH) / 2, pillW, pillH);
+  }
+
+  StyledText* title_;
+  OrgPill* pill_;
+};
 
 }  // namespace
 
@@ -144,6 +203,16 @@ void ShellFrame::showBadges() {
   if (desktop_ && desktop_->sidebar()) desktop_->sidebar()->setCounts(model_.rows, model_.groups);
 }
 
+namespace {
+
+// The split page at the root of a place's navigator, if the place is one.
+DetailHost* splitRootOf(pobi::Navigator* nav) {
+  QWidget* root = nav ? nav->basePage() : nullptr;
+  return root ? root->findChild<DetailHost*>() : nullptr;
+}
+
+}  // namespace
+
 ShellFrame::OpenPages ShellFrame::takeOpenPages() {
   OpenPages open;
   pobi::Navigator* nav = nullptr;
@@ -151,6 +220,10 @@ ShellFrame::OpenPages ShellFrame::takeOpenPages() {
     if (!desktop_) return open;
     open.place = desktop_->current();
     nav = desktop_->navigatorOf(open.place);
+    // A detail open beside the place's list goes along with the place, under the pages over it.
+    if (DetailHost* host = splitRootOf(nav))
+      for (pobi::Route* r : host->detailNavigator()->routes())
+        if (!r->isModal()) open.details.emplace_back(r);
   } else {
     // Over the phone form pages stand on the navigator that holds the shell.
     nav = pobi::Navigator::maybeOf(this);
@@ -177,6 +250,22 @@ ShellFrame::OpenPages ShellFrame::takeOpenPages() {
 void ShellFrame::putBack(OpenPages open) {
   if (builtDesktop_) {
     pobi::Navigator* nav = desktop_ ? desktop_->navigatorOf(desktop_->current()) : nullptr;
+    // Over a split place the pages stand beside its list, as the list opens them on a desktop: the
+    // details it had, or, from a phone, the pages opened over the place.
+    std::vector<QPointer<pobi::Route>> beside = open.details;
+    if (beside.empty() && splitRootOf(nav)) beside = std::exchange(open.routes, {});
+    if (DetailHost* host = splitRootOf(nav); host && !beside.empty()) {
+      bool first = true;
+      for (const QPointer<pobi::Route>& r : beside) {
+        if (!r) continue;
+        if (first) host->adoptRoute(r, DetailHost::keyOf(r->content()));
+        else host->detailNavigator()->adopt(r);
+        first = false;
+      }
+    } else {
+      for (const QPointer<pobi::Route>& r : beside)
+        if (nav && r) nav->adopt(r);
+    }
     for (const QPointer<pobi::Route>& r : open.routes)
       if (nav && r) nav->adopt(r);
     return;
@@ -196,6 +285,8 @@ void ShellFrame::putBack(OpenPages open) {
       nav->sinkBelowModals(nav->top());
     }
   }
+  for (const QPointer<pobi::Route>& r : open.details)
+    if (r) nav->adopt(r);
   for (const QPointer<pobi::Route>& r : open.routes)
     if (r) nav->adopt(r);
 }
@@ -240,10 +331,17 @@ QWidget* ShellFrame::phoneForm() {
   makeBar(form);
   const int top = int(std::ceil(bar_->preferredHeight()));
   if (count == 0) {
-    QWidget* empty = model_.emptyTabs ? model_.emptyTabs() : new QWidget;
-    empty->setParent(form);
-    empty->setObjectName(QStringLiteral("shell-no-tabs"));
-    TopReserve::set(form, top);
+    // The place of the tabs, holding the empty state in a slot the bar's room keeps clear.
+    auto* holder = new QWidget(form);
+    holder->setObjectName(QStringLiteral("shell-no-tabs"));
+    auto* slot = new QWidget(holder);
+    auto* slotLayout = new QVBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(model_.emptyTabs ? model_.emptyTabs() : new QWidget);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addWidget(slot);
+    TopReserve::set(holder, top);
     bar_->raise();
     return form;
   }
@@ -338,17 +436,21 @@ QWidget* ShellFrame::desktopForm(bool rail) {
 void ShellFrame::makeBar(QWidget* form) {
   const int count = int(model_.tabs.size());
   PobiGlassAppBar::Options options;
-  // The organisation pill follows the title here once organisations can be switched.
   options.title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
   options.tracksScroll = true;
-  options.actions.push_back(new OrgPill(OrgPillForm{}, &container_));
+  // The manager's title has the organisation pill after it; the worker's bar, with four buttons,
+  // has the title alone (the worker's home names the organisation).
+  if (kind_ == ShellKind::manager) options.titleView = new OrgTitleRow(options.title, container_);
   if (model_.phoneActions)
     for (QWidget* action : model_.phoneActions()) options.actions.push_back(action);
   if (bar_) bar_->deleteLater();
   bar_ = new PobiGlassAppBar(options, form);
   bar_->setObjectName(QStringLiteral("shell-top-bar"));
-  // With the bell and the other actions beside it, a long title is scaled down, not cut.
-  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) title->setShrinkToFit(true);
+  // With the buttons beside it, a long title is scaled down on its one line, not wrapped or cut.
+  if (auto* title = bar_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) {
+    title->setShrinkToFit(true);
+    title->setShrinkFloor(0);
+  }
   bar_->setScrollOffset(tracker_->offset());
   bar_->show();
 }
@@ -478,6 +580,33 @@ void ShellFrame::flushPunches() {
   } catch (...) {
     // No store or no client: nothing can be queued.
   }
+}
+
+QCoro::Task<void> openChatInShell(QWidget* context, QString chatId) {
+  QPointer<QWidget> from = context;
+  ShellFrame* shell = nullptr;
+  for (QWidget* w = context; w && !shell; w = w->parentWidget()) shell = qobject_cast<ShellFrame*>(w);
+  // A page pushed over the shell sits beside it; the shell is in the window.
+  if (!shell && context) shell = context->window()->findChild<ShellFrame*>();
+  const bool hasChat = shell && std::any_of(shell->model().destinations.begin(), shell->model().destinations.end(),
+                                            [](const ShellDestination& d) { return d.id == QLatin1String("chat"); });
+  if (hasChat) {
+    shell->pick(QStringLiteral("chat"));
+    QWidget* place = nullptr;
+    if (DesktopShell* desktop = shell->desktop()) {
+      place = desktop->contentOf(QStringLiteral("chat"));
+    } else if (LazyIndexedStack* tabs = shell->tabStack()) {
+      for (int i = 0; i < int(shell->model().tabs.size()); ++i)
+        if (shell->model().tabs[size_t(i)].id == QLatin1String("chat")) place = tabs->builtAt(i);
+    }
+    // From the list's side of the chat place: beside the list on a desktop, over the tabs on a phone.
+    auto* host = place ? place->findChild<DetailHost*>() : nullptr;
+    if (host) from = host->listPane();
+    else if (place) from = place;
+  }
+  if (!from) co_return;
+  QCoro::Task<void> opening = openChat(from, std::move(chatId));
+  co_await std::move(opening);
 }
 
 SidebarPerson::SidebarPerson(pobi::ProviderContainer& container, bool compact, std::function<void()> onTap,

@@ -11,6 +11,7 @@
 #include "app/core/ui/shell/shown_tab.h"
 #include "platform/state/provider.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -89,6 +90,8 @@ class ShellFrame : public QWidget {
   // The pages open over a form and the place they stand on, moved into the next form.
   struct OpenPages {
     QString place;
+    // The details open beside the place's list on a desktop (a chat beside the chats), first.
+    std::vector<QPointer<pobi::Route>> details;
     std::vector<QPointer<pobi::Route>> routes;
   };
   void render();
@@ -133,6 +136,11 @@ class ShellFrame : public QWidget {
   bool seenActive_ = false;
   bool away_ = false;
 };
+
+// Opens a chat in the shell's chat place from anywhere in the window (a share, a notification): the
+// chat place is chosen and the chat opens there as from its list, beside the list on a desktop.
+// Without a shell or a chat place, as openChat does.
+QCoro::Task<void> openChatInShell(QWidget* context, QString chatId);
 
 // The signed-in person at the foot of the sidebar: avatar and name, or the avatar alone on the rail.
 class SidebarPerson : public QWidget {

@@ -1,7 +1,8 @@
 // The whole app as each role of the demo team: every destination of the member's shell, at a
 // phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds with
 // the live feed and the screens' timers running, then a change of window form and the sign-out. A
-// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks.
+// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks. After each
+// place and the sign-out the window is looked at as the member sees it (tests/support/window_checks.h).
 #include "app/core/auth/sign_out.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/shell_pages.h"
@@ -13,6 +14,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/support/demo_device.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/window_checks.h"
 
 #include <QPointer>
 #include <QTest>
@@ -38,6 +40,26 @@ void step(const std::string& where, const QString& what) {
   fprintf(stderr, "walk: %s %s\n", where.c_str(), qPrintable(what));
 }
 
+// What the member sees is the shell's: nothing stands on the window outside its layers, and what a tap
+// reaches is drawn.
+// The windows that showed besides the member's one during the pass under way.
+pobitest::WindowWatch* windows = nullptr;
+
+void checkWindow(QWidget* window, const std::string& where) {
+  QStringList stray = pobitest::strayViews(window);
+  if (windows) stray << windows->take();
+  EXPECT_TRUE(stray.isEmpty()) << where << ": on the window outside its layers:\n  "
+                               << stray.join(QStringLiteral("\n  ")).toStdString();
+  const QImage shown = pobitest::windowPixels(window);
+  const QStringList undrawn = pobitest::undrawnViews(window, shown);
+  EXPECT_TRUE(undrawn.isEmpty()) << where << ": laid out but not drawn:\n  "
+                                 << undrawn.join(QStringLiteral("\n  ")).toStdString();
+  // What the window showed, for the log's reader.
+  if (!undrawn.isEmpty())
+    shown.save(pobitest::screenshotDir() + QStringLiteral("/walk-undrawn-") +
+               QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+}
+
 QString tag(QSize size, const QString& language) {
   return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
 }
@@ -50,6 +72,16 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
   ASSERT_TRUE(frame) << where;
   ASSERT_TRUE(pobitest::waitUntil([&] { return frame && !frame->model().tabs.empty(); }, 20'000)) << where;
   hold();
+  // A member of two companies is asked which to open; dismissed, the open one stays, as a member
+  // would leave it before going on.
+  if (pobi::Navigator* root = frame ? pobi::Navigator::maybeOf(frame, true) : nullptr)
+    if (root->top() && root->top()->content() &&
+        (root->top()->content()->objectName() == QLatin1String("which-company-sheet") ||
+         root->top()->content()->findChild<QWidget*>(QStringLiteral("which-company-sheet")))) {
+      step(where, QStringLiteral("which company"));
+      root->pop();
+      hold();
+    }
   QStringList tabs, places;
   for (const app::ShellTab& t : frame->model().tabs) tabs << t.id;
   for (const app::ShellDestination& dest : frame->model().destinations) places << dest.id;
@@ -61,6 +93,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
       step(where, id);
       frame->pick(id);
       hold();
+      checkWindow(frame->window(), where + " " + id.toStdString());
     }
     return;
   }
@@ -70,6 +103,11 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     step(where, QStringLiteral("tab ") + tabs[i]);
     frame->selectTab(i);
     hold();
+    checkWindow(frame->window(), where + " tab " + tabs[i].toStdString());
+    const QStringList covered =
+        pobitest::underTheBar(frame->tabStack() ? frame->tabStack()->slotAt(i) : nullptr, frame->topBar());
+    EXPECT_TRUE(covered.isEmpty()) << where << " tab " << tabs[i].toStdString() << ": the page starts under the bar:\n  "
+                                   << covered.join(QStringLiteral("\n  ")).toStdString();
   }
   for (const QString& id : places) {
     if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;
@@ -83,6 +121,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     step(where, QStringLiteral("page ") + id);
     (void)nav->pushPage(screen, id);
     hold();
+    if (frame) checkWindow(frame->window(), where + " page " + id.toStdString());
     if (nav) nav->popToBase();
     hold(300);
   }
@@ -112,7 +151,16 @@ void walk(const QString& username, app::ShellKind kind) {
       const std::string where = username.toStdString() + " " + tag(size, language).toStdString();
       SCOPED_TRACE(where);
       const MemberLanguage speaks(username, language);
+      const QWidget* main = nullptr;
+      pobitest::WindowWatch watch(&main);
+      windows = &watch;
       pobitest::DemoDevice d(size, team().at(username), language);
+      main = d.root.get();
+      // The window itself showed on its making.
+      QStringList before = watch.take();
+      before.removeIf([](const QString& line) { return line.contains(QLatin1String("AppRestartRoot")); });
+      watch.take();
+      for (const QString& line : before) ADD_FAILURE() << where << ": " << line.toStdString();
       ASSERT_TRUE(d.pastTheGate()) << where;
       walkShell(d, kind, where);
       if (::testing::Test::HasFatalFailure()) return;
@@ -126,6 +174,8 @@ void walk(const QString& username, app::ShellKind kind) {
       pobitest::run(signOut(), 60'000);
       EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
       hold();
+      checkWindow(d.root.get(), where + " signed out");
+      windows = nullptr;
     }
   }
 }

@@ -389,6 +389,64 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
        {"building_job_updated:m3"},
        "building_job_updated",
        {{"reminder", "late_checkout"}, {"reminder_on", false}}},
+      {"a finished flat opened again reaches its housekeeper, named and counted",
+       [&] {
+         asSuperuser("update public.assignment_flats set progress = 'finished', finished_at = now() where id = $1",
+                     {t.place});
+         clearRows(org);
+         asSuperuser("update public.assignment_flats set progress = 'not_started', finished_at = null where id = $1",
+                     {t.place});
+       },
+       {"housekeeping_day_updated:m2"},
+       "housekeeping_day_updated",
+       {{"assignment_id", t.round}, {"assignment_flat_id", t.place}, {"flat_name", "Rose 4"}, {"count", 1}}},
+      {"her round's flats opened again at once are one row that counts them",
+       [&] {
+         const std::string round = made("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) "
+                                        "values ($1, $2, current_date + 11, $3)",
+                                        {org.id, t.m(2).id});
+         for (int i = 0; i < 2; ++i)
+           made("insert into public.assignment_flats (id, org_id, assignment_id, flat_id, progress, finished_at) "
+                "values ($1, $2, $3, $4, 'finished', now())",
+                {org.id, round, t.flat});
+         clearRows(org);
+         asSuperuser("update public.assignment_flats set progress = 'not_started', finished_at = null "
+                     "where assignment_id = $1",
+                     {round});
+         EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1 "
+                                  "and (data ? 'flat_name' or data ? 'assignment_flat_id')",
+                                  {org.id}),
+                   "0")
+             << "no one place stands for two";
+       },
+       {"housekeeping_day_updated:m2"},
+       "housekeeping_day_updated",
+       {{"count", 2}}},
+      {"a deep cleaning set on a flat reaches the housekeeper whose round that day still has it to do",
+       [&] {
+         const std::string done = made("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) "
+                                       "values ($1, $2, current_date + 11, $3)",
+                                       {org.id, t.m(3).id});
+         made("insert into public.assignment_flats (id, org_id, assignment_id, flat_id, progress, finished_at) values "
+              "($1, $2, $3, $4, 'finished', now())",
+              {org.id, done, t.flat});
+         clearRows(org);
+         asSuperuser("insert into public.flat_day_status (org_id, flat_id, work_date, deep_cleaning) values ($1, $2, "
+                     "current_date + 11, true)",
+                     {org.id, t.flat});
+       },
+       {"housekeeping_day_updated:m2"},
+       "housekeeping_day_updated",
+       {{"reminder", "deep_cleaning"}, {"reminder_on", true}, {"flat_name", "Rose 4"}, {"count", 1}}},
+      {"the deep cleaning taken off is told to her as taken off",
+       [&] {
+         asSuperuser("update public.flat_day_status set deep_cleaning = false where flat_id = $1 "
+                     "and work_date = current_date + 11",
+                     {t.flat});
+       },
+       {"housekeeping_day_updated:m2"},
+       "housekeeping_day_updated",
+       {{"reminder", "deep_cleaning"}, {"reminder_on", false}}},
       {"a shift's to-do line ticked reaches the office; the last one says the checklist is complete",
        [&] {
          const std::string a = made("insert into public.planned_shift_tasks (id, org_id, shift_id, label) values ($1, "

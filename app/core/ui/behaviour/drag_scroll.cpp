@@ -122,14 +122,21 @@ class DragScroller : public QObject {
         return false;
       }
       vertical_ = std::abs(d.y()) >= std::abs(d.x());
+      // The nearest view that can scroll this way; content that fits drags all the same (it stays
+      // put), so a short list behaves as a long one: no tap, and the field's focus goes down.
       area_ = nullptr;
+      QScrollArea* fits = nullptr;
       for (QWidget* p = origin_; p && !p->isWindow(); p = p->parentWidget()) {
         QScrollArea* area = areaOfViewport(p);
-        if (area && bar(area)->maximum() > bar(area)->minimum()) {
+        if (!area) continue;
+        if (bar(area)->maximum() > bar(area)->minimum()) {
           area_ = area;
           break;
         }
+        const Qt::ScrollBarPolicy policy = vertical_ ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy();
+        if (!fits && policy != Qt::ScrollBarAlwaysOff) fits = area;
       }
+      if (!area_) area_ = fits;
       if (!area_) {
         origin_ = nullptr;
         return false;

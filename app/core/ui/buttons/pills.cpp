@@ -428,6 +428,8 @@ FootPill::FootPill(const QString& label, std::function<void()> onTap, LumoGlyph 
   });
   press_ = pillPress(face, std::move(onTap), 25);
   if (!key.isEmpty()) press_->setObjectName(key);
+  // A toast stands above the pill, not over it.
+  ToastHost::standAbove(press_);
   setAccessibleRole(press_, QAccessible::Button);
   press_->setAccessibleName(label);
   auto* strip = new QWidget;
@@ -472,6 +474,7 @@ void FootPill::pinToFoot() {
   const int h = sizeHint().height();
   setGeometry(0, host->height() - h, host->width(), h);
   raise();
+  if (ToastHost* toasts = ToastHost::of(this, false)) toasts->place();
 }
 
 void FootPill::paintEvent(QPaintEvent*) {

@@ -3,7 +3,6 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
-#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -169,8 +168,8 @@ void GlassMonthGrid::rebuild() {
   const QDate first = month();
   title_ = formatWallSkeleton(WallTime(first), QStringLiteral("yMMMM"), language);
   static_cast<StyledText*>(titleView_)->setText(title_);
-  // The organisation's week start, so every picker matches the week board and the calendar.
-  const int firstDay = OrgClock::weekStart() % 7;
+  // The interface language's first day of the week (0 Sunday), not the organisation's week start.
+  const int firstDay = firstDayOfWeek(language);
   const QStringList names = narrowWeekdayNames(language);
   weekdays_.clear();
   for (int i = 0; i < 7; ++i) weekdays_ << names.value((firstDay + i) % 7);

@@ -23,7 +23,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QTimer>
@@ -93,7 +95,7 @@ class ToastCard : public QWidget {
   ToastCard(FeedbackKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorRoles& c = AppTheme::colors();
@@ -103,24 +105,29 @@ class ToastCard : public QWidget {
       strokeRounded(p, r, 20, c.rimSand, 1.5);
       return;
     }
-    GlassLook look;
-    look.tint = AppTheme::alpha(c.surface, 0.86);
-    look.liteColor = c.glassCream;
-    const double lite = RenderLite::maybeAmountOf(this).value_or(PobiMotion::isReduced() ? 1.0 : 0.0);
-    QColor fill = look.tint;
-    if (lite >= 1) fill = look.liteColor;
-    // No blurred backdrop stands behind the card here: the tint lies on the solid colour, or the row
-    // under the toast would read through it.
-    QColor opaque = fill, floor = look.liteColor;
-    opaque.setAlphaF(1);
-    floor.setAlphaF(1);
-    fill = mixColors(floor, opaque, fill.alphaF());
+    const QColor tint = AppTheme::alpha(c.surface, 0.86);
+    const double lite = std::clamp(RenderLite::maybeAmountOf(this).value_or(PobiMotion::isReduced() ? 1.0 : 0.0), 0.0, 1.0);
+    // The glass of error and information toasts: blur 22 and a slight magnification under the tint.
+    bool behind = false;
+    if (lite < 1) {
+      QPainterPath shape;
+      shape.addRoundedRect(r, 20, 20);
+      behind = backdrop_.paint(p, this, r, shape, e->region(), 22 * (1 - lite), 0.06 * (1 - lite) + 1);
+    } else {
+      backdrop_.release();
+    }
+    QColor fill = mixColors(tint, c.glassCream, lite);
+    if (!behind) {  // laid on the solid colour: no page runs through it unblurred
+      fill = mixColors(c.glassCream, fill, fill.alphaF());
+      fill.setAlphaF(1);
+    }
     fillRounded(p, r, 20, fill);
     strokeRounded(p, r, 20, AppTheme::alpha(c.hairline, 0.95), 1);
   }
 
  private:
   FeedbackKind kind_;
+  GlassBackdrop backdrop_;
 };
 
 // Paints the card's shadow around the card child, inside the bar's spare room.

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -88,6 +89,7 @@ AuthField::AuthField(Options options, QWidget* parent) : QWidget(parent), o_(std
   if (o_.input) {
     row->addWidget(o_.input, 1);
     watchFocus(o_.input);
+    KeyboardDismiss::focusOnTap(box_, o_.input);
   }
   column->addWidget(box_);
   setError(o_.error);

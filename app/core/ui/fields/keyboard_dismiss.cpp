@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -17,6 +19,12 @@ class PressBesideField : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+    // A press nobody takes climbs from the view under the pointer to the window, a copy at each
+    // step: only the view it landed on says whether it gave the focus to a field.
+    const auto* me = static_cast<const QMouseEvent*>(e);
+    const std::pair<quint64, QPointF> mark{me->timestamp(), me->globalPosition()};
+    if (mark == last_) return false;
+    last_ = mark;
     QWidget* focused = QApplication::focusWidget();
     if (!focused || !KeyboardDismiss::isEditableText(focused)) return false;
     auto* target = static_cast<QWidget*>(watched);
@@ -29,6 +37,9 @@ class PressBesideField : public QObject {
     focused->clearFocus();
     return false;
   }
+
+ private:
+  std::pair<quint64, QPointF> last_{0, QPointF(-1e9, -1e9)};
 };
 
 // Holds the focus of a disabled field: an empty view inside the field that swallows keys, so Enter
@@ -92,6 +103,23 @@ bool KeyboardDismiss::isEditableText(const QWidget* w) {
 }
 
 bool KeyboardDismiss::focusedFieldExists() { return isEditableText(QApplication::focusWidget()); }
+
+void KeyboardDismiss::focusOnTap(QWidget* row, QWidget* field) {
+  if (!row || !field) return;
+  // A field that is a box of parts: the text entry among them.
+  if (!isEditableText(field) && !field->focusProxy()) {
+    for (QWidget* part : field->findChildren<QWidget*>()) {
+      if (isEditableText(part) && (part->focusPolicy() & Qt::ClickFocus)) {
+        field = part;
+        break;
+      }
+    }
+  }
+  // The toolkit gives a click to the nearest view that takes the focus on a click, and the proxy
+  // hands it on to the field.
+  row->setFocusPolicy(Qt::ClickFocus);
+  row->setFocusProxy(field);
+}
 
 void KeyboardDismiss::install() {
   static bool installed = false;

@@ -1,7 +1,8 @@
 #pragma once
 // When a text field gives up its focus. A desktop window has no on-screen keyboard to hide: a
-// mouse press beside the focused field takes the focus from it at once, and a closed sheet gives
-// the focus back where it was (the navigator does that). A field that is disabled while the app
+// mouse press beside the focused field takes the focus from it at once, a press on a field's own
+// row gives the field the focus, and a closed sheet gives the focus back where it was (the
+// navigator does that). A field that is disabled while the app
 // works keeps its focus for when it is enabled again.
 
 #include <QList>
@@ -26,6 +27,8 @@ class KeyboardDismiss {
   static void setEnabledHoldingFocus(QWidget* field, const QList<QWidget*>& parts, bool enabled);
   // After a failure, gives the focus to the part the member must fix, when it can take it.
   static void refocus(QWidget* part);
+  // A tap anywhere on `row` (its title, its padding) that no control inside takes focuses `field`.
+  static void focusOnTap(QWidget* row, QWidget* field);
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/paint/shadow_underlay.h"
@@ -202,6 +203,7 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   entry_->setPalette(pal);
   alignByLayout(entry_);
   row->addWidget(entry_, 1);
+  KeyboardDismiss::focusOnTap(this, entry_);
   auto* glyph = new ClearGlyph;
   auto* press = new PressFeedback(glyph, PressKind::pill);
   press->setObjectName(QStringLiteral("search-clear"));

@@ -1,6 +1,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 
 #include "app/core/ui/fields/chars_left.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
@@ -437,6 +438,7 @@ class EntryBox : public QWidget {
   void setEntry(QWidget* entry, std::function<bool()> empty) {
     entry_ = entry;
     empty_ = std::move(empty);
+    KeyboardDismiss::focusOnTap(this, entry);  // its padding and hint are the field's too
   }
   void setLook(BoxLook look) {
     look_ = std::move(look);

@@ -45,8 +45,9 @@ void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const 
   double labelW = textWidth(style, label);
   double natural = naturalWidth(style, label, count, glyph);
   const double fit = fitScale(box.width(), natural);
+  // Never below the type scale's smallest size: a single word that needs more room gets it from the
+  // row (see SegmentRow::resizeEvent), a label of words wraps.
   scale = std::max(std::min(scale, fit), AppType::kSmallestSize / style.size);
-  if (!label.trimmed().contains(QLatin1Char(' '))) scale = std::min(scale, fit);
   // At the smallest size a label that still does not fit wraps onto a second line.
   TextLayoutOptions o{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
   double labelH = style.lineHeight();

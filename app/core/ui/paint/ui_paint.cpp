@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <array>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -355,38 +356,10 @@ void paintFocusRing(QPainter& p, const QWidget* view, const QRectF& r, double ra
 
 namespace {
 
-// Three box blurs approximate a Gaussian of the given sigma.
-void blurAlpha(QImage& img, double sigma) {
-  if (sigma <= 0.3) return;
-  const int r = std::max(1, int(std::round(sigma * std::sqrt(3.0))) );
-  const int w = img.width(), h = img.height();
-  std::vector<int> buf(std::max(w, h));
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) {
-      uchar* row = img.scanLine(y);
-      for (int x = 0; x < w; ++x) buf[x] = row[x];
-      int sum = 0;
-      for (int x = -r; x <= r; ++x) sum += buf[std::clamp(x, 0, w - 1)];
-      for (int x = 0; x < w; ++x) {
-        row[x] = uchar(sum / (2 * r + 1));
-        sum += buf[std::min(x + r + 1, w - 1)] - buf[std::max(x - r, 0)];
-      }
-    }
-    for (int x = 0; x < w; ++x) {
-      for (int y = 0; y < h; ++y) buf[y] = img.scanLine(y)[x];
-      int sum = 0;
-      for (int y = -r; y <= r; ++y) sum += buf[std::clamp(y, 0, h - 1)];
-      for (int y = 0; y < h; ++y) {
-        img.scanLine(y)[x] = uchar(sum / (2 * r + 1));
-        sum += buf[std::min(y + r + 1, h - 1)] - buf[std::max(y - r, 0)];
-      }
-    }
-  }
-}
-
 // An alpha mask of a blurred rounded rectangle, cached by its geometry.
 QImage blurredShape(QSizeF size, double radius, double sigma, double dpr) {
-  const int margin = int(std::ceil(sigma * 3 * dpr)) + 1;
+  // Clear at its edges: the blur must fade out inside the mask, or its square edge shows.
+  const int margin = std::max(int(std::ceil(sigma * 3 * dpr)), boxBlurReach(sigma * dpr)) + 1;
   const QString key = QStringLiteral("pobi-shadow-%1x%2-%3-%4-%5")
                           .arg(size.width()).arg(size.height()).arg(radius).arg(sigma).arg(dpr);
   static QHash<QString, QImage> cache;
@@ -401,13 +374,76 @@ QImage blurredShape(QSizeF size, double radius, double sigma, double dpr) {
     p.setBrush(Qt::black);
     p.drawRoundedRect(QRectF(margin, margin, size.width() * dpr, size.height() * dpr), radius * dpr, radius * dpr);
   }
-  blurAlpha(img, sigma * dpr);
+  boxBlur(img, sigma * dpr, false);
   if (cache.size() > 256) cache.clear();
   cache.insert(key, img);
   return img;
 }
 
 }  // namespace
+
+namespace {
+
+// The radii of three box blurs whose run comes close to a Gaussian of `sigma`: their widths straddle
+// the ideal one so that the variances add up to sigma squared.
+std::array<int, 3> boxRadii(double sigma) {
+  const double ideal = std::sqrt(4 * sigma * sigma + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const int wide = int(std::lround((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
+  std::array<int, 3> radii{};
+  for (int i = 0; i < 3; ++i) radii[size_t(i)] = ((i < wide ? lower : upper) - 1) / 2;
+  return radii;
+}
+
+// One box blur of radius `r` along a line of `n` pixels of `channels` bytes, `step` bytes apart.
+void blurLine(uchar* line, int n, qsizetype step, int channels, int r, bool mirror, std::vector<int>& held) {
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < channels; ++c) held[size_t(i * channels + c)] = line[i * step + c];
+  auto at = [n, mirror](int i) {
+    if (!mirror) return std::clamp(i, 0, n - 1);
+    while (i < 0 || i >= n) i = i < 0 ? -i - 1 : 2 * n - i - 1;
+    return i;
+  };
+  const int width = 2 * r + 1;
+  for (int c = 0; c < channels; ++c) {
+    int sum = 0;
+    for (int i = -r; i <= r; ++i) sum += held[size_t(at(i) * channels + c)];
+    for (int i = 0; i < n; ++i) {
+      line[i * step + c] = uchar((sum + width / 2) / width);
+      sum += held[size_t(at(i + r + 1) * channels + c)] - held[size_t(at(i - r) * channels + c)];
+    }
+  }
+}
+
+}  // namespace
+
+int boxBlurReach(double sigma) {
+  if (sigma <= 0.3) return 0;
+  const auto r = boxRadii(sigma);
+  return r[0] + r[1] + r[2];
+}
+
+void boxBlur(QImage& image, double sigma, bool mirrorEdges) {
+  if (sigma <= 0.3 || image.isNull()) return;
+  const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+  if (channels == 4 && image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = image.width(), h = image.height();
+  const qsizetype stride = image.bytesPerLine();
+  std::vector<int> held(size_t(std::max(w, h) * channels));
+  uchar* bits = image.bits();
+  const auto radii = boxRadii(sigma);
+  for (const int r : radii) {
+    if (r <= 0) continue;
+    for (int y = 0; y < h; ++y) blurLine(bits + y * stride, w, channels, channels, r, mirrorEdges, held);
+  }
+  for (const int r : radii) {
+    if (r <= 0) continue;
+    for (int x = 0; x < w; ++x) blurLine(bits + x * channels, h, stride, channels, r, mirrorEdges, held);
+  }
+}
 
 namespace {
 double sigmaOf(double blur) { return blur * 0.57735 + 0.5; }

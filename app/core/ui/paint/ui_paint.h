@@ -14,6 +14,7 @@
 
 class QWidget;
 
+class QImage;
 class QPainter;
 class QPixmap;
 
@@ -73,6 +74,12 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
 void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows& shadows, bool outsideOnly = false);
 // How far past their shape `shadows` still show: three sigmas of blur beyond the offset and spread.
 [[nodiscard]] double shadowReach(const Shadows& shadows);
+
+// Blurs `image` (alpha only, or premultiplied colour) with three box blurs close to a Gaussian of
+// `sigma` pixels; past its edges the picture repeats its last pixels, or mirrors itself.
+void boxBlur(QImage& image, double sigma, bool mirrorEdges);
+// How far, in pixels, that blur carries a pixel.
+[[nodiscard]] int boxBlurReach(double sigma);
 
 void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 // `source` of `pixmap` (its pixels) put down over `target` in bands a few dozen lines tall. The

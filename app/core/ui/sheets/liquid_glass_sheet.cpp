@@ -8,6 +8,7 @@
 #include "app/core/ui/sheets/sheet_room.h"
 #include "platform/ui/desktop.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -46,22 +47,25 @@ void SheetGlass::changeEvent(QEvent* e) {
   GlassSurface::changeEvent(e);
 }
 
-void SheetGlass::paintEvent(QPaintEvent*) {
+void SheetGlass::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  // What lies behind changes under a still chrome: the backdrop is drawn on every paint, the chrome
+  // over it copied.
+  const bool behind = paintBackdrop(p, e->region());
   const QTransform t = p.deviceTransform();
   // Copied only where it lands pixel for pixel; anything else is painted as it is.
   const bool copies = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 &&
                       t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
   if (!copies) {
-    paintChrome(p);
+    paintChrome(p, behind);
     return;
   }
-  const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection()};
+  const ChromeKey key{size(), t.m11(), solidAmount(), layoutDirection(), behind};
   if (chrome_.isNull() || key != chromeKey_) {
     // A size that changes from frame to frame (the height easing) is painted as it is until it stands.
     if (key.size != paintedSize_) {
       paintedSize_ = key.size;
-      paintChrome(p);
+      paintChrome(p, behind);
       return;
     }
     const QSize pixels(int(std::ceil(width() * key.scale)), int(std::ceil(height() * key.scale)));
@@ -70,15 +74,15 @@ void SheetGlass::paintEvent(QPaintEvent*) {
     chrome_.setDevicePixelRatio(key.scale);
     chrome_.fill(Qt::transparent);
     QPainter cp(&chrome_);
-    paintChrome(cp);
+    paintChrome(cp, behind);
     chromeKey_ = key;
   }
   p.drawPixmap(0, 0, chrome_);
 }
 
-void SheetGlass::paintChrome(QPainter& p) const {
+void SheetGlass::paintChrome(QPainter& p, bool overBackdrop) const {
   p.save();
-  paintGlass(p);
+  paintSurface(p, overBackdrop);
   p.restore();
   // The card decoration: a light diagonal sheen and a bright inner border.
   p.setRenderHint(QPainter::Antialiasing);
@@ -368,7 +372,9 @@ void DesktopCard::layOut() {
 
 SheetHold::SheetHold(QWidget* inside, bool hold) : QObject(inside), inside_(inside), hold_(hold) {
   attach();
-  if (!sheet_) inside->installEventFilter(this);  // not in its sheet yet: wait until it is shown there
+  // Not in its sheet yet, or moved into another body when the window changes form: it holds the
+  // sheet it is shown in.
+  inside->installEventFilter(this);
 }
 
 SheetHold::~SheetHold() {
@@ -392,10 +398,7 @@ void SheetHold::attach() {
 }
 
 bool SheetHold::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == inside_ && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) && !sheet_) {
-    attach();
-    if (sheet_) inside_->removeEventFilter(this);
-  }
+  if (watched == inside_ && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) && !sheet_) attach();
   return QObject::eventFilter(watched, e);
 }
 
@@ -422,38 +425,80 @@ void guardOpening(QWidget* page) {
   pobi::PopGuard::install(page, [guard] { return !guard || !guard->opening(); });
 }
 
+namespace {
+
+// A body of one form around the caller's content, and how it comes and goes; `open`: it stands open
+// at once (a sheet that changed its form).
+struct SheetBody {
+  QWidget* body;
+  pobi::ModalTransition* transition;
+};
+
+SheetBody cardForm(QWidget* child, const PobiMotion& motion, bool dismissible, bool open) {
+  auto* card = new DesktopCard(child, dismissible);
+  auto* transition = new FadeScaleTransition(FadeScaleTransition::card(motion.reduced, motion.overlay));
+  if (open) transition->progress().set(1);
+  else guardOpening(card);
+  return {card, transition};
+}
+
+SheetBody phoneForm(QWidget* child, const PobiMotion& motion, bool dismissible, bool open) {
+  auto* controller = new SheetRouteController(motion.reduced);
+  auto* body = new LiquidGlassSheet(child, controller, dismissible);
+  auto* transition = new SheetTransition(controller);
+  if (body->drag()) transition->followDrag(body->drag());
+  if (open) controller->set(1);
+  else guardOpening(body);
+  return {body, transition};
+}
+
+// A sheet takes the form of the width it stands in, also while it is open: when the window crosses
+// between the forms, the content moves into a body of the other form, which stands open at once.
+std::function<void(pobi::Route*, pobi::SheetForm)> reformer(bool dismissible) {
+  return [dismissible](pobi::Route* route, pobi::SheetForm form) {
+    SheetRoom* room = nullptr;
+    if (auto* sheet = qobject_cast<LiquidGlassSheet*>(route->content())) room = sheet->room();
+    if (auto* card = qobject_cast<DesktopCard*>(route->content())) room = card->room();
+    // The field being typed in keeps the focus across the move.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QWidget* child = room ? room->takeContent() : nullptr;
+    if (!child) return;
+    const PobiMotion motion = PobiMotion::of(route->navigator());
+    const SheetBody next = form == pobi::SheetForm::Card ? cardForm(child, motion, dismissible, true)
+                                                         : phoneForm(child, motion, dismissible, true);
+    route->reshape(next.body, next.transition);
+    if (focused && child->isAncestorOf(focused) && !focused->hasFocus()) focused->setFocus(Qt::OtherFocusReason);
+  };
+}
+
+}  // namespace
+
 QCoro::Task<pobi::RouteResult> showDesktopCard(QWidget* context, QWidget* child, bool dismissible) {
   pobi::Navigator* nav = pobi::Navigator::of(context, true);
-  const PobiMotion motion = PobiMotion::of(context);
-  auto* card = new DesktopCard(child, dismissible);
-  guardOpening(card);
-  auto* transition = new FadeScaleTransition(FadeScaleTransition::card(motion.reduced, motion.overlay));
+  const SheetBody card = cardForm(child, PobiMotion::of(context), dismissible, false);
   pobi::RouteOptions options;
   options.kind = pobi::RouteKind::Sheet;
   options.name = QStringLiteral("desktop-card");
   options.dismissible = dismissible;
   options.opener = context;
-  options.transition = transition;
-  co_return co_await nav->push(card, options);
+  options.transition = card.transition;
+  options.reform = reformer(dismissible);
+  co_return co_await nav->push(card.body, options);
 }
 
 QCoro::Task<pobi::RouteResult> showLiquidGlassSheetResult(QWidget* context, QWidget* child, SheetOptions options) {
   RecentTap::ensureListening();
   if (pobi::Desktop::of(context)) co_return co_await showDesktopCard(context, child, options.dismissible);
   pobi::Navigator* nav = pobi::Navigator::of(context);
-  const PobiMotion motion = PobiMotion::of(context);
-  auto* controller = new SheetRouteController(motion.reduced);
-  auto* body = new LiquidGlassSheet(child, controller, options.dismissible);
-  guardOpening(body);
-  auto* transition = new SheetTransition(controller);
-  if (body->drag()) transition->followDrag(body->drag());
+  const SheetBody sheet = phoneForm(child, PobiMotion::of(context), options.dismissible, false);
   pobi::RouteOptions routeOptions;
   routeOptions.kind = pobi::RouteKind::Sheet;
   routeOptions.name = QStringLiteral("glass-sheet");
   routeOptions.dismissible = options.dismissible;
   routeOptions.opener = context;
-  routeOptions.transition = transition;
-  co_return co_await nav->push(body, routeOptions);
+  routeOptions.transition = sheet.transition;
+  routeOptions.reform = reformer(options.dismissible);
+  co_return co_await nav->push(sheet.body, routeOptions);
 }
 
 }  // namespace app

@@ -52,11 +52,11 @@ class SheetGlass : public GlassSurface {
   [[nodiscard]] static GlassLook look();
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
 
  private:
-  void paintChrome(QPainter& p) const;
+  void paintChrome(QPainter& p, bool overBackdrop) const;
   // The glass and its decoration, painted once for each size, scale and solid amount: a card
   // that fades and grows, or a sheet dragged, only copies it on every frame.
   struct ChromeKey {
@@ -64,6 +64,7 @@ class SheetGlass : public GlassSurface {
     double scale = 0;
     double solid = -1;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool overBackdrop = false;
     bool operator==(const ChromeKey&) const = default;
   };
   QPixmap chrome_;

@@ -90,7 +90,18 @@ SheetRoom::SheetRoom(QWidget* content, SheetDrag* drag, QWidget* parent)
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+QWidget* SheetRoom::takeContent() {
+  QWidget* content = content_;
+  content_ = nullptr;
+  if (content) {
+    content->hide();
+    content->setParent(nullptr);
+  }
+  return content;
+}
+
 int SheetRoom::naturalHeight(int width) const {
+  if (!content_) return 0;
   int h = content_->hasHeightForWidth() ? content_->heightForWidth(width) : -1;
   if (h < 0) h = content_->sizeHint().height();
   h = std::max(h, content_->minimumSizeHint().height());
@@ -99,12 +110,13 @@ int SheetRoom::naturalHeight(int width) const {
 }
 
 QSize SheetRoom::sizeHint() const {
+  if (!content_) return {width(), 0};
   const int w = std::max(width(), content_->sizeHint().width());
   return {w, naturalHeight(w)};
 }
 
 void SheetRoom::layOutContent() {
-  if (laying_) return;  // a change of the scroll bar resizes the viewport, which lays out again
+  if (laying_ || !content_) return;  // a change of the scroll bar resizes the viewport, which lays out again
   laying_ = true;
   QWidget* vp = scroll_->viewport();
   // Content that fits at the room's whole width keeps it: a scroll bar left over from a shorter

@@ -40,6 +40,8 @@ class SheetRoom : public QWidget {
   SheetRoom(QWidget* content, SheetDrag* drag, QWidget* parent = nullptr);
 
   [[nodiscard]] QWidget* content() const { return content_; }
+  // Gives the content up (to the body of another form): the room is left empty.
+  [[nodiscard]] QWidget* takeContent();
   [[nodiscard]] QScrollArea* scrollArea() const { return scroll_; }
   [[nodiscard]] bool overflowing() const { return overflowing_; }
   [[nodiscard]] bool pulling() const { return pulling_; }
@@ -68,7 +70,7 @@ class SheetRoom : public QWidget {
   class FitOrGrow;
   void layOutContent();
   void scrollBy(double dy);
-  QWidget* content_;
+  QPointer<QWidget> content_;
   QPointer<SheetDrag> drag_;
   QScrollArea* scroll_;
   FitOrGrow* holder_;

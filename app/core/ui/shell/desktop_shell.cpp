@@ -163,6 +163,9 @@ SidebarTile::SidebarTile(Setup setup, QWidget* parent) : QWidget(parent), setup_
   setCount(setup_.count);
 }
 
+// The tag stands on the window, not in the tile: a tile rebuilt away while hovered takes it along.
+SidebarTile::~SidebarTile() { delete tag_; }
+
 void SidebarTile::setSelected(bool selected) {
   setup_.selected = selected;
   marker_->setObjectName(selected ? QStringLiteral("sidebar-selected-") + setup_.id : QString());

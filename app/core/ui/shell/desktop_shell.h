@@ -103,6 +103,7 @@ class SidebarTile : public QWidget {
     bool rail = false;
   };
   explicit SidebarTile(Setup setup, QWidget* parent = nullptr);
+  ~SidebarTile() override;
   void setSelected(bool selected);
   void setOpen(bool open);
   void setCount(int count);

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
 
@@ -11,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
 
 #include <cmath>
@@ -45,18 +47,155 @@ bool PageCap::centredOf(const QWidget* place) {
   return m && m->property(kCentred).toBool();
 }
 
-void TopReserve::set(QWidget* w, int height) { w->setProperty(kTop, height); }
+namespace {
+
+class RoomKeeper;
+
+// One scrolled page: hears when it shows, hides or moves within its page, and tells the keeper of the
+// shell place it stands in.
+class ScrollRoom : public QObject {
+ public:
+  ScrollRoom(QAbstractScrollArea* scroll, std::function<void(int)> setRoom)
+      : QObject(scroll), scroll_(scroll), setRoom_(std::move(setRoom)) {
+    scroll->installEventFilter(this);
+  }
+  ~ScrollRoom() override;
+  [[nodiscard]] QAbstractScrollArea* scroll() const { return scroll_; }
+  void give(int room) {
+    if (room == given_) return;
+    given_ = room;
+    setRoom_(room);
+  }
+  // Watches the scroll area and everything between it and `holder`: any of them moving moves it.
+  void watchUpTo(QWidget* holder);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QAbstractScrollArea* scroll_;
+  std::function<void(int)> setRoom_;
+  int given_ = 0;
+  std::vector<QPointer<QWidget>> watched_;
+  QPointer<QObject> keeper_;
+};
+
+// Lives on the place a shell's pages stand in: keeps each page's slot clear of the bar unless the
+// page's top is a scrolled page, which then takes the room itself.
+class RoomKeeper : public QObject {
+ public:
+  explicit RoomKeeper(QWidget* holder) : QObject(holder), holder_(holder) { setObjectName(QStringLiteral("top-room-keeper")); }
+
+  static RoomKeeper* on(const QWidget* w) {
+    for (QObject* o : w->children())
+      if (auto* k = dynamic_cast<RoomKeeper*>(o)) return k;
+    return nullptr;
+  }
+  static RoomKeeper* of(const QWidget* place) {
+    for (const QWidget* w = place; w; w = w->parentWidget())
+      if (RoomKeeper* k = on(w)) return k;
+    return nullptr;
+  }
+
+  void add(ScrollRoom* room) {
+    rooms_.removeAll(nullptr);
+    if (!rooms_.contains(room)) rooms_ << room;
+    soon();
+  }
+
+  // Once per event-loop turn, after the moves that asked for it have landed.
+  void soon() {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      pending_ = false;
+      refresh();
+    }, Qt::QueuedConnection);
+  }
+
+  void refresh() {
+    const int room = holder_->property(kTop).toInt();
+    rooms_.removeAll(nullptr);
+    for (QObject* o : holder_->children()) {
+      auto* slot = qobject_cast<QWidget*>(o);
+      if (!slot || slot->isWindow() || !slot->layout()) continue;
+      QLayoutItem* first = slot->layout()->count() > 0 ? slot->layout()->itemAt(0) : nullptr;
+      QWidget* page = first ? first->widget() : nullptr;
+      bool scrolledTop = false;
+      for (const QPointer<ScrollRoom>& r : rooms_) {
+        QAbstractScrollArea* scroll = r->scroll();
+        if (!page || (scroll != page && !page->isAncestorOf(scroll))) continue;
+        const bool atTop = !scroll->isHidden() && scroll->isVisibleTo(page) && scroll->mapTo(page, QPoint(0, 0)).y() <= 0;
+        r->give(atTop ? room : 0);
+        scrolledTop |= atTop;
+      }
+      QMargins m = slot->layout()->contentsMargins();
+      m.setTop(scrolledTop ? 0 : room);
+      if (m != slot->layout()->contentsMargins()) slot->layout()->setContentsMargins(m);
+    }
+  }
+
+ private:
+  QWidget* holder_;
+  QList<QPointer<ScrollRoom>> rooms_;
+  bool pending_ = false;
+};
+
+// A page that goes gives its slot back the room.
+ScrollRoom::~ScrollRoom() {
+  if (auto* keeper = static_cast<RoomKeeper*>(keeper_.data())) keeper->soon();
+}
+
+void ScrollRoom::watchUpTo(QWidget* holder) {
+  for (const QPointer<QWidget>& w : watched_)
+    if (w && w != scroll_) w->removeEventFilter(this);
+  watched_.clear();
+  for (QWidget* w = scroll_->parentWidget(); w && w != holder; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    watched_.emplace_back(w);
+  }
+}
+
+bool ScrollRoom::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::ParentChange:
+      if (RoomKeeper* keeper = RoomKeeper::of(scroll_)) {
+        if (watched == scroll_ && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)) {
+          watchUpTo(keeper->parent() ? static_cast<QWidget*>(keeper->parent()) : nullptr);
+          keeper->add(this);
+          keeper_ = keeper;
+        }
+        keeper->soon();
+      } else if (watched == scroll_ && e->type() == QEvent::ParentChange) {
+        give(0);  // out of the shell
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+}  // namespace
+
+void TopReserve::set(QWidget* holder, int height) {
+  holder->setProperty(kTop, height);
+  RoomKeeper* keeper = RoomKeeper::on(holder);
+  if (!keeper) keeper = new RoomKeeper(holder);
+  // Pages clear of the bar from the first frame; a scrolled page takes the room once it shows.
+  keeper->refresh();
+}
 
 int TopReserve::of(const QWidget* place) {
   const QWidget* m = nearest(place, kTop);
   return m ? m->property(kTop).toInt() : 0;
 }
 
-void TopReserve::applyTo(QLayout* layout, const QWidget* place, int gap) {
-  if (!layout) return;
-  QMargins m = layout->contentsMargins();
-  m.setTop(of(place) + gap);
-  if (m != layout->contentsMargins()) layout->setContentsMargins(m);
+void TopReserve::scrolls(QAbstractScrollArea* scroll, std::function<void(int)> setRoom) {
+  new ScrollRoom(scroll, std::move(setRoom));
 }
 
 void FootReserve::set(QWidget* w, double height) { w->setProperty(kFoot, height); }
@@ -71,6 +210,8 @@ QMargins FootReserve::scrollPaddingOf(const QWidget* place) {
 }
 
 QMargins withFoot(const QWidget*, QMargins padding) { return padding; }
+
+FootBand::FootBand(QWidget* parent) : QWidget(parent) { ToastHost::standAbove(this); }
 
 void FootBand::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -118,6 +259,13 @@ std::pair<double, bool> PageWidth::cap() const {
   return {PageCap::of(this), !desktop || PageCap::centredOf(this)};
 }
 
+void PageWidth::setTopRoom(int room) {
+  if (room == topRoom_) return;
+  topRoom_ = room;
+  child_->setGeometry(childRect());
+  updateGeometry();
+}
+
 QRect PageWidth::childRect() const {
   const int w = width();
   const auto [cap, centre] = this->cap();
@@ -132,8 +280,8 @@ QRect PageWidth::childRect() const {
     const int h = std::min(height(), natural);
     return {x, (height() - h) / 2, cw, h};
   }
-  if (hug_) return {x, 0, cw, natural};
-  return {x, 0, cw, height()};
+  if (hug_) return {x, topRoom_, cw, natural};
+  return {x, topRoom_, cw, std::max(0, height() - topRoom_)};
 }
 
 void PageWidth::resizeEvent(QResizeEvent*) { child_->setGeometry(childRect()); }
@@ -160,11 +308,11 @@ bool PageWidth::scrolled() const {
   return area && area->viewport() == holder;
 }
 
-QSize PageWidth::sizeHint() const { return child_->sizeHint(); }
+QSize PageWidth::sizeHint() const { return child_->sizeHint() + QSize(0, topRoom_); }
 
 int PageWidth::heightForWidth(int w) const {
   const int cw = int(std::min<double>(w, cap().first));
-  return child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height();
+  return topRoom_ + (child_->hasHeightForWidth() ? child_->heightForWidth(cw) : child_->sizeHint().height());
 }
 
 }  // namespace app

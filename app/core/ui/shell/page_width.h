@@ -6,9 +6,12 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
+
+class QAbstractScrollArea;
 
 namespace app {
 
@@ -33,16 +36,19 @@ class FootReserve {
   [[nodiscard]] static QMargins scrollPaddingOf(const QWidget* place);
 };
 
-// The height a shell's floating top bar covers over the pages it holds (0 outside a shell), so a
-// page that lays out its own top starts below the bar.
+// The height a shell's floating top bar covers over the pages it holds (0 outside a shell). The shell
+// marks the place its pages stand in, each page in a slot of its own (a child with a layout), and the
+// place keeps every page clear of the bar, so no page can forget it: a page whose top is a scrolled
+// page (ShellPages::scrolledColumn, TabStatePage) leaves the room at the top of what it scrolls, so
+// its rows pass under the glass bar; any other page starts below the bar. Pages add no room.
 class TopReserve {
  public:
   TopReserve() = delete;
-  static void set(QWidget* w, int height);
+  static void set(QWidget* holder, int height);
   [[nodiscard]] static int of(const QWidget* place);
-  // Sets `layout`'s top margin to the reserve above `place` plus `gap`; call when the page is shown,
-  // the first moment it stands in its shell.
-  static void applyTo(QLayout* layout, const QWidget* place, int gap);
+  // A scrolled page: `setRoom` is told the room to leave at its top (the bar's height while it stands
+  // at the top of its page in a shell, else 0), whenever that changes.
+  static void scrolls(QAbstractScrollArea* scroll, std::function<void(int)> setRoom);
 };
 
 // The ground of a foot of controls pinned over a scrolled page: the page's colour, fading in over its
@@ -50,7 +56,8 @@ class TopReserve {
 // rows clear of the band's height.
 class FootBand : public QWidget {
  public:
-  using QWidget::QWidget;
+  // A toast stands above it.
+  explicit FootBand(QWidget* parent = nullptr);
   static constexpr int kFade = 24;
 
  protected:
@@ -77,6 +84,9 @@ class PageWidth : public QWidget {
   [[nodiscard]] static double widthOf(const QWidget* place);
   [[nodiscard]] QWidget* child() const { return child_; }
   [[nodiscard]] bool fitted() const { return fitted_.has_value(); }
+  // Room left free above the child (a shell's bar over a scrolled column).
+  void setTopRoom(int room);
+  [[nodiscard]] int topRoom() const { return topRoom_; }
   [[nodiscard]] QSize sizeHint() const override;
   // Hugging its content, or scrolled: the scroll area then makes room for the content's height at
   // its width (wrapped texts included) instead of squeezing it into its one-line size.
@@ -95,6 +105,7 @@ class PageWidth : public QWidget {
   QWidget* child_;
   std::optional<double> fitted_;
   bool hug_;
+  int topRoom_ = 0;
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/glass_surface.h"
@@ -139,6 +140,24 @@ void PobiGlassAppBar::build() {
   row->addWidget(leadSlot_);
   titleGap_ = new QSpacerItem(int(options_.titleSpacing.value_or(16)), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   row->addItem(titleGap_);
+  if (options_.titleView) {
+    row->addWidget(options_.titleView, 1);
+  } else {
+    addTitle(row);
+  }
+  for (QWidget* a : options_.actions) {
+    row->addSpacing(4);
+    row->addWidget(a);
+  }
+  // Actions keep a gap from the end edge; a title alone runs to the edge.
+  if (!options_.actions.empty()) {
+    row->addSpacing(16);
+    new LayoutWatch(row_, [this] { keepTitleRoom(); });
+  }
+  if (options_.bottom) options_.bottom->setParent(this);
+}
+
+void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
   auto* title = new StyledText(options_.title, [this] {
     const bool d = pobi::Desktop::of(this);
     if (!d) return AppType::titleLarge();
@@ -172,16 +191,6 @@ void PobiGlassAppBar::build() {
   } else {
     row->addWidget(title, 1);
   }
-  for (QWidget* a : options_.actions) {
-    row->addSpacing(4);
-    row->addWidget(a);
-  }
-  // Actions keep a gap from the end edge; a title alone runs to the edge.
-  if (!options_.actions.empty()) {
-    row->addSpacing(16);
-    new LayoutWatch(row_, [this] { keepTitleRoom(); });
-  }
-  if (options_.bottom) options_.bottom->setParent(this);
 }
 
 void PobiGlassAppBar::showEvent(QShowEvent*) {
@@ -401,6 +410,7 @@ class PobiBottomBar::Slots : public QWidget {
 PobiBottomBar::PobiBottomBar(std::vector<PobiNavItem> items, int index, std::function<void(int)> onTap, QWidget* parent)
     : QWidget(parent), items_(std::move(items)), index_(index), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("pobi-bottom-bar"));
+  ToastHost::standAbove(this);  // the page's foot: toasts float above it
   const AppColorRoles& c = AppTheme::colors();
   GlassLook look;
   look.radius = Corners::all(30);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QSpacerItem;
 
 namespace app {
@@ -34,6 +35,8 @@ class PobiGlassAppBar : public QWidget {
 
   struct Options {
     QString title;
+    // Stands in the title's place and lays out its own piece of the row (a title with a pill after it).
+    QWidget* titleView = nullptr;
     std::vector<QWidget*> actions;
     bool tracksScroll = false;      // fed by a scroll offset (no implied back button)
     QWidget* leading = nullptr;
@@ -72,6 +75,7 @@ class PobiGlassAppBar : public QWidget {
 
  private:
   void build();
+  void addTitle(QHBoxLayout* row);
   void place();
   void keepTitleRoom();
   [[nodiscard]] bool firstInPane() const;

@@ -4,6 +4,7 @@
 #include "app/core/ui/shell/split_page.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -20,8 +21,14 @@ QWidget* ShellPages::scrolledColumn(QWidget* page, const QString& scrollName) {
   scroll->viewport()->setAutoFillBackground(false);
   auto* column = new QWidget;
   column->setAutoFillBackground(false);
-  scroll->setWidget(new PageWidth(column));
+  auto* width = new PageWidth(column);
+  scroll->setWidget(width);
   scroll->widget()->setAutoFillBackground(false);
+  // At the top of a shell's tab, the rows start below the bar and pass under it.
+  QPointer<PageWidth> room(width);
+  TopReserve::scrolls(scroll, [room](int height) {
+    if (room) room->setTopRoom(height);
+  });
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(scroll);

@@ -245,10 +245,17 @@ QCoro::Task<pobi::RouteResult> DetailHost::open(QWidget* page, bool deeper, QVar
   co_return co_await openRoute(page, std::move(key));
 }
 
+void DetailHost::markKey(QWidget* page, const QVariant& key) {
+  if (page) page->setProperty("pobiDetailKey", key);
+}
+
+QVariant DetailHost::keyOf(const QWidget* page) { return page ? page->property("pobiDetailKey") : QVariant(); }
+
 QCoro::Task<pobi::RouteResult> DetailHost::openRoute(QWidget* page, QVariant key) {
   if (!navigator_) co_return std::nullopt;
   navigator_->popToBase();
   closeAside();
+  markKey(page, key);
   setSelection(key);
   pobi::RouteOptions options;
   options.name = QString::fromLatin1(DetailPane::kPaneRouteName);
@@ -267,6 +274,7 @@ bool DetailHost::adoptRoute(pobi::Route* route, QVariant key) {
   navigator_->popToBase();
   closeAside();
   if (!navigator_->adopt(route)) return false;
+  markKey(route->content(), key);
   setSelection(key);
   current_ = route;
   (void)clearSelectionAfter(route);
@@ -343,12 +351,22 @@ class PushedPageFrame : public QObject {
     bar_->setVisible(!root && !wide);
     if (root || wide) PageCap::set(page_, PageCap::kUnbounded, false);
     else page_->setProperty("pobiPageCap", QVariant());
-    // A pane root draws its own title: a second one over its list would repeat it.
-    if (wide && !root) {
+    // A pane root draws its own title: a second one over its list would repeat it. The pane title's
+    // actions are made once: every resize passes here, and a fresh set each time would be left
+    // without a parent (a widget that shows itself so becomes a window of its own).
+    if (wide && !root && !paneTitled_) {
+      paneTitled_ = true;
       std::vector<QWidget*> actions;
       if (auto* a = dynamic_cast<PushedPageActions*>(screen_)) actions = a->titleActions();
+      for (QWidget* action : actions) paneActions_.emplace_back(action);
       PaneTitle::set(page_, page_->property("pobiPushedTitle").toString(), actions);
     }
+  }
+
+  ~PushedPageFrame() override {
+    // Those the pane's title row never took.
+    for (const QPointer<QWidget>& action : paneActions_)
+      if (action && !action->parent()) delete action;
   }
 
  protected:
@@ -362,6 +380,8 @@ class PushedPageFrame : public QObject {
   PobiGlassAppBar* bar_;
   QWidget* screen_;
   std::optional<bool> split_;  // the screen builds its split page when it is made
+  bool paneTitled_ = false;
+  std::vector<QPointer<QWidget>> paneActions_;
 };
 }  // namespace
 

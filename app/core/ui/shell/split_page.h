@@ -76,6 +76,10 @@ class DetailHost : public QWidget {
   // Moves a page that was opened over the whole window into the card, as a detail opened from the
   // list with `key` (a window that grew to the split form keeps what is open). False when it cannot.
   bool adoptRoute(pobi::Route* route, QVariant key = {});
+  // The key a detail page was opened with (the list marks its item by it), kept on the page so it
+  // goes with the page when the window changes form.
+  static void markKey(QWidget* page, const QVariant& key);
+  [[nodiscard]] static QVariant keyOf(const QWidget* page);
   void openAside(QWidget* view);
   void closeAside();
 

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/shell/page_width.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@ TabStatePage::TabStatePage(QWidget* header, QWidget* body, std::function<QCoro::
   viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
   auto* column = new QVBoxLayout(inner);
+  column_ = column;
   column->setContentsMargins(0, int(top_), 0, int(bottom_));
   column->setSpacing(0);
   if (header_) column->addWidget(header_);
@@ -30,12 +32,19 @@ TabStatePage::TabStatePage(QWidget* header, QWidget* body, std::function<QCoro::
   setWidget(inner);
   spinner_ = new BusySpinner(22, AppTheme::colors().accent, AppTheme::alpha(AppTheme::colors().inkText, 0.22), this);
   spinner_->hide();
+  // A tab's page: the shell's bar stands over its top, which the rows scroll under.
+  TopReserve::scrolls(this, [this](int room) {
+    room_ = room;
+    column_->setContentsMargins(0, int(top_) + room_, 0, int(bottom_));
+    fitBody();
+  });
 }
 
 void TabStatePage::fitBody() {
   const int above = header_ ? header_->sizeHint().height() : 0;
-  bodyBox_->setMinimumHeight(std::max(280, int(viewport()->height() - top_ - above - bottom_)));
-  spinner_->move((width() - spinner_->width()) / 2, int(top_) + 12);
+  const double top = top_ + room_;
+  bodyBox_->setMinimumHeight(std::max(280, int(viewport()->height() - top - above - bottom_)));
+  spinner_->move((width() - spinner_->width()) / 2, int(top) + 12);
 }
 
 void TabStatePage::resizeEvent(QResizeEvent* e) {

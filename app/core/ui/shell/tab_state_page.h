@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace app {
 
 class BusySpinner;
@@ -30,7 +32,9 @@ class TabStatePage : public QScrollArea {
   QWidget* header_;
   QWidget* bodyBox_;
   BusySpinner* spinner_;
+  QVBoxLayout* column_ = nullptr;
   double top_, bottom_;
+  int room_ = 0;  // the shell's bar over the page's top
   bool refreshing_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

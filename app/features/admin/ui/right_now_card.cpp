@@ -245,8 +245,9 @@ RightNowCard::StatsFit RightNowCard::fitStats(double width, const std::array<dou
       continue;
     }
     fit.widths[i] = std::max(0.0, room / 3);
+    // A row not given its width yet has no room to shrink a label into: it keeps its size.
     const double x = room / 3 - 11;
-    if (widestWords[i] > x && widestWords[i] > 0) fit.labelSizes[i] = 12 * std::max(0.0, x) / widestWords[i];
+    if (widestWords[i] > x && widestWords[i] > 0 && x > 0) fit.labelSizes[i] = 12 * x / widestWords[i];
   }
   return fit;
 }

@@ -4,6 +4,7 @@
 #include "app/core/domain/announcements/data/announcement_repository.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -92,7 +93,7 @@ class BannerCard : public QWidget {
       if (QWidget* w = item->widget()) w->hide(), w->deleteLater();
       delete item;
     }
-    setVisible(!hidden_);
+    setShownWhenPlaced(this, !hidden_);
     if (hidden_) return;
     const AppLocalizations& t = uiTexts(this);
     auto* face = new Face;
@@ -209,7 +210,7 @@ void AnnouncementBanner::render() {
     card_ = nullptr;
   }
   shownId_ = id;
-  setVisible(first.has_value());
+  setShownWhenPlaced(this, first.has_value());
   if (!first) return;
   card_ = new BannerCard(providers_, *first, profile != nullptr);
   layout()->addWidget(card_);

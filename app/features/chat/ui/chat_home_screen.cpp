@@ -263,7 +263,6 @@ ChatHomeScreen::~ChatHomeScreen() {
 
 void ChatHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 8);
   // A page over the list hides it, and a hidden list hears of no resize: its navigator tells it
   // when the window changes form or a page moves onto it.
   if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this); nav != nav_) {
@@ -278,10 +277,16 @@ void ChatHomeScreen::showEvent(QShowEvent* e) {
 bool ChatHomeScreen::eventFilter(QObject* watched, QEvent* e) {
   if (watched == nav_ && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded) && !takePending_) {
     takePending_ = true;
-    // Once the navigator holds its routes and the window its new size.
-    QMetaObject::invokeMethod(this, [this] {
-      takePending_ = false;
-      takeOpenChatIntoPane();
+    // Once the navigator holds its routes and the window its new size, and after a shell around the
+    // list, which moves what is open itself when the window changes form, has had its turn.
+    QPointer<ChatHomeScreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+      if (!self) return;
+      QMetaObject::invokeMethod(self, [self] {
+        if (!self) return;
+        self->takePending_ = false;
+        self->takeOpenChatIntoPane();
+      }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, e);

@@ -78,6 +78,25 @@ void forget(const QString& chatId, const QPointer<pobi::Route>& mine) {
 }  // namespace
 
 void setChatScreenBuilder(ChatScreenBuilder builder) { builderSlot() = std::move(builder); }
+
+namespace {
+ChatPlaceOpener& placeOpenerSlot() {
+  static ChatPlaceOpener opener;
+  return opener;
+}
+}  // namespace
+
+void setChatPlaceOpener(ChatPlaceOpener opener) { placeOpenerSlot() = std::move(opener); }
+
+QCoro::Task<void> openChatInPlace(QWidget* context, QString chatId) {
+  if (placeOpenerSlot()) {
+    QCoro::Task<void> opening = placeOpenerSlot()(context, std::move(chatId));
+    co_await std::move(opening);
+    co_return;
+  }
+  QCoro::Task<void> opening = openChat(context, std::move(chatId));
+  co_await std::move(opening);
+}
 const ChatScreenBuilder& chatScreenBuilder() { return builderSlot(); }
 
 bool chatIsOpen(const QString& chatId) {
@@ -115,6 +134,8 @@ QCoro::Task<void> openChat(QWidget* context, QString chatId, bool live) {
       if (mine) openChats().insert(chatId, mine);
       (void)co_await std::move(opening);
     } else {
+      // Its key goes with it into a split view when the window grows.
+      DetailHost::markKey(page, QVariant(chatId));
       pobi::Route* route = nav->pushRoute(page, pobi::RouteOptions{.kind = pobi::RouteKind::Page});
       mine = route;
       openChats().insert(chatId, mine);

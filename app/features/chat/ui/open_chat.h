@@ -25,6 +25,12 @@ void setChatScreenBuilder(ChatScreenBuilder builder);
 // Completes when the page this call opened closes; at once when it only brought one back.
 QCoro::Task<void> openChat(QWidget* context, QString chatId, bool live = true);
 
+// Opens a chat from outside the chat place (a share, a notification) as the shell opens any chat: in
+// its chat place, beside the list on a desktop. The app's root fills it; without it, openChat.
+using ChatPlaceOpener = std::function<QCoro::Task<void>(QWidget* context, QString chatId)>;
+void setChatPlaceOpener(ChatPlaceOpener opener);
+QCoro::Task<void> openChatInPlace(QWidget* context, QString chatId);
+
 // Whether a page of the chat is open now (for tests and the notification road).
 [[nodiscard]] bool chatIsOpen(const QString& chatId);
 // The chat that a page opened here shows; empty for any other route.

@@ -333,7 +333,6 @@ std::optional<QDate> DayListScreen::shownDay() const { return day_; }
 void DayListScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   applyForm();
-  TopReserve::applyTo(root_, this, 0);
   // The search waits to be asked for: the screen opens with the list, not the field, in focus.
   QPointer<DayListScreen> self(this);
   QMetaObject::invokeMethod(this, [self] {

@@ -1260,7 +1260,6 @@ AdminLiveBoardScreen::~AdminLiveBoardScreen() = default;
 void AdminLiveBoardScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   applyForm();
-  TopReserve::applyTo(column_, this, 12);
 }
 
 void AdminLiveBoardScreen::resizeEvent(QResizeEvent* e) {

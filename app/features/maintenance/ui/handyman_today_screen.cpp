@@ -151,7 +151,8 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("handyman-day"));
   const AppLocalizations& t = uiTexts(this);
-  const mv::DayPage frame = mv::buildDayPage(this, t.jobsChooseOne());
+  // The day's navigator belongs to the list: on a desktop window it stands over the list, in its pane.
+  const mv::DayPage frame = mv::buildDayPage(this, t.jobsChooseOne(), true);
   header_ = frame.header;
   column_ = frame.column;
 
@@ -189,7 +190,6 @@ HandymanTodayScreen::~HandymanTodayScreen() = default;
 void HandymanTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   chrome_->apply();
-  TopReserve::applyTo(header_, this, 12);
 }
 
 void HandymanTodayScreen::resizeEvent(QResizeEvent* e) {

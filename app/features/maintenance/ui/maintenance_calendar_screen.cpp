@@ -100,11 +100,6 @@ MaintenanceCalendarScreen::MaintenanceCalendarScreen(pobi::ProviderContainer& pr
   watch_->rebuildNow();
 }
 
-void MaintenanceCalendarScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 14);
-}
-
 void MaintenanceCalendarScreen::shiftMonth(int delta) {
   month_ = app::shiftMonth(month_, delta);
   watch_->rebuildNow();

@@ -40,7 +40,6 @@ class MaintenanceCalendarScreen : public QWidget {
   void openTemplate();
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -384,7 +384,6 @@ MaintenanceDayScreen::~MaintenanceDayScreen() = default;
 void MaintenanceDayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   chrome_->apply();
-  TopReserve::applyTo(header_, this, 12);
   placeAddButton();
 }
 
@@ -761,9 +760,10 @@ QWidget* MaintenanceDayScreen::card(const HandymanDay& group, const std::optiona
   }
   // A plain child, so wrapped notes give the card its height at every width.
   body->setObjectName(QStringLiteral("day-body-") + id);
-  body->setVisible(open);
   bodies_.insert(id, body);
   l->addWidget(body);
+  // Once in the card: shown without a parent it would be a window of its own.
+  body->setVisible(open);
 
   if (!manager || !group.id) return frame;
   const bool locked = std::any_of(group.jobs.begin(), group.jobs.end(), started);

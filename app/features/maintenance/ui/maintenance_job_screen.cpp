@@ -248,6 +248,8 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   new QVBoxLayout(tray_);
   tray_->layout()->setContentsMargins(16, 10, 16, 16);
   tray_->layout()->setSpacing(8);
+  trayStack_ = new ChecklistTrayStack(this, tray_, content_, bottomPad_);
+  ToastHost::standAbove(tray_);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
 }
@@ -671,15 +673,7 @@ void MaintenanceJobScreen::buildTray() {
   placeTray();
 }
 
-void MaintenanceJobScreen::placeTray() {
-  if (tray_->layout()) tray_->layout()->activate();
-  const int h = tray_->sizeHint().height();
-  // As wide as the content column, at the foot of the page.
-  const int w = std::min(width(), 720);
-  tray_->setGeometry((width() - w) / 2, height() - h, w, h);
-  tray_->raise();
-  bottomPad_->setFixedHeight(tray_->isVisible() ? h + 16 : 16);
-}
+void MaintenanceJobScreen::placeTray() { trayStack_->place(); }
 
 void MaintenanceJobScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

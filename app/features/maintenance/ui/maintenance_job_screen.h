@@ -27,6 +27,7 @@ namespace app {
 
 class ChecklistComposer;
 class ChecklistLine;
+class ChecklistTrayStack;
 class StyledText;
 
 // The upload target of new media: the job id, "/", then "step-" + step id or the filing's wire text.
@@ -136,6 +137,7 @@ class MaintenanceJobScreen : public QWidget {
   QWidget* photosSlot_;
   QWidget* bottomPad_;
   QWidget* tray_;
+  ChecklistTrayStack* trayStack_ = nullptr;
 };
 
 }  // namespace app

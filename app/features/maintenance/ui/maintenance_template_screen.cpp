@@ -47,11 +47,6 @@ MaintenanceTemplateScreen::MaintenanceTemplateScreen(pobi::ProviderContainer& pr
   watch_->rebuildNow();
 }
 
-void MaintenanceTemplateScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, SL::kListTop);
-}
-
 void MaintenanceTemplateScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto steps = watch_->watch(maintenanceTemplateProvider);

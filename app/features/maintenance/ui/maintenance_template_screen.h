@@ -30,7 +30,6 @@ class MaintenanceTemplateScreen : public QWidget {
   [[nodiscard]] OptimisticReorder* reorder() const { return reorder_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

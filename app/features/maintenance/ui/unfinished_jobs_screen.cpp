@@ -8,6 +8,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -61,11 +62,6 @@ UnfinishedJobsScreen::UnfinishedJobsScreen(pobi::ProviderContainer& providers, Q
   l->addWidget(scroll);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
-}
-
-void UnfinishedJobsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
 }
 
 void UnfinishedJobsScreen::render() {
@@ -190,7 +186,7 @@ void UnfinishedJobsCard::render() {
   if (n == count_) return;
   count_ = n;
   mv::clearRows(layout());
-  setVisible(n > 0);
+  setShownWhenPlaced(this, n > 0);
   if (n == 0) return;
   const AppLocalizations& t = uiTexts(this);
   auto open = [this] {

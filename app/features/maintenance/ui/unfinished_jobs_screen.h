@@ -24,7 +24,6 @@ class UnfinishedJobsScreen : public QWidget {
   void nudge(const UnfinishedJob& job);
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

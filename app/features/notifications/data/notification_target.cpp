@@ -76,17 +76,12 @@ NotificationTarget resolveNotificationTarget(const QString& type, const QJsonObj
     if (const auto id = txt("channel_id")) return ChatChannelTarget{*id};
     return InboxTarget{};
   }
-  // The colleague asked opens the request itself, to answer it; without its id, their schedule.
-  if (type == QLatin1String("swap_offered")) {
-    if (const auto id = txt("request_id")) return SwapRequestTarget{*id};
-    return MyScheduleTarget{};
-  }
   if (oneOf(type, {"planned_shift_assigned", "planned_shift_updated", "shift_nudged", "planned_shift_missed_you",
-                   "planned_shift_reminder", "planned_shift_removed", "open_shift_posted", "swap_decided",
-                   "swap_answered_you"}))
+                   "planned_shift_reminder", "planned_shift_removed", "open_shift_posted", "swap_offered",
+                   "swap_decided"}))
     return MyScheduleTarget{};
   if (oneOf(type, {"planned_shift_completed", "planned_shift_task_done", "planned_shift_missed",
-                   "planned_shift_confirmed", "open_shift_claimed", "swap_requested", "swap_answered"}))
+                   "planned_shift_confirmed", "open_shift_claimed", "swap_requested"}))
     return AdminScheduleTarget{};
   if (type == QLatin1String("time_off_requested")) return TimeOffTarget{txt("request_id")};
   if (type == QLatin1String("time_off_cancelled")) return TimeOffTarget{};

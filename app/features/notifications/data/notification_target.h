@@ -37,8 +37,6 @@ struct TimeRequestsTarget {
   bool operator==(const TimeRequestsTarget&) const = default;
 };
 struct TimeOffTarget { std::optional<QString> requestId; bool operator==(const TimeOffTarget&) const = default; };
-// A colleague's request to take one of their shifts, where the member asked answers it.
-struct SwapRequestTarget { QString requestId; bool operator==(const SwapRequestTarget&) const = default; };
 struct MyAvailabilityTarget {
   std::optional<QDateTime> startsAt;
   bool operator==(const MyAvailabilityTarget&) const = default;
@@ -79,7 +77,7 @@ using NotificationTarget =
                  MyTimesheetTarget, TimeRequestsTarget, TimeOffTarget, MyAvailabilityTarget, StockTarget,
                  MonthlyReportTarget, MilestoneTarget, BirthdayTarget, PlatformNoticeTarget, MyRatingsTarget,
                  TimeClockTarget, MyClockTarget, LostFoundTarget, SuppliesTarget, AdminScheduleTarget,
-                 MyScheduleTarget, TeamHighlightsTarget, MyBadgesTarget, AnnouncementTarget, SwapRequestTarget>;
+                 MyScheduleTarget, TeamHighlightsTarget, MyBadgesTarget, AnnouncementTarget>;
 
 // Pure: reads only its arguments and never fails.
 [[nodiscard]] NotificationTarget resolveNotificationTarget(const QString& type, const QJsonObject& data);

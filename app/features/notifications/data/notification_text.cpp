@@ -450,19 +450,6 @@ const std::map<QString, Wording>& wordings() {
       if (!w.present("request_id")) return {};
       return NotificationText{w.t.notifSwapOfferedTitle(), w.join({w.worker(), w.text("title"), w.instant("starts_at")})};
     });
-    // The colleague's answer: the office reads whose shift it was, the asker their shift.
-    const auto answered = [](bool office) {
-      return [office](const Words& w) -> R {
-        if (!w.present("request_id")) return {};
-        const QString who = w.actor().value_or(w.t.notifSomeoneWorker());
-        const QString title = w.text("answer") == QStringLiteral("yes") ? w.t.notifSwapAnswerYesTitle(who)
-                                                                         : w.t.notifSwapAnswerNoTitle(who);
-        return NotificationText{title, office ? w.join({w.worker(), w.text("title"), w.instant("starts_at")})
-                                              : w.join({w.text("title"), w.instant("starts_at")})};
-      };
-    };
-    add("swap_answered", answered(true));
-    add("swap_answered_you", answered(false));
     add("swap_decided", [](const Words& w) -> R {
       if (!w.present("request_id")) return {};
       return NotificationText{w.text("status") == QStringLiteral("approved") ? w.t.notifSwapApprovedTitle() : w.t.notifSwapDeclinedTitle(),

@@ -11,6 +11,7 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -106,7 +107,8 @@ class AddPersonPill : public QWidget {
       pill_->deleteLater();
       pill_ = nullptr;
     }
-    setVisible(admin);
+    // Made before its title row takes it.
+    setShownWhenPlaced(this, admin);
     if (!admin) return;
     QPointer<AddPersonPill> self(this);
     pill_ = new InkPillButton({.glyph = LumoGlyph::personAdd,
@@ -162,7 +164,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
 
   columnLayout_ = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 12, 16, pad.bottom());
+  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
   columnLayout_->setSpacing(12);
   search_ = new GlassSearchField({.hint = t.peopleSearch(),
                                   .onChanged =
@@ -195,7 +197,6 @@ std::vector<QWidget*> AdminPeopleScreen::titleActions() {
 
 void AdminPeopleScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(columnLayout_, this, 8);
   // Rows take the window's form, known once the page stands in it.
   if (pobi::Desktop::of(this) != renderedDesktop_) render();
 }

@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/shown_tab.h"
@@ -54,6 +55,8 @@ void BadgeWatch::showEvent(QShowEvent* e) {
 
 void BadgeWatch::render() {
   if (!prideIsOn(*watch_)) return;
+  // The company is chosen first: a celebration over the question would have it answered twice.
+  if (watch_->watch(companyQuestionPendingProvider)) return;
   const auto profile = watch_->watch(profileProvider);
   if (!profile.valueOrNull() || !*profile.valueOrNull()) return;
   const auto badges = watch_->watch(badgesProvider((*profile.valueOrNull())->id()));

@@ -5,6 +5,7 @@
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/text/styled_text.h"
@@ -75,13 +76,13 @@ ProfilePrideCards::ProfilePrideCards(pobi::ProviderContainer& container, QString
 
 void ProfilePrideCards::render() {
   pride_pieces::clearColumn(column_);
-  const auto hide = [this] { setVisible(false); };
+  const auto hide = [this] { setShownWhenPlaced(this, false); };
   if (!prideIsOn(*watch_)) return hide();
   const auto progress = watch_->watch(progressProvider(memberId_));
   const auto badges = watch_->watch(badgesProvider(memberId_));
   const auto streaks = watch_->watch(streaksProvider(memberId_));
   if ((progress.hasError() && !progress.isLoading()) || (badges.hasError() && !badges.isLoading())) return hide();
-  setVisible(true);
+  setShownWhenPlaced(this, true);
   const int gap = static_cast<int>(gap_);
   if ((progress.isLoading() && !progress.valueOrNull()) || (badges.isLoading() && !badges.valueOrNull())) {
     column_->addWidget(new SkeletonCard(330));
@@ -124,16 +125,16 @@ ProfileBadgeMarks::ProfileBadgeMarks(pobi::ProviderContainer& container, QString
 void ProfileBadgeMarks::render() {
   pride_pieces::clearColumn(column_);
   if (!prideIsOn(*watch_)) {
-    setVisible(false);
+    setShownWhenPlaced(this, false);
     return;
   }
   const auto badges = watch_->watch(badgesProvider(memberId_));
   const QList<EarnedBadge>* list = badges.valueOrNull();
   if (!list || list->isEmpty() || badges.hasError()) {
-    setVisible(false);
+    setShownWhenPlaced(this, false);
     return;
   }
-  setVisible(true);
+  setShownWhenPlaced(this, true);
   column_->addSpacing(10);
   column_->addWidget(new BadgeMarksRow(*list), 0, Qt::AlignHCenter);
 }
@@ -159,7 +160,7 @@ StreaksCard::StreaksCard(const QHash<StreakKind, Streak>& streaks, const WallTim
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (labels.isEmpty()) {
-    setVisible(false);
+    setShownWhenPlaced(this, false);
     return;
   }
   auto* body = new QWidget;

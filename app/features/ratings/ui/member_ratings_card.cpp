@@ -6,6 +6,7 @@
 #include "app/core/domain/ratings/ui/star_row.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
@@ -39,10 +40,10 @@ void MemberRatingsCard::render() {
   const auto latest = watch_->watch(workerRatingsProvider(memberId_));
   const RatingStats shown = stats.valueOrNull() ? *stats.valueOrNull() : RatingStats{};
   if (owner_ && shown.total == 0) {
-    setVisible(false);
+    setShownWhenPlaced(this, false);
     return;
   }
-  setVisible(true);
+  setShownWhenPlaced(this, true);
   const QList<WorkRating> list = latest.valueOrNull() ? latest.valueOrNull()->mid(0, 5) : QList<WorkRating>{};
   column_->addWidget(new RatingSummaryCard(shown, list, onSeeAll_));
 }
@@ -62,10 +63,10 @@ void MemberRatingLine::render() {
   const RatingStats* s = stats.valueOrNull();
   const int total = s ? s->total : 0;
   if (owner_ && total == 0) {
-    setVisible(false);
+    setShownWhenPlaced(this, false);
     return;
   }
-  setVisible(true);
+  setShownWhenPlaced(this, true);
   const AppLocalizations& t = uiTexts(this);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);

@@ -1350,11 +1350,12 @@ class DayCellView : public QWidget {
                             desktop_ ? QStringLiteral("sched-note-banner-%1").arg(index_)
                                      : QStringLiteral("sched-daily-note")));
     }
-    // A hidden head takes neither room nor a gap.
-    head->setVisible(!cell.away.isEmpty() || cell.note.has_value());
     outer_->replaceWidget(head_, head);
     drop(head_);
     head_ = head;
+    // A hidden head takes neither room nor a gap; shown only once in place (without a parent it would
+    // show as a window of its own).
+    head->setVisible(!cell.away.isEmpty() || cell.note.has_value());
   }
 
   void setFoot(QDate day) {
@@ -1490,11 +1491,6 @@ int AdminScheduleScreen::cardMeasures() { return gMeasures; }
 std::optional<QString> AdminScheduleScreen::copyKeyFor(QDate week) const {
   const auto it = copyKeys_.constFind(week);
   return it == copyKeys_.constEnd() ? std::nullopt : std::optional(*it);
-}
-
-void AdminScheduleScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
 }
 
 void AdminScheduleScreen::resizeEvent(QResizeEvent* e) {

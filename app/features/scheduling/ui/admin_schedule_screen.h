@@ -138,7 +138,6 @@ class AdminScheduleScreen : public QWidget {
   QCoro::Task<void> openNote(std::optional<DailyNote> existing, QDate day);
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;  // a tap on a shift card opens it
 

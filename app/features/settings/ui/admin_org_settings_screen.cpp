@@ -384,7 +384,7 @@ QWidget* AdminOrgSettingsScreen::settingsCard() {
   auto* week = makeSegmentTrack<int>(
       days, d.weekStart(), [localeName](const int& n) { return weekdayLabel(n, localeName); },
       [](const int& n) { return QStringLiteral("week-start-%1").arg(n); },
-      [self](const int& n) { if (self) self->edit({.weekStart = n}); });
+      [self](const int& n) { if (self) self->edit({.weekStart = n}); }, {}, true);
   col->addWidget(new SettingBlock(setting(this, t.orgWeekStarts(), t.orgWeekStartsHelp(), week, nullptr, true), false));
 
   longError_ = new FieldErrorLine({}, QStringLiteral("long-shift-error"), 2);

@@ -49,7 +49,7 @@ void TaskListFrame::showEvent(QShowEvent* e) {
   if (watch_) render();
 }
 
-int TaskListFrame::topInset() const { return TopReserve::of(this) + 8; }
+int TaskListFrame::topInset() const { return 8; }
 
 void TaskListFrame::setHeader(QList<QWidget*> views) {
   QLayout* l = header_->layout();
@@ -85,7 +85,6 @@ TaskSectionsList::Inputs TaskListFrame::baseInputs() {
     }, Qt::QueuedConnection);
   };
   in.topInset = topInset();
-  // The list's page keeps the inset it was made with; the header makes room under the shell's bar.
   header_->layout()->setContentsMargins(0, topInset(), 0, 8);
   return in;
 }

@@ -559,8 +559,7 @@ void AdminTodayScreen::setTicking(bool on) {
 void AdminTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  column_->layout()->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
-  TopReserve::applyTo(column_->layout(), this, 8);
+  column_->layout()->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
   setTicking(wantsTicking_);
 }
 

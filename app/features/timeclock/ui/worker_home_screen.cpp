@@ -140,7 +140,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), ShellPages::topInsetOf(this) + 16, pad.right(), pad.bottom() + 20);
+  col->setContentsMargins(pad.left(), 16, pad.right(), pad.bottom() + 20);
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));
@@ -197,7 +197,6 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
 
 void WorkerHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  TopReserve::applyTo(column_->layout(), this, 16);
   if (!flushedOnce_) {
     flushedOnce_ = true;
     QTimer::singleShot(0, this, [this] { flush(); });

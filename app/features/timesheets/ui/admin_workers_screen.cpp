@@ -99,7 +99,7 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   l->addWidget(host);
   columnLayout_ = new QVBoxLayout(column_);
   const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 12, 16, pad.bottom());
+  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
   columnLayout_->setSpacing(12);
   QPointer<AdminWorkersScreen> self(this);
   navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); });
@@ -125,11 +125,6 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   columnLayout_->addWidget(body_, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
-}
-
-void AdminWorkersScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(columnLayout_, this, 8);
 }
 
 void AdminWorkersScreen::setRange(QDate start, QDate end) {

@@ -37,7 +37,6 @@ class AdminWorkersScreen : public QWidget {
                                                         std::optional<bool> viewerIsAdmin, const QString& query);
 
  protected:
-  void showEvent(QShowEvent*) override;
 
  private:
   void render();

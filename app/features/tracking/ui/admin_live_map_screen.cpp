@@ -337,7 +337,7 @@ void AdminLiveMapScreen::resizeEvent(QResizeEvent*) {
 
 void AdminLiveMapScreen::layoutTop() {
   if (!top_) return;
-  const int y = TopReserve::of(this) + 8;
+  const int y = 8;
   const int w = width() - 28;
   top_->setGeometry(14, y, w, top_->layout()->hasHeightForWidth() ? top_->layout()->heightForWidth(w)
                                                                   : top_->sizeHint().height());
@@ -719,7 +719,7 @@ void LiveMapBody::ensureMap() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     paneColumn_ = new QWidget;
     auto* pc = new QVBoxLayout(paneColumn_);
-    pc->setContentsMargins(14, TopReserve::of(this) + 12, 14, 16);
+    pc->setContentsMargins(14, 12, 14, 16);
     pc->setSpacing(12);
     pc->addWidget(column_);
     pc->addStretch(1);

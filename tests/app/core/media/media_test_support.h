@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/core/media/media_fetcher.h"
 #include "platform/device/device.h"
+#include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
 #include "tests/app/core/rowcache/rowcache_test_support.h"
 
@@ -63,6 +65,21 @@ class CannedHttp : public app::MediaHttp {
   std::function<void()> held;
   int requests = 0;
 };
+
+// A shown window of `size` whose page stands under a navigator, as the app's pages do.
+inline QWidget* navigatorWindow(QSize size) {
+  auto* w = new QWidget;
+  auto* base = new QWidget;
+  base->setObjectName("base-page");
+  base->setAutoFillBackground(true);
+  auto* nav = new pobi::Navigator(base);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  w->resize(size);
+  w->show();
+  return w;
+}
 
 // The app's folders inside a fresh temporary folder for as long as it lives.
 class ScopedFolders {

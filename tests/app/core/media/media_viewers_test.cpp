@@ -154,19 +154,7 @@ class ViewersTest : public ::testing::Test {
   }
 
  public:
-  static QWidget* makeWindow(QSize size) {
-    auto* w = new QWidget;
-    auto* base = new QWidget;
-    base->setObjectName("base-page");
-    base->setAutoFillBackground(true);
-    auto* nav = new pobi::Navigator(base);
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    w->resize(size);
-    w->show();
-    return w;
-  }
+  static QWidget* makeWindow(QSize size) { return mediatest::navigatorWindow(size); }
  protected:
   pobi::Navigator* nav() const { return window->findChild<pobi::Navigator*>(); }
   // An item whose link answers `url` (or fails when empty), counting the asks.

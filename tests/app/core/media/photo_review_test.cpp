@@ -38,20 +38,6 @@ QList<PickedPhoto> three() {
   return {photo("a.jpg", QColor(170, 110, 60)), clip("b.mp4", true), photo("c.jpg", QColor(80, 150, 90), 900, 1200)};
 }
 
-QWidget* makeWindow(QSize size) {
-  auto* w = new QWidget;
-  auto* base = new QWidget;
-  base->setObjectName("base-page");
-  base->setAutoFillBackground(true);
-  auto* nav = new pobi::Navigator(base);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(nav);
-  w->resize(size);
-  w->show();
-  return w;
-}
-
 // Replaces the removal question with a fixed answer, counting the asks.
 struct Answering {
   decltype(PendingMediaTile::confirmRemoval) saved = PendingMediaTile::confirmRemoval;
@@ -70,7 +56,7 @@ class ReviewTest : public ::testing::Test {
  public:
   void SetUp() override {
     PobiMotion::setReduced(true);
-    window = makeWindow(QSize(390, 844));
+    window = mediatest::navigatorWindow(QSize(390, 844));
   }
   void TearDown() override {
     delete window;
@@ -257,7 +243,7 @@ TEST_F(ReviewTest, Screenshots) {
   // Kept past the windows: a page still open when its window goes never answers.
   static std::vector<std::unique_ptr<QCoro::Task<PhotoReviewAnswer>>> pages;
   auto shoot = [&](const QString& name, QList<PickedPhoto> items) {
-    pobitest::shootVariants(name, [](const pobitest::ShotVariant& v) { return makeWindow(v.size); }, [&](QWidget* w) {
+    pobitest::shootVariants(name, [](const pobitest::ShotVariant& v) { return mediatest::navigatorWindow(v.size); }, [&](QWidget* w) {
       auto* navigator = w->findChild<pobi::Navigator*>();
       pages.emplace_back(new QCoro::Task<PhotoReviewAnswer>(showPhotoReviewPage(navigator->basePage(), items)));
       ASSERT_TRUE(waitFor([&] { return w->findChild<PhotoReviewPage*>() != nullptr; }));

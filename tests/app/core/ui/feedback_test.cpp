@@ -1,6 +1,9 @@
+#include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/shell/page_width.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -9,6 +12,9 @@
 #include "tests/support/screenshots.h"
 
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +150,46 @@ TEST_F(ToastTest, AToastStandsAboveAFootThePageShowsAndComesDownWhenItHides) {
   EXPECT_GT(cardRect().bottom(), foot->geometry().top()) << "no foot, the toast keeps to the page's bottom";
   foot->show();
   EXPECT_FALSE(cardRect().intersects(foot->geometry()));
+}
+
+// The kit's feet hold toasts above them without a screen marking them: a foot pill, a pinned band
+// of controls and the phone's bottom bar.
+TEST_F(ToastTest, AToastStandsTwelveAboveTheKitsFeet) {
+  const struct {
+    const char* what;
+    std::function<QWidget*(QWidget*)> make;
+  } cases[] = {
+      {"a foot pill", [](QWidget* page) -> QWidget* {
+         auto* pill = new FootPill(QStringLiteral("Plan a shift"), [] {}, LumoGlyph::plus, QStringLiteral("foot"), true, page);
+         pill->show();
+         pill->pinToFoot();
+         return pill;
+       }},
+      {"a band of controls", [](QWidget* page) -> QWidget* {
+         auto* band = new FootBand(page);
+         band->setGeometry(0, page->height() - 90, page->width(), 90);
+         band->show();
+         return band;
+       }},
+      {"the bottom bar", [](QWidget* page) -> QWidget* {
+         auto* bar = new PobiBottomBar({{0, LumoGlyph::home, QStringLiteral("Home")}}, 0, [](int) {}, page);
+         bar->setGeometry(PobiBottomBar::frameIn(QRectF(page->rect())).toRect());
+         bar->show();
+         return bar;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWidget> foot(c.make(&page));
+    QWidget* face = foot->findChild<QWidget*>(QStringLiteral("foot"));  // the pill, not its fade above
+    if (!face) face = foot.get();
+    AppFeedback::success(&page, QStringLiteral("13 shifts published"));
+    ToastBar* bar = current();
+    ASSERT_TRUE(bar);
+    const QRect card(bar->card()->mapTo(&page, QPoint(0, 0)), bar->card()->size());
+    EXPECT_EQ(card.bottom() + 1, face->mapTo(&page, QPoint(0, 0)).y() - 12);
+    ToastHost::of(&page)->clearAll();
+  }
 }
 
 TEST_F(ToastTest, TappingTheBodyHidesWithoutRunningTheAction) {

@@ -1,9 +1,11 @@
 // The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
 // signature and pause lines.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/orders/ui/draft_pieces.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
@@ -16,6 +18,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/auth_form_pieces.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/fields/phone_number_field.h"
 #include "app/core/ui/forms/chip_strip.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -24,6 +27,7 @@
 #include "app/core/ui/motion/swipe_to_remove.h"
 #include "app/core/ui/paint/dark_glass_card.h"
 #include "app/core/ui/paint/glass_surface.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/shell/page_width.h"
@@ -271,6 +275,52 @@ TEST(PlainField, ACapCountsWhatAPersonSeesAsCharacters) {
   }
 }
 
+// A tap anywhere on a field's row gives that field the focus, with another field focused before it:
+// a form row's title and glyph, a boxed field's padding, a sign-in field's box.
+TEST(FieldRows, ATapAnywhereOnTheRowFocusesItsField) {
+  KeyboardDismiss::install();
+  DragScroll::install();
+  QWidget window;
+  window.resize(390, 640);
+  auto* area = new QScrollArea(&window);
+  area->setGeometry(window.rect());
+  area->setWidgetResizable(true);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* other = new QLineEdit;
+  col->addWidget(other);
+  auto* note = new QPlainTextEdit;
+  note->setFixedHeight(44);
+  auto* row = new DraftDoorRow({.glyph = LumoGlyph::stockBox, .title = QStringLiteral("Item"), .field = note});
+  col->addWidget(row);
+  auto* plain = new GlassPlainField({.hint = QStringLiteral("Amount")});
+  col->addWidget(plain);
+  auto* email = new QLineEdit;
+  auto* signIn = new AuthField({.label = QStringLiteral("Email"), .input = email});
+  col->addWidget(signIn);
+  col->addStretch(1);
+  area->setWidget(content);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* title = row->findChild<StyledText*>();
+  const struct {
+    const char* what;
+    QPoint at;  // in the window
+    QWidget* field;
+  } cases[] = {
+      {"a form row's title", title->mapTo(&window, title->rect().center()), note},
+      {"a form row's glyph", row->mapTo(&window, QPoint(30, row->height() / 2)), note},
+      {"a boxed field's padding", plain->mapTo(&window, QPoint(6, plain->height() / 2)), plain->entry()},
+      {"a sign-in field's box", signIn->box()->mapTo(&window, QPoint(6, signIn->box()->height() / 2)), email},
+  };
+  for (const auto& c : cases) {
+    other->setFocus();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, c.at);
+    EXPECT_TRUE(c.field->hasFocus()) << c.what;
+  }
+}
+
 TEST(Initials, FirstAndLastWordsWholeCharacters) {
   const std::pair<std::optional<QString>, QString> cases[] = {
       {QStringLiteral(" ada "), "A"},
@@ -332,31 +382,138 @@ TEST(InkPill, SizesLooksAndEnablement) {
   EXPECT_EQ(danger.labelColor(), AppTheme::colors().danger);
 }
 
-// No blurred backdrop lies under the glass here: whatever the page behind it, a surface shows the same
-// colour, outside any lite scope as under a half-lite one.
-TEST(GlassSurface, NothingBehindShowsThrough) {
-  const std::pair<const char*, GlassLook> looks[] = {
-      {"sheet", SheetGlass::look()}, {"dark pill", DarkGlassPill::look()}, {"card", DarkGlassCard::look()}};
-  for (const auto& [name, look] : looks) {
-    for (std::optional<double> lite : {std::optional<double>{}, std::optional<double>(0.0), std::optional<double>(0.5)}) {
-      QColor seen[2];
-      int i = 0;
-      for (const QColor page : {QColor(Qt::red), QColor(Qt::blue)}) {
-        QWidget host;
-        host.resize(120, 80);
-        host.setAutoFillBackground(true);
-        QPalette pal = host.palette();
-        pal.setColor(QPalette::Window, page);
-        host.setPalette(pal);
-        if (lite) RenderLite::mark(&host, *lite, true);
-        auto* glass = new GlassSurface(look, &host);
-        glass->setGeometry(10, 10, 100, 60);
-        seen[i++] = host.grab().toImage().pixelColor(60, 40);
-      }
-      EXPECT_EQ(seen[0], seen[1]) << name << " at lite " << lite.value_or(-1);
-      EXPECT_EQ(seen[0].alpha(), 255) << name;
-    }
+// A page of fine stripes of `a` and `b`, with a glass surface over its middle.
+struct GlassOver {
+  QWidget host;
+  GlassSurface* glass;
+  GlassOver(const GlassLook& look, std::optional<double> lite, QColor a = Qt::black, QColor b = Qt::white) {
+    host.resize(200, 120);
+    paintBehind(&host, [this, a, b](QPainter& p, QWidget& w) {
+      for (int x = 0; x < w.width(); x += 4) p.fillRect(QRect(x, 0, 2, w.height()), a);
+      for (int x = 2; x < w.width(); x += 4) p.fillRect(QRect(x, 0, 2, w.height()), b);
+      (void)this;
+    });
+    if (lite) RenderLite::mark(&host, *lite, true);
+    glass = new GlassSurface(look, &host);
+    glass->setGeometry(40, 20, 120, 80);
   }
+  QImage shot() { return host.grab().toImage(); }
+};
+
+// Full glass shows what lies behind it blurred (fine stripes run together), magnified and boosted
+// under its tint; solid glass (lightened, or glass off) shows its solid colour whatever lies behind,
+// and keeps no backdrop. Half-lightened glass filters at half strength.
+TEST(GlassSurface, FullGlassBlursWhatLiesBehindAndSolidGlassHidesIt) {
+  GlassLook look = SheetGlass::look();
+  look.rim = false;
+  const struct {
+    const char* what;
+    std::optional<double> lite;
+    bool glass;
+    bool seeThrough;
+  } cases[] = {{"outside any scope", std::nullopt, true, true},
+               {"full glass", 0.0, true, true},
+               {"lightened", 1.0, true, false},
+               {"glass off", 0.0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    look.glass = c.glass;
+    GlassOver dark(look, c.lite, Qt::black, QColor(60, 60, 60));
+    GlassOver light(look, c.lite, Qt::white, QColor(200, 200, 200));
+    const QImage d = dark.shot(), l = light.shot();
+    EXPECT_EQ(d.pixelColor(100, 60) != l.pixelColor(100, 60), c.seeThrough) << "the page behind shows through";
+    EXPECT_EQ(dark.glass->backdrop().kept(), c.seeThrough);
+    // Within the surface neighbouring columns of the stripes come out (nearly) alike.
+    int spread = 0;
+    for (int x = 90; x < 110; ++x) spread = std::max(spread, std::abs(qGray(d.pixel(x, 60)) - qGray(d.pixel(x + 2, 60))));
+    EXPECT_LE(spread, 3);
+  }
+  look.glass = true;
+  GlassOver half(look, 0.5);
+  EXPECT_DOUBLE_EQ(half.glass->backdropBlur(), look.blur / 2);
+  EXPECT_DOUBLE_EQ(half.glass->backdropLens(), (look.lens - 1) / 2 + 1);
+  EXPECT_NEAR(half.glass->fillColor().alphaF(), (look.tint.alphaF() + look.liteColor.alphaF()) / 2, 0.01);
+}
+
+// The filtered backdrop is kept while nothing behind the surface changes; a change behind it is
+// filtered once.
+TEST(GlassSurface, TheBackdropIsFilteredAgainOnlyWhenWhatLiesBehindChanges) {
+  GlassOver over(SheetGlass::look(), 0.0);
+  auto* behind = new QWidget(&over.host);
+  behind->setGeometry(60, 40, 20, 20);
+  behind->setAutoFillBackground(true);
+  behind->lower();
+  (void)over.shot();
+  const int first = over.glass->backdrop().runs();
+  EXPECT_GE(first, 1);
+  (void)over.shot();
+  over.glass->update();
+  (void)over.shot();
+  EXPECT_EQ(over.glass->backdrop().runs(), first) << "nothing behind changed";
+  QPalette red = behind->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  behind->setPalette(red);
+  (void)over.shot();
+  EXPECT_EQ(over.glass->backdrop().runs(), first + 1);
+  const QColor seen = over.shot().pixelColor(70, 50);
+  EXPECT_GT(seen.red(), seen.blue()) << "the red square shows, blurred";
+}
+
+// The filter on its own: the boost keeps greys grey and saturates colours; the lens magnifies about
+// the centre; the blur spreads a dot and mirrors the picture at its edges, so a plain picture stays
+// plain up to its edges.
+TEST(GlassBackdrop, BoostLensAndBlur) {
+  EXPECT_EQ(GlassBackdrop::boost(qRgba(128, 128, 128, 255)), qRgba(128, 128, 128, 255));
+  const QRgb warm = GlassBackdrop::boost(qRgba(200, 100, 50, 255));
+  EXPECT_GT(qRed(warm), 200);
+  EXPECT_LT(qBlue(warm), 50);
+  EXPECT_EQ(GlassBackdrop::boost(qRgba(40, 20, 10, 64)), qRgba(std::min(64, (115 * 40 - 10 * 20 - 5 * 10 + 50) / 100),
+                                                                (-5 * 40 + 115 * 20 - 10 * 10 + 50) / 100,
+                                                                (-10 * 40 - 5 * 20 + 115 * 10 + 50) / 100, 64))
+      << "premultiplied, its alpha kept";
+
+  QImage plain(60, 40, QImage::Format_ARGB32_Premultiplied);
+  plain.fill(QColor(90, 90, 90));
+  const QImage blurred = GlassBackdrop::filter(plain, 6, 1.06);
+  for (const QPoint at : {QPoint(0, 0), QPoint(blurred.width() - 1, blurred.height() - 1), QPoint(blurred.width() / 2, 0)})
+    EXPECT_EQ(QColor(blurred.pixel(at)), QColor(90, 90, 90)) << at.x() << "," << at.y();
+
+  QImage dot(61, 61, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::black);
+  dot.setPixel(30, 30, qRgb(255, 255, 255));
+  const QImage spread = GlassBackdrop::filter(dot, 2, 1);
+  EXPECT_LT(qGray(spread.pixel(30, 30)), 255);
+  EXPECT_GT(qGray(spread.pixel(32, 30)), 0);
+  EXPECT_EQ(qGray(spread.pixel(40, 30)), 0) << "three sigmas past the dot, nothing";
+
+  QImage off(61, 61, QImage::Format_ARGB32_Premultiplied);
+  off.fill(Qt::black);
+  off.setPixel(50, 30, qRgb(255, 255, 255));
+  const QImage near = GlassBackdrop::filter(off, 0, 1.2);
+  int brightest = 0;
+  for (int x = 0; x < near.width(); ++x)
+    if (qGray(near.pixel(x, 30)) > qGray(near.pixel(brightest, 30))) brightest = x;
+  EXPECT_EQ(brightest, 54) << "20 from the centre, magnified by 1.2";
+}
+
+// A shadow fades out inside its picture: no square edge where the blurred picture ends, as once
+// showed behind close discs.
+TEST(Shadows, FadeOutBeforeTheirPictureEnds) {
+  const Shadows shadows{{QColor(0, 0, 0), QPointF(0, 3), 10, 0}};
+  const int reach = ShadowUnderlay::reachOf(shadows);
+  QImage image(40 + 2 * reach, 40 + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    paintShadows(p, QRectF(reach, reach, 40, 40), 20, shadows, true);
+  }
+  const int y = reach + 23;  // through the middle of the shadow, beside the disc
+  for (int x = 1; x < reach; ++x) {
+    const int inner = qAlpha(image.pixel(x, y)), outer = qAlpha(image.pixel(x - 1, y));
+    EXPECT_GE(inner, outer) << "fading outward at " << x;
+    EXPECT_FALSE(outer == 0 && inner > 2) << "a step from " << inner << " to nothing at " << x;
+  }
+  EXPECT_EQ(qAlpha(image.pixel(0, y)), 0);
 }
 
 // The shot is of the app as it looks: its style is in place before the view is built, not after.

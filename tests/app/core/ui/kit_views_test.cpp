@@ -1,5 +1,6 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/behaviour/side_pads.h"
@@ -7,7 +8,6 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/datetime/date_wheels.h"
-#include "app/core/time/work_clock.h"
 #include "app/core/ui/datetime/month_grid.h"
 #include "app/core/ui/datetime/time_dial.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -122,8 +122,7 @@ TEST(MonthGridViewTest, MarksAndBands) {
   o.keyPrefix = QStringLiteral("range-2026-5-");
   o.now = QDate(2026, 5, 12);
   o.picked = QDate(2026, 5, 12);
-  // An organisation whose weeks begin on Sunday: 9 May is the last column, 10 May the first of the next row.
-  OrgClock::setWeekStart(7);
+  // English weeks begin on Sunday: 9 May is the last column, 10 May the first of the next row.
   o.rangeStart = QDate(2026, 5, 8);
   o.rangeEnd = QDate(2026, 5, 11);
   GridRig rig(o);
@@ -142,11 +141,9 @@ TEST(MonthGridViewTest, MarksAndBands) {
   rig.grid->setOptions(o);
   EXPECT_TRUE(rig.grid->lookOf(QDate(2026, 5, 20))->filled);
   EXPECT_FALSE(rig.grid->lookOf(QDate(2026, 5, 20))->inBand);
-  OrgClock::setWeekStart(1);
 }
 
 TEST(MonthGridViewTest, RightToLeftStartsAtTheRight) {
-  OrgClock::setWeekStart(7);
   GridRig ltr(mayGrid());
   GridRig rtl(mayGrid(), Qt::RightToLeft);
   // 3 May 2026 is a Sunday: the first column, on the start side.
@@ -155,7 +152,6 @@ TEST(MonthGridViewTest, RightToLeftStartsAtTheRight) {
   EXPECT_GT(rtl.grid->cellOf(QDate(2026, 5, 3))->x(), w - w / 7 - 2);
   // The back arrow stands at the start side too.
   EXPECT_GT(byKey(rtl.grid, "picker-prev")->mapTo(rtl.grid, QPoint()).x(), w / 2);
-  OrgClock::setWeekStart(1);
 }
 
 // ---- frame lists

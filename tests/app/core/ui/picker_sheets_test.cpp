@@ -20,7 +20,6 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pauses_sheet.h"
 #include "app/core/time/icu_patterns.h"
-#include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/device/device.h"
@@ -124,26 +123,31 @@ TEST(DayPickerSheet, NowIsNoChangeAndArrowsStayInBounds) {
   EXPECT_EQ(answer->value, std::optional<QDate>(QDate(2026, 3, 30)));
 }
 
-// One rule for every language: the grid's weeks begin on the organisation's week start, as the week
-// board and the calendar do.
-TEST(DayPickerSheet, WeeksBeginOnTheOrganisationsWeekStartInEveryLanguage) {
+// The grid's weeks begin on the first day of the interface language's week, whatever the
+// organisation's week start: Sunday in English and Portuguese, Monday in the European languages,
+// Saturday in Arabic. 1 March 2026 is a Sunday.
+TEST(DayPickerSheet, WeeksBeginOnTheInterfaceLanguagesFirstDay) {
   const struct {
     const char* language;
-    int weekStart;  // 1 Monday .. 7 Sunday
-  } cases[] = {{"en", 1}, {"de", 7}, {"ar", 1}, {"en", 6}};
+    int firstDay;  // 0 Sunday .. 6 Saturday
+    int blanks;    // before 1 March 2026
+  } cases[] = {{"en", 0, 0}, {"pt", 0, 0}, {"de", 1, 6}, {"fr", 1, 6}, {"es", 1, 6}, {"it", 1, 6}, {"ar", 6, 1}};
   for (const auto& c : cases) {
     const QString code = QString::fromLatin1(c.language);
     app::AppLocalizations::setCurrent(
         std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(code))));
-    app::OrgClock::setWeekStart(c.weekStart);
     app::GlassMonthGrid grid({.month = QDate(2026, 3, 1), .first = QDate(2026, 1, 1), .last = QDate(2026, 12, 31),
                               .today = QDate(2026, 3, 10)});
     const QStringList names = app::narrowWeekdayNames(code);  // from Sunday
     QStringList expected;
-    for (int i = 0; i < 7; ++i) expected << names.value((c.weekStart + i) % 7);
-    EXPECT_EQ(grid.weekdayLabels(), expected) << c.language << " from weekday " << c.weekStart;
+    for (int i = 0; i < 7; ++i) expected << names.value((c.firstDay + i) % 7);
+    EXPECT_EQ(grid.weekdayLabels(), expected) << c.language;
+    grid.setLayoutDirection(Qt::LeftToRight);
+    grid.resize(7 * 44, grid.heightForWidth(7 * 44));
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.cellOf(QDate(2026, 3, 1))->x() / 44, c.blanks) << c.language << ": the 1st's column";
   }
-  app::OrgClock::setWeekStart(1);
   app::AppLocalizations::setCurrent(
       std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")))));
 }

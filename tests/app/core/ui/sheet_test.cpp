@@ -65,20 +65,60 @@ TEST(SheetOpening, BottomSheetOnAPhoneCardOnADesktopAndCardSizes) {
   EXPECT_EQ(DesktopCard::maxSizeFor({590, 800}).width(), 526);
 }
 
-TEST(SheetOpening, FromInsideACardItIsACardOnANarrowWindow) {
+// A sheet takes the form of the width it stands in, also while it is open: across 1024 the same
+// content moves between a bottom sheet with its handle and a centred card, and the opener still gets
+// what the content answers.
+TEST(SheetOpening, AnOpenSheetTakesTheFormOfTheWindowItStandsIn) {
+  const struct {
+    const char* what;
+    QSize from, to;
+  } cases[] = {{"a card on a window narrowed to a phone's", {1280, 800}, {390, 844}},
+               {"a bottom sheet on a window widened to a desktop's", {390, 844}, {1280, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w(c.from.width(), c.from.height());
+    QWidget* content = block(200);
+    auto opened = watchTask(showLiquidGlassSheet<int>(w.base, content));
+    finishMotion(w.nav);
+    pobi::Route* route = w.nav->top();
+    ASSERT_TRUE(route);
+    const bool card = route->sheetForm() == pobi::SheetForm::Bottom;  // the form it is to take
+    w.resize(c.to.width(), c.to.height());
+    finishMotion(w.nav);
+    ASSERT_EQ(w.nav->top(), route) << "the same route";
+    EXPECT_EQ(route->sheetForm() == pobi::SheetForm::Card, card);
+    EXPECT_EQ(top<DesktopCard>(w.nav) != nullptr, card);
+    auto* sheet = top<LiquidGlassSheet>(w.nav);
+    EXPECT_EQ(sheet != nullptr, !card);
+    if (sheet) EXPECT_TRUE(sheet->isAncestorOf(content) && sheet->drag()) << "with its handle and drag";
+    EXPECT_EQ(pobi::Desktop::of(content), card);
+    EXPECT_TRUE(content->isVisible());
+    const QRect box = route->box()->geometry();
+    if (card) EXPECT_EQ(box.width(), 560);
+    else EXPECT_EQ(box.bottom(), c.to.height() - 1) << "at the window's foot";
+    EXPECT_TRUE(popSheet(content, QVariant(7)));
+    ASSERT_TRUE(pumpUntil([&] { return opened->done; }));
+    EXPECT_EQ(*opened->value, std::optional<int>(7));
+  }
+}
+
+// A sheet opened from inside a card is again a card; when the window narrows, both become bottom
+// sheets, the inner one still on top.
+TEST(SheetOpening, FromInsideACardItIsACardAndFollowsThatCard) {
   Window w(1200, 800);
   watchTask(showLiquidGlassSheetResult(w.base, block(200, QStringLiteral("outer"))));
   QWidget* outer = w.window.findChild<QWidget*>(QStringLiteral("outer"));
   ASSERT_TRUE(outer);
   EXPECT_TRUE(pobi::Desktop::of(outer));
-  w.resize(590, 800);
   watchTask(showLiquidGlassSheetResult(outer, block(200, QStringLiteral("inner"))));
   finishMotion(w.nav);
   ASSERT_TRUE(top<DesktopCard>(w.nav));
-  EXPECT_EQ(w.nav->top()->box()->width(), 526);
-  // Opened from the page below, the same window gives a bottom sheet.
-  watchTask(showLiquidGlassSheetResult(w.base, block(200)));
-  EXPECT_TRUE(top<LiquidGlassSheet>(w.nav));
+  ASSERT_EQ(w.nav->depth(), 2);
+  w.resize(590, 800);
+  finishMotion(w.nav);
+  for (pobi::Route* route : w.nav->routes()) EXPECT_EQ(route->sheetForm(), pobi::SheetForm::Bottom);
+  EXPECT_TRUE(top<LiquidGlassSheet>(w.nav)->isAncestorOf(w.window.findChild<QWidget*>(QStringLiteral("inner"))));
+  EXPECT_EQ(w.nav->top()->box()->width(), 590);
 }
 
 TEST(SheetOpening, TheFirst300MsAreGuardedAgainstBarrierAndEscape) {

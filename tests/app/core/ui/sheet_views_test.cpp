@@ -10,6 +10,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
+#include "app/core/ui/fields/keyboard_guard.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/motion/cross_fade.h"
@@ -798,6 +799,44 @@ TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
   EXPECT_TRUE(other->hasFocus()) << "a press inside the focused field keeps it";
 }
 
+// A closed sheet takes its keyboard along once it is off screen, unless a field of the page below
+// takes the focus back: then the keyboard stays. The sheet's own field gives up the focus as the
+// sheet goes, whether or not there was one to give it back to.
+TEST(KeyboardGuardTest, AClosedSheetHidesTheKeyboardUnlessAFieldBelowTakesTheFocusBack) {
+  int hides = 0;
+  app::KeyboardGuard::setHide([&hides] { ++hides; });
+  for (const bool fieldBelow : {false, true}) {
+    SCOPED_TRACE(fieldBelow ? "a field below" : "no field below");
+    hides = 0;
+    sheettest::Window w;
+    app::KeyboardGuard::observe(w.nav);
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    auto* below = new QLineEdit(w.base);
+    below->setGeometry(10, 60, 200, 30);
+    below->setVisible(fieldBelow);
+    if (fieldBelow) below->setFocus();
+    auto* typed = new QLineEdit;
+    auto opened = sheettest::watchTask(app::showLiquidGlassSheetResult(w.base, typed));
+    sheettest::finishMotion(w.nav);
+    typed->setFocus();
+    ASSERT_TRUE(typed->hasFocus());
+    const QPointer<QLineEdit> field(typed);
+    w.nav->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0) << "not while the sheet is still on its way out";
+    EXPECT_FALSE(field && field->hasFocus()) << "the leaving sheet's field takes no more keys";
+    sheettest::finishMotion(w.nav);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return !field; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(below->hasFocus(), fieldBelow);
+    EXPECT_EQ(app::KeyboardGuard::focusedFieldExists(), fieldBelow);
+    EXPECT_EQ(hides, fieldBelow ? 0 : 1);
+  }
+  app::KeyboardGuard::setHide({});
+}
+
 // Drags scroll a view as on a phone: from passive content and from a tappable row, which then takes
 // no tap; a fast release runs on; the focused field gives up its focus; a field keeps its own drags;
 // a strip mirrored for right to left follows the pointer too.
@@ -849,6 +888,15 @@ TEST(DragScrollTest, AMouseDragScrollsTheViewAndTheRowUnderItTakesNoTap) {
   bar->setValue(0);
   drag(QPoint(100, 25), QPoint(100, 5), 4, 30);
   EXPECT_EQ(bar->value(), 0) << "a drag in a field selects its text";
+
+  // A list whose rows fit drags all the same: it stays put, its row takes no tap and the focus goes.
+  content->setFixedSize(280, 250);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(bar->maximum(), 0);
+  field->setFocus();
+  drag(QPoint(150, 200), QPoint(150, 140), 6, 30);
+  EXPECT_EQ(taps, 1) << "a drag on a short list's row takes no tap";
+  EXPECT_FALSE(field->hasFocus()) << "dragging a short list puts the field's focus down";
 }
 
 // A view around the scroll view that takes the press for a drag of its own (a sheet pulled down)

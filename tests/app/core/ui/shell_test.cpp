@@ -1,6 +1,9 @@
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/shell/desktop_shell.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_chrome.h"
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/shell/split_page.h"
@@ -9,11 +12,16 @@
 #include "tests/support/event_wait.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +191,55 @@ TEST(SidebarTest, RailShowsDotsAndAHoverTag) {
   a->setHover(false);
   settle();
   EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+  // A rail rebuilt under the pointer (the window widened) takes the hovered tile's tag with it.
+  f.shell->sidebar()->tile(QStringLiteral("a"))->setHover(true);
+  f.shell->sidebar()->setRail(false);
+  settle();
+  EXPECT_EQ(f.window.findChild<QWidget*>(QStringLiteral("sidebar-hover-tag")), nullptr);
+}
+
+// A closed group's chevron points to the end side (right in left-to-right text, left in right to
+// left); an open one points down in both.
+TEST(SidebarTest, AGroupsChevronPointsToTheEndSideAndDownWhenOpen) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(dir == Qt::RightToLeft ? "right to left" : "left to right");
+    ShellFixture f(1280);
+    f.window.setLayoutDirection(dir);
+    settle();
+    SidebarTile* heading = f.shell->sidebar()->tile(QStringLiteral("group-team"));
+    ASSERT_NE(heading, nullptr);
+    // Where the chevron's strokes reach farthest on each side, in its box at the end of the tile.
+    const auto reach = [&] {
+      const QImage face = heading->grab().toImage();
+      const int x0 = dir == Qt::LeftToRight ? heading->width() - 10 - 16 - 2 : 10 - 2;
+      QRect ink;
+      for (int y = 12; y < 32; ++y)
+        for (int x = std::max(0, x0); x < std::min(face.width(), x0 + 20); ++x)
+          if (qGray(face.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+      return ink;
+    };
+    const auto apexAt = [&](const QRect& ink) {
+      // The row where the strokes meet is the one farthest along the way it points.
+      const QImage face = heading->grab().toImage();
+      int best = std::numeric_limits<int>::min(), bestY = 0;
+      for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x)
+          if (qGray(face.pixel(x, y)) < 200) {
+            const int along = dir == Qt::LeftToRight ? x : -x;
+            if (along > best) best = along, bestY = y;
+          }
+      return bestY;
+    };
+    const QRect closed = reach();
+    ASSERT_FALSE(closed.isEmpty());
+    const int apex = apexAt(closed);
+    EXPECT_NEAR(apex, closed.center().y(), 2) << "the strokes meet at the end side, half way down";
+    heading->setup().onTap();
+    pobitest::waitUntil([&] { return heading->chevronTurn() == 1.0; }, 2000);
+    settle();
+    const QRect open = reach();
+    EXPECT_GT(open.width(), open.height()) << "an open group's chevron lies flat, pointing down";
+  }
 }
 
 struct SplitFixture {
@@ -317,6 +374,93 @@ TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
   }
 }
 
+// The title keeps its spacing from the bar's start edge as pages are built: 24 on the first page of a
+// detail pane, else the given spacing, 16 when none is given; in both directions.
+TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
+  const auto barWith = [](std::optional<double> spacing) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    PobiGlassAppBar::Options o;
+    o.title = QStringLiteral("Storage");
+    o.titleSpacing = spacing;
+    o.tracksScroll = true;  // no back button of its own
+    l->addWidget(new PobiGlassAppBar(o));
+    l->addStretch(1);
+    return page;
+  };
+  const struct {
+    const char* what;
+    int start;
+  } cases[] = {{"a plain page, no spacing given", 16}, {"the first page of a pane", 24}, {"a pushed page given 12", 12}};
+  for (const auto& c : cases) {
+    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+      const std::string what = std::string(c.what) + (dir == Qt::RightToLeft ? ", right to left" : "");
+      SplitFixture f(c.start == 24 ? 1300 : 390);
+      f.window.setLayoutDirection(dir);
+      if (c.start == 16) {
+        auto* page = new PushedPage(QStringLiteral("Storage"), new QWidget, f.row);
+        page->resize(390, 700);
+        page->show();
+      } else if (c.start == 24) {
+        pushDetail(f.row, new PushedPage(QStringLiteral("Storage"), new QWidget), QStringLiteral("1"));
+      } else {
+        (void)f.nav->pushPage(barWith(12.0));
+      }
+      settle();
+      PobiGlassAppBar* bar = nullptr;
+      for (auto* b : f.window.findChildren<PobiGlassAppBar*>())
+        if (b->isVisible()) bar = b;
+      ASSERT_NE(bar, nullptr) << what;
+      auto* title = bar->findChild<QWidget*>(QStringLiteral("pobi-top-title"));
+      const QRect at(title->mapTo(bar, QPoint()), title->size());
+      EXPECT_EQ(dir == Qt::RightToLeft ? bar->width() - 1 - at.right() : at.left(), c.start) << what;
+    }
+  }
+}
+
+// A wide page with actions in its pane title, as the people list is: however often the window
+// resizes, its actions are made for the bar and the pane once each, and none is left without a parent.
+class WideWithActions : public QWidget, public PushedPageActions, public DesktopWidePage {
+ public:
+  WideWithActions() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::flat, QStringLiteral("Choose one")));
+  }
+  std::vector<QWidget*> titleActions() override {
+    auto* a = new QWidget;
+    a->setObjectName(QStringLiteral("wide-action"));
+    a->setFixedSize(44, 44);
+    made << a;
+    return {a};
+  }
+  QList<QPointer<QWidget>> made;
+};
+
+TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new WideWithActions;
+  auto* page = new PushedPage(QStringLiteral("People"), screen, &window);
+  page->resize(window.size());
+  window.show();
+  settle();
+  for (int width : {1300, 1100, 1280, 1024, 1280}) {
+    window.resize(width, 800);
+    page->resize(window.size());
+    settle();
+  }
+  EXPECT_EQ(screen->made.size(), 2) << "one set for the bar, one for the pane title";
+  for (const QPointer<QWidget>& a : screen->made) {
+    ASSERT_TRUE(a);
+    EXPECT_NE(a->parent(), nullptr);
+  }
+  auto* title = page->findChild<QWidget*>(QStringLiteral("pane-title-row"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->findChildren<QWidget*>(QStringLiteral("wide-action")).size(), 1);
+}
+
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
 // content area: the list at its own width with the title over it, the card filling the rest.
 TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
@@ -384,6 +528,118 @@ TEST(ShellPiecesTest, LazyStackBuildsTabsOnFirstShowing) {
   EXPECT_FALSE(ShownTab::of(stack->builtAt(2)));
   EXPECT_TRUE(ShownTab::of(nullptr));
   EXPECT_FALSE(ShownTab::within(nullptr, false));
+}
+
+// The place a shell's tabs stand in keeps every page clear of its bar, whatever the page does: a page
+// with its own top starts below the bar; a page whose top is a scrolled column keeps the column under
+// the bar (its rows pass beneath it) and starts its rows below; a page that shows a placeholder and
+// then its column, as the pay tab does, follows; a column under a header leaves the room to the header.
+TEST(ShellPiecesTest, ThePlaceOfTheTabsKeepsEveryPageClearOfTheBar) {
+  constexpr int kBar = 56;
+  const auto scrolledPage = [](const QString& name) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    QWidget* column = ShellPages::scrolledColumn(page, name + QStringLiteral("-scroll"));
+    auto* l = new QVBoxLayout(column);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QWidget;
+    first->setObjectName(name + QStringLiteral("-first"));
+    first->setFixedHeight(40);
+    l->addWidget(first);
+    l->addStretch(1);
+    return page;
+  };
+  // A page of a column of views, from the top: a name and height each (0: as tall as it likes).
+  const auto plainPage = [](std::vector<std::pair<QString, int>> views, QWidget* last = nullptr) {
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (const auto& [name, height] : views) {
+      auto* view = new QWidget;
+      view->setObjectName(name);
+      if (height > 0) view->setFixedHeight(height);
+      l->addWidget(view);
+    }
+    if (last) l->addWidget(last, 1);
+    else l->addStretch(1);
+    return page;
+  };
+  std::vector<LazyIndexedStack::Builder> b;
+  b.push_back([&] { return plainPage({{QStringLiteral("plain-first"), 40}}); });
+  b.push_back([&] { return scrolledPage(QStringLiteral("column")); });
+  b.push_back([&] { return plainPage({{QStringLiteral("later-first"), 0}}); });
+  b.push_back([&] { return plainPage({{QStringLiteral("headed-first"), 30}}, scrolledPage(QStringLiteral("under"))); });
+  QWidget window;
+  window.resize(390, 844);
+  auto* stack = new LazyIndexedStack(b, 0, &window);
+  stack->resize(window.size());
+  TopReserve::set(stack, kBar);
+  window.show();
+  const auto topOf = [&](const QString& name) {
+    auto* w = window.findChild<QWidget*>(name);
+    return w && w->isVisible() ? w->mapTo(&window, QPoint(0, 0)).y() : -1;
+  };
+  for (int i = 0; i < 4; ++i) {
+    stack->setIndex(i);
+    settle();
+  }
+  stack->setIndex(0);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("plain-first")), kBar);
+  stack->setIndex(1);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("column-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("column-scroll")), 0) << "the rows pass under the bar";
+  stack->setIndex(2);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("later-first")), kBar);
+  // The data arrives: the placeholder gives way to the page's column.
+  QWidget* later = stack->builtAt(2);
+  delete window.findChild<QWidget*>(QStringLiteral("later-first"));
+  static_cast<QVBoxLayout*>(later->layout())->insertWidget(0, scrolledPage(QStringLiteral("arrived")), 1);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("arrived-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("arrived-scroll")), 0);
+  stack->setIndex(3);
+  settle();
+  EXPECT_EQ(topOf(QStringLiteral("headed-first")), kBar);
+  EXPECT_EQ(topOf(QStringLiteral("under-first")), kBar + 30) << "no second room under the header";
+  // Outside a shell a column leaves no room.
+  QWidget alone;
+  alone.resize(390, 844);
+  auto* page = scrolledPage(QStringLiteral("alone"));
+  page->setParent(&alone);
+  page->resize(alone.size());
+  alone.show();
+  settle();
+  EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("alone-first"))->mapTo(&alone, QPoint(0, 0)).y(), 0);
+}
+
+// A view that decides its own visibility before a layout takes it in never shows as a window of its
+// own, and shows (or stays hidden) as last asked once it is in place.
+TEST(ShownWhenPlacedTest, AViewWithoutAParentWaitsForOneToShow) {
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  window.show();
+  struct Case {
+    const char* name;
+    std::vector<bool> asked;
+    bool shown;
+  } cases[] = {{"shown", {true}, true}, {"hidden", {false}, false}, {"hidden, then shown", {false, true}, true},
+               {"shown, then hidden", {true, false}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* view = new QWidget;
+    for (bool shown : c.asked) setShownWhenPlaced(view, shown);
+    EXPECT_FALSE(view->isVisible()) << "shown as a window of its own";
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(view) && view->windowHandle() && view->windowHandle()->isVisible());
+    l->addWidget(view);
+    settle();
+    EXPECT_EQ(view->isVisible(), c.shown);
+    setShownWhenPlaced(view, !c.shown);
+    EXPECT_EQ(view->isVisible(), !c.shown) << "in place, at once";
+  }
 }
 
 TEST(ShellPiecesTest, ScrollTrackerKeepsAnOffsetPerTab) {
@@ -470,3 +726,4 @@ TEST(RenderLiteTest, ScopeAsksForTheLightestFormAndTheNotifierSettlesAfterOneSec
 
 }  // namespace
 }  // namespace app
+

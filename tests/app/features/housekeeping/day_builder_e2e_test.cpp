@@ -12,6 +12,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_choice_row.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
@@ -308,6 +309,13 @@ TEST(DayBuilderE2e, ReadyFlatsAreAssignedGivenAnotherMovementOrTakenOffTheDay) {
   // The same movement again writes nothing; guests staying take Oak 2 off the card once saved.
   const ReadyFlat oak = pair("Oak 2");
   [[maybe_unused]] auto keeping = screen->setReadyStatus(oak);
+  // The sheet asks about the day it is for.
+  ASSERT_TRUE(team.until(mila, [&] {
+    sheettest::finishMotion(w.nav);
+    for (StyledText* x : w.window.findChildren<StyledText*>())
+      if (x->isVisible() && x->text() == "What's happening there tomorrow?") return true;
+    return false;
+  }));
   ASSERT_TRUE(team.press(mila, w, "occupancy-checkin"));
   EXPECT_EQ(statusOnServer(1), "checkin");
   [[maybe_unused]] auto staying = screen->setReadyStatus(oak);
@@ -382,7 +390,7 @@ TEST(DayBuilderE2e, ANudgeFromTheUnfinishedFlatsReachesTheHousekeeper) {
   }));
   const auto keep = mila.c->listen(monthSummariesProvider(month), [] {});
   pobitest::shootVariants("cleaning-calendar", [&](const pobitest::ShotVariant&) {
-    return scoped(mila, new AdminCalendarScreen(*mila.c));
+    return scoped(mila, new PushedPage(uiTexts().adminTabCleaning(), new AdminCalendarScreen(*mila.c)));
   });
   pobitest::shootVariants("unfinished-flats", [&](const pobitest::ShotVariant&) {
     return scoped(mila, new UnfinishedFlatsScreen(*mila.c));

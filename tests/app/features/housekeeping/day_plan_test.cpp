@@ -1,9 +1,11 @@
 // The planning screens' rules: a calendar day's numbers and bar, month steps, the day builder's
-// search, round sizes, who added a place, and the lines that date unfinished work.
+// search, round sizes, who added a place, the lines that date unfinished work, and the day the
+// occupancy sheet asks about.
 #include <gtest/gtest.h>
 
 #include "app/core/domain/housekeeping/logic/day_plan.h"
 #include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 
 using namespace app;
@@ -147,4 +149,21 @@ TEST(DayPlan, UnfinishedWorkIsDatedByLatenessAndOldestDay) {
   EXPECT_EQ(notDoneLine(*t, {mon, mon}), "Both from Mon 9 Mar");
   EXPECT_EQ(notDoneLine(*t, {mon, mon, mon}), "All from Mon 9 Mar");
   EXPECT_EQ(notDoneLine(*t, {mon, mon.addDays(-2)}), "Oldest from Sat 7 Mar");
+}
+
+TEST(DayPlan, TheOccupancySheetAsksAboutTheDayItIsFor) {
+  const auto t = english();
+  const QDate today(2026, 3, 2);
+  struct Case {
+    QDate day;
+    std::optional<QDate> today;
+    const char* want;
+  } cases[] = {
+      {today, today, "What's happening there today?"},
+      {today.addDays(1), today, "What's happening there tomorrow?"},
+      {today.addDays(2), today, "What's happening there on Wed 4 Mar?"},
+      {today.addDays(-1), today, "What's happening there on Sun 1 Mar?"},
+      {today, std::nullopt, "What's happening there on Mon 2 Mar?"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(occupancyQuestion(*t, k.day, k.today), QString(k.want)) << k.want;
 }

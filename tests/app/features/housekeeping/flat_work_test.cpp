@@ -21,6 +21,7 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/pobi_bars.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
@@ -306,8 +307,45 @@ TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswer
   EXPECT_FALSE(screen->tray()->isVisible());
 }
 
+// The last open line raised as an issue: "All done?" says what was answered, not that every item is
+// ticked, and "Not now" leaves the list where the member was, at its end.
+TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
+  add(place("af1", "Flat 1", Progress::inProgress, 12), 12);
+  start();
+  auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+  auto w = host(screen);
+  for (int i = 0; i < 10; ++i) screen->toggle(QStringLiteral("af1-l%1").arg(i), true);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 10; }));
+  screen->raiseIssue("af1-l10");
+  ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 11; }));
+  auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("checklist-scroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  settle();
+  const int at = bar->value();
+  // Raised from the line's own disc, as the member does.
+  tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-af1-l11")));
+  QWidget* no = nullptr;
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    settle();
+    return (no = w->window.findChild<QWidget*>("sheet-confirm-cancel")) != nullptr;
+  }));
+  sheettest::finishMotion(w->nav);
+  auto* message = w->window.findChild<StyledText*>("sheet-confirm-message");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), "Every item is answered and 2 are raised as issues. Mark this flat as finished?");
+  tap(no);
+  sheettest::finishMotion(w->nav);
+  settle();
+  EXPECT_EQ(bar->value(), at);
+  EXPECT_TRUE(screen->tray()->button()->enabledButton());
+}
+
 // Scrolled to its end, the page holds the room-proof tile clear of the finishing tray, so a click on
-// the tile reaches it, on a phone-size and a desktop-size window and for a short or a long list.
+// the tile reaches it, on a phone-size and a desktop-size window and for a short or a long list; the
+// tray's button stands under the list's column.
 TEST_F(FlatWorkRig, TheProofTileClearsTheFinishingTray) {
   add(place("af1", "Flat 1", Progress::inProgress, 9), 9);
   add(place("af2", "Flat 2", Progress::inProgress, 1), 1);
@@ -331,6 +369,12 @@ TEST_F(FlatWorkRig, TheProofTileClearsTheFinishingTray) {
     EXPECT_LE(tileBox.bottom(), screen->tray()->geometry().top());
     QWidget* hit = screen->childAt(tileBox.center());
     EXPECT_TRUE(hit == tile || tile->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    // The tray's button keeps to the list's column, as wide as the card of lines above it.
+    QWidget* button = screen->tray()->button();
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("checklist-lines"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(button->mapTo(screen, QPoint(0, 0)).x(), card->mapTo(screen, QPoint(0, 0)).x());
+    EXPECT_EQ(button->width(), card->width());
   }
 }
 
@@ -507,6 +551,16 @@ TEST_F(FlatWorkRig, Screenshots) {
     auto* banner = frame->findChild<DayConfirmBanner*>();
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->asking());
+    // On a phone the filled button is as wide as its label: the question keeps the rest of the row.
+    frame->resize(390, 844);
+    frame->show();
+    settle();
+    auto* gotIt = banner->findChild<QWidget*>(QStringLiteral("day-confirm-got-it"));
+    ASSERT_NE(gotIt, nullptr);
+    EXPECT_LE(gotIt->width(), std::max(64.0, textWidth(AppType::style(600, 16), uiTexts().confirmBannerGotIt())) + 49);
+    auto* ask = gotIt->parentWidget()->findChild<StyledText*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_GE(ask->width(), banner->width() - gotIt->width() - 16 - 12 - 12 - 1);
   }
   EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
               return scoped(new HousekeeperTodayScreen(*c));

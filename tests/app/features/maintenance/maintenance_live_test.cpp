@@ -55,6 +55,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -536,6 +537,18 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
     return flatCard() && flatCard()->findChild<EtaChip*>() && flatCard()->findChild<EtaChip*>()->value() == QTime(9, 15);
   }));
 
+  // On a desktop window the day's pill stands over the list, in its pane, not across the window.
+  w.resize(1280, 800);
+  QWidget* datePill = nullptr;
+  ASSERT_TRUE(until(handyman, [&] {
+    return (datePill = day->findChild<QWidget*>("handyman-day-date")) && datePill->isVisible();
+  }));
+  const QRect pillBox(datePill->mapTo(day, QPoint(0, 0)), datePill->size());
+  const QRect cardBox(flatCard()->mapTo(day, QPoint(0, 0)), flatCard()->size());
+  EXPECT_EQ(pillBox.left(), cardBox.left());
+  EXPECT_EQ(pillBox.right(), cardBox.right());
+  w.resize(390, 844);
+
   // Nothing raised yet: no task to make.
   sheettest::Window officeWindow(390, 844);
   auto* office = show(officeWindow, manager, new MaintenanceJobScreen(*manager.c, flatJob.id));
@@ -583,6 +596,51 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
     settle(handyman);
     return shot;
   });
+}
+
+// The job's foot stands under the page's column, its buttons as wide as the cards above, and the
+// list ends with room for the whole foot, also when the page was laid out before it showed: the
+// last control scrolls clear of the foot and takes a click.
+TEST_F(MaintenanceDay, TheFootStandsUnderTheColumnAndTheListEndsClearOfIt) {
+  Session manager, handyman;
+  open(manager, mila, org.id, "manager");
+  open(handyman, hugo, org.id, "worker", true);
+  const MaintenanceJob made =
+      pobitest::run(manager.repo().assign(booking(hugo, QStringList{"Look", "Fix", "Test", "Tidy", "Photo", "Lock"})));
+  pobitest::run(handyman.repo().setProgress(made.id, JobProgress::inProgress));
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    // Laid out while the window is still hidden, then shown.
+    QWidget window;
+    ProvidersOf::setScope(&window, handyman.c.get());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new MaintenanceJobScreen(*handyman.c, made.id);
+    layout->addWidget(screen);
+    window.resize(size);
+    ASSERT_TRUE(until(handyman, [&] { return screen->job() && screen->findChild<QWidget*>("job-pause"); }));
+    window.show();
+    settle(handyman);
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("job-scroll"));
+    auto* tray = screen->findChild<QWidget*>(QStringLiteral("job-tray"));
+    auto* steps = screen->findChild<QWidget*>(QStringLiteral("job-steps"));
+    ASSERT_TRUE(scroll && tray && steps);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle(handyman);
+    QWidget* last = screen->findChild<QWidget*>(QStringLiteral("add-photo-proof"));
+    ASSERT_NE(last, nullptr);
+    const QRect lastBox(last->mapTo(screen, QPoint(0, 0)), last->size());
+    EXPECT_LE(lastBox.bottom(), tray->geometry().top());
+    QWidget* hit = screen->childAt(lastBox.center());
+    EXPECT_TRUE(hit == last || last->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    // The foot's buttons line up with the cards.
+    auto* finish = screen->findChild<QWidget*>(QStringLiteral("job-finish"));
+    ASSERT_NE(finish, nullptr);
+    const int cardLeft = steps->mapTo(screen, QPoint(0, 0)).x();
+    const int finishLeft = finish->mapTo(screen, QPoint(0, 0)).x();
+    EXPECT_EQ(finishLeft, cardLeft);
+    EXPECT_EQ(finishLeft + finish->width(), cardLeft + steps->width());
+  }
 }
 
 TEST_F(MaintenanceDay, TheStepTemplateIsTheOfficesToKeep) {

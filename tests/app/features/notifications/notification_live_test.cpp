@@ -1,14 +1,11 @@
 // The manager nudges Hannah about a flat she has not finished; Hannah's bell counts one, her inbox shows
 // the reminder and its row opens the flat. Hannah flags an issue on a flat; Max's bell counts it the same way.
-// A colleague asked to cover a shift opens the request from the inbox and answers it there.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
-#include "app/features/scheduling/ui/swap_ask_screen.h"
 #include "app/root/shells/notification_bell.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
@@ -141,58 +138,6 @@ TEST(NotificationsLive, HannahFlagsAnIssueOnAFlatMaxsBellCountsItAndTheRowOpensT
   (void)inbox->openRow(row);
   ASSERT_TRUE(pobitest::waitUntil([&] { return root->findChild<app::AssignmentFlatScreen*>() != nullptr; }, 10000));
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 0; }, 10000)) << "read once opened";
-  delete root;
-}
-
-// Ann asks Ben to take her shift; Ben's row "A colleague asks you to cover" opens the request itself, where
-// his answer reaches the backend, and Ann hears it.
-TEST(NotificationsLive, AColleagueAskedToCoverOpensTheRequestFromTheInboxAndAnswersIt) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
-  const auto& ann = org.byRole("worker", 0);
-  const auto& ben = org.byRole("worker", 1);
-  pobitest::asSuperuser("update public.profiles set full_name = 'Ann Lee' where id = $1", {ann.id});
-  pobitest::asSuperuser("update public.profiles set full_name = 'Ben Cole' where id = $1", {ben.id});
-  const std::string shift = superuserValue("select gen_random_uuid()");
-  pobitest::asSuperuser("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, title, "
-                        "published_at) values ($1, $2, $3, now() + interval '2 days', now() + interval '2 days 8 hours', "
-                        "'Old Town rounds', now())",
-                        {shift, org.id, ann.id});
-  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
-  const std::string request = superuserValue("select gen_random_uuid()");
-  auto asked = ann.client().post("shift_swap_requests",
-                                 {{"id", request}, {"shift_id", shift}, {"to_worker", ben.id}, {"note", "Dentist"}});
-  ASSERT_EQ(asked.status, 201) << asked.body;
-
-  auto benClient = pobitest::signedIn(ben);
-  pobi::ProviderContainer asBen(pobi::ProviderContainer::Options{
-      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(app::Profile::fromJson(
-                        QJsonObject{{"id", q(ben.id)}, {"org_id", q(org.id)}, {"role", "worker"},
-                                    {"full_name", "Ben Cole"}}))),
-                    app::supabaseClientProvider.overrideWithValue(benClient.get())}});
-  auto* root = new QWidget;
-  auto* inbox = inboxOnPhone(root, asBen);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 1; }, 10000));
-  const app::AppNotification row = inbox->shownRows().first();
-  EXPECT_EQ(row.type, QStringLiteral("swap_offered"));
-
-  (void)inbox->openRow(row);
-  const QString yes = QStringLiteral("swap-answer-approve-") + q(request);
-  app::GlassSheetButton* button = nullptr;
-  ASSERT_TRUE(pobitest::waitUntil([&] {
-    button = root->findChild<app::GlassSheetButton*>(yes);
-    return root->findChild<app::SwapAskScreen*>() && button && button->isVisible();
-  }, 10000)) << "the request itself, with its answers";
-  auto* when = root->findChild<QWidget*>(QStringLiteral("swap-ask-when"));
-  ASSERT_NE(when, nullptr);
-  button->options().onPressed();
-  ASSERT_TRUE(pobitest::waitUntil([&] {
-    return superuserValue("select coalesce(colleague_answer, '-') from public.shift_swap_requests where id = $1",
-                          {request}) == "yes";
-  }, 10000));
-  ASSERT_TRUE(pobitest::waitUntil([&] { return root->findChild<QWidget*>(QStringLiteral("swap-ask-answered")); }, 10000));
-  EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1 and type = 'swap_answered_you'",
-                           {ann.id}),
-            "1");
   delete root;
 }
 

@@ -21,9 +21,6 @@
 #include "app/features/orders/ui/draft_detail_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
-#include "app/features/scheduling/ui/swap_ask_screen.h"
-#include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/notification_opener.h"
@@ -37,7 +34,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QTest>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -427,39 +423,6 @@ TEST_F(Inbox, ShiftNoticesScreenshots) {
   const QStringList shots = pobitest::shootVariants(
       QStringLiteral("notification-inbox-shifts"), [&](const pobitest::ShotVariant&) { return new NotificationInboxScreen(*container); });
   EXPECT_FALSE(shots.isEmpty());
-}
-
-// The request a colleague is asked to cover, waiting for their answer and once answered.
-TEST_F(Inbox, TheCoverRequestScreenshots) {
-  const auto asked = [](std::optional<QString> answer) {
-    SwapAsk a;
-    a.request = {QStringLiteral("r1"), QStringLiteral("s1"), QStringLiteral("harry"), QStringLiteral("m1")};
-    a.note = QStringLiteral("Dentist in the morning.");
-    a.answer = answer;
-    if (answer) a.answeredBy = QStringLiteral("m1");
-    a.startsAt = pobi::Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(3), QTime(9, 0), QTimeZone::utc()));
-    a.endsAt = a.startsAt.addSecs(8 * 3600);
-    a.title = QStringLiteral("Old Town rounds");
-    return a;
-  };
-  for (const auto& [name, answer] : std::vector<std::pair<QString, std::optional<QString>>>{
-           {QStringLiteral("swap-ask"), std::nullopt}, {QStringLiteral("swap-ask-answered"), QStringLiteral("yes")}}) {
-    const SwapAsk shown = asked(answer);
-    pobi::ProviderContainer c(pobi::ProviderContainer::Options{
-        .overrides = {profileProvider.overrideWithValue(ProfileValue(profileOf("worker"))),
-                      currentUserIdProvider.overrideWithValue(QStringLiteral("m1")),
-                      supabaseClientProvider.overrideWithValue(&client),
-                      orgProfilesProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<ProfilesById> {
-                        co_return ProfilesById({Profile::fromJson(QJsonObject{
-                            {"id", "harry"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"}})});
-                      }),
-                      swapAskProvider.overrideWith([shown](pobi::Ref&, const QString&) -> QCoro::Task<std::optional<SwapAsk>> {
-                        co_return shown;
-                      })}});
-    const QStringList shots =
-        pobitest::shootVariants(name, [&](const pobitest::ShotVariant&) { return new SwapAskScreen(c, QStringLiteral("r1")); });
-    EXPECT_FALSE(shots.isEmpty());
-  }
 }
 
 TEST_F(Settings, Screenshots) {

@@ -102,14 +102,6 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
       {"a levelled badge", "badge_earned", R"({"badge":"planner_200"})", "Badge earned", "Planner 200"},
       {"a badge in another letter case", "badge_earned", R"({"badge":"Flats_100"})", "Stored title", "Stored body"},
       {"a payment", "pay_settled", R"({"settlement_id":"s1","amount":120})", "Payment", "\u00A3120.00"},
-      {"a colleague can take the shift, to the office", "swap_answered",
-       R"({"request_id":"r1","actor_name":"Hannah","answer":"yes","worker_name":"Harry","title":"Old Town"})",
-       "Hannah can take the shift", "Harry \u00B7 Old Town"},
-      {"a colleague cannot, to the one who asked", "swap_answered_you",
-       R"({"request_id":"r1","actor_name":"Hannah","answer":"no","worker_name":"Harry","title":"Old Town"})",
-       "Hannah can't take the shift", "Old Town"},
-      {"an answer without its request", "swap_answered", R"({"actor_name":"Hannah","answer":"yes"})", "Stored title",
-       "Stored body"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,11 +221,7 @@ TEST(NotificationTarget, EachTypeLeadsToItsPlaceAndMissingIdsFallBack) {
       {"a mention", "chat_message", R"({"channel_id":"c1"})", ChatChannelTarget{"c1"}},
       {"a shift published", "planned_shift_assigned", "{}", MyScheduleTarget{}},
       {"a swap asked", "swap_requested", "{}", AdminScheduleTarget{}},
-      {"a colleague asked to cover opens the request", "swap_offered", R"({"request_id":"r1"})",
-       SwapRequestTarget{"r1"}},
-      {"a cover request without its id", "swap_offered", "{}", MyScheduleTarget{}},
-      {"the colleague's answer, to the office", "swap_answered", R"({"request_id":"r1"})", AdminScheduleTarget{}},
-      {"the colleague's answer, to the one who asked", "swap_answered_you", R"({"request_id":"r1"})",
+      {"a colleague asked to cover, with the request's id", "swap_offered", R"({"request_id":"r1"})",
        MyScheduleTarget{}},
       {"an order", "draft_approved", R"({"request_id":"d1"})", DraftRequestTarget{"d1"}},
       {"a found item", "lost_found_logged", "{}", LostFoundTarget{}},

@@ -15,7 +15,9 @@
 #include "app/features/pride/ui/birthdays.h"
 #include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "app/root/shells/admin_home_screen.h"
 #include "platform/prefs/prefs.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -24,6 +26,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -177,6 +180,44 @@ TEST_F(OfficeFixture, TheOrganisationSettingsShowTheMilestonesOnlyWhilePrideIsOn
   auto shot = office(true, {}, milestones({{"people", 6}, {"flats", 420}}, {"flats_100"}));
   pobitest::shootVariants(QStringLiteral("pride-org-settings-milestones"),
                           [&](const pobitest::ShotVariant&) { return new AdminOrgSettingsScreen(shot.get()); });
+
+  // In Arabic the week's seven one-word days stand in the card at the type scale's smallest size at
+  // least, as the height of their ink shows: none is squeezed to a few points to fit.
+  const auto english = AppLocalizations::current();
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("ar")))));
+  {
+    AdminOrgSettingsScreen arabic(shot.get());
+    arabic.setLayoutDirection(Qt::RightToLeft);
+    arabic.resize(390, 844);
+    arabic.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return arabic.findChild<QWidget*>(QStringLiteral("week-start-7")); }, 3000));
+    QWidget* track = arabic.findChild<QWidget*>(QStringLiteral("week-start-7"))->parentWidget();
+    const QImage shot = track->grab().toImage();
+    const auto inkHeight = [](const QImage& image, const QRect& box) {
+      int top = -1, bottom = -1;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          if (qGray(image.pixel(x, y)) < 150) {
+            if (top < 0) top = y;
+            bottom = y;
+            break;
+          }
+      return top < 0 ? 0 : bottom - top + 1;
+    };
+    for (int d = 1; d <= 7; ++d) {
+      const QString label = AdminOrgSettingsScreen::weekdayLabel(d, QStringLiteral("ar"));
+      QImage alone(200, 40, QImage::Format_ARGB32_Premultiplied);
+      alone.fill(Qt::white);
+      {
+        QPainter p(&alone);
+        drawText(p, QRectF(0, 0, 200, 40), AppType::style(650, AppType::kSmallestSize, QColor(Qt::black), 1.2), label,
+                 {.wrap = false, .direction = Qt::RightToLeft});
+      }
+      const QWidget* segment = track->findChild<QWidget*>(QStringLiteral("week-start-%1").arg(d));
+      EXPECT_GE(inkHeight(shot, segment->geometry()), 0.85 * inkHeight(alone, alone.rect())) << label.toStdString();
+    }
+  }
+  AppLocalizations::setCurrent(english);
 }
 
 TEST_F(HomeFixture, TheBirthdayCardPlaysOncePerDayAndOnlyOnTheDay) {

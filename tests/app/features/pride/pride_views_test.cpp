@@ -5,6 +5,7 @@
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/logic/earned_badges.h"
@@ -258,6 +259,23 @@ TEST_F(WatchFixture, TheWatchWaitsForTheHomeToShowBehindTheGate) {
   ASSERT_TRUE(pobitest::waitUntil([&] { return !http->requests.empty(); }, 2000));
   EXPECT_EQ(QJsonDocument::fromJson(http->requests[0].body).object().value(QStringLiteral("p_ids")).toArray(),
             (QJsonArray{"g1"}));
+}
+
+// At a first sign-in of a member of several companies the question of which to open comes first: the
+// celebration waits while it may still be asked or stands open, and follows once it is answered.
+TEST_F(WatchFixture, TheWatchWaitsForTheCompanyQuestion) {
+  const auto c = containerWith({earned("q1", BadgeKind::firstWeek, QDate(2031, 3, 1), 9, false)});
+  c->notifier(companyQuestionPendingProvider).set(true);
+  QWidget home;
+  new BadgeWatch(*c, &home);
+  home.show();
+  QTest::qWait(200);
+  EXPECT_TRUE(http->requests.empty()) << "celebrated over the question";
+  EXPECT_FALSE(BadgeWatch::handled().contains(QStringLiteral("q1")));
+  c->notifier(companyQuestionPendingProvider).set(false);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !http->requests.empty(); }, 2000));
+  EXPECT_EQ(QJsonDocument::fromJson(http->requests[0].body).object().value(QStringLiteral("p_ids")).toArray(),
+            (QJsonArray{"q1"}));
 }
 
 QWidget* page(QWidget* content) {

@@ -297,6 +297,8 @@ TEST(HomeCards, TheThreeFiguresStandBesideOnlyWhenTheyFit) {
   EXPECT_DOUBLE_EQ(narrow.labelSizes[1], 12 * 49.0 / 60) << "a word wider than a third less 11 shrinks";
   EXPECT_DOUBLE_EQ(Fit::fitStats(206, needs, {40, 49, 60}).labelSizes[1], 12);
   EXPECT_FALSE(Fit::fitStats(0, needs, words).beside) << "no width to compare: stacked";
+  for (const double size : Fit::fitStats(0, needs, words).labelSizes)
+    EXPECT_EQ(size, 12) << "no width yet: nothing to shrink into, never a size of 0";
 
   // The card switches as its window narrows and widens again.
   app::RightNowCard card({.running = 3, .staff = 4, .missed = 0, .unfinished = 2, .longShifts = 1, .onUnfinished = [] {}});

@@ -1,6 +1,7 @@
 // The two shells without a backend: the form at each window width, the throttled refreshes, the
 // places shown for each role, and how they look.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/domain/pride/data/pride_providers.h"
@@ -8,6 +9,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/orgs/org_pill.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -19,6 +21,9 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/chat/ui/chat_home_screen.h"
+#include "app/features/chat/ui/open_chat.h"
+#include "app/features/housekeeping/ui/screens/admin_calendar_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
@@ -35,10 +40,13 @@
 #include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
+#include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -83,6 +91,8 @@ struct Shells : ::testing::Test {
   pobi::Prefs prefs{dir.path()};
   // Outlives the container, whose cached reads cancel their timers on it when they go.
   pobi::FakeClock fakeClock;
+  // A backend that answers every read with an empty list, for tests that need one; outlives the container.
+  std::unique_ptr<pobi::BackendClient> client;
   std::unique_ptr<pobi::ProviderContainer> container;
 };
 
@@ -261,6 +271,32 @@ TEST_F(Shells, ThePhonesMoreOpensTheFlatsSetup) {
   EXPECT_NE(root.top()->content()->findChild<app::AdminFlatsScreen*>(), nullptr);
 }
 
+// The cleaning calendar stands under its page title, the Inventory pill in the title's row, on a
+// desktop window and over a phone's tabs.
+TEST_F(Shells, TheCleaningCalendarStandsUnderItsTitle) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {1280, 800});
+  shell->frame()->pick(QStringLiteral("cleaning"));
+  // Narrower, the place opens over the phone's tabs.
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    root.resize(size);
+    pobitest::settleView();
+    app::AdminCalendarScreen* calendar = nullptr;
+    for (auto* s : root.findChildren<app::AdminCalendarScreen*>())
+      if (s->isVisible()) calendar = s;
+    ASSERT_NE(calendar, nullptr);
+    QWidget* page = calendar->parentWidget();
+    while (page && page->objectName() != QStringLiteral("pushed-page")) page = page->parentWidget();
+    ASSERT_NE(page, nullptr) << "the calendar stands in no titled page";
+    EXPECT_EQ(page->property("pobiPushedTitle").toString(), QStringLiteral("Cleaning"));
+    auto* inventory = page->findChild<QWidget*>(QStringLiteral("calendar-inventory"));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_FALSE(calendar->isAncestorOf(inventory)) << "the pill stands in the title's row";
+  }
+}
+
 // A page open over a place, as a flat opened from it.
 QWidget* deeperPage() {
   auto* body = new QWidget;
@@ -362,6 +398,73 @@ TEST_F(Shells, CrossingTheDesktopWidthKeepsTheOpenPlaceAndThePagesOverIt) {
       });
 }
 
+// An open chat stays open when the window crosses the desktop width, both ways: beside the list in the
+// chat place's split view on a desktop, over the tabs on a phone; a chat opened from elsewhere (a
+// share, a notification) opens in the chat place as any chat does.
+TEST_F(Shells, AnOpenChatStaysOpenInTheSplitViewAcrossTheDesktopWidth) {
+  const app::ChatScreenBuilder before = app::chatScreenBuilder();
+  app::setChatScreenBuilder([](pobi::ProviderContainer&, const QString& chatId, bool) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("chat-page-") + chatId);
+    return page;
+  });
+  // Every read answers an empty list.
+  client = std::make_unique<pobi::BackendClient>("http://backend.test", "anon", std::make_shared<pobitest::FakeTransport>(),
+                                                 pobi::AuthOptions{.autoRefreshToken = false});
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr,
+                         {app::supabaseClientProvider.overrideWithValue(client.get())});
+  pobi::Navigator root;
+  app::ProvidersOf::setScope(&root, &c);
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  app::ShellFrame* f = shell->frame();
+  const auto chatPage = [&](const QString& id) { return shell->window()->findChild<QWidget*>(QStringLiteral("chat-page-") + id); };
+  const auto inPane = [&](QWidget* page) {
+    auto* home = f->desktop() ? f->desktop()->contentOf(QStringLiteral("chat"))->findChild<app::ChatHomeScreen*>() : nullptr;
+    auto* host = home ? home->findChild<app::DetailHost*>() : nullptr;
+    return host && host->split() && host->listPane()->isVisible() && host->detailNavigator()->top() &&
+           host->detailNavigator()->top()->content() == page && page->isVisible();
+  };
+  f->selectTab(tabOf(f, QStringLiteral("chat")));
+  pobitest::settleView();
+  (void)app::openChatInShell(shell, QStringLiteral("c1"));
+  pobitest::settleView();
+  QPointer<QWidget> page = chatPage(QStringLiteral("c1"));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(root.depth(), 1);
+  EXPECT_EQ(root.top()->content(), page);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    root.resize(1280, 800);
+    pobitest::settleView();
+    ASSERT_TRUE(f->desktopForm());
+    EXPECT_EQ(f->desktop()->current(), QStringLiteral("chat"));
+    EXPECT_EQ(root.depth(), 0) << "no page covers the sidebar";
+    ASSERT_TRUE(page) << "the chat was lost";
+    EXPECT_TRUE(inPane(page)) << "the chat is not beside the list";
+    root.resize(390, 844);
+    pobitest::settleView();
+    ASSERT_FALSE(f->desktopForm());
+    ASSERT_TRUE(page) << "the chat was lost";
+    EXPECT_EQ(f->currentTab(), tabOf(f, QStringLiteral("chat")));
+    ASSERT_EQ(root.depth(), 1);
+    EXPECT_EQ(root.top()->content(), page);
+    EXPECT_TRUE(page->isVisible());
+  }
+  // From the home on a desktop, as a share or a notification opens one: in the chat place's pane.
+  root.pop();
+  root.resize(1280, 800);
+  pobitest::settleView();
+  f->pick(QStringLiteral("home"));
+  pobitest::settleView();
+  (void)app::openChatInShell(f->desktop()->contentOf(QStringLiteral("home")), QStringLiteral("c2"));
+  pobitest::settleView();
+  EXPECT_EQ(f->desktop()->current(), QStringLiteral("chat"));
+  EXPECT_EQ(root.depth(), 0);
+  ASSERT_NE(chatPage(QStringLiteral("c2")), nullptr);
+  EXPECT_TRUE(inPane(chatPage(QStringLiteral("c2"))));
+  app::setChatScreenBuilder(before);
+}
+
 TEST_F(Shells, TheWorkerTabsFollowTheTradesAndKeepTheirKeysByName) {
   const auto& t = app::uiTexts();
   struct Case {
@@ -431,7 +534,31 @@ TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
     stack->setCurrentWidget(shell);
     EXPECT_EQ(pobitest::waitUntil([&] { return asked(&nav); }, 2000), signIn == 0);
     EXPECT_TRUE(prefs.getBool(app::whichCompanySeenKey("m1")).value_or(false));
+    // What would open over the home waits while the question is open, and only then.
+    const auto pending = [&] { return c.read(app::companyQuestionPendingProvider); };
+    if (signIn == 0) {
+      EXPECT_TRUE(pending());
+      nav.pop();
+    }
+    EXPECT_TRUE(pobitest::waitUntil([&] { return !pending(); }, 2000));
   }
+}
+
+// A member of one organisation is never asked: nothing waits on the question.
+TEST(CompanyQuestion, OneOrganisationLetsWhatWaitsGoAhead) {
+  QTemporaryDir dir;
+  pobi::Prefs prefs{dir.path()};
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {app::sharedPreferencesProvider.overrideWithValue(&prefs),
+                    app::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("m1"))),
+                    app::myMembershipsProvider.overrideWithValue(
+                        QList<app::OrgMembership>{{.orgId = "o1", .name = "Harbour Clean", .role = "admin"}})}});
+  auto* shell = new QWidget;
+  pobi::Navigator nav(shell);
+  nav.resize(390, 844);
+  nav.show();
+  app::askWhichCompanyOnce(shell, c);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return !c.read(app::companyQuestionPendingProvider); }, 2000));
 }
 
 // The question tells where the switch stands at the window's width, also after the window crosses.
@@ -514,7 +641,11 @@ TEST_F(Shells, LastMonthsHighlightsFollowTheToolsAboveTheNeedsYouCard) {
 }
 
 TEST_F(Shells, Screenshots) {
-  auto& c = containerFor(profileOf(QStringLiteral("admin")));
+  // With two organisations and unread notifications, so the bar shows its pill and the bell its count.
+  const QList<app::OrgMembership> orgs{{.orgId = "o1", .name = "Sunny Flats", .role = "admin"},
+                                       {.orgId = "o2", .name = "Quay Homes", .role = "worker"}};
+  auto& c = containerFor(profileOf(QStringLiteral("admin")), nullptr,
+                         {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
   pobitest::shootVariants(QStringLiteral("shell-admin"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); });
   pobitest::shootVariants(
       QStringLiteral("shell-admin-more"), [&](const pobitest::ShotVariant&) { return new app::AdminShell(c); },
@@ -522,7 +653,8 @@ TEST_F(Shells, Screenshots) {
         auto* shell = static_cast<app::AdminShell*>(w);
         if (!shell->frame()->desktopForm()) shell->frame()->selectTab(tabOf(shell->frame(), QStringLiteral("more")));
       });
-  auto& w = containerFor(profileOf(QStringLiteral("worker"), true));
+  auto& w = containerFor(profileOf(QStringLiteral("worker"), true), nullptr,
+                         {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
   pobitest::shootVariants(QStringLiteral("shell-worker"), [&](const pobitest::ShotVariant&) { return app::makeWorkerFrame(w); });
 }
 
@@ -621,9 +753,10 @@ TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
   }
 }
 
-// The bell's count sits on the bell's corner at the end edge, mirrored in right-to-left text.
+// The bell's count sits by the bell's corner at the end edge, mirrored in right-to-left text, and
+// covers none of the bell: no pixel its glyph paints lies under a two-digit count.
 TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
-  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(3)});
+  auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(15)});
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
     SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
     QWidget host;
@@ -639,6 +772,60 @@ TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
     // It starts past the bell's middle towards the end edge and leaves the start half free.
     if (direction == Qt::LeftToRight) EXPECT_GT(badge.left(), glyph.center().x());
     else EXPECT_LT(badge.right(), glyph.center().x());
+    auto* icon = bell->findChild<app::LumoIcon*>();
+    ASSERT_NE(icon, nullptr);
+    QImage drawn(icon->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    app::LumoIcon::paint(p, QRectF(QPointF(0, 0), QSizeF(icon->size())), app::LumoGlyph::bellTop, Qt::black, 21);
+    p.end();
+    int covered = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) > 40 && badge.contains(icon->mapTo(bell, QPoint(x, y)))) ++covered;
+    EXPECT_EQ(covered, 0) << "pixels of the bell under its count";
+  }
+}
+
+// The phone bar keeps its title on one line at its full size: the manager's with the organisation
+// pill beside it, also on one line; the worker's, beside its four buttons, alone.
+TEST_F(Shells, ThePhoneBarsTitleAndPillEachKeepOneLine) {
+  const QList<app::OrgMembership> orgs{{.orgId = "o1", .name = "Sunny Flats", .role = "admin"},
+                                       {.orgId = "o2", .name = "Quay Homes", .role = "worker"}};
+  for (const bool manager : {true, false}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(std::string(manager ? "manager" : "worker") + (direction == Qt::RightToLeft ? ", right to left" : ""));
+      auto& c = containerFor(profileOf(manager ? QStringLiteral("manager") : QStringLiteral("worker"), true), nullptr,
+                             {app::myMembershipsProvider.overrideWithValue(orgs), app::unreadCountProvider.overrideWithValue(15)});
+      QWidget host;
+      host.setLayoutDirection(direction);
+      auto* l = new QVBoxLayout(&host);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(manager ? static_cast<QWidget*>(new app::AdminShell(c)) : app::makeWorkerFrame(c));
+      host.resize(390, 844);
+      host.show();
+      pobitest::settleView();
+      auto* bar = host.findChild<app::PobiGlassAppBar*>(QStringLiteral("shell-top-bar"));
+      ASSERT_NE(bar, nullptr);
+      auto* title = bar->findChild<app::StyledText*>(QStringLiteral("pobi-top-title"));
+      ASSERT_NE(title, nullptr);
+      EXPECT_GE(title->width(), title->sizeHint().width() - 1) << "the title is scaled down";
+      auto* pill = bar->findChild<app::OrgPill*>(QStringLiteral("org-pill-name"));
+      if (!manager) {
+        EXPECT_TRUE(!pill || !pill->isVisible()) << "the worker's bar has no pill";
+        continue;
+      }
+      ASSERT_TRUE(pobitest::waitUntil([&] { return pill && pill->isVisible(); }, 2000));
+      pobitest::settleView();
+      EXPECT_EQ(pill->heightForWidth(pill->width()), pill->sizeHint().height()) << "the name takes two lines";
+      EXPECT_EQ(pill->height(), pill->sizeHint().height()) << "the pill is drawn as tall as two lines";
+      EXPECT_GE(pill->width(), pill->sizeHint().width()) << "the name is squeezed";
+      const QRect t(title->mapTo(bar, QPoint(0, 0)), title->size()), n(pill->mapTo(bar, QPoint(0, 0)), pill->size());
+      EXPECT_FALSE(t.intersects(n));
+      // The pill follows the title at the start side.
+      if (direction == Qt::LeftToRight) EXPECT_LT(t.right(), n.left());
+      else EXPECT_GT(t.left(), n.right());
+    }
   }
 }
 

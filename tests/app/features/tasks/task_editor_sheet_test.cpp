@@ -101,6 +101,22 @@ TEST_F(StepsRig, AMovedStepTakesItsIdAlong) {
   }
 }
 
+// The step entry's add button shows on the sheet: something in its square is far darker than the
+// ground around it.
+TEST_F(StepsRig, TheAddStepButtonStandsOutOfItsGround) {
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  auto* add = e->findChild<QWidget*>(QStringLiteral("task-step-add"));
+  ASSERT_NE(add, nullptr);
+  const QImage shot = w.window.grab().toImage();
+  const QRect box(add->mapTo(&w.window, QPoint(0, 0)), add->size());
+  const QColor ground = shot.pixelColor(box.left() - 4, box.center().y());
+  int darkest = 255;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+  EXPECT_GT(qGray(ground.rgb()) - darkest, 120) << "ground " << qGray(ground.rgb()) << ", darkest " << darkest;
+}
+
 TEST_F(StepsRig, AHandleDraggedOntoAnotherRowOrMovedByKeysMovesItsStep) {
   sheettest::Window w;
   TaskEditorSheet* e = editorIn(w);

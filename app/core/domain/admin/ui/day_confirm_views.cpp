@@ -9,10 +9,12 @@
 #include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
@@ -22,6 +24,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -99,10 +104,10 @@ void DayConfirmBanner::render() {
     return;
   }
   if (!asking_) {
-    hide();
+    setShownWhenPlaced(this, false);
     return;
   }
-  show();
+  setShownWhenPlaced(this, true);
   auto* card = new ConfirmWell;
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 12, 12, 12);
@@ -110,7 +115,7 @@ void DayConfirmBanner::render() {
   const QString dayText = formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM"), t.localeName());
   auto* ask = new StyledText(kind_ == DayKind::housekeeping ? t.confirmBannerRound(dayText) : t.confirmBannerJobs(dayText),
                              [] { return AppType::style(600, 16); });
-  row->addWidget(ask, 1);
+  row->addWidget(ask, 1, Qt::AlignVCenter);
   QPointer<DayConfirmBanner> self(this);
   auto* button = new GlassSheetButton({.label = t.confirmBannerGotIt(),
                                        .onPressed = sending_ ? std::function<void()>() : std::function<void()>([self] {
@@ -118,7 +123,10 @@ void DayConfirmBanner::render() {
                                        }),
                                        .primary = true});
   button->setObjectName(QStringLiteral("day-confirm-got-it"));
-  row->addWidget(button, 0);
+  // A filled button as wide as its label and 24 on either side, at least 64: the text takes the rest.
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  button->setFixedWidth(std::max(64, int(std::ceil(textWidth(AppType::style(600, 16), t.confirmBannerGotIt()))) + 48));
+  row->addWidget(button, 0, Qt::AlignVCenter);
   l->addWidget(card);
 }
 

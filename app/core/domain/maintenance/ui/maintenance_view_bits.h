@@ -72,14 +72,16 @@ class StateSlot : public QWidget {
 };
 
 // A day's page: a header over the whole width (the day navigator and what goes with it), then the
-// day's list beside the open job on a desktop window.
+// day's list beside the open job on a desktop window. `listHead`, when asked for, stands over the
+// list in its own pane, above what scrolls.
 struct DayPage {
   QVBoxLayout* header;
   QVBoxLayout* column;
   QVBoxLayout* page = nullptr;
   QScrollArea* scroll = nullptr;
+  QVBoxLayout* listHead = nullptr;
 };
-inline DayPage buildDayPage(QWidget* page, const QString& emptyText) {
+inline DayPage buildDayPage(QWidget* page, const QString& emptyText, bool withListHead = false) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -89,7 +91,19 @@ inline DayPage buildDayPage(QWidget* page, const QString& emptyText) {
   column->setContentsMargins(16, 4, 16, 24);
   column->setSpacing(FlatWorkLook::kListGap);
   scroll->setWidget(new PageWidth(list, std::nullopt, true));
-  auto* host = new DetailHost(scroll, LumoGlyph::maintenance, emptyText);
+  QWidget* listSide = scroll;
+  QVBoxLayout* listHead = nullptr;
+  if (withListHead) {
+    listSide = new QWidget;
+    auto* stack = new QVBoxLayout(listSide);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    listHead = new QVBoxLayout;
+    listHead->setContentsMargins(16, 0, 16, 8);
+    stack->addLayout(listHead);
+    stack->addWidget(scroll, 1);
+  }
+  auto* host = new DetailHost(listSide, LumoGlyph::maintenance, emptyText);
   auto* headerBox = new QWidget;
   auto* header = new QVBoxLayout(headerBox);
   header->setContentsMargins(16, 12, 16, 8);
@@ -98,12 +112,13 @@ inline DayPage buildDayPage(QWidget* page, const QString& emptyText) {
   l->setSpacing(0);
   l->addWidget(new PageWidth(headerBox, std::nullopt, true));
   l->addWidget(host, 1);
-  return {header, column, l, scroll};
+  return {header, column, l, scroll, listHead};
 }
 
 // The two forms of a day's page, as the day list has them. On a phone the day navigator stands in
 // the header with the extras beside it; on a desktop window a glass title bar carries the title and
-// the extras, and a date pill across the page's width steps and picks the day.
+// the extras, and a date pill steps and picks the day: across the page's width, or over the list in
+// its pane when the page has a list head.
 class DayPageChrome {
  public:
   // `barOnly` stand in the title bar alone (the phone's navigator has its own refresh).
@@ -120,7 +135,7 @@ class DayPageChrome {
     frame_.header->addLayout(row_);
     pillSlot_ = new QVBoxLayout;
     pillSlot_->setContentsMargins(0, 0, 0, 0);
-    frame_.header->addLayout(pillSlot_);
+    (frame_.listHead ? frame_.listHead : frame_.header)->addLayout(pillSlot_);
   }
   // Builds the form that fits the window, when it changed.
   void apply() {

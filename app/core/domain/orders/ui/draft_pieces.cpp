@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -84,10 +85,7 @@ DraftDoorRow::DraftDoorRow(Options o, QWidget* parent) : QWidget(parent) {
     v->addWidget(body);
   }
   // A click anywhere on a field's row, its title too, lands in the field rather than nowhere.
-  if (o.field && !o.onTap) {
-    body->setFocusPolicy(Qt::ClickFocus);
-    body->setFocusProxy(o.field);
-  }
+  if (o.field && !o.onTap) KeyboardDismiss::focusOnTap(body, o.field);
 }
 
 QString draftStatusLabel(const AppLocalizations& t, const DraftRequest& request) {

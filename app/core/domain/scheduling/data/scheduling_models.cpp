@@ -88,23 +88,6 @@ SwapRequest SwapRequest::fromJson(const QJsonObject& row) {
   return s;
 }
 
-SwapAsk SwapAsk::fromJson(const QJsonObject& row) {
-  const JsonRow r(row, "swap request");
-  SwapAsk a;
-  a.request = SwapRequest::fromJson(row);
-  a.status = *swapStatusFromWire(r.text(QStringLiteral("status")));
-  a.note = r.optText(QStringLiteral("note"));
-  a.answer = r.optText(QStringLiteral("colleague_answer"));
-  a.answeredBy = r.optText(QStringLiteral("answered_by"));
-  const QJsonValue shift = row.value(QStringLiteral("planned_shifts"));
-  if (!shift.isObject()) r.fail(QStringLiteral("planned_shifts"), "the shift asked about");
-  const JsonRow s(shift.toObject(), "swap request's shift");
-  a.startsAt = s.instant(QStringLiteral("starts_at"));
-  a.endsAt = s.instant(QStringLiteral("ends_at"));
-  a.title = s.optText(QStringLiteral("title"));
-  return a;
-}
-
 DailyNote DailyNote::fromJson(const QJsonObject& row) {
   const JsonRow r(row, "daily note");
   DailyNote n;

@@ -62,21 +62,6 @@ struct SwapRequest {
   bool operator==(const SwapRequest&) const = default;
 };
 
-// A request as the colleague asked reads it: the shift it is about, the asker's note, where it stands
-// and the colleague's answer ("yes" or "no") once given.
-struct SwapAsk {
-  SwapRequest request;
-  SwapStatus status = SwapStatus::requested;
-  std::optional<QString> note;
-  std::optional<QString> answer;
-  std::optional<QString> answeredBy;
-  pobi::Instant startsAt;
-  pobi::Instant endsAt;
-  std::optional<QString> title;
-
-  [[nodiscard]] static SwapAsk fromJson(const QJsonObject& row);
-};
-
 // A row of "daily_notes": the managers' note of one organisation day.
 struct DailyNote {
   QString id;
@@ -90,7 +75,5 @@ struct DailyNote {
 };
 
 inline const QString kSwapRequestColumns = QStringLiteral("id,org_id,shift_id,from_worker,to_worker,note,status");
-inline const QString kSwapAskColumns =
-    kSwapRequestColumns + QStringLiteral(",colleague_answer,answered_by,planned_shifts(starts_at,ends_at,title)");
 
 }  // namespace app

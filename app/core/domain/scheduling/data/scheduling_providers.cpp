@@ -77,11 +77,6 @@ QCoro::Task<QList<SwapRequest>> readOpenSwaps(pobi::Ref& ref) {
   co_return co_await repo.openSwaps();
 }
 
-QCoro::Task<std::optional<SwapAsk>> readSwapAsk(pobi::Ref& ref, QString requestId) {
-  const SchedulingRepository repo = ref.watch(schedulingRepositoryProvider);
-  co_return co_await repo.swapAsk(std::move(requestId));
-}
-
 QCoro::Task<QList<Unavailability>> readPendingTimeOff(pobi::Ref& ref) {
   const SchedulingRepository repo = ref.watch(schedulingRepositoryProvider);
   co_return co_await repo.pendingTimeOff();
@@ -127,7 +122,6 @@ namespace scheduling_providers {
 
 void invalidateSchedulingCaches(pobi::ProviderContainer& c) {
   c.invalidate(openSwapsProvider);
-  c.invalidate(swapAskProvider);
   c.invalidate(myUnavailabilityProvider);
   c.invalidate(weekUnavailabilityProvider);
   c.invalidate(pendingTimeOffProvider);

@@ -20,7 +20,6 @@ namespace app {
 QCoro::Task<QList<PlannedShift>> readWeekSchedule(pobi::Ref& ref, QDate week);
 QCoro::Task<QList<Unavailability>> readWeekUnavailability(pobi::Ref& ref, QDate week);
 QCoro::Task<std::optional<DailyNote>> readDailyNote(pobi::Ref& ref, QDate day);
-QCoro::Task<std::optional<SwapAsk>> readSwapAsk(pobi::Ref& ref, QString requestId);
 int countWeekDrafts(pobi::Ref& ref, QDate week);
 QCoro::Task<QList<ShiftTemplate>> readShiftTemplates(pobi::Ref& ref);
 QCoro::Task<QList<SwapRequest>> readOpenSwaps(pobi::Ref& ref);
@@ -46,9 +45,6 @@ inline const pobi::FutureProvider<QList<ShiftTemplate>> shiftTemplatesProvider{
     QStringLiteral("shiftTemplatesProvider"), readShiftTemplates, pobi::Lifetime::autoDispose};
 inline const pobi::FutureProvider<QList<SwapRequest>> openSwapsProvider{QStringLiteral("openSwapsProvider"),
                                                                         readOpenSwaps};
-// One request as the colleague asked sees it; none once it is out of their sight.
-inline const pobi::FutureProviderFamily<std::optional<SwapAsk>, QString> swapAskProvider{
-    QStringLiteral("swapAskProvider"), readSwapAsk, pobi::Lifetime::autoDispose};
 inline const pobi::FutureProvider<QList<Unavailability>> pendingTimeOffProvider{
     QStringLiteral("pendingTimeOffProvider"), readPendingTimeOff};
 inline const pobi::FutureProvider<QList<Unavailability>> decidedTimeOffProvider{

@@ -283,21 +283,6 @@ QCoro::Task<void> SchedulingRepository::decideSwap(QString requestId, bool appro
   co_await client_->rpc(QStringLiteral("decide_swap"), args).execute();
 }
 
-QCoro::Task<std::optional<SwapAsk>> SchedulingRepository::swapAsk(QString requestId) const {
-  const std::optional<QJsonObject> row = co_await client_->from(QStringLiteral("shift_swap_requests"))
-                                             .select(kSwapAskColumns)
-                                             .eq(QStringLiteral("id"), requestId)
-                                             .maybeSingle();
-  if (!row) co_return std::nullopt;
-  co_return SwapAsk::fromJson(*row);
-}
-
-QCoro::Task<void> SchedulingRepository::answerSwap(QString requestId, bool yes) const {
-  const QJsonObject args{{QStringLiteral("p_request"), requestId}, {QStringLiteral("p_yes"), yes}};
-  const auto query = client_->rpc(QStringLiteral("answer_swap_v1"), args);
-  co_await query.execute();
-}
-
 // Time off and unavailability ----------------------------------------------------------------------
 
 QCoro::Task<QList<Unavailability>> SchedulingRepository::myUnavailability(QString orgId, QString workerId) const {

@@ -113,10 +113,6 @@ class SchedulingRepository {
                                               QString orgId, QString shiftId, std::optional<QString> toWorker) const;
   [[nodiscard]] QCoro::Task<void> withdrawSwap(QString id) const;
   [[nodiscard]] QCoro::Task<void> decideSwap(QString requestId, bool approve, std::optional<QString> toWorker) const;
-  // The request as the colleague asked sees it; none once it is out of their sight.
-  [[nodiscard]] QCoro::Task<std::optional<SwapAsk>> swapAsk(QString requestId) const;
-  // The colleague asked answers whether they can take the shift.
-  [[nodiscard]] QCoro::Task<void> answerSwap(QString requestId, bool yes) const;
 
   // Time off and unavailability ----------------------------------------------------------------------
   [[nodiscard]] QCoro::Task<QList<Unavailability>> myUnavailability(QString orgId, QString workerId) const;

@@ -28,6 +28,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/pickers/team_shortcuts.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -115,12 +116,18 @@ QWidget* infoNote(const QString& text, const QString& key) {
   return w;
 }
 
-// A small round button with a glyph.
+// A small round button with a glyph: dark on the page, or light on a disc of its own.
 QWidget* roundButton(LumoGlyph glyph, double side, const QString& key, const QString& tooltip, std::function<void()> onTap,
-                     bool dark = false) {
-  auto* icon = new LumoIcon(glyph, side * 0.55, dark ? AppTheme::colors().cream : AppTheme::colors().ink);
+                     std::optional<QColor> disc = std::nullopt) {
+  auto* icon = new LumoIcon(glyph, side * 0.55, disc ? AppTheme::colors().cream : AppTheme::colors().ink);
   icon->setFixedSize(int(side), int(side));
   icon->setAutoFillBackground(false);
+  if (disc)
+    paintBehind(icon, [fill = *disc](QPainter& p, QWidget& w) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(fill);
+      p.drawEllipse(QRectF(w.rect()));
+    });
   auto* press = new PressFeedback(icon, PressKind::pill);
   press->setObjectName(key);
   press->setToolTip(tooltip);
@@ -163,7 +170,7 @@ class PendingTile : public QWidget {
       if (!img.isNull()) picture_ = QPixmap::fromImage(img.scaledToWidth(192, Qt::SmoothTransformation));
     }
     auto* remove = roundButton(LumoGlyph::close, D::kPendingRemove, QStringLiteral("task-pending-remove-%1").arg(index),
-                               uiTexts(this).commonRemove(), std::move(onRemove), true);
+                               uiTexts(this).commonRemove(), std::move(onRemove), D::pendingRemoveGround());
     remove->setParent(this);
     remove->move(width() - int(D::kPendingRemove) - 2, 2);
     setObjectName(QStringLiteral("task-pending-%1").arg(index));
@@ -183,11 +190,6 @@ class PendingTile : public QWidget {
       p.fillPath(box, D::cameraGround());
     }
     if (video_) LumoIcon::paint(p, QRectF(4, height() - 22, 18, 18), LumoGlyph::video, Qt::white, 16, {}, layoutDirection());
-    p.setClipping(false);
-    // The remove disc's ground.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 150));
-    p.drawEllipse(QRectF(width() - D::kPendingRemove - 2, 2, D::kPendingRemove, D::kPendingRemove));
   }
 
  private:
@@ -315,7 +317,7 @@ TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorA
                                     .onSubmitted = [this](const QString& s) { addStep(s); }});
   er->addWidget(stepField_, 1);
   er->addWidget(roundButton(LumoGlyph::plus, 40, QStringLiteral("task-step-add"), t.taskAddStepTooltip(),
-                            [this] { addStep(stepField_->text()); }, true));
+                            [this] { addStep(stepField_->text()); }, D::stepAddGround()));
   column->layout()->addWidget(entry);
 
   footSlot_ = slotBox(8);

@@ -142,7 +142,6 @@ QCoro::Task<QString> loadOrgTimezone(pobi::Ref& ref) {
   const OrgSettings settings = co_await ref.future(orgSettingsProvider);
   const QString zone = settings.timezone();
   OrgClock::setTimezone(zone);
-  OrgClock::setWeekStart(settings.weekStart());
   OrgMoney::set(settings.currencyEffective());
   rememberOnDevice(prefs, kOrgTimezoneKey, zone);
   rememberOnDevice(prefs, kOrgCurrencyKey, settings.currencyEffective());

@@ -124,7 +124,7 @@ QCoro::Task<void> ChannelScreen::pickGallery() {
 QCoro::Task<void> ChannelScreen::pickCamera() {
   QPointer<ChannelScreen> self(this);
   // Without a camera on this device the sheet says so and offers the files instead.
-  auto taking = showAddPhotosSheet(this, {.allowVideo = true, .mode = AddPhotoMode::cameraOnly});
+  auto taking = showAddPhotosSheet(this, {.allowVideo = true, .mode = AddPhotoMode::cameraOnly, .review = false});
   const QList<PickedPhoto> taken = co_await std::move(taking);
   if (!self || taken.isEmpty()) co_return;
   QList<MediaToSend> items;

@@ -621,7 +621,11 @@ void ChannelScreen::render() {
     next.unite(hidden.value());
     s_.hidden = next;
   }
-  if (const auto votes = watch_->watch(channelVotesProvider(chatId_)); votes.hasValue()) s_.seedVotes(votes.value());
+  if (const auto votes = watch_->watch(channelVotesProvider(chatId_)); votes.hasValue()) {
+    if (!s_.votesSeeded) s_.seedVotes(votes.value());
+    else if (!votes.isLoading() && !votes.value().isSharedWith(votesRead_)) s_.votesReloaded(votes.value(), myId());
+    votesRead_ = votes.value();
+  }
   (void)watch_->watch(channelPinsProvider(chatId_));
   refreshPinStrip();
   (void)watch_->watch(chatOutboxProvider);
@@ -1269,11 +1273,10 @@ void ChannelScreen::subscribe() {
   });
   for (E event : {E::insert, E::update})
     on(event, QStringLiteral("chat_poll_votes"), [self](const LiveChange& ch) {
-      self->s_.voteArrived(ChatPollVote::fromJson(ch.newRow));
-      self->refreshRows();
+      if (self->s_.voteArrived(ChatPollVote::fromJson(ch.newRow), self->myId())) self->refreshRows();
     });
   on(E::remove, QStringLiteral("chat_poll_votes"), [self](const LiveChange& ch) {
-    if (self->s_.voteRemoved(ch.oldRow)) self->refreshRows();
+    if (self->s_.voteRemoved(ch.oldRow, self->myId())) self->refreshRows();
   });
   for (E event : {E::insert, E::update})
     on(event, QStringLiteral("chat_reactions"), [self](const LiveChange& ch) {
@@ -1594,7 +1597,9 @@ QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
   const QString me = myId();
   if (me.isEmpty() || poll.closedAt) co_return;
   const QList<ChatPollVote> before = s_.votes;
-  s_.voteArrived(ChatPollVote{.messageId = poll.id, .optionId = optionId, .userId = me});
+  s_.votes = ConversationState::withVote(s_.votes, ChatPollVote{.messageId = poll.id, .optionId = optionId, .userId = me});
+  // Until the write ends, reads and live rows of my vote on this poll leave it as shown.
+  s_.votesInFlight.append(poll.id);
   refreshRows();
   QPointer<ChannelScreen> self(this);
   const auto repo = c_.read(chatRepositoryProvider);
@@ -1610,6 +1615,7 @@ QCoro::Task<void> ChannelScreen::vote(ChatMessage poll, QString optionId) {
     const AppLocalizations& t = uiTexts(this);
     AppFeedback::error(this, looksOffline(failure) ? t.commonOffline() : t.chatVoteFailed());
   }
+  if (self) s_.votesInFlight.removeOne(poll.id);
 }
 
 QCoro::Task<void> ChannelScreen::deleteForEveryone(ChatMessage message) {

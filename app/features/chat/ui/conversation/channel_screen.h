@@ -227,6 +227,7 @@ class ChannelScreen : public QWidget {
   bool showingSavedCopy_ = false;
   QList<ChatMessage> lastPage_;
   bool hasLastPage_ = false;
+  QList<ChatPollVote> votesRead_;  // the votes provider's list last taken in
   std::optional<ChatMessage> replyTo_;
   QSet<QString> revealedHidden_;
   bool markReadPending_ = false;

@@ -188,7 +188,8 @@ QCoro::Task<void> ChannelScreen::unvote(ChatMessage poll) {
   const QString me = myId();
   if (me.isEmpty() || poll.closedAt) co_return;
   const QList<ChatPollVote> before = s_.votes;
-  s_.voteRemoved({{"message_id", poll.id}, {"user_id", me}});
+  s_.votes = ConversationState::withoutVotesOf(s_.votes, poll.id, me);
+  s_.votesInFlight.append(poll.id);
   refreshRows();
   QPointer<ChannelScreen> self(this);
   const auto repo = c_.read(chatRepositoryProvider);
@@ -205,6 +206,7 @@ QCoro::Task<void> ChannelScreen::unvote(ChatMessage poll) {
       AppFeedback::error(this, looksOffline(failure) ? t.commonOffline() : t.chatVoteFailed());
     }
   }
+  if (self) s_.votesInFlight.removeOne(poll.id);
 }
 
 QCoro::Task<void> ChannelScreen::askClosePoll(ChatMessage poll) {

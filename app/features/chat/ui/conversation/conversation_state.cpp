@@ -2,6 +2,7 @@
 
 #include "app/core/domain/chat/logic/page_merge.h"
 #include "app/core/util/room_at_end.h"
+#include "app/features/chat/logic/poll_votes.h"
 
 #include <utility>
 
@@ -118,15 +119,26 @@ QList<ChatPollVote> ConversationState::withVote(const QList<ChatPollVote>& list,
   return out;
 }
 
-void ConversationState::voteArrived(const ChatPollVote& vote) { votes = withVote(votes, vote); }
+QList<ChatPollVote> ConversationState::withoutVotesOf(const QList<ChatPollVote>& list, const QString& messageId,
+                                                      const QString& userId) {
+  QList<ChatPollVote> out;
+  for (const ChatPollVote& v : list)
+    if (!(v.messageId == messageId && v.userId == userId)) out.append(v);
+  return out;
+}
 
-bool ConversationState::voteRemoved(const QJsonObject& oldRow) {
+bool ConversationState::voteArrived(const ChatPollVote& vote, const QString& myId) {
+  if (vote.userId == myId && votesInFlight.contains(vote.messageId)) return false;
+  votes = withVote(votes, vote);
+  return true;
+}
+
+bool ConversationState::voteRemoved(const QJsonObject& oldRow, const QString& myId) {
   const QString messageId = oldRow.value(QStringLiteral("message_id")).toString();
   const QString userId = oldRow.value(QStringLiteral("user_id")).toString();
   if (messageId.isEmpty() || userId.isEmpty()) return false;
-  QList<ChatPollVote> out;
-  for (const ChatPollVote& v : votes)
-    if (!(v.messageId == messageId && v.userId == userId)) out.append(v);
+  if (userId == myId && votesInFlight.contains(messageId)) return false;
+  QList<ChatPollVote> out = withoutVotesOf(votes, messageId, userId);
   const bool changed = out.size() != votes.size();
   votes = out;
   return changed;
@@ -138,6 +150,11 @@ void ConversationState::seedVotes(const QList<ChatPollVote>& server) {
   QList<ChatPollVote> out = server;
   for (const ChatPollVote& early : votes) out = withVote(out, early);
   votes = out;
+}
+
+void ConversationState::votesReloaded(const QList<ChatPollVote>& server, const QString& myId) {
+  const QSet<QString> inFlight(votesInFlight.cbegin(), votesInFlight.cend());
+  votes = votesAfterRead(votes, myId.isEmpty() ? std::nullopt : std::optional<QString>(myId), server, inFlight);
 }
 
 bool ConversationState::hideArrived(const QJsonObject& newRow) {

@@ -38,6 +38,8 @@ class ConversationState {
   QSet<QString> hidden;
   QList<ChatPollVote> votes;
   bool votesSeeded = false;
+  // Polls with a vote write of mine running, once per write.
+  QStringList votesInFlight;
   QHash<QString, ChatMessage> farMessages;
   QSet<QString> farRequested;
   QHash<QString, ChatMessage> updatesWhileLoading;
@@ -59,8 +61,10 @@ class ConversationState {
   bool updateArrived(const ChatMessage& message);
   bool reactionArrived(const ChatReaction& reaction);
   bool reactionRemoved(const QJsonObject& oldRow);
-  void voteArrived(const ChatPollVote& vote);
-  bool voteRemoved(const QJsonObject& oldRow);
+  // My own vote on a poll whose write still runs is left as I made it: what arrives is an earlier
+  // write of mine. True when the votes changed.
+  bool voteArrived(const ChatPollVote& vote, const QString& myId);
+  bool voteRemoved(const QJsonObject& oldRow, const QString& myId);
   bool hideArrived(const QJsonObject& newRow);
   bool readChanged(const QJsonObject& newRow);
   // An earlier page (newest first) under the run, with the updates held while it loaded.
@@ -72,6 +76,8 @@ class ConversationState {
   void placeUnread(const QString& myId);
   // Seeds the votes once; votes that arrived live before stay on top.
   void seedVotes(const QList<ChatPollVote>& server);
+  // A later read of the votes replaces them, except my votes on polls whose write still runs.
+  void votesReloaded(const QList<ChatPollVote>& server, const QString& myId);
   // Whoever wrote a message has read the chat at least up to it: the read marks rise to that. Marks
   // only rise, so only messages that joined the run at its end since the last call are looked at.
   void proveReads();
@@ -86,6 +92,8 @@ class ConversationState {
 
   [[nodiscard]] static ReadMap mergeReads(const ReadMap& current, const ReadMap& incoming);
   [[nodiscard]] static QList<ChatPollVote> withVote(const QList<ChatPollVote>& votes, const ChatPollVote& vote);
+  [[nodiscard]] static QList<ChatPollVote> withoutVotesOf(const QList<ChatPollVote>& votes, const QString& messageId,
+                                                          const QString& userId);
   [[nodiscard]] static ChatMessage fromOutgoing(const OutgoingMessage& entry);
 
  private:

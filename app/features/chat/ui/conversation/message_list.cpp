@@ -732,9 +732,12 @@ struct Mirror {
 };
 
 void pill(QPainter& p, const QRectF& r, const QColor& fill) {
+  // The pen is put back: a big emoji drawn after the day's pill needs one, or it draws nothing.
+  p.save();
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  p.restore();
 }
 
 QPainterPath bubblePath(const QRectF& b, bool squareStart, bool squareEnd) {

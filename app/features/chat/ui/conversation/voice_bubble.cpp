@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/media/viewer_rules.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 #include "app/l10n/app_localizations.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int kHeights[kVoiceBars] = {6, 10, 16, 12, 20, 14, 8, 18, 22, 12, 7, 15, 19, 11, 6, 13, 17, 9, 5, 12, 16, 8, 6};
 constexpr double kBarW = 3;
 constexpr double kBarGap = 2;
-constexpr double kWaveW = kVoiceBars * kBarW + (kVoiceBars - 1) * kBarGap;
 
 }  // namespace
 
@@ -34,8 +34,8 @@ QRectF voiceWaveRect(const QRectF& c, bool rtl) {
 }
 
 double voiceFractionAt(const QRectF& wave, double x, bool rtl) {
-  const double from = rtl ? wave.right() - x : x - wave.left();
-  return std::clamp(from / kWaveW, 0.0, 1.0);
+  // Over the whole seek bar, so the end of the column is the end of the note, past the last bar.
+  return scrubFractionAt(x - wave.left(), wave.width(), rtl);
 }
 
 int voicePlayedBars(double fraction) { return int(std::lround(std::clamp(fraction, 0.0, 1.0) * kVoiceBars)); }

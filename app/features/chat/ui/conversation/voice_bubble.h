@@ -27,7 +27,8 @@ inline constexpr int kVoiceBars = 23;
 // Within the content box `c` (mirrored for right to left): the button and the waveform.
 [[nodiscard]] QRectF voiceButtonRect(const QRectF& c, bool rtl);
 [[nodiscard]] QRectF voiceWaveRect(const QRectF& c, bool rtl);
-// The share of the note under `x` on the waveform, 0..1, filling from the start side.
+// The share of the note under `x` on the seek bar (the whole column, not only its bars), 0..1,
+// from the start side.
 [[nodiscard]] double voiceFractionAt(const QRectF& wave, double x, bool rtl);
 // How many of the bars are played at `fraction`.
 [[nodiscard]] int voicePlayedBars(double fraction);

@@ -264,7 +264,7 @@ struct ShareInSteps {
     if (rows.hasValue()) {
       for (const ChannelSummary& row : rows.value()) {
         if (row.channelId != chatId) continue;
-        [[maybe_unused]] auto opening = openChat(context, chatId, true);
+        [[maybe_unused]] auto opening = openChatInPlace(context, chatId);
         co_return;
       }
     }
@@ -510,7 +510,7 @@ struct ShareInSteps {
     }
     if (!leftOut.isEmpty()) parts.append(t.shareLeftOut(leftOutWords(t, leftOut)));
     if (failed.isEmpty() && leftOut.isEmpty() && chats.size() == 1 && context) {
-      [[maybe_unused]] auto opening = openChat(context, chats.first().chatId, true);
+      [[maybe_unused]] auto opening = openChatInPlace(context, chats.first().chatId);
       co_return;
     }
     if (parts.isEmpty() || !context) co_return;

@@ -7,6 +7,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/plan_look.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/buttons/pills.h"
@@ -89,9 +90,20 @@ AdminCalendarScreen::AdminCalendarScreen(pobi::ProviderContainer& providers, QWi
   watch_->rebuildNow();
 }
 
-void AdminCalendarScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
+// The title row's one action: the way into the flats setup.
+std::vector<QWidget*> AdminCalendarScreen::titleActions() {
+  const AppLocalizations& t = uiTexts(this);
+  QPointer<AdminCalendarScreen> self(this);
+  auto* inventory = new ActionPill(
+      t.calCleaningSettings(),
+      [self] {
+        if (!self) return;
+        const AppLocalizations& texts = uiTexts(self);
+        [[maybe_unused]] auto opening = pushPage(self, new AdminFlatsScreen(self->providers_), texts.calFlatsAndChecklist());
+      },
+      LumoGlyph::houseFlats, true);
+  inventory->setObjectName(QStringLiteral("calendar-inventory"));
+  return {inventory};
 }
 
 void AdminCalendarScreen::shiftMonth(int delta) {
@@ -114,20 +126,6 @@ void AdminCalendarScreen::render() {
   auto* l = new QVBoxLayout(body);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(P::kListGap);
-  // The way into the flats setup.
-  auto* actions = new QHBoxLayout;
-  actions->setContentsMargins(0, 0, 0, 0);
-  actions->addStretch(1);
-  auto* inventory = new ActionPill(
-      t.calCleaningSettings(),
-      [this] {
-        const AppLocalizations& texts = uiTexts(this);
-        [[maybe_unused]] auto opening = pushPage(this, new AdminFlatsScreen(providers_), texts.calFlatsAndChecklist());
-      },
-      LumoGlyph::houseFlats, true);
-  inventory->setObjectName(QStringLiteral("calendar-inventory"));
-  actions->addWidget(inventory);
-  l->addLayout(actions);
   l->addWidget(new MonthHeader(month_, [this] { shiftMonth(-1); }, [this] { shiftMonth(1); }));
   if (summaries.hasValue()) {
     const DayCounts counts = summaries.value();
@@ -186,7 +184,7 @@ void UnfinishedFlatsCard::render() {
   dropCardRows(layout());
   shown_ = nullptr;
   if (!flats.hasValue() || flats.value().isEmpty()) {
-    hide();
+    setShownWhenPlaced(this, false);
     return;
   }
   const AppLocalizations& t = uiTexts(this);
@@ -196,7 +194,7 @@ void UnfinishedFlatsCard::render() {
                                 [this] { [[maybe_unused]] auto opening = openUnfinished(this, &providers_); },
                                 int(flats.value().size()));
   layout()->addWidget(shown_);
-  show();
+  setShownWhenPlaced(this, true);
 }
 
 }  // namespace app

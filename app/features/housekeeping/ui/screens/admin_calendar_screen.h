@@ -2,7 +2,9 @@
 // One month of cleaning days: per day the places (planned and waiting from today on, planned only
 // before today), the housekeepers and a progress bar; a legend for today; and under the month the
 // card of flats left unfinished on earlier days. A day opens its day builder; coming back refreshes
-// the month.
+// the month. It stands in a page titled "Cleaning", whose title row carries its way into the flats
+// setup.
+#include "app/core/ui/shell/split_page.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -16,17 +18,17 @@ class WatchScope;
 
 namespace app {
 
-class AdminCalendarScreen : public QWidget {
+class AdminCalendarScreen : public QWidget, public PushedPageActions {
   Q_OBJECT
  public:
   explicit AdminCalendarScreen(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+  [[nodiscard]] std::vector<QWidget*> titleActions() override;
   [[nodiscard]] QDate month() const { return month_; }
   void shiftMonth(int delta);
   // Opens the day builder of that day and refreshes the month once it is closed.
   void openDay(const QDate& day);
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -116,12 +116,12 @@ QString occupancyHelp(Occupancy o, const AppLocalizations& t) {
 // The sheet's body: a header and one row per movement.
 class OccupancySheet : public QWidget {
  public:
-  OccupancySheet(const QString& flatName, std::optional<Occupancy> current) {
+  OccupancySheet(const QString& flatName, const QString& question, std::optional<Occupancy> current) {
     const AppLocalizations& t = uiTexts(this);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(20, 8, 20, 20);
     l->setSpacing(14);
-    l->addWidget(new GlassSheetHeader({.title = t.dayOccupancyQuestion(), .eyebrow = flatName,
+    l->addWidget(new GlassSheetHeader({.title = question, .eyebrow = flatName,
                                        .closeKey = QStringLiteral("occupancy-close")}));
     auto* rows = new QWidget;
     auto* rl = new QVBoxLayout(rows);
@@ -292,9 +292,15 @@ OccupancyChip::OccupancyChip(Occupancy occupancy, QWidget* parent)
   setToolTip(OccupancyX::description(occupancy, uiTexts(this)));
 }
 
-QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName,
+QString occupancyQuestion(const AppLocalizations& t, QDate day, std::optional<QDate> today) {
+  if (today && day == *today) return t.dayOccupancyQuestion();
+  if (today && day == today->addDays(1)) return t.dayOccupancyQuestionTomorrow();
+  return t.dayOccupancyQuestionOn(dayShort(day, t));
+}
+
+QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QString question,
                                                          std::optional<Occupancy> current) {
-  auto showing = showLiquidGlassSheet<int>(context, new OccupancySheet(flatName, current));
+  auto showing = showLiquidGlassSheet<int>(context, new OccupancySheet(flatName, question, current));
   const std::optional<int> picked = co_await std::move(showing);
   if (!picked || *picked < 0 || *picked > int(Occupancy::service)) co_return std::nullopt;
   co_return Occupancy(*picked);
@@ -442,13 +448,13 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
       press->setEnabled(!in_.busy);
       press->setOnTap([this, place, name] {
         QPointer<AssignmentCard> self(this);
-        [[maybe_unused]] auto asking = [](QPointer<AssignmentCard> card, AssignmentFlat p, QString n,
+        [[maybe_unused]] auto asking = [](QPointer<AssignmentCard> card, AssignmentFlat p, QString n, QString question,
                                           std::function<void(const AssignmentFlat&, Occupancy)> set)
             -> QCoro::Task<void> {
-          auto sheet = showOccupancySheet(card, n, p.occupancy);
+          auto sheet = showOccupancySheet(card, n, question, p.occupancy);
           const std::optional<Occupancy> chosen = co_await std::move(sheet);
           if (chosen && card && set) set(p, *chosen);
-        }(self, place, name, a_.onSetOccupancy);
+        }(self, place, name, in_.occupancyQuestion, a_.onSetOccupancy);
       });
       sl->addWidget(press, 0, Qt::AlignCenter);
     }
@@ -584,7 +590,6 @@ void AdminDayBuilderScreen::resizeEvent(QResizeEvent* e) {
 void AdminDayBuilderScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   applyForm();
-  TopReserve::applyTo(column_, this, 12);
 }
 
 AssignmentCard* AdminDayBuilderScreen::card(const QString& roundId) const {
@@ -774,7 +779,8 @@ void AdminDayBuilderScreen::renderNow() {
                                 .shownName = shown,
                                 .busy = busy_,
                                 .confirmation = confirmationFor(confirmations, DayKind::housekeeping, round.housekeeperId),
-                                .zone = zone};
+                                .zone = zone,
+                                .occupancyQuestion = occupancyQuestion(t, day_, today())};
     AssignmentCard::Actions actions{
         .onFold = [this, id = round.housekeeperId] { providers_.notifier(cardFoldsProvider(kFoldGroup)).toggle(id); },
         .onRemove = [this, round, name] { [[maybe_unused]] auto removing = removeAssignment(round, name); },
@@ -961,7 +967,7 @@ QCoro::Task<void> AdminDayBuilderScreen::addFlat(DailyAssignment round) {
     QString name;
     for (const Flat& f : *flats)
       if (f.id() == first.id()) name = f.name();
-    auto occupancy = showOccupancySheet(self, name);
+    auto occupancy = showOccupancySheet(self, name, occupancyQuestion(uiTexts(self), day_, today()));
     const std::optional<Occupancy> chosen = co_await std::move(occupancy);
     if (!chosen || !self) co_return;
     write = PlaceToAdd{.flatId = first.id(), .occupancy = *chosen};
@@ -1241,7 +1247,8 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
 
 QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
   QPointer<AdminDayBuilderScreen> self(this);
-  auto asking = showOccupancySheet(this, pair.flat.name(), occupancyOf(pair.status));
+  auto asking = showOccupancySheet(this, pair.flat.name(), occupancyQuestion(uiTexts(this), day_, today()),
+                                   occupancyOf(pair.status));
   const std::optional<Occupancy> chosen = co_await std::move(asking);
   if (!chosen || !self) co_return;
   const DayStatus next = dayStatusOf(*chosen);

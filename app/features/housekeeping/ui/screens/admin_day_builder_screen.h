@@ -36,6 +36,8 @@ class WatchScope;
 namespace app {
 
 class AppLocalizations;
+
+class AppLocalizations;
 class GlassSearchField;
 class OptimisticReorder;
 
@@ -47,8 +49,12 @@ class OccupancyChip : public AppPill {
 };
 
 // "2 of 5 have seen their day"; nothing, and no room taken, when nobody is counted.
-// Asks what happens at a flat today; none when closed without a choice.
-QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName,
+// What the occupancy sheet asks, naming the day it is for: today, tomorrow, or its date (also when
+// today is not known yet).
+[[nodiscard]] QString occupancyQuestion(const AppLocalizations& t, QDate day, std::optional<QDate> today);
+// Asks what happens at a flat on a day (`question`, from occupancyQuestion); none when closed
+// without a choice.
+QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QString question,
                                                          std::optional<Occupancy> current = std::nullopt);
 
 // One round: the housekeeper, the size, who planned it, and its places, in order.
@@ -64,6 +70,7 @@ class AssignmentCard : public QWidget {
     bool busy = false;
     std::optional<DayConfirmation> confirmation;
     QString zone;
+    QString occupancyQuestion;  // what the sheet of a place's movement asks
   };
   struct Actions {
     std::function<void()> onFold;

@@ -89,6 +89,7 @@ AdminFlatsScreen::AdminFlatsScreen(pobi::ProviderContainer& providers, QWidget* 
   setObjectName(QStringLiteral("admin-flats"));
   const AppLocalizations& t = uiTexts(this);
   top_ = setupColumn(this);
+  top_->setContentsMargins(0, 4, 0, 0);
   bar_ = new FrameTabBar({t.checklistTargetFlats(), t.jobChecklistTitle(), t.flatsTabOptions(), t.flatMenuLinen(),
                           t.flatsTabArea(), t.flatsTabBuilding()},
                          0, [this](int i) { selectTab(i); });
@@ -115,11 +116,6 @@ AdminFlatsScreen::AdminFlatsScreen(pobi::ProviderContainer& providers, QWidget* 
   stack_->addWidget(
       optionTab(QStringLiteral("flats-building-tab"), t.flatsBuildingBlurb(), {FlatOptionKind::building}));
   top_->addWidget(stack_, 1);
-}
-
-void AdminFlatsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(top_, this, 4);
 }
 
 void AdminFlatsScreen::selectTab(int index) {

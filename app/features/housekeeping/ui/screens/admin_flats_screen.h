@@ -37,7 +37,6 @@ class AdminFlatsScreen : public QWidget {
   [[nodiscard]] int currentTab() const;
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   pobi::ProviderContainer& providers_;

@@ -225,6 +225,7 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   page_->addWidget(scroll_, 1);
 
   tray_ = new ChecklistFinishTray(QStringLiteral("checklist-finish"), [this] { finish(); }, this);
+  trayStack_ = new ChecklistTrayStack(this, tray_, content_, bottomPad_);
 
   if (day_) {
     roundSub_ = providers_.listen(myDayProvider(*day_), [this] { followRound(); });
@@ -641,14 +642,8 @@ void FlatChecklistScreen::render() {
   placeTray();
 }
 
-// The list ends with room for the whole tray, its line wrapped at this width too. The tray's own
-// flag decides, not whether it shows yet: a page laid out before it is shown keeps the room.
 void FlatChecklistScreen::placeTray() {
-  if (!tray_) return;
-  const int h = std::max(tray_->sizeHint().height(), tray_->heightForWidth(width()));
-  tray_->setGeometry(0, height() - h, width(), h);
-  tray_->raise();
-  bottomPad_->setFixedHeight(tray_->isHidden() ? 16 : h + 16);
+  if (trayStack_) trayStack_->place();
 }
 
 void FlatChecklistScreen::resizeEvent(QResizeEvent* e) {
@@ -747,7 +742,7 @@ QCoro::Task<void> FlatChecklistScreen::toggleFlow(QString lineId, bool done) {
     for (const AssignmentChecklistItem& l : lines_) ticked += (l.id == lineId ? done : l.isDone()) ? 1 : 0;
     if (!askedToFinish_ && !lines_.isEmpty() && shownProgress() != Progress::finished && ticked == lines_.size()) {
       askedToFinish_ = true;
-      co_await askToFinish();
+      co_await askToFinish(0);
     }
   } catch (...) {
     caught = std::current_exception();
@@ -806,11 +801,14 @@ QCoro::Task<void> FlatChecklistScreen::raiseIssueFlow(QString lineId) {
   auto awaiting10 = setStatusFlow(lineId, ChecklistStatus::issue, note.isEmpty() ? std::nullopt : std::optional<QString>(note));
   co_await std::move(awaiting10);
   if (!self) co_return;
-  int answered = 0;
-  for (const AssignmentChecklistItem& l : before) answered += (l.id == lineId || !(l.status == ChecklistStatus::pending)) ? 1 : 0;
+  int answered = 0, raised = 0;
+  for (const AssignmentChecklistItem& l : before) {
+    answered += (l.id == lineId || !(l.status == ChecklistStatus::pending)) ? 1 : 0;
+    raised += (l.id == lineId || l.status == ChecklistStatus::issue) ? 1 : 0;
+  }
   if (!askedToFinish_ && !before.isEmpty() && shownProgress() != Progress::finished && answered == before.size()) {
     askedToFinish_ = true;
-    co_await askToFinish();
+    co_await askToFinish(raised);
   }
 }
 
@@ -835,11 +833,13 @@ QCoro::Task<bool> FlatChecklistScreen::startedFirst() {
   co_return co_await std::move(awaiting12);
 }
 
-QCoro::Task<void> FlatChecklistScreen::askToFinish() {
+QCoro::Task<void> FlatChecklistScreen::askToFinish(int raised) {
   QPointer<FlatChecklistScreen> self = this;
   const AppLocalizations& t = uiTexts(this);
+  // Raised lines are answered, not ticked: the question says so.
   auto awaiting13 = showSheetConfirm(this, {.title = t.checklistAllDoneTitle(),
-                                                     .message = t.checklistAllDoneBody(),
+                                                     .message = raised > 0 ? t.checklistAllDoneRaisedBody(raised)
+                                                                           : t.checklistAllDoneBody(),
                                                      .confirmLabel = t.commonFinish(),
                                                      .cancelLabel = t.checklistPromptDecline(),
                                                      .glyph = LumoGlyph::tickRing});

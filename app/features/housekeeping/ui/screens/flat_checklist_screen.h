@@ -32,6 +32,7 @@ namespace app {
 class ChecklistCard;
 class ChecklistComposer;
 class ChecklistFinishTray;
+class ChecklistTrayStack;
 class ChecklistLeadCard;
 class ChecklistLine;
 class ChecklistSectionLabel;
@@ -89,7 +90,8 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<void> setStatusFlow(QString lineId, ChecklistStatus status, std::optional<QString> note);
   QCoro::Task<void> raiseIssueFlow(QString lineId);
   QCoro::Task<bool> startedFirst();
-  QCoro::Task<void> askToFinish();
+  // `raised`: the lines answered by an issue rather than a tick.
+  QCoro::Task<void> askToFinish(int raised);
   QCoro::Task<bool> applyProgress(std::optional<ProgressChange> change);
   QCoro::Task<bool> applyProgressOnce(ProgressChange change);
   QCoro::Task<bool> goneAfterNoRow();
@@ -160,6 +162,7 @@ class FlatChecklistScreen : public QWidget {
   QWidget* checkButton_ = nullptr;
   QWidget* bottomPad_ = nullptr;
   ChecklistFinishTray* tray_ = nullptr;
+  ChecklistTrayStack* trayStack_ = nullptr;
   QString stateKind_;
   QString checkKey_;
   QString workerNoteKey_;

@@ -544,12 +544,6 @@ void HousekeeperTodayScreen::showState(QWidget* state, const QString& kind) {
   stateSlot_->setVisible(state != nullptr);
 }
 
-void HousekeeperTodayScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  // Inside a shell the page starts below the shell's floating bar.
-  TopReserve::applyTo(header_, this, 12);
-}
-
 void HousekeeperTodayScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   pobi::WatchScope& w = *watch_;

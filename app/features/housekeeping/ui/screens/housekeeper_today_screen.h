@@ -100,7 +100,6 @@ class HousekeeperTodayScreen : public QWidget {
   void refresh();
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -130,11 +130,6 @@ void ChecklistSetScreen::resizeEvent(QResizeEvent* e) {
   foot_->pinToFoot();
 }
 
-void ChecklistSetScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, SL::kListTop);
-}
-
 void ChecklistSetScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const TemplateKey key{setId_, target_};
@@ -411,11 +406,6 @@ BuildingLinenScreen::BuildingLinenScreen(pobi::ProviderContainer& providers, Fla
   watch_->rebuildNow();
 }
 
-void BuildingLinenScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, SL::kListTop);
-}
-
 void BuildingLinenScreen::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto lines = watch_->watch(buildingLinenProvider);
@@ -526,11 +516,6 @@ FlatLinenScreen::FlatLinenScreen(pobi::ProviderContainer& providers, Flat flat, 
   column_ = suppliesColumn(this, QStringLiteral("flat-linen-scroll"));
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
-}
-
-void FlatLinenScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, SL::kListTop);
 }
 
 void FlatLinenScreen::render() {

@@ -31,7 +31,6 @@ class ChecklistSetScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();
@@ -62,7 +61,6 @@ class BuildingLinenScreen : public QWidget {
   [[nodiscard]] const std::optional<QList<LineEdit>>& edited() const { return edited_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();
@@ -87,7 +85,6 @@ class FlatLinenScreen : public QWidget {
   [[nodiscard]] bool overridden() const { return overridden_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

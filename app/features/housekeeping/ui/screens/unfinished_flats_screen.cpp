@@ -51,11 +51,6 @@ UnfinishedFlatsScreen::UnfinishedFlatsScreen(pobi::ProviderContainer& providers,
   watch_->rebuildNow();
 }
 
-void UnfinishedFlatsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  TopReserve::applyTo(column_, this, 12);
-}
-
 void UnfinishedFlatsScreen::refresh() {
   providers_.invalidate(unfinishedPastFlatsProvider);
   providers_.invalidate(recentNudgesProvider);

@@ -28,7 +28,6 @@ class UnfinishedFlatsScreen : public QWidget {
   [[nodiscard]] const QSet<QString>& nudgedHere() const { return nudgedHere_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void render();

@@ -158,8 +158,31 @@ QList<ChatMessage> mixedRun() {
   };
 }
 
+// Answers as the fake backend does, except that requests `hold` picks wait until `release`.
+class HoldingTransport : public pobitest::FakeTransport {
+ public:
+  HoldingTransport() { gate_.setSingleShot(true); }
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    if (hold && hold(request)) {
+      ++waiting;
+      co_await qCoro(&gate_, &QTimer::timeout);
+      --waiting;
+    }
+    co_return co_await FakeTransport::send(std::move(request));
+  }
+  void release() {
+    hold = {};
+    gate_.start(0);
+  }
+  std::function<bool(const pobi::HttpRequest&)> hold;
+  int waiting = 0;
+
+ private:
+  QTimer gate_;
+};
+
 struct Conversation {
-  std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
+  std::shared_ptr<HoldingTransport> http = std::make_shared<HoldingTransport>();
   pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
   std::shared_ptr<livetest::FakeFeed> feed = std::make_shared<livetest::FakeFeed>();
   QList<ChatMessage> page;  // oldest first; the provider answers newest first
@@ -2100,6 +2123,10 @@ struct PictureStore {
   }
 };
 
+bool near(QColor a, QColor b, int by = 10) {
+  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
+}
+
 // Where in a row the delegate finds `part`: the box of every such point, in the viewport.
 QRect partRect(MessageListView* list, const QString& key, MessageDelegate::Part part) {
   const QModelIndex index = list->messageModel()->index(list->messageModel()->rowOfKey(key));
@@ -2344,6 +2371,83 @@ TEST(ChannelScreenVoice, DraggingAlongTheBarsScrubsAndTheNoteGoesOnFromWhereItIs
   drag(0.6, 0.3);
   ASSERT_EQ(player->calls.size(), 1);
   EXPECT_NEAR(double(seekOf()), 6000, 500);
+}
+
+// The seek bar is the whole column beside the button, not only its bars: the middle of the column is
+// the middle of the note, and past the last bar the note is nearer its end. Right to left it is read,
+// dragged and filled from the right.
+TEST(ChannelScreenVoice, TheWholeColumnIsTheSeekBarReadFromItsStartSide) {
+  useEnglish();
+  struct Case {
+    double offset;    // from the column's start side
+    double fraction;  // of the note
+    int played;       // bars painted as played
+  };
+  // The bars take the first 113 px of the column.
+  const Case cases[] = {{0, 0, 0}, {40, 0.235, 5}, {90, 0.529, 12}, {113, 0.665, 15}, {169, 1, 23}};
+  const QColor brass(169, 120, 58), faint(216, 207, 191);
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    const bool rtl = direction == Qt::RightToLeft;
+    Conversation fx;
+    fx.player = std::make_shared<FakeVoicePlayer>();
+    fx.page = {stored(msg("a1", "hannah", 1, {}, MessageKind::voice, {{"duration_ms", 20000}}), "o1/chat/c1/a1.m4a")};
+    QWidget window;
+    window.setLayoutDirection(direction);
+    ChannelScreen* s = nullptr;
+    fx.openOnNavigator(window, s);
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 1; }));
+    MessageListView* list = s->list();
+    QWidget* viewport = list->viewport();
+    const QModelIndex index = list->messageModel()->index(0);
+    const QRect column = partRect(list, "chat-msg-a1", MessageDelegate::Part::voiceBar);
+    ASSERT_NEAR(column.width(), 170, 1);
+    auto point = [&](double offset) {
+      const int x = rtl ? column.right() - int(offset) : column.left() + int(offset);
+      return QPoint(std::clamp(x, column.left(), column.right()), column.center().y());
+    };
+    // The bars' colours from the start side: one sample in the middle of each painted bar.
+    auto bars = [&] {
+      const QImage shot = viewport->grab().toImage();
+      QList<QColor> found;
+      int runFrom = -1;
+      for (int i = 0; i <= column.width(); ++i) {
+        const int x = rtl ? column.right() - i : column.left() + i;
+        const bool onBar = i < column.width() && !near(shot.pixelColor(x, column.center().y()), Qt::white, 12);
+        if (onBar && runFrom < 0) runFrom = i;
+        if (!onBar && runFrom >= 0) {
+          const int mid = (runFrom + i - 1) / 2;
+          found << shot.pixelColor(rtl ? column.right() - mid : column.left() + mid, column.center().y());
+          runFrom = -1;
+        }
+      }
+      return found;
+    };
+    for (const Case& c : cases) {
+      const std::string what = (rtl ? "right to left at " : "left to right at ") + std::to_string(int(c.offset));
+      EXPECT_NEAR(list->messageDelegate()->hitAt(index, point(c.offset)).fraction, c.fraction, 0.01) << what;
+
+      const QPoint from = point(c.offset > 20 ? 10 : 30), to = point(c.offset);
+      QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+      const int step = to.x() > from.x() ? 3 : -3;
+      for (int x = from.x();; x += step) {
+        const QPointF at(step > 0 ? std::min(x, to.x()) : std::max(x, to.x()), from.y());
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        if (at.x() == to.x()) break;
+      }
+      const VoiceLook look = s->bubbleMedia()->voice("a1");
+      ASSERT_TRUE(look.dragMs) << what;
+      EXPECT_NEAR(double(*look.dragMs), c.fraction * 20000, 200) << what;
+      viewport->repaint();
+      const QList<QColor> painted = bars();
+      ASSERT_EQ(painted.size(), kVoiceBars) << what;
+      for (int i = 0; i < kVoiceBars; ++i)
+        EXPECT_TRUE(near(painted[i], i < c.played ? brass : faint, 16)) << what << ": bar " << i << " of " << c.played;
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+      ASSERT_TRUE(fx.settle(s, [&] { return !s->bubbleMedia()->voice("a1").busy && !s->bubbleMedia()->voice("a1").dragMs; }))
+          << what;
+    }
+  }
 }
 
 TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPlays) {
@@ -2768,10 +2872,6 @@ QRect partRectOf(MessageListView* list, const QString& key, MessageDelegate::Par
   return box;
 }
 
-bool near(QColor a, QColor b, int by = 10) {
-  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
-}
-
 TEST(ChannelScreenCards, AContactCardShowsTheNumberOrTheMemberItNamesWithTheirPhoto) {
   useEnglish();
   PictureStore store;
@@ -2915,12 +3015,17 @@ TEST(BubbleCards, APlaceShowsItsAddressOrItsCoordinatesOverADrawnMapWithARoadAnd
   EXPECT_TRUE(near(card.pixelColor(QPoint(120 + 16, 60)), QColor(254, 253, 252), 3)) << "the pin's disc";
 }
 
+// Hannah's poll of two options, "a" and "b".
+ChatMessage vanPoll() {
+  return msg("p2", "hannah", 1, {}, MessageKind::poll,
+             {{"question", "Which van?"},
+              {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", "The white one"}}, QJsonObject{{"id", "b"}, {"text", "The blue one"}}}}});
+}
+
 TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo) {
   useEnglish();
   Conversation fx;
-  fx.page = {msg("p2", "hannah", 1, {}, MessageKind::poll,
-                 {{"question", "Which van?"},
-                  {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", "The white one"}}, QJsonObject{{"id", "b"}, {"text", "The blue one"}}}}})};
+  fx.page = {vanPoll()};
   fx.votes = {{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "harry"},
               {.messageId = "p2", .optionId = "a", .userId = "zoe"}, {.messageId = "p2", .optionId = "b", .userId = "yan"}};
   std::unique_ptr<ChannelScreen> s(fx.open());
@@ -2956,6 +3061,58 @@ TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo)
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return toastNow(s.get()) == "You're offline"; }, 3000));
   EXPECT_EQ(list->messageModel()->row(0).poll[1].votes, 1);
   EXPECT_FALSE(list->messageModel()->row(0).poll[1].mine);
+}
+
+// My vote shows at once; while its write runs, a fresh read of the votes and a live row of an earlier
+// vote of mine leave it as I made it, and the others' votes that come with them count. Once the write
+// has ended, the next read stands as the server has it.
+TEST(ChannelScreenPolls, MyVoteStaysAsMadeThroughReadsAndLiveRowsWhileItsWriteRuns) {
+  useEnglish();
+  Conversation fx;
+  fx.page = {vanPoll()};
+  fx.votes = {{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "max"}};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() == 1; }));
+  MessageListView* list = s->list();
+  auto option = [&](int i) { return list->messageModel()->row(0).poll[i]; };
+  auto reread = [&](QList<ChatPollVote> server) {
+    fx.votes = std::move(server);
+    fx.c->invalidate(channelVotesProvider(kChat));
+  };
+  auto liveVote = [&](const char* optionId, const char* userId) {
+    fx.feed->last().send("chat_poll_votes", livetest::Event::update,
+                         {{"message_id", "p2"}, {"option_id", optionId}, {"user_id", userId}, {"voted_at", at(5).toString()}});
+  };
+  fx.http->hold = [](const pobi::HttpRequest& r) { return r.method == "POST" && r.url.path().endsWith("/chat_poll_votes"); };
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "b"));
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(1).mine && fx.http->waiting == 1; }));
+
+  // Harry voted for the blue one; the read still has my vote for the white one.
+  reread({{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "max"},
+          {.messageId = "p2", .optionId = "b", .userId = "harry"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(1).votes == 2; })) << "Harry's vote from the read counts";
+  EXPECT_TRUE(option(1).mine);
+  EXPECT_EQ(option(0).votes, 1);
+
+  // A live row of my earlier vote, then Zoe's.
+  liveVote("a", "max");
+  liveVote("a", "zoe");
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(0).votes == 2; })) << "Zoe's live vote counts";
+  EXPECT_TRUE(option(1).mine) << "mine stays where I put it";
+  EXPECT_EQ(option(1).votes, 2);
+
+  fx.http->release();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return fx.http->waiting == 0 && s->conversation().votesInFlight.isEmpty(); }));
+  EXPECT_TRUE(option(1).mine);
+  // Changed since on another device: the server's word now stands.
+  reread({{.messageId = "p2", .optionId = "a", .userId = "hannah"}, {.messageId = "p2", .optionId = "a", .userId = "zoe"},
+          {.messageId = "p2", .optionId = "b", .userId = "harry"}, {.messageId = "p2", .optionId = "a", .userId = "max"}});
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return option(0).mine; }));
+  EXPECT_EQ(option(0).votes, 3);
+  EXPECT_EQ(option(1).votes, 1);
 }
 
 TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {

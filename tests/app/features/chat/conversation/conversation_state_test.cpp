@@ -121,13 +121,28 @@ TEST(ConversationStateLive, ReactionsVotesHidesAndReadMarks) {
   EXPECT_TRUE(s.messages[0].reactions.isEmpty());
 
   // Votes that came live before the first read survive it; a member's new vote stands last.
-  s.voteArrived({.messageId = "p", .optionId = "o1", .userId = "bo"});
+  s.voteArrived({.messageId = "p", .optionId = "o1", .userId = "bo"}, "me");
   s.seedVotes({{.messageId = "p", .optionId = "o2", .userId = "bo"}, {.messageId = "p", .optionId = "o2", .userId = "cy"}});
   ASSERT_EQ(s.votes.size(), 2);
   EXPECT_EQ(s.votes.last().userId, "bo");
   EXPECT_EQ(s.votes.last().optionId, "o1");
-  EXPECT_FALSE(s.voteRemoved({{"message_id", "p"}}));
-  EXPECT_TRUE(s.voteRemoved({{"message_id", "p"}, {"user_id", "cy"}}));
+  EXPECT_FALSE(s.voteRemoved({{"message_id", "p"}}, "me"));
+  EXPECT_TRUE(s.voteRemoved({{"message_id", "p"}, {"user_id", "cy"}}, "me"));
+
+  // Two writes of mine on poll p: what arrives of my vote there, live or read, leaves it as held
+  // until both have ended; the others' votes still come in.
+  s.votes = {{.messageId = "p", .optionId = "o2", .userId = "me"}};
+  s.votesInFlight = {"p", "p"};
+  EXPECT_FALSE(s.voteArrived({.messageId = "p", .optionId = "o1", .userId = "me"}, "me"));
+  EXPECT_FALSE(s.voteRemoved({{"message_id", "p"}, {"user_id", "me"}}, "me"));
+  EXPECT_TRUE(s.voteArrived({.messageId = "q", .optionId = "o1", .userId = "me"}, "me")) << "another poll";
+  s.votesInFlight.removeOne("p");
+  s.votesReloaded({{.messageId = "p", .optionId = "o1", .userId = "me"}, {.messageId = "p", .optionId = "o1", .userId = "cy"}}, "me");
+  EXPECT_EQ(s.votes, (QList<ChatPollVote>{{.messageId = "p", .optionId = "o1", .userId = "cy"},
+                                          {.messageId = "p", .optionId = "o2", .userId = "me"}}));
+  s.votesInFlight.removeOne("p");
+  EXPECT_TRUE(s.voteArrived({.messageId = "p", .optionId = "o1", .userId = "me"}, "me"));
+  EXPECT_EQ(s.votes.last().optionId, "o1");
 
   EXPECT_TRUE(s.hideArrived({{"message_id", "a"}}));
   EXPECT_FALSE(s.hideArrived({{"user_id", "me"}}));

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
+#include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -57,7 +58,7 @@ ReminderTags::ReminderTags(DayFlags flags, QWidget* parent) : QWidget(parent), f
 
 void ReminderTags::setFlags(DayFlags flags) {
   flags_ = flags;
-  setVisible(flags_.any());
+  setShownWhenPlaced(this, flags_.any());
   setAccessibleName(texts().join(QStringLiteral(", ")));
   updateGeometry();
   update();

@@ -9,7 +9,6 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -20,6 +19,7 @@
 #include "app/core/ui/workday/signature_line.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -230,6 +230,13 @@ void ChecklistLine::build() {
   const AppLocalizations& t = uiTexts(this);
   QWidget* keptPhotos = photos_;
   if (keptPhotos) keptPhotos->setParent(nullptr);
+  // The focus stays on the line: a control going with the old build would hand it on down the page,
+  // and the scrolled page would follow it away from this line.
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && isAncestorOf(focused);
+  const bool onDone = hadFocus && focused == done_;
+  const bool onIssue = hadFocus && focused == issue_;
+  if (hadFocus) setFocus(Qt::OtherFocusReason);
   // The old note field goes quietly: its focus leaving now is not the member leaving it.
   if (note_) note_->entry()->removeEventFilter(this);
   note_ = nullptr;
@@ -356,6 +363,14 @@ void ChecklistLine::build() {
     setPhotos(keptPhotos);
   }
   refresh();
+  // The new disc takes the focus back once the layout has shown it.
+  if (onDone || onIssue) {
+    QPointer<QWidget> again = onDone ? static_cast<QWidget*>(done_) : static_cast<QWidget*>(issue_);
+    QPointer<ChecklistLine> self = this;
+    QMetaObject::invokeMethod(this, [self, again] {
+      if (self && again && again->isVisible() && self->hasFocus()) again->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+  }
   update();
 }
 
@@ -574,15 +589,6 @@ ChecklistFinishTray::ChecklistFinishTray(QString buttonKey, std::function<void()
   col->addWidget(button_);
 }
 
-void ChecklistFinishTray::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  // The band runs the window's width; its line and button keep to the page's.
-  const int w = std::min(width() - 32, int(PageWidth::widthOf(this)) - 32);
-  const int side = std::max(16, (width() - w) / 2);
-  const QMargins m = layout()->contentsMargins();
-  if (m.left() != side) layout()->setContentsMargins(side, m.top(), side, m.bottom());
-}
-
 void ChecklistFinishTray::setState(int notAnswered, std::optional<QString> hint, bool enabled, bool busy) {
   const AppLocalizations& t = uiTexts(this);
   QString line;
@@ -611,6 +617,61 @@ void ChecklistFinishTray::paintEvent(QPaintEvent*) {
   fade.setColorAt(1, L::pageGround());
   p.fillRect(QRectF(0, 0, width(), L::kTrayFade), fade);
   p.fillRect(QRectF(0, L::kTrayFade, width(), height() - L::kTrayFade), L::pageGround());
+}
+
+// ---- tray stack
+
+ChecklistTrayStack::ChecklistTrayStack(QWidget* page, QWidget* tray, QWidget* column, QWidget* endRoom)
+    : QObject(page), page_(page), tray_(tray), column_(column), endRoom_(endRoom) {
+  page->installEventFilter(this);
+  tray->installEventFilter(this);
+  column->installEventFilter(this);
+}
+
+void ChecklistTrayStack::place() {
+  if (!page_ || !tray_ || placing_) return;
+  placing_ = true;
+  // The column as laid out now, in the page; before its first layout the page's whole width.
+  int left = 0, right = 0;
+  if (column_ && column_->width() > 0) {
+    left = column_->mapTo(page_, QPoint(0, 0)).x();
+    right = page_->width() - left - column_->width();
+  }
+  if (column_ && column_->layout()) {
+    const QMargins inner = column_->layout()->contentsMargins();
+    left += inner.left();
+    right += inner.right();
+  }
+  if (QLayout* l = tray_->layout()) {
+    const QMargins m = l->contentsMargins();
+    if (m.left() != left || m.right() != right) l->setContentsMargins(left, m.top(), right, m.bottom());
+    l->activate();
+  }
+  const int w = page_->width();
+  const int h = std::max(tray_->sizeHint().height(), tray_->hasHeightForWidth() ? tray_->heightForWidth(w) : 0);
+  tray_->setGeometry(0, page_->height() - h, w, h);
+  tray_->raise();
+  if (endRoom_) endRoom_->setFixedHeight(tray_->isHidden() ? 16 : h + 16);
+  placing_ = false;
+}
+
+bool ChecklistTrayStack::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutDirectionChange:
+      if (watched != tray_) place();
+      break;
+    case QEvent::LayoutRequest:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+      // A tray whose content changed asks for its new height once its layout has run.
+      if (watched == tray_) QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, e);
 }
 
 // ---- lead card

@@ -216,7 +216,6 @@ class ChecklistFinishTray : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
   std::function<void()> onPressed_;
@@ -224,6 +223,27 @@ class ChecklistFinishTray : public QWidget {
   InkPillButton* button_;
   bool enabled_ = false;
   bool busy_ = false;
+};
+
+// A tray pinned to the foot of a page whose list scrolls under it: the band runs the page's width, what
+// it holds keeps to the list's column (the column's own side margins included), and the list ends
+// with room for the whole tray. The tray's own flag decides the room, not whether it shows yet: a
+// page laid out before it is shown keeps the room. It follows the page, the column and the tray.
+class ChecklistTrayStack : public QObject {
+ public:
+  // `endRoom`, the last view of the list, gets the tray's height plus 16, or 16 without a tray.
+  ChecklistTrayStack(QWidget* page, QWidget* tray, QWidget* column, QWidget* endRoom);
+  void place();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QPointer<QWidget> page_;
+  QPointer<QWidget> tray_;
+  QPointer<QWidget> column_;
+  QPointer<QWidget> endRoom_;
+  bool placing_ = false;
 };
 
 // The facts at the head of a checklist, the same for a flat of a round and a maintenance job.
