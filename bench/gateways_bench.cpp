@@ -1,5 +1,6 @@
 // Row-change fan-out when the members are spread over several gateways of one database: 300
-// subscribers, 100 on each of three gateways of this build, beside 100 on one gateway alone. Rows
+// subscribers, 100 on each of three gateways of this build, and 1,000 over three, beside 100 on one
+// gateway alone. Rows
 // are inserted through REST one at a time (through each gateway in turn when there are three);
 // prints p50 and p99 from the insert to each delivery.
 //   gateways_bench [--changes <inserts per setting>] [--reference <pobi-backend of another build>]
@@ -26,9 +27,9 @@ using benchsupport::Subscriber;
 namespace {
 
 void measure(const char* label, const std::vector<std::unique_ptr<pobitest::GatewayProcess>>& gateways,
-             size_t perGateway, const pobitest::TestOrg& org, int changes) {
+             size_t count, const pobitest::TestOrg& org, int changes, const char* aim) {
   std::vector<std::unique_ptr<Subscriber>> subs;
-  for (size_t i = 0; i < perGateway * gateways.size(); ++i)
+  for (size_t i = 0; i < count; ++i)
     subs.push_back(std::make_unique<Subscriber>(gateways[i % gateways.size()]->port(), "fan-" + std::to_string(i),
                                                 org.id, org.members[i].token));
   std::vector<double> latencies;
@@ -41,14 +42,16 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
     benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
   }
   auto p = benchsupport::percentiles(latencies);
-  std::printf("  %-34s %3zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99,
-              gateways.size() > 1 ? "  (aim: p99 under 50 ms)" : "",
+  std::printf("  %-34s %4zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99, aim,
               missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
   std::fflush(stdout);
 }
 
 std::vector<std::unique_ptr<pobitest::GatewayProcess>> startGateways(int count, const QString& program) {
-  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)}};
+  // Every subscriber here comes from one address, where members would come from a thousand: the
+  // cap on one address's connections is lifted so the 1,000 fit.
+  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(benchsupport::kGatewayPoolSize)},
+                                         {"POBI_MAX_CONNECTIONS_PER_CLIENT", "0"}};
   if (count > 1) settings["POBI_GATEWAYS"] = QString::number(count);
   std::vector<std::unique_ptr<pobitest::GatewayProcess>> out;
   for (int i = 0; i < count; ++i) {
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--reference") == 0) reference = QString::fromLocal8Bit(argv[i + 1]);
   }
   benchsupport::setUpBenchTable();
-  std::vector<std::string> roles(300, "worker");
+  std::vector<std::string> roles(1000, "worker");
   roles[0] = "admin";
   std::printf("making an organisation of %zu members...\n", roles.size());
   std::fflush(stdout);
@@ -79,8 +82,10 @@ int main(int argc, char** argv) {
   if (!reference.isEmpty()) builds.emplace_back("reference build:", reference);
   for (const auto& [label, program] : builds) {
     std::printf("%s\n", label);
-    measure("one gateway:", startGateways(1, program), 100, org, changes);
-    measure("three gateways, 100 on each:", startGateways(3, program), 100, org, changes);
+    measure("one gateway:", startGateways(1, program), 100, org, changes, "");
+    measure("three gateways, 100 on each:", startGateways(3, program), 300, org, changes, "  (aim: p99 under 50 ms)");
+    measure("three gateways, 1,000 over them:", startGateways(3, program), 1000, org, changes,
+            "  (aim: p99 under 50 ms)");
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return 0;

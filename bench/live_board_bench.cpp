@@ -1,8 +1,9 @@
 // The live board of a day of 2,000 flats in 100 rounds: the time from opening the board to its
-// first painted frame (the cards in view; the rest follow in idle turns), then 100 live changes
-// (one flat each, as the live feed brings them) with the longest frame among them. The data comes
+// first painted frame (the cards in view; the rest follow in idle turns), then live changes
+// (one flat each, as the live feed brings them; 300 unless --changes N): their frames' p50, p99 and
+// the longest. The data comes
 // from the providers directly, so the figures are the board's own.
-// Runs offscreen:  build/<preset>/bench/live_board_bench
+// Runs offscreen:  build/<preset>/bench/live_board_bench [--changes N]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "app/core/data/providers_of.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
+#include "bench/bench_support.h"
 #include "tests/app/features/housekeeping/board_day_overrides.h"
 
 using namespace app;
@@ -21,7 +23,9 @@ namespace {
 
 constexpr int kRounds = 100;
 constexpr int kPlacesPerRound = 20;
-constexpr int kChanges = 100;
+// Live changes, each a not-started flat moved on (--changes N, at most a third of the flats); enough
+// that the p99 is not the single worst frame.
+int gChanges = 300;
 
 std::shared_ptr<boardtest::BoardDay> makeDay(const QDate& day) {
   auto out = std::make_shared<boardtest::BoardDay>();
@@ -63,6 +67,9 @@ std::shared_ptr<boardtest::BoardDay> makeDay(const QDate& day) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QByteArray(argv[i]) == "--changes")
+      gChanges = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kRounds * (kPlacesPerRound / 3));
   const QDate day(2032, 1, 20);
   const std::shared_ptr<boardtest::BoardDay> data = makeDay(day);
   QTemporaryDir dir;
@@ -96,9 +103,8 @@ int main(int argc, char** argv) {
   pump([&] { return board->cardsWaiting() == 0 && board->flatRow(last) != nullptr; });
 
   // Live changes: each moves one not-started flat on, as a fresh read of the rounds brings it.
-  double longestMs = 0;
-  double totalMs = 0;
-  for (int i = 0; i < kChanges; ++i) {
+  std::vector<double> frames;
+  for (int i = 0; i < gChanges; ++i) {
     const int round = i % kRounds;
     const int place = 2 + 3 * (i / kRounds);
     AssignmentFlat& f = data->rounds[round].flats[place];
@@ -109,13 +115,11 @@ int main(int argc, char** argv) {
     c.invalidate(dayAssignmentsProvider(day));
     pump([&] { return row->input().flat.progress == Progress::inProgress; });
     window.repaint();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    longestMs = std::max(longestMs, ms);
-    totalMs += ms;
+    frames.push_back(timer.nsecsElapsed() / 1e6);
   }
-  std::printf("live board, %d flats in %d rounds\n", kRounds * kPlacesPerRound, kRounds);
+  std::printf("live board, %d flats in %d rounds (load %s)\n", kRounds * kPlacesPerRound, kRounds,
+              benchsupport::loadAverage().c_str());
   std::printf("  first paint:               %8.1f ms\n", firstPaintMs);
-  std::printf("  %d live changes, average: %8.1f ms\n", kChanges, totalMs / kChanges);
-  std::printf("  longest frame:             %8.1f ms\n", longestMs);
+  benchsupport::printCosts("  frames of a live change (aim: p99 under 16 ms, worst under 33 ms)", frames, "changes");
   return 0;
 }

@@ -1,7 +1,8 @@
-// A month of payroll for 200 hourly workers, 22 shifts each: reading the shifts and the team through
+// A month of payroll for 200 hourly workers, 22 shifts each: reading the team and the shifts through
 // the timesheet repository, the organisation's period summary from the pay rules, the payroll report,
 // and the PDF made on its worker thread and written to a file; time to each step and the process's
-// peak memory, beside psql reading the same shift rows. Run by hand with the local backend up:
+// peak memory. The shifts' read is timed apart from the team's, five times in turns with psql reading
+// the same shift rows, and the medians compared. Run by hand with the local backend up:
 //   build/<preset>/bench/payroll_bench
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,6 +95,26 @@ int main(int argc, char** argv) {
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
   const double memoryAtStart = peakMiB();
 
+  // The shifts' read beside psql's of the same rows, in turns, five rounds (the first within the
+  // payroll's run): the median of each.
+  const QString sql = QStringLiteral("select * from public.shifts where org_id = '%1' and clock_in_at >= '%2' and "
+                                     "clock_in_at < '%3' order by clock_in_at, id")
+                          .arg(QString::fromStdString(org.id), from.toString(), to.toString());
+  qsizetype psqlRows = 0;
+  const auto psqlRead = [&] {
+    QProcess psql;
+    QElapsedTimer psqlTime;
+    psqlTime.start();
+    psql.start(QStringLiteral("psql"), {QString::fromStdString(env.superuserConnectionString()), QStringLiteral("-Atq"),
+                                        QStringLiteral("-c"), sql});
+    psql.waitForFinished(120'000);
+    const double ms = msSince(psqlTime);
+    psqlRows = psql.readAllStandardOutput().count('\n');
+    return ms;
+  };
+  constexpr int kRounds = 5;
+  std::vector<double> readRounds, psqlRounds;
+
   QElapsedTimer total;
   total.start();
   QElapsedTimer step;
@@ -101,8 +122,10 @@ int main(int argc, char** argv) {
   const QList<Profile> roster = pobitest::run(repo.orgWorkers(), 120'000);
   const double teamMs = msSince(step);
 
+  step.restart();
   const QList<Shift> shifts = pobitest::run(repo.orgShiftsInRange(from, to), 120'000);
-  const double readMs = msSince(step);
+  const double shiftsMs = msSince(step);
+  readRounds.push_back(shiftsMs);
 
   step.restart();
   QHash<QString, WorkerPay> pay;
@@ -139,30 +162,30 @@ int main(int argc, char** argv) {
   const double pdfMs = msSince(step);
   const double totalMs = msSince(total);
   const double memoryPeak = peakMiB();
-
-  // psql reading the same rows, in its unaligned form, to tell the database's share from the app's.
-  const QString sql = QStringLiteral("select * from public.shifts where org_id = '%1' and clock_in_at >= '%2' and "
-                                     "clock_in_at < '%3' order by clock_in_at, id")
-                          .arg(QString::fromStdString(org.id), from.toString(), to.toString());
-  QProcess psql;
-  QElapsedTimer psqlTime;
-  psqlTime.start();
-  psql.start(QStringLiteral("psql"), {QString::fromStdString(env.superuserConnectionString()), QStringLiteral("-Atq"),
-                                      QStringLiteral("-c"), sql});
-  psql.waitForFinished(120'000);
-  const double psqlMs = msSince(psqlTime);
-  const qsizetype psqlRows = psql.readAllStandardOutput().count('\n');
+  psqlRounds.push_back(psqlRead());
+  for (int i = 0; i + 1 < kRounds; ++i) {
+    QElapsedTimer t;
+    t.start();
+    (void)pobitest::run(repo.orgShiftsInRange(from, to), 120'000);
+    readRounds.push_back(msSince(t));
+    psqlRounds.push_back(psqlRead());
+  }
+  const double readMs = benchsupport::percentiles(readRounds).p50;
+  const double psqlMs = benchsupport::percentiles(psqlRounds).p50;
 
   std::printf("workers %lld, shifts %lld, pages of PDF: %d, file %.1f KiB at %s\n",
               static_cast<long long>(summary.rows.size()), static_cast<long long>(shifts.size()),
               payroll_pdf::layoutPayroll(job).pageCount, bytes.size() / 1024.0, qPrintable(path));
-  std::printf("read team and shifts through the repository: %8.1f ms (the team %.1f ms)\n", readMs, teamMs);
+  std::printf("read the team through the repository:        %8.1f ms\n", teamMs);
+  std::printf("read the shifts through the repository:      %8.1f ms (median of %d; %.2fx psql, aim: within 2x)\n",
+              readMs, kRounds, readMs / psqlMs);
   std::printf("period summary from the pay rules:           %8.1f ms\n", summaryMs);
   std::printf("payroll report and its job:                  %8.1f ms\n", reportMs);
   std::printf("PDF on the worker thread, written to a file: %8.1f ms\n", pdfMs);
   std::printf("time to the file:                            %8.1f ms\n", totalMs);
   std::printf("peak memory: %.1f MiB (%.1f MiB before the run)\n", memoryPeak, memoryAtStart);
-  std::printf("psql reading the same %lld rows:            %8.1f ms\n", static_cast<long long>(psqlRows), psqlMs);
+  std::printf("psql reading the same %lld rows:            %8.1f ms (median of %d, in turns with the read)\n",
+              static_cast<long long>(psqlRows), psqlMs, kRounds);
   std::printf("load after: %s\n", benchsupport::loadAverage().c_str());
   return shifts.size() == psqlRows && QFile::exists(path) ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // REST by its admin into a table of the bench's own, kept like every organisation table (members
 // read and add their organisation's rows, changes announced). Prints, for 1, 10 and 100 subscribers, p50 and p99 from the insert to each
 // delivery (one change at a time), then the same 100 under a flood of inserts through REST and under
-// 1,000 a second written straight into the database: changes per second, the latency under load, and
-// what was still undelivered 2 s after the last insert.
+// 1,000 and 5,000 a second written straight into the database: changes per second, the latency under
+// load, and what was still undelivered 2 s after the last insert.
 //   realtime_bench [--reference <pobi-backend of another build>] [--seconds <flood length>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's.
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ namespace {
 // What reached the subscribers of the changes `sent` since `start`: changes per second inserted and
 // reached every subscriber, the latency, and what was still undelivered 2 s after the last insert.
 void reportFlood(const char* what, const std::vector<std::unique_ptr<Subscriber>>& subs,
-                 const std::map<std::string, Clock::time_point>& sent, Clock::time_point start) {
+                 const std::map<std::string, Clock::time_point>& sent, Clock::time_point start, int aimPerSecond) {
   const double insertSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   const size_t expected = sent.size() * subs.size();
   auto total = [&] {
@@ -62,12 +62,40 @@ void reportFlood(const char* what, const std::vector<std::unique_ptr<Subscriber>
   auto q = benchsupport::percentiles(loaded);
   const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
   std::printf("  %3zu subscribers  %s %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
-              " subscriber; p50 %7.1f ms  p99 %7.1f ms (aim: 1000/s to every subscriber, p99 under 250 ms); undelivered"
+              " subscriber; p50 %7.1f ms  p99 %7.1f ms (aim: %d/s to every subscriber, p99 under 250 ms); undelivered"
               " 2 s after the last insert: %.1f %%\n",
               subs.size(), what, sent.size(), insertSeconds, sent.size() / insertSeconds,
-              double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99,
+              double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99, aimPerSecond,
               expected ? 100.0 * (expected - delivered) / expected : 0.0);
   std::fflush(stdout);
+}
+
+// Rows of the organisation written straight into the database at `rate` a second for `seconds`, each
+// in a transaction of its own, by one writer per thousand a second (one row per writer each
+// millisecond), noting when each was sent.
+void insertSteadily(const std::string& orgId, int rate, double seconds, std::map<std::string, Clock::time_point>& sent) {
+  const int writers = std::max(1, rate / 1000);
+  std::mutex mu;
+  std::vector<std::thread> threads;
+  const auto start = Clock::now();
+  for (int w = 0; w < writers; ++w)
+    threads.emplace_back([&, w] {
+      auto db = pobitest::superuser();
+      pqxx::nontransaction tx(*db);
+      tx.exec("set synchronous_commit = off");
+      const auto step = std::chrono::microseconds(1'000'000 * writers / rate);
+      for (auto due = start + step * w / writers; Clock::now() - start < std::chrono::duration<double>(seconds);
+           due += step) {
+        std::this_thread::sleep_until(due);
+        auto t0 = Clock::now();
+        std::string id =
+            tx.exec_params1("insert into public.bench_changes (org_id) values ($1) returning id::text", orgId)[0]
+                .as<std::string>();
+        std::lock_guard<std::mutex> lock(mu);
+        sent.emplace(std::move(id), t0);
+      }
+    });
+  for (auto& t : threads) t.join();
 }
 
 void measureGateway(const char* label, int port, const pobitest::TestOrg& org, double floodSeconds) {
@@ -115,27 +143,18 @@ void measureGateway(const char* label, int port, const pobitest::TestOrg& org, d
     std::this_thread::sleep_for(std::chrono::duration<double>(floodSeconds));
     stop = true;
     for (auto& t : writers) t.join();
-    reportFlood("flood of", subs, sent, start);
+    reportFlood("flood of", subs, sent, start, 1000);
 
-    // The same at a steady 1,000 a second written straight into the database, so what the
+    // The same at a steady 1,000 and 5,000 a second written straight into the database, so what the
     // subscribers keep up with does not hang on how fast inserts come through REST.
-    for (auto& s : subs) s->clear();
-    sent.clear();
-    start = Clock::now();
-    {
-      auto db = pobitest::superuser();
-      pqxx::nontransaction tx(*db);
-      tx.exec("set synchronous_commit = off");
-      const auto step = std::chrono::microseconds(1000);
-      for (auto due = start; Clock::now() - start < std::chrono::duration<double>(floodSeconds); due += step) {
-        std::this_thread::sleep_until(due);
-        auto t0 = Clock::now();
-        sent.emplace(tx.exec_params1("insert into public.bench_changes (org_id) values ($1) returning id::text", org.id)[0]
-                         .as<std::string>(),
-                     t0);
-      }
+    for (int rate : {1000, 5000}) {
+      for (auto& s : subs) s->clear();
+      sent.clear();
+      start = Clock::now();
+      insertSteadily(org.id, rate, floodSeconds, sent);
+      const std::string what = std::to_string(rate) + "/s of";
+      reportFlood(what.c_str(), subs, sent, start, rate);
     }
-    reportFlood("1000/s of", subs, sent, start);
     std::fflush(stdout);
   }
 }

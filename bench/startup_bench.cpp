@@ -7,8 +7,9 @@
 // loader maps before main() for each, and for the app module Pobi loads after its first frame.
 //   startup_bench [--runs <n>] [--settled-on <objectName of the sign-in page>] [--pobi <binary>]
 //                 [--reference <Pobi of another build, with its libApp.so beside it>]
-// Needs the app's configuration (scripts/backend start writes env/dev.json) and a fresh device store,
-// which it makes, so the app opens on the sign-in page. The programs' own files are first dropped
+// Needs the app's configuration: POBI_ENV_FILE when set, else the one scripts/backend start wrote
+// for the backend it started (with POBI_LOCAL_DIR set, $POBI_LOCAL_DIR/backend/dev.json; without,
+// env/dev.json), and a fresh device store, which it makes, so the app opens on the sign-in page. The programs' own files are first dropped
 // from the page cache: a library the linker has just written maps in larger pieces than one read
 // from disk and would count megabytes more in use, so a fresh build would not compare with an old one.
 #include <QCoreApplication>
@@ -61,8 +62,17 @@ QString startXvfb(QProcess& xvfb) {
   return QString::fromLatin1(out).trimmed();
 }
 
+// The app's configuration the programs get, as scripts/backend start placed it.
+QString appConfigFile() {
+  const QString named = qEnvironmentVariable("POBI_ENV_FILE");
+  if (!named.isEmpty()) return QFileInfo(named).absoluteFilePath();
+  const QString local = qEnvironmentVariable("POBI_LOCAL_DIR");
+  if (!local.isEmpty()) return QFileInfo(local + QStringLiteral("/backend/dev.json")).absoluteFilePath();
+  return QStringLiteral(POBI_SOURCE_DIR "/env/dev.json");
+}
+
 std::optional<Run> runOnce(const QString& program, const QString& display, const QString& settledOn,
-                           const QString& workDir, const QString& libraryDir) {
+                           const QString& workDir, const QString& libraryDir, const QString& config) {
   QTemporaryDir prefs;
   QProcess p;
   auto env = QProcessEnvironment::systemEnvironment();
@@ -70,6 +80,7 @@ std::optional<Run> runOnce(const QString& program, const QString& display, const
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("POBI_PREFS_DIR"), prefs.path());
   env.insert(QStringLiteral("POBI_STARTUP_PROBE"), settledOn);
+  env.insert(QStringLiteral("POBI_ENV_FILE"), config);
   if (!libraryDir.isEmpty()) env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryDir);
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(workDir);
@@ -179,6 +190,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--pobi") == 0) pobi = QString::fromLocal8Bit(argv[i + 1]);
     if (std::strcmp(argv[i], "--reference") == 0) reference = QString::fromLocal8Bit(argv[i + 1]);
   }
+  const QString config = appConfigFile();
+  if (!QFileInfo::exists(config)) {
+    std::fprintf(stderr, "no app configuration at %s: start a backend (scripts/backend start) or name one in POBI_ENV_FILE\n",
+                 qPrintable(config));
+    return 1;
+  }
+  std::printf("app configuration: %s\n", qPrintable(config));
   QProcess xvfb;
   const QString display = startXvfb(xvfb);
   if (display.isEmpty()) {
@@ -199,7 +217,7 @@ int main(int argc, char** argv) {
   for (const auto& s : subjects) dropFromPageCache(s.program);
   for (int i = 0; i < runs; ++i)
     for (auto& s : subjects)
-      if (auto r = runOnce(s.program, display, s.settledOn, QStringLiteral(POBI_SOURCE_DIR), s.libraryDir))
+      if (auto r = runOnce(s.program, display, s.settledOn, QStringLiteral(POBI_SOURCE_DIR), s.libraryDir, config))
         s.runs.push_back(*r);
   xvfb.terminate();
   xvfb.waitForFinished(5'000);
@@ -256,9 +274,13 @@ int main(int argc, char** argv) {
     const auto& mine = subjects[k].runs;
     const auto& bare = subjects[0].runs;
     if (mine.size() != bare.size()) continue;
-    double worst = 0;
-    for (size_t i = 0; i < mine.size(); ++i) worst = std::max(worst, mine[i].firstFrame / bare[i].firstFrame);
-    std::printf("%s: first frame at most %.2fx the bare window's of the same round\n", subjects[k].label, worst);
+    // A single round's ratio is mostly the bare window's own spread: the median of the rounds' is
+    // the figure to hold.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < mine.size(); ++i) ratios.push_back(mine[i].firstFrame / bare[i].firstFrame);
+    std::printf("%s: first frame %.2fx the bare window's of the same round in the median round (aim: under 1.2x), "
+                "at most %.2fx\n",
+                subjects[k].label, median(ratios), *std::max_element(ratios.begin(), ratios.end()));
   }
   return 0;
 }

@@ -285,6 +285,7 @@ void RealtimeService::Impl::closeChannel(const std::shared_ptr<rt::Connection>& 
     joinRef = it->second.joinRef;
     conn->channels.erase(it);
   }
+  fanOut->subscribersChanged();
   rtUntrack(*this, conn.get(), topic);
   const std::string name = topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
   conn->send(rt::message(topic, "system",
@@ -306,6 +307,7 @@ void RealtimeService::Impl::dropConnection(rt::Connection* conn) {
     }
     conns.erase(it);
   }
+  fanOut->subscribersChanged();
   for (auto& t : topics) rtUntrack(*this, conn, t);
 }
 
@@ -415,6 +417,8 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
     std::lock_guard<std::mutex> lock(conn->mu);
     conn->channels[topic] = ch;
   }
+  // Before the answer: a change written once the client has it reaches the channel.
+  fanOut->subscribersChanged();
   reply("ok", {{"postgres_changes", accepted}});
   if (hasBindings) fanOut->connectSoon(conn->lane, ch.caller, ch.bindings);
   if (hasBindings)
@@ -463,6 +467,7 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
         std::lock_guard<std::mutex> lock(conn->mu);
         conn->channels.erase(topic);
       }
+      fanOut->subscribersChanged();
       rtUntrack(*this, conn.get(), topic);
       reply("ok", json::object());
       conn->send(rt::message(topic, "phx_close", json::object(), ch.joinRef, ch.joinRef));
@@ -490,12 +495,15 @@ void RealtimeService::Impl::dispatch(const std::shared_ptr<rt::Connection>& conn
         }
         if (!mayHold) return closeChannel(conn, topic, rt::unauthorisedFor(rt::channelName(topic)));
       }
-      std::lock_guard<std::mutex> lock(conn->mu);
-      auto it = conn->channels.find(topic);
-      if (it != conn->channels.end()) {
-        it->second.caller = std::get<Caller>(who);
-        it->second.checker.reset();
+      {
+        std::lock_guard<std::mutex> lock(conn->mu);
+        auto it = conn->channels.find(topic);
+        if (it != conn->channels.end()) {
+          it->second.caller = std::get<Caller>(who);
+          it->second.checker.reset();
+        }
       }
+      fanOut->subscribersChanged();
       return;
     }
     case Kind::Track: {

@@ -55,6 +55,7 @@ struct Target {
   std::shared_ptr<Connection> conn;
   std::string topic;
   std::string joinRef;
+  std::string topicJson, joinRefJson;  // the two as JSON strings, for the frames
   long long bindingId = 0;
   std::string filterColumn;  // "" without a filter
   std::string filterValue;
@@ -69,7 +70,7 @@ struct Group {
 
 struct Job {
   std::shared_ptr<const Change> change;
-  std::vector<Group> groups;
+  std::shared_ptr<const std::vector<Group>> groups;  // shared by every change the same subscribers get
 };
 
 // A member's tokens differ in their lifetime and session only; the rules read who and in what role.
@@ -300,11 +301,16 @@ void sendRecord(const Group& g, const std::string& data, const std::function<boo
   if (slots.empty()) return;
   for (auto& s : slots) {
     const Target& t = *s.first;
-    const std::string payload = "{\"ids\":[" + s.ids + "],\"data\":" + data + "}";
-    const std::string topic = jsonString(t.topic), joinRef = jsonString(t.joinRef);
-    out.add(t.conn, t.conn->arrayFrames ? "[" + joinRef + ",null," + topic + ",\"postgres_changes\"," + payload + "]"
-                                        : "{\"topic\":" + topic + ",\"event\":\"postgres_changes\",\"payload\":" +
-                                              payload + ",\"ref\":null,\"join_ref\":" + joinRef + "}");
+    const std::string topic = t.topicJson.empty() ? jsonString(t.topic) : t.topicJson;
+    const std::string joinRef = t.joinRefJson.empty() ? jsonString(t.joinRef) : t.joinRefJson;
+    std::string frame;
+    frame.reserve(data.size() + s.ids.size() + topic.size() + joinRef.size() + 96);
+    if (t.conn->arrayFrames) frame.append("[").append(joinRef).append(",null,").append(topic).append(",\"postgres_changes\",");
+    else frame.append("{\"topic\":").append(topic).append(",\"event\":\"postgres_changes\",\"payload\":");
+    frame.append("{\"ids\":[").append(s.ids).append("],\"data\":").append(data).append("}");
+    if (t.conn->arrayFrames) frame.append("]");
+    else frame.append(",\"ref\":null,\"join_ref\":").append(joinRef).append("}");
+    out.add(t.conn, std::move(frame));
   }
 }
 
@@ -402,22 +408,29 @@ class Lane {
         size_t checks = 0, answers = 0;
         while (!jobs_.empty()) {
           const fan::Job& next = jobs_.front();
-          std::vector<std::string> fresh;
+          // The statements this change adds: one per bundle not yet in the bite (the members of an
+          // organisation read by organisation share one).
+          std::unordered_set<std::string> fresh;
           size_t deletions = 0;
-          for (auto& g : next.groups) {
+          bool orgCounted = false;
+          for (auto& g : *next.groups) {
             if (next.change->isDelete()) {
               ++deletions;
             } else if (next.change->keyUsable) {
-              std::string key = bundleKey(Item{&next, &g});
-              if (!bundles.count(key)) fresh.push_back(std::move(key));
+              const Item item{&next, &g};
+              const bool org = byOrg(item);
+              if (org && orgCounted) continue;  // one key for all of them
+              orgCounted = orgCounted || org;
+              std::string key = bundleKey(item);
+              if (!bundles.count(key)) fresh.insert(std::move(key));
             }
           }
           if (!batch.empty() && (checks + deletions + fresh.size() > kBatchChecks ||
-                                 answers + next.groups.size() > kBatchAnswers))
+                                 answers + next.groups->size() > kBatchAnswers))
             break;
           checks += deletions + fresh.size();
-          answers += next.groups.size();
-          for (auto& key : fresh) bundles.insert(std::move(key));
+          answers += next.groups->size();
+          bundles.merge(fresh);
           batch.push_back(std::move(jobs_.front()));
           jobs_.pop_front();
         }
@@ -441,6 +454,7 @@ class Lane {
       readied_.clear();
     }
     std::vector<fan::Job> jobs;
+    std::vector<std::vector<fan::Group>> groups;  // by job
     auto checker = std::make_shared<const Checker>(Checker{member, fan::memberKeyOf(member), member.claims.dump()});
     for (auto& b : bindings) {
       const RelationInfo* rel = b.schema == cat->schema ? cat->relation(b.table) : nullptr;
@@ -452,17 +466,21 @@ class Lane {
         auto change = fan::makeChange({{"schema", b.schema}, {"table", b.table}, {"type", "INSERT"}, {"key", key}}, cat, rel);
         if (!change->keyUsable) continue;
         change->probe = true;
-        jobs.push_back(fan::Job{change, {fan::Group{checker, {}}}});
+        jobs.push_back(fan::Job{change, nullptr});
+        groups.push_back({fan::Group{checker, {}}});
         job = jobs.end() - 1;
       }
-      job->groups.front().targets.push_back(fan::Target{nullptr, {}, {}, b.id, b.filter.empty() ? std::string() : b.filterColumn,
-                                                        b.filterValue, b.filterType});
+      groups[size_t(job - jobs.begin())].front().targets.push_back(
+          fan::Target{nullptr, {}, {}, {}, {}, b.id, b.filter.empty() ? std::string() : b.filterColumn, b.filterValue,
+                      b.filterType});
     }
     if (jobs.empty()) return;
     std::vector<Item> items;
-    for (auto& j : jobs) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      fan::Job& j = jobs[i];
+      j.groups = std::make_shared<const std::vector<fan::Group>>(std::move(groups[i]));
       readied_.insert(j.change->table);
-      items.push_back(Item{&j, &j.groups.front()});
+      items.push_back(Item{&j, &j.groups->front()});
     }
     size_t done = 0;
     try {
@@ -475,7 +493,7 @@ class Lane {
   void deliver(const std::vector<fan::Job>& batch) {
     std::vector<Item> items;
     for (auto& job : batch)
-      for (auto& g : job.groups) items.push_back(Item{&job, &g});
+      for (auto& g : *job.groups) items.push_back(Item{&job, &g});
     size_t done = 0;
     int failures = 0;
     while (done < items.size()) {
@@ -583,13 +601,15 @@ class Lane {
 
   static void planOrg(Entry& e, const std::vector<Item>& items) {
     Entry::Org org;
-    std::unordered_map<std::string, size_t> members;
+    // Members by their check: a member's subscribers share one, which lives as long as the index of
+    // subscribers it came from (two of the same member across a change of index only ask twice).
+    std::unordered_map<const Checker*, size_t> members;
     std::unordered_map<const fan::Change*, size_t> ords;
     std::vector<const fan::Change*> changes;
     std::vector<fan::Filter> filters;
     for (size_t i : e.items) {
       const fan::Group& g = *items[i].group;
-      auto [m, newMember] = members.emplace(g.member->key, org.subs.size() + 1);
+      auto [m, newMember] = members.emplace(g.member.get(), org.subs.size() + 1);
       if (newMember) {
         org.claims.push_back(g.member->claimsText);
         org.subs.push_back(g.member->caller.userId);
@@ -619,6 +639,7 @@ class Lane {
   std::vector<Entry> plan(const std::vector<Item>& items, size_t from) {
     std::vector<Entry> entries;
     std::unordered_map<std::string, size_t> open;  // bundle key -> entry, for rows
+    std::unordered_map<const RelationInfo*, size_t> orgEntry;  // the same for rows read by organisation
     for (size_t i = from; i < items.size(); ++i) {
       const fan::Change& c = *items[i].job->change;
       if (c.isDelete()) {
@@ -630,11 +651,18 @@ class Lane {
         continue;
       }
       if (!c.keyUsable) continue;  // nobody can be shown a row without its key
-      auto [at, fresh] = open.emplace(bundleKey(items[i]), entries.size());
-      if (fresh) {
-        entries.emplace_back();
-        if (byOrg(items[i])) entries.back().org.emplace();
+      // Read by organisation: one entry for the table, found without making its key again.
+      if (byOrg(items[i])) {
+        auto [at, fresh] = orgEntry.emplace(c.rel, entries.size());
+        if (fresh) {
+          entries.emplace_back();
+          entries.back().org.emplace();
+        }
+        entries[at->second].items.push_back(i);
+        continue;
       }
+      auto [at, fresh] = open.emplace(bundleKey(items[i]), entries.size());
+      if (fresh) entries.emplace_back();
       entries[at->second].items.push_back(i);
     }
     for (auto& e : entries) {
@@ -857,12 +885,41 @@ FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
 
 FanOut::~FanOut() { stop(); }
 
+std::shared_ptr<const FanOut::Index> FanOut::indexFor(const std::string& key, double now) {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  if (it->second->firstExpiry <= now) {
+    index_.erase(it);  // walked again, which closes what ran out
+    return nullptr;
+  }
+  return it->second;
+}
+
+void FanOut::keepIndex(const std::string& key, std::shared_ptr<const Index> index, long long walked) {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  // A channel that changed while the walk went on may be missing from it: then it is walked again.
+  if (walked == generation_) index_[key] = std::move(index);
+}
+
+long long FanOut::generation() {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  return generation_;
+}
+
+void FanOut::subscribersChanged() {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  ++generation_;
+  index_.clear();
+}
+
 void FanOut::connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings) {
   lanes_[lane % lanes_.size()]->connectSoon(member, bindings);
 }
 
 void FanOut::stop() {
   for (auto& lane : lanes_) lane->stop();
+  subscribersChanged();  // the index holds its connections, which hold the service
 }
 
 }  // namespace rt
@@ -901,37 +958,51 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   if (!rel) return;
 
   auto& lanes = fanOut->lanes_;
-  std::vector<rt::fan::Job> jobs(lanes.size());
-  std::vector<std::unordered_map<std::string, size_t>> groupOf(lanes.size());
-  std::vector<std::pair<std::shared_ptr<rt::Connection>, std::string>> expired;
-  for (auto& c : liveConnections()) {
-    const size_t lane = c->lane % lanes.size();
-    std::lock_guard<std::mutex> lock(c->mu);
-    for (auto& [topic, ch] : c->channels) {
-      if (tokenExpired(ch)) {
-        expired.emplace_back(c, topic);
-        continue;
-      }
-      for (auto& b : ch.bindings) {
-        if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
-        if (!ch.checker)
-          ch.checker = std::make_shared<const rt::Checker>(
-              rt::Checker{ch.caller, rt::fan::memberKeyOf(ch.caller), ch.caller.claims.dump()});
-        auto [at, fresh] = groupOf[lane].emplace(ch.checker->key, jobs[lane].groups.size());
-        if (fresh) jobs[lane].groups.push_back(rt::fan::Group{ch.checker, {}});
-        jobs[lane].groups[at->second].targets.push_back(
-            rt::fan::Target{c, topic, ch.joinRef, b.id, b.filter.empty() ? std::string() : b.filterColumn,
-                       b.filterValue, b.filterType});
+  // Who gets a change of this table and kind, lane by lane: walked from the channels once and kept
+  // until a channel comes, goes or changes hands, or the first of their tokens runs out.
+  const std::string key = table + '\n' + type;
+  std::shared_ptr<const rt::FanOut::Index> index = fanOut->indexFor(key, static_cast<double>(now()));
+  if (!index) {
+    const long long walked = fanOut->generation();
+    auto fresh = std::make_shared<rt::FanOut::Index>();
+    std::vector<std::vector<rt::fan::Group>> groups(lanes.size());
+    std::vector<std::unordered_map<std::string, size_t>> groupOf(lanes.size());
+    std::vector<std::pair<std::shared_ptr<rt::Connection>, std::string>> expired;
+    for (auto& c : liveConnections()) {
+      const size_t lane = c->lane % lanes.size();
+      std::lock_guard<std::mutex> lock(c->mu);
+      for (auto& [topic, ch] : c->channels) {
+        if (tokenExpired(ch)) {
+          expired.emplace_back(c, topic);
+          continue;
+        }
+        const json& claims = ch.caller.claims;
+        if (claims.is_object() && claims.contains("exp") && claims["exp"].is_number())
+          fresh->firstExpiry = std::min(fresh->firstExpiry, claims["exp"].get<double>());
+        for (auto& b : ch.bindings) {
+          if (b.schema != schema || b.table != table || (b.event != "*" && b.event != type)) continue;
+          if (!ch.checker)
+            ch.checker = std::make_shared<const rt::Checker>(
+                rt::Checker{ch.caller, rt::fan::memberKeyOf(ch.caller), ch.caller.claims.dump()});
+          auto [at, added] = groupOf[lane].emplace(ch.checker->key, groups[lane].size());
+          if (added) groups[lane].push_back(rt::fan::Group{ch.checker, {}});
+          groups[lane][at->second].targets.push_back(
+              rt::fan::Target{c, topic, ch.joinRef, jsonText(json(topic)), jsonText(json(ch.joinRef)), b.id,
+                              b.filter.empty() ? std::string() : b.filterColumn, b.filterValue, b.filterType});
+        }
       }
     }
+    for (auto& [c, topic] : expired) closeExpired(c, topic);
+    for (auto& g : groups)
+      fresh->lanes.push_back(g.empty() ? nullptr : std::make_shared<const std::vector<rt::fan::Group>>(std::move(g)));
+    fanOut->keepIndex(key, fresh, walked);
+    index = std::move(fresh);
   }
-  for (auto& [c, topic] : expired) closeExpired(c, topic);
   std::shared_ptr<const rt::fan::Change> change;
-  for (size_t i = 0; i < lanes.size(); ++i) {
-    if (jobs[i].groups.empty()) continue;
+  for (size_t i = 0; i < lanes.size() && i < index->lanes.size(); ++i) {
+    if (!index->lanes[i]) continue;
     if (!change) change = rt::fan::makeChange(n, cat, rel);
-    jobs[i].change = change;
-    lanes[i]->post(std::move(jobs[i]));
+    lanes[i]->post(rt::fan::Job{change, index->lanes[i]});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,8 +63,17 @@ class Connection;
 // Checks row changes for the subscribers and sends them, in lanes that each own a share of the
 // connections (realtime_changes.cpp).
 class Lane;
+namespace fan {
+struct Group;
+}
 class FanOut {
  public:
+  // Who gets the changes of one table and kind: each lane's groups of subscribers.
+  struct Index {
+    std::vector<std::shared_ptr<const std::vector<fan::Group>>> lanes;  // null where none
+    double firstExpiry = std::numeric_limits<double>::infinity();       // of any channel walked
+  };
+
   FanOut(RealtimeService::Impl& svc, int lanes);
   ~FanOut();
   FanOut(const FanOut&) = delete;
@@ -72,7 +82,19 @@ class FanOut {
   void stop();
   // The lane of a new subscriber gets ready for the changes its bindings ask for.
   void connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings);
+  // The index kept for `key` ("table\nkind"), unless none or a token in it has run out by `now`.
+  std::shared_ptr<const Index> indexFor(const std::string& key, double now);
+  // Keeps an index walked at `walked` (generation() before the walk), unless channels changed since.
+  void keepIndex(const std::string& key, std::shared_ptr<const Index> index, long long walked);
+  long long generation();
+  // A channel came, went or changed its caller: every index is walked again.
+  void subscribersChanged();
   std::vector<std::unique_ptr<Lane>> lanes_;
+
+ private:
+  std::mutex indexMu_;
+  std::map<std::string, std::shared_ptr<const Index>> index_;
+  long long generation_ = 0;
 };
 
 struct PresenceEntry {

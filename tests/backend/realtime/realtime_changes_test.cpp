@@ -333,3 +333,37 @@ TEST_F(RealtimeChanges, RowsReadOncePerOrganisationStillReachOnlyItsMembers) {
 }
 
 }  // namespace
+
+// Who hears a change is worked out once and kept while the subscribers stay as they are: one who
+// joins after changes have flowed hears the next, one who left hears no more, and a fresh token
+// keeps a channel hearing.
+TEST_F(RealtimeChanges, SubscribersWhoJoinOrLeaveBetweenChangesHearOnlyWhileSubscribed) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const std::vector<json> pauses = {change("work_pauses", "INSERT", "org_id=eq." + org.id)};
+  auto first = connect();
+  const std::string name = "pauses-" + org.id;
+  subscribe(*first, name, pauses, org.admin().token);
+  const std::string before = insertPause(org.id);
+  EXPECT_EQ(first->next(topicOf(name), "postgres_changes")["payload"]["data"]["record"]["id"], before);
+
+  auto second = connect();
+  const std::string laterName = "pauses-later-" + org.id;
+  subscribe(*second, laterName, pauses, org.members[1].token);
+  const std::string joined = insertPause(org.id);
+  EXPECT_EQ(second->next(topicOf(laterName), "postgres_changes")["payload"]["data"]["record"]["id"], joined);
+  EXPECT_EQ(first->next(topicOf(name), "postgres_changes")["payload"]["data"]["record"]["id"], joined);
+
+  const std::string leaveRef = first->push(topicOf(name), "phx_leave", json::object());
+  EXPECT_EQ(first->reply(leaveRef)["payload"]["status"], "ok");
+  second->push(topicOf(laterName), "access_token", {{"access_token", org.members[1].token}});
+  const std::string left = insertPause(org.id);
+  EXPECT_EQ(second->next(topicOf(laterName), "postgres_changes")["payload"]["data"]["record"]["id"], left);
+  // A connection's changes come in commit order: joined again under another name, the first change
+  // it hears is the one after, so the one made while it had left never reached it.
+  const std::string againName = "pauses-again-" + org.id;
+  subscribe(*first, againName, pauses, org.admin().token);
+  const std::string after = insertPause(org.id);
+  const json heard = first->waitFor([](const json& m) { return m.value("event", "") == "postgres_changes"; });
+  EXPECT_EQ(heard["topic"], topicOf(againName));
+  EXPECT_EQ(heard["payload"]["data"]["record"]["id"], after);
+}

@@ -117,7 +117,8 @@ QCoro::Task<void> openPersonTapped(QWidget* context, pobi::ProviderContainer& co
   co_await anyoneOpenerSlot()(context, container, memberId);
 }
 
-// The picture: the initials, with the photo over them once it is there.
+// The picture: the initials, with the photo over them once it is there. A tappable avatar has it as a
+// view of its own under the press feedback; any other paints it itself (a board shows hundreds).
 class PersonAvatar::Disc : public QWidget {
  public:
   explicit Disc(PersonAvatar* owner) : QWidget(owner), owner_(owner) {
@@ -129,36 +130,45 @@ class PersonAvatar::Disc : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, 2 * owner_->o_.radius, 2 * owner_->o_.radius);
-    InitialsAvatar::paintDisc(p, box, owner_->o_.name ? owner_->o_.name : (owner_->o_.profile ? owner_->o_.profile->name() : std::nullopt),
-                              owner_->o_.fill, owner_->o_.ink);
-    if (owner_->photo_.isNull()) return;
-    QPainterPath clip;
-    clip.addEllipse(box);
-    p.setClipPath(clip);
-    const QSizeF src = owner_->photo_.deviceIndependentSize();
-    const double scale = std::max(box.width() / src.width(), box.height() / src.height());
-    const QSizeF drawn = src * scale;
-    p.drawPixmap(QRectF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(),
-                        drawn.height()),
-                 owner_->photo_, QRectF(QPointF(0, 0), owner_->photo_.size()));
+    owner_->paintFace(p);
   }
 
  private:
   PersonAvatar* owner_;
 };
 
+void PersonAvatar::paintFace(QPainter& p) const {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box(0, 0, 2 * o_.radius, 2 * o_.radius);
+  InitialsAvatar::paintDisc(p, box, o_.name ? o_.name : (o_.profile ? o_.profile->name() : std::nullopt), o_.fill,
+                            o_.ink);
+  if (photo_.isNull()) return;
+  QPainterPath clip;
+  clip.addEllipse(box);
+  p.setClipPath(clip);
+  const QSizeF src = photo_.deviceIndependentSize();
+  const double scale = std::max(box.width() / src.width(), box.height() / src.height());
+  const QSizeF drawn = src * scale;
+  p.drawPixmap(QRectF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(),
+                      drawn.height()),
+               photo_, QRectF(QPointF(0, 0), photo_.size()));
+}
+
+void PersonAvatar::repaintFace() {
+  if (disc_) disc_->update();
+  else update();
+}
+
 PersonAvatar::PersonAvatar(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  disc_ = new Disc(this);
   if (o_.profile) setObjectName(QStringLiteral("person-avatar-") + o_.profile->id());
   setAccessibleName(o_.name.value_or(o_.profile ? personName(*o_.profile, QString()) : QString()));
   pobi::ProviderContainer* c = o_.container;
   const bool canOpen = o_.openProfile && o_.profile && !o_.profile->id().isEmpty() && c && canOpenPersonProfile(*c);
   if (o_.onTap || canOpen) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    disc_ = new Disc(this);
     auto* press = new PressFeedback(disc_, PressKind::pill);
     press->setBorderRadius(o_.radius);
     if (o_.onTap) {
@@ -171,7 +181,9 @@ PersonAvatar::PersonAvatar(Options options, QWidget* parent) : QWidget(parent), 
     tappable_ = true;
     row->addWidget(press);
   } else {
-    row->addWidget(disc_);
+    // At least the disc's size, as the layout around the disc's own view made it.
+    const int side = int(std::ceil(2 * o_.radius));
+    setMinimumSize(side, side);
   }
   if (o_.container) attach();
 }
@@ -182,9 +194,13 @@ QString PersonAvatar::initials() const {
   return InitialsAvatar::initialsOf(o_.name ? o_.name : (o_.profile ? o_.profile->name() : std::nullopt));
 }
 
-QSize PersonAvatar::sizeHint() const { return disc_->sizeHint(); }
+QSize PersonAvatar::sizeHint() const { return disc_ ? disc_->sizeHint() : QSize(-1, -1); }
 
-void PersonAvatar::paintEvent(QPaintEvent*) {}
+void PersonAvatar::paintEvent(QPaintEvent*) {
+  if (disc_) return;
+  QPainter p(this);
+  paintFace(p);
+}
 
 void PersonAvatar::showEvent(QShowEvent*) {
   if (!attached_) {
@@ -220,7 +236,7 @@ QCoro::Task<void> PersonAvatar::load(std::optional<QString> link) {
   QPixmap cached = cachedStorageImage(*source);
   if (!cached.isNull()) {
     photo_ = cached;
-    disc_->update();
+    repaintFace();
     co_return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -232,7 +248,7 @@ QCoro::Task<void> PersonAvatar::load(std::optional<QString> link) {
   }
   if (alive.expired()) co_return;
   photo_ = loaded;
-  disc_->update();
+  repaintFace();
 }
 
 PersonHeader::PersonHeader(Options options, QWidget* parent) : QWidget(parent) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace pobi {
 class ProviderContainer;
 class Subscription;
@@ -87,6 +89,8 @@ class PersonAvatar : public QWidget {
 
  private:
   class Disc;
+  void paintFace(QPainter& p) const;
+  void repaintFace();
   void attach();
   void linkChanged(const std::optional<QString>& link);
   QCoro::Task<void> load(std::optional<QString> link);

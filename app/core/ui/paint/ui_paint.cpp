@@ -398,21 +398,29 @@ std::array<int, 3> boxRadii(double sigma) {
 }
 
 // One box blur of radius `r` along a line of `n` pixels of `channels` bytes, `step` bytes apart.
+// Each channel is copied once with its edges already extended (clamped or mirrored), so the running
+// sum needs no test per pixel: a board of cards blurs thousands of lines.
 void blurLine(uchar* line, int n, qsizetype step, int channels, int r, bool mirror, std::vector<int>& held) {
-  for (int i = 0; i < n; ++i)
-    for (int c = 0; c < channels; ++c) held[size_t(i * channels + c)] = line[i * step + c];
-  auto at = [n, mirror](int i) {
+  const auto at = [n, mirror](int i) {
     if (!mirror) return std::clamp(i, 0, n - 1);
     while (i < 0 || i >= n) i = i < 0 ? -i - 1 : 2 * n - i - 1;
     return i;
   };
+  const int span = n + 2 * r + 1;
+  if (held.size() < size_t(span)) held.resize(size_t(span));
+  int* const ext = held.data();
   const int width = 2 * r + 1;
   for (int c = 0; c < channels; ++c) {
+    uchar* const px = line + c;
+    // ext[k] is the pixel at k - r, for k in [0, n + 2r].
+    for (int k = 0; k < r; ++k) ext[k] = px[at(k - r) * step];
+    for (int i = 0; i < n; ++i) ext[r + i] = px[i * step];
+    for (int k = r + n; k < span; ++k) ext[k] = px[at(k - r) * step];
     int sum = 0;
-    for (int i = -r; i <= r; ++i) sum += held[size_t(at(i) * channels + c)];
+    for (int k = 0; k < width; ++k) sum += ext[k];
     for (int i = 0; i < n; ++i) {
-      line[i * step + c] = uchar((sum + width / 2) / width);
-      sum += held[size_t(at(i + r + 1) * channels + c)] - held[size_t(at(i - r) * channels + c)];
+      px[i * step] = uchar((sum + width / 2) / width);
+      sum += ext[i + width] - ext[i];
     }
   }
 }

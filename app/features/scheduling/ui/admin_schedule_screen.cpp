@@ -150,8 +150,7 @@ class FrameCard : public QWidget {
     // column's layout asks every card again whenever one card of the board comes or goes.
     for (const auto& [width, height] : heightAt_)
       if (width == w) return height;
-    const double inner = w - pad_.left() - pad_.right();
-    const int h = int(std::ceil(pad_.top() + body(nullptr, pad_.left(), pad_.top(), inner) + pad_.bottom())) + kShadowRoom;
+    const int h = int(std::ceil(pad_.top() + layOutAt(w) + pad_.bottom())) + kShadowRoom;
     // The layouts ask at a few widths in turn (with and without the scroll bar, say).
     std::rotate(heightAt_.rbegin(), heightAt_.rbegin() + 1, heightAt_.rend());
     heightAt_.front() = {w, h};
@@ -170,12 +169,29 @@ class FrameCard : public QWidget {
   void changeEvent(QEvent* e) override {
     // Texts measure differently in another font, direction or language.
     if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
-        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange)
+        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange) {
       heightAt_.fill({-1, 0});
+      placedWidth_ = -1;
+      laidWidth_ = -1;
+    }
     QWidget::changeEvent(e);
   }
 
   void paintEvent(QPaintEvent*) override {
+    if (!overlaysAsked_) {
+      // Right after this paint: views made inside it would miss it.
+      overlaysAsked_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            makeOverlays();
+            if (overlays_.empty()) return;
+            laidWidth_ = -1;
+            placedWidth_ = width();
+            placeViews();
+          },
+          Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
@@ -194,6 +210,10 @@ class FrameCard : public QWidget {
     else strokeRounded(p, r, L::kCardRadius, border_, 1);
   }
 
+  // Makes the views over the card, once, right after its first paint: a board of a thousand cards
+  // shows a few dozen, and views for all of them cost most of its first paint. Until then the card
+  // paints what they show.
+  virtual void makeOverlays() {}
   // A view standing over the painted card (a face, a mark, a link). Each layout at the card's own
   // width says where it lies; one the layout leaves out at that width is hidden.
   void addOverlay(QWidget* view) {
@@ -201,13 +221,35 @@ class FrameCard : public QWidget {
     overlays_.push_back(view);
   }
   void place(QWidget* view, const QRectF& box) const {
-    if (view) placed_.insert(view, box);
+    if (view && placing_) placed_.insert(view, box);
+  }
+  [[nodiscard]] bool hasOverlays() const { return !overlays_.empty(); }
+  // Lays the content out without painting at width `w`, noting where the views over it go; returns
+  // its height. The last such layout is kept: placing the views at the width just measured (as a
+  // column's layout does) costs no second one.
+  double layOutAt(int w) const {
+    placed_.clear();
+    placing_ = true;
+    laidHeight_ = body(nullptr, pad_.left(), pad_.top(), w - pad_.left() - pad_.right());
+    placing_ = false;
+    laidWidth_ = w;
+    return laidHeight_;
+  }
+  void ensureLaidOutAt(int w) const {
+    if (laidWidth_ != w) layOutAt(w);
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
+    // The views over the card stand where its width puts them: a card only made taller or shorter
+    // (its column laid out again around a card that came or went) keeps them where they are.
+    if (width() == placedWidth_) return;
+    placedWidth_ = width();
+    placeViews();
+  }
+  // Places the views over the card at its width.
+  virtual void placeViews() {
     if (overlays_.empty()) return;
-    placed_.clear();
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    ensureLaidOutAt(width());
     for (QWidget* view : overlays_) {
       const auto at = placed_.constFind(view);
       view->setVisible(at != placed_.constEnd());
@@ -229,6 +271,11 @@ class FrameCard : public QWidget {
   mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
   std::vector<QWidget*> overlays_;
   mutable QHash<QWidget*, QRectF> placed_;
+  mutable bool placing_ = false;
+  mutable int laidWidth_ = -1;  // of the last layout without painting
+  mutable double laidHeight_ = 0;
+  int placedWidth_ = -1;
+  bool overlaysAsked_ = false;
 };
 
 // A member's face on a card: their photo, else their initials; a tap opens their profile where the
@@ -380,14 +427,7 @@ class ShiftCard : public FrameCard {
     }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
-    if (!s.isOpen()) {
-      face_ = cardFace(in_.face, in_.name, desktop ? 11 : 26, c);
-      addOverlay(face_);
-    }
-    if (!s.isDraft() && !s.isOpen()) {
-      mark_ = confirmMarkView(s, uiTexts(this));
-      addOverlay(mark_);
-    }
+    container_ = c;
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -397,6 +437,18 @@ class ShiftCard : public FrameCard {
  protected:
   double body(QPainter* p, double x, double y, double w) const override {
     return desktop_ ? compact(p, x, y, w) : roomy(p, x, y, w);
+  }
+
+  void makeOverlays() override {
+    const PlannedShift& s = in_.shift;
+    if (!s.isOpen()) {
+      face_ = cardFace(in_.face, in_.name, desktop_ ? 11 : 26, container_);
+      addOverlay(face_);
+    }
+    if (!s.isDraft() && !s.isOpen()) {
+      mark_ = confirmMarkView(s, uiTexts(this));
+      addOverlay(mark_);
+    }
   }
 
  private:
@@ -420,10 +472,10 @@ class ShiftCard : public FrameCard {
     return h + 6 + pillAt(p, x, y + h + 6, w, text, colour, AppTheme::alpha(colour, 0.12), rtl(), width());
   }
 
-  void resizeEvent(QResizeEvent* e) override {
-    FrameCard::resizeEvent(e);
+  void placeViews() override {
+    FrameCard::placeViews();
     if (!swap_) return;
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+    ensureLaidOutAt(width());
     // A narrow column gets a narrower pill with its words on two lines, never cut.
     const QSizeF size = SwapPill::sizeFor(uiTexts(this).swapRequested(), width() - pad_.right() - swapAt_.x());
     swap_->child()->setFixedSize(size.toSize());
@@ -456,6 +508,7 @@ class ShiftCard : public FrameCard {
     if (roomyName) {
       const QRectF box = startRect(x, top, 22, 22, W, r);
       place(face_, box);
+      if (p && !s.isOpen() && !face_) InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
       if (p && s.isOpen()) {
         fillRounded(*p, box, 22 * 0.3, L::well());
         LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
@@ -495,6 +548,7 @@ class ShiftCard : public FrameCard {
       const QRectF box = startRect(bx, y, 52, 52, W, r);
       place(face_, box);
       if (p) {
+        if (!s.isOpen() && !face_) InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
         if (s.isOpen()) {
           fillRounded(*p, box, 52 * 0.3, L::well());
           LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 52 * 0.46);
@@ -566,6 +620,7 @@ class ShiftCard : public FrameCard {
 
   ShiftCardInput in_;
   bool desktop_;
+  pobi::ProviderContainer* container_ = nullptr;
   PersonAvatar* face_ = nullptr;
   QWidget* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
@@ -598,9 +653,9 @@ class GroupCard : public FrameCard {
   }
 
  protected:
-  void resizeEvent(QResizeEvent* e) override {
-    FrameCard::resizeEvent(e);
-    body(nullptr, pad_.left(), pad_.top(), width() - pad_.left() - pad_.right());
+  void placeViews() override {
+    FrameCard::placeViews();
+    ensureLaidOutAt(width());
     for (size_t i = 0; i < rows_.size() && i < rowBoxes_.size(); ++i)
       rows_[i]->setGeometry(rowBoxes_[i].toAlignedRect());
   }
@@ -1295,12 +1350,12 @@ class DayCellView : public QWidget {
     QWidget* view = nullptr;
   };
 
-  // Takes a view off the column; it is deleted later (a tap may still be running in it).
+  // Takes a view off the column; it is deleted later (a tap may still be running in it). It stays
+  // a hidden child until then: taking it out of the window now would walk every view of the board.
   void drop(QWidget* w) {
     if (!w) return;
     outer_->removeWidget(w);
     w->hide();
-    w->setParent(nullptr);
     w->deleteLater();
   }
 
@@ -1668,8 +1723,12 @@ void AdminScheduleScreen::render() {
   stateSlot_->setVisible(failed);
   daysBox_->setVisible(!failed);
 
-  // The seven cells.
+  // The seven cells. A fresh read brings the whole week again, mostly unchanged: a card whose shift
+  // and context are as before is taken from the cell shown, and so is a day with nothing changed.
   const std::array<QList<QList<PlannedShift>>, 7> groups = weekDayGroups(shifts_, weekStart_, zone_, filter_);
+  CardContext context{members_.values(), entries, swaps, zone_, OrgClock::timezone(), locale, filter_};
+  const bool sameContext = context == cardContext_;
+  cardContext_ = std::move(context);
   WeekBoardModel::Cells cells;
   for (int i = 0; i < 7; ++i) {
     DayCell& cell = cells[size_t(i)];
@@ -1699,7 +1758,40 @@ void AdminScheduleScreen::render() {
     if (const auto note = w.watch(dailyNoteProvider(day)); const std::optional<DailyNote>* n = note.valueOrNull())
       cell.note = *n;
     if (cell.loading) continue;
+    const DayCell& before = model_->cell(i);
+    const bool reusable = sameContext && before.day == day && !before.loading;
+    // The cards of the day shown before, by their first shift's id.
+    QHash<QString, const DayCard*> earlier;
+    if (reusable)
+      for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+    const auto clockInText = [&](const PlannedShift& s, bool grouped) -> std::optional<QString> {
+      // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
+      if (const auto in_at = clockInFor(s, clocked))
+        return formatWallPattern(orgLocal(*in_at, grouped ? OrgClock::timezone() : zone_), QStringLiteral("HH:mm"),
+                                 locale);
+      return std::nullopt;
+    };
+    // The card shown before for these shifts, when nothing it shows has changed since.
+    const auto unchanged = [&](const QList<PlannedShift>& group) -> const DayCard* {
+      const DayCard* was = earlier.value(group.first().id);
+      if (!was || was->shifts.size() != group.size()) return nullptr;
+      for (qsizetype k = 0; k < group.size(); ++k) {
+        const ShiftCardInput& in = was->shifts[k];
+        const PlannedShift& s = group[k];
+        if (!(in.shift == s) || in.attendance != attendanceOf(s, clocked, now) ||
+            in.clockIn != clockInText(s, group.size() > 1))
+          return nullptr;
+      }
+      return was;
+    };
+    bool same = reusable && before.cards.size() == groups[size_t(i)].size();
     for (const QList<PlannedShift>& group : groups[size_t(i)]) {
+      if (const DayCard* was = reusable ? unchanged(group) : nullptr) {
+        same = same && was == &before.cards[cell.cards.size()];
+        cell.cards << *was;
+        continue;
+      }
+      same = false;
       DayCard card;
       for (const PlannedShift& s : group) {
         ShiftCardInput in;
@@ -1712,10 +1804,7 @@ void AdminScheduleScreen::render() {
         in.rangeNoZone = texts.noZone;
         in.hours = texts.hours;
         in.attendance = attendanceOf(s, clocked, now);
-        // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
-        if (const auto in_at = clockInFor(s, clocked))
-          in.clockIn = formatWallPattern(orgLocal(*in_at, group.size() > 1 ? OrgClock::timezone() : zone_),
-                                         QStringLiteral("HH:mm"), locale);
+        in.clockIn = clockInText(s, group.size() > 1);
         in.clash = clashLine(t, s, entries, zone_, zones);
         in.planner = plannerName(s, members_);
         if (group.size() == 1 && swaps.contains(s.id)) in.swap = swaps.value(s.id);
@@ -1723,6 +1812,8 @@ void AdminScheduleScreen::render() {
       }
       cell.cards << card;
     }
+    // Every card as it was, in its place: the cell keeps its own list, so comparing it costs nothing.
+    if (same) cell.cards = before.cards;
   }
   model_->setCells(std::move(cells));
 }

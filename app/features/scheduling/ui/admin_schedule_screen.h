@@ -180,6 +180,20 @@ class AdminScheduleScreen : public QWidget {
   using RangeKey = std::tuple<qint64, qint64, int>;
   std::map<RangeKey, RangeTexts> ranges_;
   QString rangeContext_;
+  // What a card reads beside its own shift, as the last render had it: while it holds, a card whose
+  // shift is unchanged keeps its texts, and a day whose shifts are all unchanged keeps its cards.
+  struct CardContext {
+    QList<Profile> members;
+    QList<Unavailability> entries;
+    QHash<QString, SwapRequest> swaps;
+    QString zone, orgZone, locale;
+    std::optional<QString> filter;
+    bool operator==(const CardContext& o) const {
+      return members.isSharedWith(o.members) && entries == o.entries && swaps == o.swaps && zone == o.zone &&
+             orgZone == o.orgZone && locale == o.locale && filter == o.filter;
+    }
+  };
+  CardContext cardContext_;
 
   QVBoxLayout* page_ = nullptr;
   QVBoxLayout* column_ = nullptr;

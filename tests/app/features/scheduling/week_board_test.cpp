@@ -169,10 +169,12 @@ struct WeekBoard : ::testing::Test {
         .clock = &clock});
   }
 
+  // Also carries out the deletes the event loop would: views a change took off stay until then.
   static void settle(pobi::ProviderContainer& c) {
     for (int i = 0; i < 8; ++i) {
       c.flush();
       QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
 
@@ -595,6 +597,69 @@ TEST_F(WeekBoard, AShiftMovedToAnotherDayRebuildsOnlyItsCardAndMeasuresNoOther) 
   // Only the new card is measured, at the few widths its column asks.
   EXPECT_LE(AdminScheduleScreen::cardMeasures() - measured, 4);
   EXPECT_GT(AdminScheduleScreen::cardMeasures() - measured, 0);
+}
+
+// A card whose shift came back unchanged is kept only while what else it shows stands: each case
+// changes one thing around an unchanged shift and reads the card's input afresh.
+TEST_F(WeekBoard, AnUnchangedShiftsCardFollowsWhatChangedAroundIt) {
+  struct Case {
+    const char* what;
+    int day;
+    QString shift;
+    std::function<void(WeekBoard&, pobi::ProviderContainer&)> change;
+    std::function<bool(const ShiftCardInput&)> shows;
+  };
+  const Case cases[] = {
+      {"a renamed worker", 0, "s1",
+       [](WeekBoard& t, pobi::ProviderContainer& c) {
+         QList<Profile> people = t.answers.people.values();
+         people[1] = Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hana Kral"}});
+         t.answers.people = ProfilesById(people);
+         c.invalidate(orgProfilesProvider);
+       },
+       [](const ShiftCardInput& in) { return in.name == "Hana Kral"; }},
+      {"a swap asked", 0, "s1",
+       [](WeekBoard& t, pobi::ProviderContainer& c) {
+         t.answers.swaps << SwapRequest{.id = "r3", .shiftId = "s1", .fromWorker = "w1", .toWorker = std::nullopt};
+         c.invalidate(openSwapsProvider);
+       },
+       [](const ShiftCardInput& in) { return in.swap && in.swap->id == "r3"; }},
+      {"time off over the shift", 0, "s1",
+       [](WeekBoard& t, pobi::ProviderContainer& c) {
+         Unavailability off = t.answers.away.first();
+         off.id = QStringLiteral("u3");
+         off.workerId = QStringLiteral("w1");
+         off.startsAt = at("2026-03-02T00:00:00Z");
+         off.endsAt = at("2026-03-03T00:00:00Z");
+         t.answers.away << off;
+         c.invalidate(weekUnavailabilityProvider(kMonday));
+       },
+       [](const ShiftCardInput& in) { return in.clash.has_value(); }},
+      {"its start passed with nobody clocked in", 3, "night",
+       [](WeekBoard& t, pobi::ProviderContainer& c) {
+         t.clock.advance(2 * 24 * 3600 * 1000LL);
+         c.invalidate(weekScheduleProvider(kMonday));
+       },
+       [](const ShiftCardInput& in) { return in.attendance == Attendance::missed; }},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    auto c = container();
+    auto screen = shown(*c, {1280, 800});
+    const auto input = [&]() -> std::optional<ShiftCardInput> {
+      for (const DayCard& card : screen->model().cell(k.day).cards)
+        for (const ShiftCardInput& in : card.shifts)
+          if (in.shift.id == k.shift) return in;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(input().has_value()) << k.what;
+    ASSERT_FALSE(k.shows(*input())) << k.what;
+    k.change(*this, *c);
+    settle(*c);
+    pobitest::settleView();
+    ASSERT_TRUE(input().has_value()) << k.what;
+    EXPECT_TRUE(k.shows(*input())) << k.what;
+  }
 }
 
 TEST_F(WeekBoard, ARowOfACardOfShiftsPlannedTogetherOpensThatOneShift) {
