@@ -178,20 +178,6 @@ class FrameCard : public QWidget {
   }
 
   void paintEvent(QPaintEvent*) override {
-    if (!overlaysAsked_) {
-      // Right after this paint: views made inside it would miss it.
-      overlaysAsked_ = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            makeOverlays();
-            if (overlays_.empty()) return;
-            laidWidth_ = -1;
-            placedWidth_ = width();
-            placeViews();
-          },
-          Qt::QueuedConnection);
-    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
@@ -210,10 +196,6 @@ class FrameCard : public QWidget {
     else strokeRounded(p, r, L::kCardRadius, border_, 1);
   }
 
-  // Makes the views over the card, once, right after its first paint: a board of a thousand cards
-  // shows a few dozen, and views for all of them cost most of its first paint. Until then the card
-  // paints what they show.
-  virtual void makeOverlays() {}
   // A view standing over the painted card (a face, a mark, a link). Each layout at the card's own
   // width says where it lies; one the layout leaves out at that width is hidden.
   void addOverlay(QWidget* view) {
@@ -275,7 +257,6 @@ class FrameCard : public QWidget {
   mutable int laidWidth_ = -1;  // of the last layout without painting
   mutable double laidHeight_ = 0;
   int placedWidth_ = -1;
-  bool overlaysAsked_ = false;
 };
 
 // A member's face on a card: their photo, else their initials; a tap opens their profile where the
@@ -427,7 +408,14 @@ class ShiftCard : public FrameCard {
     }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
-    container_ = c;
+    if (!s.isOpen()) {
+      face_ = cardFace(in_.face, in_.name, desktop ? 11 : 26, c);
+      addOverlay(face_);
+    }
+    if (!s.isDraft() && !s.isOpen()) {
+      mark_ = confirmMarkView(s, uiTexts(this));
+      addOverlay(mark_);
+    }
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -437,18 +425,6 @@ class ShiftCard : public FrameCard {
  protected:
   double body(QPainter* p, double x, double y, double w) const override {
     return desktop_ ? compact(p, x, y, w) : roomy(p, x, y, w);
-  }
-
-  void makeOverlays() override {
-    const PlannedShift& s = in_.shift;
-    if (!s.isOpen()) {
-      face_ = cardFace(in_.face, in_.name, desktop_ ? 11 : 26, container_);
-      addOverlay(face_);
-    }
-    if (!s.isDraft() && !s.isOpen()) {
-      mark_ = confirmMarkView(s, uiTexts(this));
-      addOverlay(mark_);
-    }
   }
 
  private:
@@ -508,7 +484,6 @@ class ShiftCard : public FrameCard {
     if (roomyName) {
       const QRectF box = startRect(x, top, 22, 22, W, r);
       place(face_, box);
-      if (p && !s.isOpen() && !face_) InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
       if (p && s.isOpen()) {
         fillRounded(*p, box, 22 * 0.3, L::well());
         LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
@@ -548,7 +523,6 @@ class ShiftCard : public FrameCard {
       const QRectF box = startRect(bx, y, 52, 52, W, r);
       place(face_, box);
       if (p) {
-        if (!s.isOpen() && !face_) InitialsAvatar::paintDisc(*p, box, in_.name, std::nullopt, std::nullopt);
         if (s.isOpen()) {
           fillRounded(*p, box, 52 * 0.3, L::well());
           LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 52 * 0.46);
@@ -620,7 +594,6 @@ class ShiftCard : public FrameCard {
 
   ShiftCardInput in_;
   bool desktop_;
-  pobi::ProviderContainer* container_ = nullptr;
   PersonAvatar* face_ = nullptr;
   QWidget* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
