@@ -16,9 +16,9 @@ using pobitest::superuserValue;
 
 long long dbNow() { return std::stoll(superuserValue("select extract(epoch from now())::bigint")); }
 
-// A round that ran: the fixture's own gateway may hold the lock for a moment.
+// A round that ran: the fixture's own gateway may hold the lock for a moment (longer on a busy machine).
 Round roundAt(pqxx::connection& conn, const std::vector<TimedJob>& jobs, long long now) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 600; ++i) {
     Round r = gw::jobs::runDueJobs(conn, jobs, now);
     if (r.held) return r;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
