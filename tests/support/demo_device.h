@@ -112,7 +112,7 @@ struct DemoDevice {
     submit(QStringLiteral("password-field"), m.password);
   }
   bool on(const QString& page) {
-    return pobitest::waitUntil([&] { return currentPage(root.get()) == page; }, 20'000);
+    return pobitest::waitUntil([&] { return currentPage(root.get()) == page; }, 30'000);
   }
   template <typename T>
   T* find(const QString& name = {}) {

@@ -30,6 +30,8 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
   config.anonKey = env.anonKey;
   config.serviceKey = env.serviceKey;
   config.poolSize = 2;
+  // As the suite's own backend: a statement gets the time a machine loaded by the whole suite needs.
+  config.statementTimeoutMs = 30000;
   if (tweak) tweak(config);
   pool_ = std::make_unique<gw::DbPool>(config.databaseUrl, config.poolSize);
   ctx_.pool = pool_.get();

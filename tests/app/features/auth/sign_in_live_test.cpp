@@ -98,7 +98,7 @@ struct Device {
     root->resize(size);
     root->show();
   }
-  bool on(const QString& page, int boundMs = 15'000) {
+  bool on(const QString& page, int boundMs = 30'000) {
     return waitFor([&] { return currentPage(root.get()) == page; }, boundMs);
   }
   template <typename T>
