@@ -106,15 +106,24 @@ TEST(SwitchOrgLive, SendsTheOldOrganisationsWaitingWorkFirstThenMovesAndRestarts
     sentUnder.push_back("punches@" + currentOrgOf(worker.id));
     co_return;
   };
+  QElapsedTimer took;
+  qint64 movedAfter = -1;  // from the outbox's hang to the server holding the new organisation
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (took.isValid() && movedAfter < 0 && currentOrgOf(worker.id) == other.id) movedAfter = took.elapsed();
+  });
   WaitingQueues::instance().sendOutbox = [&](pobi::ProviderContainer&) -> QCoro::Task<void> {
     sentUnder.push_back("outbox@" + currentOrgOf(worker.id));
+    took.start();
+    watch.start(50);
     // An outbox that hangs holds the switch up for 5 s at most.
     co_await never();
   };
-  QElapsedTimer took;
-  took.start();
-  pobitest::run(s.container->read(switchOrgProvider)(q(other.id)), 20'000);
-  EXPECT_LT(took.elapsed(), 9'000);
+  pobitest::run(s.container->read(switchOrgProvider)(q(other.id)), 40'000);
+  watch.stop();
+  if (movedAfter < 0 && took.isValid()) movedAfter = took.elapsed();
+  EXPECT_GE(movedAfter, 4'900) << "the outbox had its time";
+  EXPECT_LT(movedAfter, 9'000) << "a hanging outbox holds the move up for 5 s at most";
   EXPECT_EQ(sentUnder, (std::vector<std::string>{"punches@" + home.id, "outbox@" + home.id}));
   EXPECT_EQ(currentOrgOf(worker.id), other.id);
   EXPECT_EQ(s.restarts, 1);
