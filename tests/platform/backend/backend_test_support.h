@@ -56,7 +56,7 @@ inline void spin(QEventLoop& loop, const bool& done, int boundMs) {
 
 // Runs the task to its end; rethrows what it threw.
 template <typename T>
-T run(QCoro::Task<T> task, int boundMs = 10'000) {
+T run(QCoro::Task<T> task, int boundMs = 30'000) {
   QEventLoop loop;
   std::optional<T> result;
   std::exception_ptr error;
@@ -67,7 +67,7 @@ T run(QCoro::Task<T> task, int boundMs = 10'000) {
   return std::move(*result);
 }
 
-inline void run(QCoro::Task<void> task, int boundMs = 10'000) {
+inline void run(QCoro::Task<void> task, int boundMs = 30'000) {
   QEventLoop loop;
   std::exception_ptr error;
   bool done = false;

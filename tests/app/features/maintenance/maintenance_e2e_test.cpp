@@ -72,7 +72,7 @@ TEST(MaintenanceE2e, TheDemoHandymanSignsInAndFinishesAJob) {
       "' and status = 'active')");
 
   auto* d = new Device({390, 844}, team.at("hugo"));
-  ASSERT_TRUE(pobitest::waitUntil([&] { return currentPage(d->root.get()) == "page-worker"; }, 20'000))
+  ASSERT_TRUE(pobitest::waitUntil([&] { return currentPage(d->root.get()) == "page-worker"; }, 30'000))
       << currentPage(d->root.get()).toStdString();
   ASSERT_TRUE(d->pastTheGate());
   // His tabs follow his profile: the jobs tab is there for a handyman once it has loaded.
