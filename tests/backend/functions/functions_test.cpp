@@ -218,22 +218,12 @@ TEST_F(ServerFunctions, AFailedDeleteSelfKeepsTheAccountAndItsPhoto) {
   ASSERT_EQ(storagetest::uploadObject(*gw_, m.token, "avatars", photo, "me").status, 200);
   size_t files = storagetest::filesOnDisk(*gw_);
   const std::string fn = "pobi_meta.refuse_" + pobitest::uniqueSuffix().substr(0, 8);
-  {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec("create function " + fn + "() returns trigger language plpgsql as $$ begin "
-            "if new.id = '" + m.id + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$");
-    tx.exec("create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " + fn + "()");
-    tx.commit();
-  }
+  pobitest::alterShared({"create function " + fn + "() returns trigger language plpgsql as $$ begin "
+                         "if new.id = '" + m.id + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$",
+                         "create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " +
+                             fn + "()"});
   auto r = call(m.token, "admin-users", {{"action", "delete_self"}});
-  {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec("drop trigger " + fn.substr(10) + " on public.profiles");
-    tx.exec("drop function " + fn + "()");
-    tx.commit();
-  }
+  pobitest::alterShared({"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_FALSE(errorOf(r).empty());
   EXPECT_FALSE(row("select deleted_at is not null from auth.users where id = $1::uuid", m.id)[0].as<bool>());

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "backend/gateway/jwt.h"
 
@@ -154,6 +155,22 @@ void asSuperuser(const std::string& sql, const std::vector<std::string>& args) {
   pqxx::work tx(*db);
   tx.exec_params(sql, pqxx::prepare::make_dynamic_params(args));
   tx.commit();
+}
+
+void alterShared(const std::vector<std::string>& statements) {
+  auto db = superuser();
+  for (int attempt = 0;; ++attempt) {
+    try {
+      pqxx::work tx(*db);
+      tx.exec("set local lock_timeout = '100ms'");
+      for (const std::string& sql : statements) tx.exec(sql);
+      tx.commit();
+      return;
+    } catch (const pqxx::sql_error& e) {
+      if (e.sqlstate() != "55P03" || attempt >= 600) throw;  // lock_not_available: try again shortly
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
 }
 
 std::string committedValue(const std::string& sql, const std::vector<std::string>& args) {

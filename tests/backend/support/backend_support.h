@@ -59,6 +59,10 @@ std::unique_ptr<pqxx::connection> superuser();
 // One value of a statement run as the superuser ("<null>" for null), and a statement run and committed.
 std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {});
 void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {});
+// Statements that change a table every test shares (a trigger made or dropped on profiles), run as the
+// superuser in one transaction that waits for its lock a moment at a time: a change queued behind a
+// long reader would hold every other statement on the table up behind it, all over the suite.
+void alterShared(const std::vector<std::string>& statements);
 // One value of a statement run as the superuser and committed: the id a row was given, for instance.
 std::string committedValue(const std::string& sql, const std::vector<std::string>& args = {});
 // A fresh row id, made by the database.

@@ -322,19 +322,13 @@ TEST(AccountLive, PasswordChangeNeedsTheCurrentPassword) {
 // A trigger that refuses every update of one member's profile row, as a database in trouble would.
 struct RefuseProfileUpdates {
   explicit RefuseProfileUpdates(const std::string& memberId) : fn("pobi_meta.refuse_" + pobitest::uniqueSuffix().substr(0, 8)) {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec("create function " + fn + "() returns trigger language plpgsql as $$ begin if new.id = '" + memberId +
-            "'::uuid then raise exception 'disk trouble'; end if; return new; end $$");
-    tx.exec("create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " + fn + "()");
-    tx.commit();
+    pobitest::alterShared({"create function " + fn + "() returns trigger language plpgsql as $$ begin if new.id = '" +
+                               memberId + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$",
+                           "create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " +
+                               fn + "()"});
   }
   ~RefuseProfileUpdates() {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec("drop trigger " + fn.substr(10) + " on public.profiles");
-    tx.exec("drop function " + fn + "()");
-    tx.commit();
+    pobitest::alterShared({"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
   }
   std::string fn;
 };
