@@ -126,7 +126,7 @@ QCoro::Task<QList<WorkerDayRoute>> loadDayRoutes(pobi::Ref& ref, const QDate& da
     return repository->forShifts(std::move(ids), since);
   };
   auto bare = ref.future(dayRoutesBareProvider(date));
-  auto fetching = accumulator->fetch(shiftIdsOf(shifts), std::move(reader));
+  auto fetching = PingAccumulator::fetchHeld(accumulator, shiftIdsOf(shifts), std::move(reader));
   const QList<WorkerDayRoute> routes = co_await std::move(bare);
   const PingAccumulator::Pings pings = co_await std::move(fetching);
   QList<WorkerDayRoute> out;

@@ -10,6 +10,12 @@ void PingAccumulator::clear() {
   shiftIds_.clear();
 }
 
+QCoro::Task<PingAccumulator::Pings> PingAccumulator::fetchHeld(std::shared_ptr<PingAccumulator> self,
+                                                               QStringList shiftIds, Reader reader) {
+  auto fetching = self->fetch(std::move(shiftIds), std::move(reader));
+  co_return co_await std::move(fetching);
+}
+
 QCoro::Task<PingAccumulator::Pings> PingAccumulator::fetch(QStringList shiftIds, Reader reader) {
   if (shiftIds.isEmpty()) {
     clear();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ class PingAccumulator {
 
   // Each asked shift's pings, by recorded time then id. A failing reader leaves everything as it was.
   QCoro::Task<Pings> fetch(QStringList shiftIds, Reader reader);
+  // The same, holding the accumulator until the read is done: the one who asked may be gone by then
+  // (a session that ends takes its providers along while their reads run on).
+  static QCoro::Task<Pings> fetchHeld(std::shared_ptr<PingAccumulator> self, QStringList shiftIds, Reader reader);
   void clear();
 
   [[nodiscard]] const std::optional<pobi::Instant>& cursor() const { return cursor_; }

@@ -5,9 +5,11 @@
 #include "app/features/tracking/data/route_geometry.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/app/features/tracking/tracking_test_support.h"
+#include "tests/support/event_wait.h"
 
 #include <QFuture>
 
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,6 +266,25 @@ TEST(PingAccumulatorTest, ReadsEverythingOnceThenOnlyWhatArrivedSince) {
   EXPECT_EQ(got.keys(), QStringList{"s2"});
   EXPECT_TRUE(pobitest::run(acc.fetch({}, reader)).isEmpty());
   EXPECT_FALSE(acc.cursor()) << "an empty ask clears";
+}
+
+// The one who asked goes while the read runs (a session ending): the accumulator stays until the read
+// is done, then goes.
+TEST(PingAccumulatorTest, AHeldFetchKeepsItsAccumulatorUntilTheReadIsDone) {
+  auto acc = std::make_shared<app::PingAccumulator>();
+  std::weak_ptr<app::PingAccumulator> weak = acc;
+  bool answer = false;
+  auto reader = [&](QStringList, std::optional<pobi::Instant>) -> QCoro::Task<app::PingAccumulator::Pings> {
+    while (!answer) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return app::PingAccumulator::Pings{{"s1", {rowPing(1, "s1", "2026-03-02T08:00:00Z", "2026-03-02T08:00:01Z")}}};
+  };
+  {
+    auto fetching = app::PingAccumulator::fetchHeld(acc, {"s1"}, reader);
+    acc.reset();
+  }  // the asker's task goes too
+  EXPECT_FALSE(weak.expired()) << "held by the read under way";
+  answer = true;
+  EXPECT_TRUE(pobitest::waitUntil([&] { return weak.expired(); }, 5000)) << "let go once the read is done";
 }
 
 }  // namespace
