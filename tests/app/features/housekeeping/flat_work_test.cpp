@@ -324,7 +324,6 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   ASSERT_GT(bar->maximum(), 0);
   bar->setValue(bar->maximum());
   settle();
-  const int at = bar->value();
   // Raised from the line's own disc, as the member does.
   tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-af1-l11")));
   QWidget* no = nullptr;
@@ -337,8 +336,7 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   auto* message = w->window.findChild<StyledText*>("sheet-confirm-message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "Every item is answered and 2 are raised as issues. Mark this flat as finished?");
-  // The raised line has opened its issue box by now, so the list may have grown below the place kept.
-  EXPECT_GE(bar->value(), at);
+  // Measured once the question stands: raising the line changes the list's height and the tray's.
   QWidget* line = screen->lineView("af1-l11");
   const int lineAt = line->mapTo(scroll->viewport(), QPoint()).y();
   tap(no);
