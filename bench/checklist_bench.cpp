@@ -6,7 +6,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/outbox_files.h"
 #include "app/core/session/app_providers.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/day_list/data/day_list_providers.h"
-#include "app/core/domain/day_list/ui/widgets/reminder_tags.h"
+#include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

@@ -1,7 +1,7 @@
 #include "app/features/day_list/ui/day_list_view.h"
 
 #include "app/core/domain/day_list/logic/bulk_assign.h"
-#include "app/core/domain/day_list/ui/widgets/reminder_tags.h"
+#include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"

@@ -1,7 +1,7 @@
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"
 
 #include "app/core/domain/housekeeping/logic/day_summary.h"
-#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/month_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"

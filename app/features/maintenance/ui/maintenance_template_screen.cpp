@@ -1,7 +1,7 @@
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
 
-#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
+#include "app/core/widgets/housekeeping/widgets/setup_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -2,9 +2,9 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/recent_nudges.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
-#include "app/core/domain/maintenance/ui/maintenance_view_bits.h"
+#include "app/core/widgets/maintenance/maintenance_view_bits.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_type.h"

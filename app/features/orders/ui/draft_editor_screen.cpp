@@ -2,10 +2,10 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
-#include "app/core/domain/orders/ui/draft_form_parts.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_form_parts.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/support/crash_reporting.h"

@@ -1,9 +1,9 @@
 #include "app/features/orders/ui/draft_inventory_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/pills.h"

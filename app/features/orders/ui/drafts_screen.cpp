@@ -1,10 +1,10 @@
 #include "app/features/orders/ui/drafts_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

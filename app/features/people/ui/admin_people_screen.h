@@ -6,7 +6,7 @@
 #include "app/core/domain/pride/data/badges.h"
 #include "app/core/domain/people/logic/pay_line.h"
 #include "app/core/domain/people/logic/role_filter.h"
-#include "app/core/domain/people/ui/role_filter_pills.h"
+#include "app/core/widgets/people/role_filter_pills.h"
 #include "app/core/domain/ratings/data/work_rating.h"
 #include "app/core/ui/shell/split_page.h"
 

@@ -1,7 +1,7 @@
 #include "app/features/people/ui/invite_sheet.h"
 
 #include "app/core/domain/people/logic/role_filter.h"
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/admin/logic/start_progress.h"

@@ -1,6 +1,6 @@
 #include "app/features/people/ui/invites_screen.h"
 
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 #include "app/core/orgs/create_org.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/login_id.h"
 #include "app/core/domain/people/data/people_repository.h"
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/people/data/people_repository.h"
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"

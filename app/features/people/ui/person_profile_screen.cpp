@@ -7,7 +7,7 @@
 #include "app/core/i18n/chosen_language.h"
 #include "app/core/support/support_codes.h"
 #include "app/core/domain/people/data/people_repository.h"
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/money/money.h"
 #include "app/core/orgs/org_memberships.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
-#include "app/core/domain/ratings/ui/rating_summaries.h"
-#include "app/core/domain/ratings/ui/star_row.h"
+#include "app/core/widgets/ratings/rating_summaries.h"
+#include "app/core/widgets/ratings/star_row.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/shown_when_placed.h"

@@ -1,6 +1,6 @@
 #include "app/features/reports/ui/report_pieces.h"
 
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -4,7 +4,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -1,6 +1,6 @@
 #include "app/features/scheduling/ui/shift_moment_sheet.h"
 
-#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
+#include "app/core/widgets/day_list/widgets/eta_time_sheet.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

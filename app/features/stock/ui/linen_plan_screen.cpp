@@ -2,9 +2,9 @@
 
 #include "app/core/data/card_folds.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/linen_short_card.h"
+#include "app/core/widgets/housekeeping/widgets/linen_short_card.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
+#include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

@@ -1,6 +1,6 @@
 #include "app/features/stock/ui/stock_items_screen.h"
 
-#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
+#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

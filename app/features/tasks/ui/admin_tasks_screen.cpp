@@ -8,7 +8,7 @@
 #include "app/core/domain/tasks/logic/recurrence_math.h"
 #include "app/core/domain/tasks/logic/task_editor_rules.h"
 #include "app/core/domain/tasks/logic/task_filters.h"
-#include "app/core/domain/tasks/ui/task_editor_sheet.h"
+#include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/work_moves/data/moved_away.h"
 #include "app/core/session/app_providers.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/username_nudge_banner.h"
-#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/org_switcher_sheet.h"

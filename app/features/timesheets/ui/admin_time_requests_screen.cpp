@@ -1,7 +1,7 @@
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"
 
-#include "app/core/domain/scheduling/ui/request_list_parts.h"
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/scheduling/request_list_parts.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/support/crash_reporting.h"

@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/people/logic/pay_line.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
-#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
+#include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

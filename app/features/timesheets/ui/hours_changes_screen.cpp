@@ -1,9 +1,9 @@
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
-#include "app/core/domain/timesheets/ui/change_row.h"
+#include "app/core/widgets/timesheets/change_row.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

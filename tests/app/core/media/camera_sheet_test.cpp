@@ -2,7 +2,7 @@
 // delivers a frame: what is taken lands in the tray, the review page keeps, retakes or throws it
 // away, and the caller gets the same list a pick gives; the limit of 30, a clip, and the camera going
 // dark while another program has the screen. Then the screenshots of the live sheet.
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/media/device_camera.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/theme/app_motion.h"

@@ -1,7 +1,7 @@
 // The kit's second half: avatars and shortcuts, pills, headers, cards, tips, swipe to remove,
 // signature and pause lines.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/onboarding/pointer_tips.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"

@@ -1,5 +1,5 @@
 #include "app/core/auth/profile.h"
-#include "app/core/domain/tasks/ui/widgets/task_detail_pieces.h"
+#include "app/core/widgets/tasks/widgets/task_detail_pieces.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/behaviour/beside_or_under.h"

@@ -1,6 +1,6 @@
 // Where painted text lands in each layout direction: measured from the ink of a rendering, so the
 // tests hold whatever font metrics the machine has.
-#include "app/core/domain/orders/ui/draft_form_parts.h"
+#include "app/core/widgets/orders/draft_form_parts.h"
 #include "app/core/theme/app_type.h"
 #include "app/features/chat/ui/conversation/chat_composer.h"
 #include "app/core/ui/fields/text_controller.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/profile.h"
-#include "app/core/domain/day_list/ui/widgets/eta_chip.h"
-#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
-#include "app/core/domain/day_list/ui/widgets/reminder_tags.h"
+#include "app/core/widgets/day_list/widgets/eta_chip.h"
+#include "app/core/widgets/day_list/widgets/eta_time_sheet.h"
+#include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/text/ui_texts.h"

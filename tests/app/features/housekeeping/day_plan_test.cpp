@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/housekeeping/logic/day_plan.h"
-#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/month_pieces.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/domain/housekeeping/logic/progress_machine.h"
-#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/timeclock/data/shift_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

@@ -5,7 +5,7 @@
 
 #include "app/core/data/card_folds.h"
 #include "app/core/domain/day_list/logic/day_list_rows.h"
-#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pause_lines.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
-#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/media/outbox_files.h"
 #include "app/core/net/network_health.h"

@@ -2,7 +2,7 @@
 // collection shown at once and taken back on a refusal; the form's checks, its kinds, and a retry that
 // reuses the id and the uploaded photo; with screenshots.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"

@@ -2,7 +2,7 @@
 // flats group by building, and how the sheet looks with a search at both sizes in both directions.
 #include <gtest/gtest.h>
 
-#include "app/core/domain/maintenance/ui/widgets/new_job_place_sheet.h"
+#include "app/core/widgets/maintenance/widgets/new_job_place_sheet.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"

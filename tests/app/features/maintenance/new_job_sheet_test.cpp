@@ -2,7 +2,7 @@
 // and the picked photos changed, and how the sheet looks at both sizes in both directions.
 #include <gtest/gtest.h>
 
-#include "app/core/domain/maintenance/ui/widgets/new_job_flow.h"
+#include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/l10n/app_localizations.h"

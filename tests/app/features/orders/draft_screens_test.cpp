@@ -7,7 +7,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
 #include "app/core/domain/orders/logic/draft_home.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/icu_patterns.h"

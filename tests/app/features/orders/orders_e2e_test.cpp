@@ -6,7 +6,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
-#include "app/core/domain/orders/ui/draft_pieces.h"
+#include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -2,7 +2,7 @@
 // failed create tried again, sharing when WhatsApp is missing, the copied code; and its looks.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/admin/logic/start_progress.h"
-#include "app/core/domain/people/ui/person_pieces.h"
+#include "app/core/widgets/people/person_pieces.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"

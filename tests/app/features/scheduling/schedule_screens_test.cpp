@@ -4,7 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/admin/logic/home_counts.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/icu_patterns.h"

@@ -1,7 +1,7 @@
 // The board's sheets over a fake backend: the daily note (what is sent, what is refused on the device,
 // what a failure keeps) and the label colour (what each way of leaving answers), with their screenshots.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/day_list/ui/widgets/eta_time_sheet.h"
+#include "app/core/widgets/day_list/widgets/eta_time_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -5,7 +5,7 @@
 #include "app/core/auth/sign_out.h"
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
-#include "app/core/domain/admin/ui/day_confirm_views.h"
+#include "app/core/widgets/admin/day_confirm_views.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"

@@ -4,9 +4,9 @@
 // and a weekly rule, and of the cards.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/maintenance/ui/widgets/new_job_flow.h"
-#include "app/core/domain/tasks/ui/task_editor_sheet.h"
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/maintenance/widgets/new_job_flow.h"
+#include "app/core/widgets/tasks/task_editor_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"

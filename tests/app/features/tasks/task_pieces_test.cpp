@@ -1,7 +1,7 @@
 // The task lists' pieces offscreen: what a card says about time and people, how the sections list
 // folds, selects and counts, the select band and panel, the announcements row, and their screenshots.
 #include "app/core/auth/profile.h"
-#include "app/core/domain/tasks/ui/widgets/task_card.h"
+#include "app/core/widgets/tasks/widgets/task_card.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/tasks/logic/task_list_grouping.h"
 #include "app/features/tasks/ui/widgets/announcements_row.h"

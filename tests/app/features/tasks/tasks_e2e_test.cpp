@@ -3,8 +3,8 @@
 // without a refresh, she ticks its steps and marks it done; Max approves it. The task screens are
 // shot at both sizes in English and Arabic.
 #include "app/core/domain/tasks/data/task_providers.h"
-#include "app/core/domain/tasks/ui/task_editor_sheet.h"
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/tasks/task_editor_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"

@@ -7,7 +7,7 @@
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/domain/tasks/data/task_repository.h"
 #include "app/core/domain/tasks/logic/mandatory_block.h"
-#include "app/core/domain/tasks/ui/widgets/task_attachments_section.h"
+#include "app/core/widgets/tasks/widgets/task_attachments_section.h"
 #include "app/core/domain/timeclock/data/shift_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"

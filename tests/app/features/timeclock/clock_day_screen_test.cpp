@@ -3,11 +3,11 @@
 // looks.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/board_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timeclock/logic/manual_punch.h"
-#include "app/core/domain/timeclock/ui/manual_punch_sheet.h"
+#include "app/core/widgets/timeclock/manual_punch_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

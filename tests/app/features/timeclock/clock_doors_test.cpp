@@ -2,7 +2,7 @@
 // refusal and question, the switch to another organisation's running shift, and the location choice.
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timeclock/ui/widgets/clock_in_required.h"
+#include "app/core/widgets/timeclock/widgets/clock_in_required.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/live/app_resumed.h"

@@ -1,5 +1,5 @@
 // The period navigator: its steps by length or by pay period, the earliest day, and how it looks.
-#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
+#include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "tests/support/screenshots.h"
 

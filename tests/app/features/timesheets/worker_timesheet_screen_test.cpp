@@ -7,7 +7,7 @@
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
-#include "app/core/domain/timesheets/ui/shift_changes_sheet.h"
+#include "app/core/widgets/timesheets/shift_changes_sheet.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/money/money.h"

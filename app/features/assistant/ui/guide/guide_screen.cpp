@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/fresh_link.h"
 #include "app/core/domain/assistant/data/assistant_providers.h"
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/platform/file_pick.h"
 #include "app/core/support/crash_reporting.h"

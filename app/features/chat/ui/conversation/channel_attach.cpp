@@ -3,7 +3,7 @@
 
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/domain/chat/data/chat_providers.h"
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/domain/timeclock/data/location_service.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

@@ -3,7 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/share_key_provider.h"
 #include "app/core/domain/chat/data/chat_providers.h"
-#include "app/core/domain/tasks/ui/widgets/add_photo_sheet.h"
+#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/live/app_resumed.h"

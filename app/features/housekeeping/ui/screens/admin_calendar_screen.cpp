@@ -2,7 +2,7 @@
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/housekeeping/logic/day_plan.h"
-#include "app/core/domain/housekeeping/ui/widgets/month_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/month_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

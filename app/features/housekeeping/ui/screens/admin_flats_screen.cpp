@@ -6,7 +6,7 @@
 #include "app/core/domain/housekeeping/data/round_refusal.h"
 #include "app/core/domain/housekeeping/logic/flat_bulk.h"
 #include "app/core/domain/housekeeping/logic/flats_setup_rules.h"
-#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/setup_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/housekeeping/ui/widgets/reorder_handle.h"
-#include "app/core/domain/housekeeping/ui/widgets/setup_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
+#include "app/core/widgets/housekeeping/widgets/setup_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -4,7 +4,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/housekeeping/data/recent_nudges.h"
 #include "app/core/domain/housekeeping/logic/day_plan.h"
-#include "app/core/domain/housekeeping/ui/widgets/checklist_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/plan_look.h"

@@ -1,7 +1,7 @@
 #include "app/features/pride/ui/months/home_month_cards.h"
 
 #include "app/core/domain/people/data/people_repository.h"
-#include "app/core/domain/ratings/ui/star_row.h"
+#include "app/core/widgets/ratings/star_row.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -1,7 +1,7 @@
 #include "app/features/pride/ui/months/month_share_card.h"
 
 #include "app/core/domain/pride/logic/pride_wording.h"
-#include "app/core/domain/ratings/ui/star_row.h"
+#include "app/core/widgets/ratings/star_row.h"
 #include "app/core/media/share_out.h"
 #include "app/core/platform/save_on_device.h"
 #include "app/core/support/crash_reporting.h"

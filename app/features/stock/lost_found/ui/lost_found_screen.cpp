@@ -1,7 +1,7 @@
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/scheduling/ui/schedule_pieces.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -1,7 +1,7 @@
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 
 #include "app/core/domain/stock/logic/stock_subtitle.h"
-#include "app/core/domain/timesheets/ui/widgets/period_navigator.h"
+#include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

@@ -1,7 +1,7 @@
 #include "app/features/tasks/ui/widgets/task_sections_list.h"
 
 #include "app/core/domain/tasks/data/task_models.h"
-#include "app/core/domain/tasks/ui/widgets/task_card.h"
+#include "app/core/widgets/tasks/widgets/task_card.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_look.h"

@@ -1,6 +1,6 @@
 #include "app/features/tasks/ui/widgets/task_selection.h"
 
-#include "app/core/domain/tasks/ui/widgets/task_card.h"
+#include "app/core/widgets/tasks/widgets/task_card.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/task_look.h"

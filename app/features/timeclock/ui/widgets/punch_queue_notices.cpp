@@ -1,6 +1,6 @@
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
 
-#include "app/core/domain/housekeeping/ui/widgets/waiting_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
