@@ -9,7 +9,7 @@
 #include "app/features/timesheets/ui/approve_period_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
-#include "tests/app/features/timesheets/pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"

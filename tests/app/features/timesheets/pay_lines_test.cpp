@@ -2,7 +2,7 @@
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
 #include "app/core/money/money.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/app/features/timesheets/pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/app/features/timesheets/pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"

@@ -1,6 +1,6 @@
 // The payroll report: each person's days, pay, adjustments and payments, and the report's totals.
 #include "app/core/domain/timesheets/logic/payroll_report.h"
-#include "pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 
 #include <gtest/gtest.h>
 

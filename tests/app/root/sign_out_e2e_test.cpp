@@ -9,7 +9,7 @@
 #include "app/main.h"
 #include "app/root/shells/shell_frame.h"
 #include "platform/shell/shell.h"
-#include "tests/app/core/root/program_window.h"
+#include "tests/app/root/program_window.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"

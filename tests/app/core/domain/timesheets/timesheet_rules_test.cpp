@@ -2,7 +2,7 @@
 // per-member totals of a range.
 #include "app/core/domain/timesheets/logic/org_period_summary.h"
 #include "app/core/domain/timesheets/logic/timesheet_builder.h"
-#include "pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 
 #include <gtest/gtest.h>
 

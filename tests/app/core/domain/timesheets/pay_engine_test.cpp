@@ -1,6 +1,6 @@
 // Pay of a range: the terms timeline, per-day and salary pay, and a worker's pay cut by terms.
 #include "app/core/domain/timesheets/logic/pay_segments.h"
-#include "pay_fixtures.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 
 #include <QJsonArray>
 

@@ -10,7 +10,7 @@
 #include "app/root/app_runner.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/router_view.h"
-#include "tests/app/core/root/program_window.h"
+#include "tests/app/root/program_window.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 
