@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/maintenance/logic/job_task_prefill.h"
 #include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"

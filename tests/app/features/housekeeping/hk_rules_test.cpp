@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/housekeeping/logic/attention_task.h"
+#include "app/core/domain/housekeeping/logic/building_options.h"
 #include "app/core/domain/housekeeping/logic/flat_bulk.h"
 #include "app/core/domain/housekeeping/logic/unfinished_flats.h"
 #include "app/features/housekeeping/logic/board_order.h"
 #include "app/features/housekeeping/logic/board_search.h"
-#include "app/features/housekeeping/logic/building_options.h"
 #include "app/features/housekeeping/logic/check_remarks.h"
 #include "app/features/housekeeping/logic/flat_search.h"
 #include "app/features/housekeeping/logic/ready_to_assign.h"

@@ -3,6 +3,7 @@
 // the maintenance calendar.
 #include <gtest/gtest.h>
 
+#include "app/core/domain/maintenance/logic/job_task_prefill.h"
 #include "app/core/domain/work_moves/logic/work_move_prefills.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/maintenance/ui/maintenance_calendar_screen.h"

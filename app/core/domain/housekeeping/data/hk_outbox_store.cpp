@@ -1,6 +1,7 @@
 #include "app/core/domain/housekeeping/data/hk_outbox_store.h"
 
 #include "app/core/auth/sign_out.h"
+#include "app/core/data/journal_store.h"
 #include "app/core/data/json_row.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/media/outbox_files.h"
@@ -9,19 +10,14 @@
 #include "platform/prefs/journal.h"
 
 #include <QCoroFuture>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QObject>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
-#include <memory>
 
 namespace app {
 
@@ -91,13 +87,11 @@ QList<T> hkDecodeList(const QString& key, const QString& text) {
   return hkListOf<T>(doc.array());
 }
 
-// One owner's lists as the journal gives them, with the journal they are kept in.
-struct HkOwnerLists {
+// One owner's lists as the journal gives them.
+struct HkOwnerLists : JournalLists {
   HkOwner owner;
-  std::unique_ptr<pobi::Journal> journal;
   QList<HkWaiting> waiting;
   QList<HkNotSaved> notSaved;
-  qsizetype records = 0;  // in the journal file since its last rewrite
 };
 
 void hkApplyAdd(HkOwnerLists& lists, const HkWaiting& entry) {
@@ -111,8 +105,6 @@ void hkApplyRefused(HkOwnerLists& lists, const HkNotSaved& refused) {
   lists.notSaved.append(refused);
   if (lists.notSaved.size() > kHkMaxNotSaved) lists.notSaved = lists.notSaved.mid(lists.notSaved.size() - kHkMaxNotSaved);
 }
-
-QByteArray hkRecord(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
 
 template <typename T>
 QJsonArray hkArrayOf(const QList<T>& list) {
@@ -150,31 +142,26 @@ void hkFold(HkOwnerLists& lists, const QList<QByteArray>& records) {
       CrashReporting::report(QStringLiteral("hk outbox record unreadable"), std::current_exception());
     }
   }
-  lists.records = records.size();
 }
 
-// The journals of one preferences store, kept beside its file; they live as long as the store.
-class HkJournals : public QObject {
+// The journal's key of an owner, and the owner of a key.
+QString hkJournalKey(const HkOwner& owner) { return owner.userId + QLatin1Char('\n') + owner.orgId; }
+
+std::optional<HkOwner> hkOwnerOfKey(const QString& key) {
+  const QStringList parts = key.split(QLatin1Char('\n'));
+  if (parts.size() != 2) return std::nullopt;
+  return HkOwner{parts[1], parts[0]};
+}
+
+// The journals of one preferences store, one per owner.
+class HkJournals : public JournalStore<HkJournals, HkOwnerLists> {
  public:
   static inline const QString kName = QStringLiteral("hkOutboxJournals");
+  static inline const QString kFolder = QStringLiteral("hk_outbox_journal");
 
-  static HkJournals& of(pobi::Prefs& prefs) {
-    HkJournals* held = pobi::journals::held<HkJournals>(prefs, kName);
-    return held ? *held : *new HkJournals(prefs);
-  }
+  explicit HkJournals(pobi::Prefs& prefs) : JournalStore(prefs) {}
 
-  static QString folderOf(const pobi::Prefs& prefs) {
-    return pobi::journals::folderOf(prefs, QStringLiteral("hk_outbox_journal"));
-  }
-
-  static QString fileOf(const HkOwner& owner) { return pobi::journals::fileOf(owner.userId + QLatin1Char('\n') + owner.orgId); }
-
-  HkOwnerLists& lists(const HkOwner& owner) {
-    const QString key = HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner);
-    auto it = owners_.find(key);
-    if (it == owners_.end()) it = owners_.emplace(key, load(owner)).first;
-    return it->second;
-  }
+  HkOwnerLists& lists(const HkOwner& owner) { return JournalStore::lists(hkJournalKey(owner)); }
 
   // Every owner with a journal or a list of an older version on the device.
   QList<HkOwner> known() {
@@ -182,12 +169,8 @@ class HkJournals : public QObject {
     auto put = [&](const HkOwner& owner) {
       if (!out.contains(owner)) out.append(owner);
     };
-    for (const auto& [key, lists] : owners_) put(lists.owner);
-    for (const QString& name : QDir(folderOf(*prefs_)).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-      const QStringList parts =
-          QString::fromUtf8(QByteArray::fromHex(name.chopped(4).toLatin1())).split(QLatin1Char('\n'));
-      if (parts.size() == 2) put(HkOwner{parts[1], parts[0]});
-    }
+    for (const QString& key : keys())
+      if (const std::optional<HkOwner> owner = hkOwnerOfKey(key)) put(*owner);
     for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix}) {
       for (const QString& key : prefs_->keysWithPrefix(prefix + QLatin1Char('.'))) {
         const QStringList parts = key.mid(prefix.size() + 1).split(QLatin1Char('.'));
@@ -197,67 +180,34 @@ class HkJournals : public QObject {
     return out;
   }
 
-  // Something left the lists: the journal is rewritten once most of its records no longer count,
-  // and deleted once nothing is left.
-  void shed(HkOwnerLists& lists) {
-    const qsizetype live = lists.waiting.size() + lists.notSaved.size();
-    if (live == 0) {
-      lists.journal->rewrite({});
-      lists.records = 0;
-    } else if (pobi::journals::spent(lists.records, live)) {
-      lists.journal->rewrite(snapshotOf(lists));
-      lists.records = 1;
-    }
-  }
-
   void drop(const HkOwner& owner) {
-    const auto it = owners_.find(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner));
-    if (it != owners_.end()) {
-      it->second.journal->rewrite({});
-      owners_.erase(it);  // waits for the journal's writes
-    } else {
-      QFile::remove(folderOf(*prefs_) + QLatin1Char('/') + fileOf(owner));
-    }
+    JournalStore::drop(hkJournalKey(owner));
     for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix})
       prefs_->remove(HkOutboxStore::keyOf(prefix, owner));
   }
 
+  static void fold(HkOwnerLists& lists, const QList<QByteArray>& records) { hkFold(lists, records); }
+
+  static qsizetype live(const HkOwnerLists& lists) { return lists.waiting.size() + lists.notSaved.size(); }
+
   // The lists as one record, made on the writer thread from copies taken now.
   static std::function<QByteArray()> snapshotOf(const HkOwnerLists& lists) {
     return [waiting = lists.waiting, notSaved = lists.notSaved] {
-      return hkRecord(QJsonObject{{QStringLiteral("waiting"), hkArrayOf(waiting)},
-                                  {QStringLiteral("notSaved"), hkArrayOf(notSaved)}});
+      return journalRecordOf(QJsonObject{{QStringLiteral("waiting"), hkArrayOf(waiting)},
+                                         {QStringLiteral("notSaved"), hkArrayOf(notSaved)}});
     };
   }
 
- private:
-  explicit HkJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
-
-  // The journal's lists, with what an older version kept in the preferences merged in: moved into
-  // the journal once, and out of the preferences only after it is on the disk there.
-  HkOwnerLists load(const HkOwner& owner) {
-    HkOwnerLists l;
-    l.owner = owner;
-    l.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + fileOf(owner));
-    QObject::connect(l.journal.get(), &pobi::Journal::lost, this, [this, owner] {
-      const auto it = owners_.find(HkOutboxStore::keyOf(HkOutboxStore::kWaitingPrefix, owner));
-      if (it == owners_.end()) return;
-      HkOwnerLists& lists = it->second;
-      lists.waiting.clear();
-      lists.notSaved.clear();
-      hkFold(lists, lists.journal->records());
-      mergeLegacy(owner, lists);
-    });
-    hkFold(l, l.journal->records());
-    if (mergeLegacy(owner, l)) {
+  // What an older version kept in the preferences merged in: moved into the journal once, and out
+  // of the preferences only after it is on the disk there.
+  void adopt(const QString& key, HkOwnerLists& l) {
+    l.owner = *hkOwnerOfKey(key);
+    if (mergeLegacy(l.owner, l)) {
       const bool empty = l.waiting.isEmpty() && l.notSaved.isEmpty();
-      if (!empty) {
-        l.journal->rewrite(snapshotOf(l));
-        l.records = 1;
-      }
+      if (!empty) restart(l);
       if (empty || l.journal->waitOnDisk()) {
         for (const QString& prefix : {HkOutboxStore::kWaitingPrefix, HkOutboxStore::kNotSavedPrefix})
-          prefs_->remove(HkOutboxStore::keyOf(prefix, owner));
+          prefs_->remove(HkOutboxStore::keyOf(prefix, l.owner));
         try {
           prefs_->flush();
         } catch (const pobi::PrefsWriteError&) {
@@ -265,9 +215,16 @@ class HkJournals : public QObject {
         }
       }
     }
-    return l;
   }
 
+  void reread(const QString&, HkOwnerLists& lists) {
+    lists.waiting.clear();
+    lists.notSaved.clear();
+    readJournal(lists);
+    mergeLegacy(lists.owner, lists);
+  }
+
+ private:
   // Adds the entries of the older lists that the journal does not hold; answers whether there were
   // older lists.
   bool mergeLegacy(const HkOwner& owner, HkOwnerLists& l) {
@@ -292,9 +249,6 @@ class HkJournals : public QObject {
     if (l.notSaved.size() > kHkMaxNotSaved) l.notSaved = l.notSaved.mid(l.notSaved.size() - kHkMaxNotSaved);
     return true;
   }
-
-  pobi::Prefs* prefs_;
-  std::map<QString, HkOwnerLists> owners_;
 };
 
 bool hkIsOutboxKey(const QString& key) {
@@ -410,8 +364,7 @@ HkAdd HkOutboxStore::add(const HkOwner& owner, const HkWaiting& entry, std::opti
       if (e.kind == HkKind::progress && e.flat == entry.flat && e.progress == entry.progress) return HkAdd::kept;
   }
   hkApplyAdd(lists, entry);
-  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("add"), entry.toJson()}}));
-  ++lists.records;
+  HkJournals::note(lists, QJsonObject{{QStringLiteral("add"), entry.toJson()}});
   return HkAdd::kept;
 }
 
@@ -435,8 +388,7 @@ void HkOutboxStore::remove(const HkOwner& owner, const QStringList& ids, std::op
   const QSet<QString> gone(ids.begin(), ids.end());
   if (lists.waiting.removeIf([&](const HkWaiting& e) { return gone.contains(e.id); }) == 0) return;
   // A removal lost to a kill only sends the write again, which the backend takes as the same write.
-  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("gone"), QJsonArray::fromStringList(ids)}}));
-  ++lists.records;
+  HkJournals::note(lists, QJsonObject{{QStringLiteral("gone"), QJsonArray::fromStringList(ids)}});
   journals.shed(lists);
 }
 
@@ -447,8 +399,7 @@ void HkOutboxStore::refuse(const HkOwner& owner, const HkWaiting& entry, HkWhy w
   if (std::none_of(lists.waiting.begin(), lists.waiting.end(), [&](const HkWaiting& e) { return e.id == entry.id; })) return;
   const HkNotSaved refused{entry.id, entry.kind, entry.place, entry.at, why, entry.label, entry.progress, {}};
   hkApplyRefused(lists, refused);
-  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("refused"), refused.toJson()}}));
-  ++lists.records;
+  HkJournals::note(lists, QJsonObject{{QStringLiteral("refused"), refused.toJson()}});
   journals.shed(lists);
 }
 
@@ -459,8 +410,7 @@ void HkOutboxStore::clearNotSaved(const HkOwner& owner) const {
   HkOwnerLists& lists = journals.lists(owner);
   if (lists.notSaved.isEmpty()) return;
   lists.notSaved.clear();
-  lists.journal->append(hkRecord(QJsonObject{{QStringLiteral("cleared"), true}}));
-  ++lists.records;
+  HkJournals::note(lists, QJsonObject{{QStringLiteral("cleared"), true}});
   journals.shed(lists);
 }
 

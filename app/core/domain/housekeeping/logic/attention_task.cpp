@@ -59,4 +59,19 @@ TaskPrefill attentionPrefill(const AppLocalizations& texts, const AssignmentFlat
   return p;
 }
 
+JobPrefill jobPrefillFromCheck(const AssignmentFlat& flat) {
+  JobPrefill p;
+  p.places = prefillPlaces(flat);
+  p.note = flat.check ? flat.check->remarks().join(QLatin1Char('\n')) : QString();
+  return p;
+}
+
+JobPrefill jobPrefillFromFlat(const AppLocalizations& texts, const AssignmentFlat& flat,
+                              const QList<AssignmentChecklistItem>& lines, bool noteCounts) {
+  JobPrefill p;
+  p.places = prefillPlaces(flat);
+  p.note = attentionDescription(texts, flat, lines, noteCounts);
+  return p;
+}
+
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
-// What a flat's attention (the housekeeper's note and the lines flagged as issues) raises as a task.
+// What a flat's attention (the housekeeper's note and the lines flagged as issues) or its check raises
+// as a task or a job.
 
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/domain/work_moves/data/work_move.h"
@@ -28,5 +29,9 @@ class AppLocalizations;
 
 // The place of a prefill: the building when the place has one, else the flat, else none.
 [[nodiscard]] QList<PlaceRef> prefillPlaces(const AssignmentFlat& flat);
+
+[[nodiscard]] JobPrefill jobPrefillFromCheck(const AssignmentFlat& flat);
+[[nodiscard]] JobPrefill jobPrefillFromFlat(const AppLocalizations& texts, const AssignmentFlat& flat,
+                                            const QList<AssignmentChecklistItem>& lines, bool noteCounts);
 
 }  // namespace app

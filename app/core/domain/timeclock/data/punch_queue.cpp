@@ -1,5 +1,6 @@
 #include "app/core/domain/timeclock/data/punch_queue.h"
 
+#include "app/core/data/journal_store.h"
 #include "app/core/data/json_row.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/support/crash_reporting.h"
@@ -10,11 +11,7 @@
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QObject>
 #include <QSet>
-
-#include <map>
-#include <memory>
 
 namespace app {
 
@@ -75,17 +72,13 @@ QJsonArray punchArrayOf(const QList<Entry>& list) {
   return array;
 }
 
-QByteArray punchRecordOf(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
-
 QString punchKeyOf(const QString& base, const QString& member) { return base + QLatin1Char('.') + member; }
 
-// One member's lists as the journal gives them, with the journal they are kept in.
-struct PunchLists {
-  std::unique_ptr<pobi::Journal> journal;
+// One member's lists as the journal gives them.
+struct PunchLists : JournalLists {
   QList<PendingPunch> pending;
   QList<DroppedPunch> dropped;
   QJsonObject realIds;
-  qsizetype records = 0;  // in the journal file since its last rewrite
 };
 
 void punchRemovePending(PunchLists& lists, const QString& id) {
@@ -130,73 +123,39 @@ void punchFold(PunchLists& lists, const QList<QByteArray>& records) {
       CrashReporting::report(QStringLiteral("punch queue record unreadable"), std::current_exception());
     }
   }
-  lists.records = records.size();
 }
 
-// The journals of one preferences store, kept beside its file; they live as long as the store.
-class PunchJournals : public QObject {
+// The journals of one preferences store, one per member.
+class PunchJournals : public JournalStore<PunchJournals, PunchLists> {
  public:
   static inline const QString kName = QStringLiteral("punchQueueJournals");
+  static inline const QString kFolder = QStringLiteral("punch_queue_journal");
 
-  static PunchJournals& of(pobi::Prefs& prefs) {
-    PunchJournals* held = pobi::journals::held<PunchJournals>(prefs, kName);
-    return held ? *held : *new PunchJournals(prefs);
+  explicit PunchJournals(pobi::Prefs& prefs) : JournalStore(prefs) {}
+
+  static void fold(PunchLists& lists, const QList<QByteArray>& records) { punchFold(lists, records); }
+
+  static qsizetype live(const PunchLists& lists) {
+    return lists.pending.size() + lists.dropped.size() + lists.realIds.size();
   }
-
-  static QString folderOf(const pobi::Prefs& prefs) {
-    return pobi::journals::folderOf(prefs, QStringLiteral("punch_queue_journal"));
-  }
-
-  // Throws PunchQueueFormatError while an older version's list of the member cannot be read; it
-  // stays in the preferences, and nothing of the member is held until it can be read.
-  PunchLists& lists(const QString& member) {
-    auto it = members_.find(member);
-    if (it == members_.end()) it = members_.emplace(member, load(member)).first;
-    return it->second;
-  }
-
-  static void note(PunchLists& lists, const QJsonObject& record) {
-    lists.journal->append(punchRecordOf(record));
-    ++lists.records;
-  }
-
-  // Changes that no longer count are shed: the journal is rewritten once most of its records are
-  // spent, and deleted once nothing is left.
-  static void shed(PunchLists& lists) {
-    const qsizetype live = lists.pending.size() + lists.dropped.size() + lists.realIds.size();
-    if (live == 0) {
-      lists.journal->rewrite({});
-      lists.records = 0;
-    } else if (pobi::journals::spent(lists.records, live)) {
-      lists.journal->rewrite(snapshotOf(lists));
-      lists.records = 1;
-    }
-  }
-
- private:
-  explicit PunchJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
 
   // The lists as one record, made on the writer thread from copies taken now.
   static std::function<QByteArray()> snapshotOf(const PunchLists& lists) {
     return [pending = lists.pending, dropped = lists.dropped, realIds = lists.realIds] {
-      return punchRecordOf(QJsonObject{{QStringLiteral("pending"), punchArrayOf(pending)},
-                                  {QStringLiteral("dropped"), punchArrayOf(dropped)},
-                                  {QStringLiteral("realIds"), realIds}});
+      return journalRecordOf(QJsonObject{{QStringLiteral("pending"), punchArrayOf(pending)},
+                                         {QStringLiteral("dropped"), punchArrayOf(dropped)},
+                                         {QStringLiteral("realIds"), realIds}});
     };
   }
 
-  // The journal's lists, with what an older version kept in the preferences merged in: moved into
-  // the journal once, and out of the preferences only after it is on the disk there.
-  PunchLists load(const QString& member) {
-    PunchLists l;
-    l.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + pobi::journals::fileOf(member));
-    punchFold(l, l.journal->records());
+  // What an older version kept in the preferences merged in: moved into the journal once, and out
+  // of the preferences only after it is on the disk there. Throws PunchQueueFormatError while an
+  // older list of the member cannot be read; it stays in the preferences, and nothing of the member
+  // is held until it can be read.
+  void adopt(const QString& member, PunchLists& l) {
     if (mergeLegacy(member, l)) {
       const bool empty = l.pending.isEmpty() && l.dropped.isEmpty() && l.realIds.isEmpty();
-      if (!empty) {
-        l.journal->rewrite(snapshotOf(l));
-        l.records = 1;
-      }
+      if (!empty) restart(l);
       if (empty || l.journal->waitOnDisk()) {
         for (const QString& base : {PunchQueue::kPendingKey, PunchQueue::kDroppedKey, PunchQueue::kRealIdsKey})
           prefs_->remove(punchKeyOf(base, member));
@@ -207,23 +166,21 @@ class PunchJournals : public QObject {
         }
       }
     }
-    QObject::connect(l.journal.get(), &pobi::Journal::lost, this, [this, member] {
-      const auto it = members_.find(member);
-      if (it == members_.end()) return;
-      PunchLists& lists = it->second;
-      lists.pending.clear();
-      lists.dropped.clear();
-      lists.realIds = {};
-      punchFold(lists, lists.journal->records());
-      try {
-        mergeLegacy(member, lists);
-      } catch (...) {
-        CrashReporting::report(QStringLiteral("punch queue older list unreadable"), std::current_exception());
-      }
-    });
-    return l;
   }
 
+  void reread(const QString& member, PunchLists& lists) {
+    lists.pending.clear();
+    lists.dropped.clear();
+    lists.realIds = {};
+    readJournal(lists);
+    try {
+      mergeLegacy(member, lists);
+    } catch (...) {
+      CrashReporting::report(QStringLiteral("punch queue older list unreadable"), std::current_exception());
+    }
+  }
+
+ private:
   // Adds what the older lists hold and the journal does not; answers whether there were older lists.
   bool mergeLegacy(const QString& member, PunchLists& l) {
     const QString pendingKey = punchKeyOf(PunchQueue::kPendingKey, member);
@@ -249,9 +206,6 @@ class PunchJournals : public QObject {
       if (!l.realIds.contains(it.key())) l.realIds.insert(it.key(), it.value());
     return true;
   }
-
-  pobi::Prefs* prefs_;
-  std::map<QString, PunchLists> members_;
 };
 
 QCoro::Task<bool> punchAnswered(bool value) { co_return value; }

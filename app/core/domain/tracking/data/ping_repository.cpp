@@ -1,6 +1,7 @@
 #include "app/core/domain/tracking/data/ping_repository.h"
 
 #include "app/core/data/all_pages.h"
+#include "app/core/data/journal_store.h"
 #include "app/core/support/crash_reporting.h"
 
 #include "platform/backend/errors.h"
@@ -13,8 +14,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <map>
-#include <memory>
 
 namespace app {
 
@@ -23,8 +22,6 @@ namespace {
 const QString kClientId = QStringLiteral("client_id");
 const QString kWorkerId = QStringLiteral("worker_id");
 const QString kColumns = QStringLiteral("id, org_id, shift_id, worker_id, lat, lng, accuracy_m, recorded_at, created_at");
-
-QByteArray pingRecordOf(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
 
 // Rows of a stored JSON list; anything unreadable counts as no rows.
 QList<QJsonObject> decodeRows(const QByteArray& text) {
@@ -52,10 +49,8 @@ QJsonArray arrayOf(const QList<QJsonObject>& rows) {
 }
 
 // One member's queue as its journal gives it.
-struct PingQueue {
-  std::unique_ptr<pobi::Journal> journal;
+struct PingQueue : JournalLists {
   QList<QJsonObject> rows;
-  qsizetype records = 0;
 };
 
 void dropIds(PingQueue& q, const QSet<QString>& ids) {
@@ -80,52 +75,27 @@ void pingFold(PingQueue& q, const QList<QByteArray>& records) {
                              std::runtime_error("a record of no known kind"));
     }
   }
-  q.records = records.size();
 }
 
-class PingJournals : public QObject {
+// The journals of one preferences store, one per member.
+class PingJournals : public JournalStore<PingJournals, PingQueue> {
  public:
   static inline const QString kName = QStringLiteral("pingQueueJournals");
+  static inline const QString kFolder = QStringLiteral("ping_queue_journal");
 
-  static PingJournals& of(pobi::Prefs& prefs) {
-    PingJournals* held = pobi::journals::held<PingJournals>(prefs, kName);
-    return held ? *held : *new PingJournals(prefs);
+  explicit PingJournals(pobi::Prefs& prefs) : JournalStore(prefs) {}
+
+  static void fold(PingQueue& q, const QList<QByteArray>& records) { pingFold(q, records); }
+
+  static qsizetype live(const PingQueue& q) { return q.rows.size(); }
+
+  static std::function<QByteArray()> snapshotOf(const PingQueue& q) {
+    return [rows = q.rows] { return journalRecordOf({{QStringLiteral("rows"), arrayOf(rows)}}); };
   }
 
-  static QString folderOf(const pobi::Prefs& prefs) {
-    return pobi::journals::folderOf(prefs, QStringLiteral("ping_queue_journal"));
-  }
-
-  PingQueue& queue(const QString& member) {
-    auto it = members_.find(member);
-    if (it == members_.end()) it = members_.emplace(member, load(member)).first;
-    return it->second;
-  }
-
-  static void note(PingQueue& q, const QJsonObject& record) {
-    q.journal->append(pingRecordOf(record));
-    ++q.records;
-  }
-
-  static void shed(PingQueue& q) {
-    if (q.rows.isEmpty()) {
-      q.journal->rewrite({});
-      q.records = 0;
-    } else if (pobi::journals::spent(q.records, q.rows.size())) {
-      q.journal->rewrite([rows = q.rows] { return pingRecordOf({{QStringLiteral("rows"), arrayOf(rows)}}); });
-      q.records = 1;
-    }
-  }
-
- private:
-  explicit PingJournals(pobi::Prefs& prefs) : QObject(&prefs), prefs_(&prefs) { setObjectName(kName); }
-
-  // The journal's queue, with what an older version kept in the preferences moved in: out of the
-  // preferences only once it is on the disk here.
-  PingQueue load(const QString& member) {
-    PingQueue q;
-    q.journal = std::make_unique<pobi::Journal>(folderOf(*prefs_) + QLatin1Char('/') + pobi::journals::fileOf(member));
-    pingFold(q, q.journal->records());
+  // What an older version kept in the preferences moved in: out of the preferences only once it is
+  // on the disk here.
+  void adopt(const QString& member, PingQueue& q) {
     const QString legacy = PingRepository::kQueueKey + QLatin1Char('.') + member;
     if (const auto stored = prefs_->getString(legacy)) {
       const QList<QJsonObject> rows = decodeRows(stored->toUtf8());
@@ -133,17 +103,13 @@ class PingJournals : public QObject {
         if (!row.value(kClientId).isString()) row.insert(kClientId, QUuid::createUuid().toString(QUuid::WithoutBraces));
         q.rows.append(row);
       }
-      if (!rows.isEmpty()) {
-        q.journal->rewrite([rows = q.rows] { return pingRecordOf({{QStringLiteral("rows"), arrayOf(rows)}}); });
-        q.records = 1;
-      }
+      if (!rows.isEmpty()) restart(q);
       if (rows.isEmpty() || q.journal->waitOnDisk()) prefs_->remove(legacy);
     }
-    return q;
   }
 
-  pobi::Prefs* prefs_;
-  std::map<QString, PingQueue> members_;
+  // A lost write leaves the rows held as they are.
+  void reread(const QString&, PingQueue&) {}
 };
 
 }  // namespace
@@ -169,20 +135,20 @@ QString PingRepository::folderOf(const pobi::Prefs& prefs) { return PingJournals
 QList<QJsonObject> PingRepository::queued() const {
   const std::optional<QString> owner = owner_();
   if (!owner) return {};
-  return PingJournals::of(*prefs_).queue(*owner).rows;
+  return PingJournals::of(*prefs_).lists(*owner).rows;
 }
 
 QCoro::Task<bool> PingRepository::onDisk() const {
   const std::optional<QString> owner = owner_();
   if (!owner) co_return true;
-  QFuture<bool> landed = PingJournals::of(*prefs_).queue(*owner).journal->onDisk();
+  QFuture<bool> landed = PingJournals::of(*prefs_).lists(*owner).journal->onDisk();
   co_return co_await landed;
 }
 
 void PingRepository::enqueue(const QJsonObject& row) const {
   const std::optional<QString> owner = owner_();
   if (!owner) return;
-  PingQueue& q = PingJournals::of(*prefs_).queue(*owner);
+  PingQueue& q = PingJournals::of(*prefs_).lists(*owner);
   q.rows.append(row);
   PingJournals::note(q, {{QStringLiteral("add"), row}});
   if (q.rows.size() > kQueueBound) {
@@ -197,7 +163,7 @@ void PingRepository::enqueue(const QJsonObject& row) const {
 // Takes rows out of the owner's queue by id, so a ping queued meanwhile stays.
 void PingRepository::forget(const QString& owner, const QSet<QString>& ids) const {
   if (ids.isEmpty()) return;
-  PingQueue& q = PingJournals::of(*prefs_).queue(owner);
+  PingQueue& q = PingJournals::of(*prefs_).lists(owner);
   dropIds(q, ids);
   QJsonArray gone;
   for (const QString& id : ids) gone.append(id);
@@ -236,7 +202,7 @@ QCoro::Task<void> PingRepository::sendInOrder(QString owner, QList<QJsonObject> 
 QCoro::Task<void> PingRepository::flushQueue() const {
   const std::optional<QString> owner = owner_();
   if (!owner) co_return;
-  const QList<QJsonObject> rows = PingJournals::of(*prefs_).queue(*owner).rows;
+  const QList<QJsonObject> rows = PingJournals::of(*prefs_).lists(*owner).rows;
   if (rows.isEmpty()) co_return;
   QList<QJsonObject> mine;
   QSet<QString> others;

@@ -1,10 +1,6 @@
 #include "app/core/domain/work_moves/logic/work_move_prefills.h"
 
-#include "app/core/domain/housekeeping/logic/attention_task.h"
 #include "app/core/time/work_clock.h"
-#include "app/l10n/app_localizations.h"
-
-#include <algorithm>
 
 namespace app {
 
@@ -36,21 +32,6 @@ bool isVideo(const TaskAttachment& a) {
 
 }  // namespace
 
-JobPrefill jobPrefillFromCheck(const AssignmentFlat& flat) {
-  JobPrefill p;
-  p.places = prefillPlaces(flat);
-  p.note = flat.check ? flat.check->remarks().join(QLatin1Char('\n')) : QString();
-  return p;
-}
-
-JobPrefill jobPrefillFromFlat(const AppLocalizations& texts, const AssignmentFlat& flat,
-                              const QList<AssignmentChecklistItem>& lines, bool noteCounts) {
-  JobPrefill p;
-  p.places = prefillPlaces(flat);
-  p.note = attentionDescription(texts, flat, lines, noteCounts);
-  return p;
-}
-
 JobPrefill jobPrefillFromTask(const Task& task, const QSet<QString>& handymanIds, const QDate& today,
                               const std::optional<QString>& zone) {
   JobPrefill p;
@@ -78,24 +59,6 @@ JobPrefill jobPrefillFromTask(const Task& task, const QSet<QString>& handymanIds
       break;
     }
   }
-  return p;
-}
-
-TaskPrefill taskPrefillFromJob(const AppLocalizations& texts, const MaintenanceJob& job) {
-  TaskPrefill p;
-  p.title = texts.moveJobTaskTitle(job.placeName(texts));
-  p.description = job.adminNote.value_or(QString()).trimmed();
-  p.day = job.workDate;
-  if (job.buildingOptionId) p.places = {BuildingPlace{*job.buildingOptionId}};
-  else if (job.flatId) p.places = {FlatPlace{*job.flatId}};
-  if (job.handymanId) p.assigneeIds = {*job.handymanId};
-  QList<JobChecklistItem> steps = job.steps;
-  std::stable_sort(steps.begin(), steps.end(),
-                   [](const JobChecklistItem& a, const JobChecklistItem& b) { return a.sortOrder < b.sortOrder; });
-  for (const JobChecklistItem& s : steps) p.steps << s.label;
-  p.categories = {TaskCategory::maintenance};
-  p.photoRequired = job.photoRequired;
-  p.permissionGranted = job.permissionGranted;
   return p;
 }
 

@@ -5,7 +5,6 @@
 #include "app/core/widgets/ratings/rate_line.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
-#include "app/core/domain/work_moves/logic/work_move_prefills.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/housekeeping/logic/check_remarks.h"
 #include "app/features/place_history/ui/place_history_screen.h"

@@ -4,9 +4,9 @@
 #include "app/core/data/json_row.h"
 #include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/housekeeping/logic/building_options.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/money/money.h"
-#include "app/features/housekeeping/logic/building_options.h"
 #include "platform/async/clock.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "app/features/housekeeping/logic/building_options.h"
+#include "app/core/domain/housekeeping/logic/building_options.h"
 
 namespace app {
 
