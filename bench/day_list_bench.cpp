@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/day_list/ui/day_list_entries.h"
 #include "app/features/day_list/ui/day_list_view.h"
 #include "bench/bench_support.h"

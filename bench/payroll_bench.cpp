@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/core/domain/timesheets/data/payroll_pdf.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/domain/timesheets/logic/org_period_summary.h"
 #include "app/core/domain/timesheets/logic/payroll_report.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"

@@ -8,6 +8,7 @@
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_in_ways.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -25,7 +26,6 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_routes.h"
 #include "app/core/auth/room_for_picture.h"
 #include "app/core/auth/sign_in_picture.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

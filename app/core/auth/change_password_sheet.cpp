@@ -2,6 +2,7 @@
 
 #include "app/core/auth/password_gate.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"

@@ -23,7 +23,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"

@@ -1,7 +1,7 @@
 #include "app/core/auth/profile.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/money.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 #include "app/core/media/share_out.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/completer.h"
 #include "app/core/media/media_fetcher.h"
 #include "app/core/media/safe_file_name.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 

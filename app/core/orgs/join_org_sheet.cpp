@@ -1,6 +1,7 @@
 #include "app/core/orgs/join_org_sheet.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/net/offline.h"
 #include "app/core/orgs/join_sheet.h"
 #include "app/core/orgs/switch_org.h"
@@ -18,7 +19,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/sheets/sheet_look.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"

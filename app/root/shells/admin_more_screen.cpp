@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/chosen_language.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/prompts/language_sheet.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/admin_destinations.h"
 #include "platform/ui/navigator.h"

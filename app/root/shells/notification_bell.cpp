@@ -2,10 +2,10 @@
 
 #include "app/core/data/badge_count.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"

@@ -1,40 +1,25 @@
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 
-#include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/core/ui/prompts/sheet_menu.h"
-
-#include <QWidget>
-
-#include <memory>
 #include <stdexcept>
 
 namespace app {
 
 namespace {
 
-QCoro::Task<void> sheetNotice(QWidget* context, QString title, QString body) {
-  SheetNoticeAsk ask{.title = std::move(title), .message = std::move(body)};
-  QCoro::Task<void> closed = showSheetNotice(context, std::move(ask));
-  co_await std::move(closed);
-}
+// Until the sheets are in place a question is answered as dismissed.
+QCoro::Task<void> noNotice(QWidget*, QString, QString) { co_return; }
+QCoro::Task<bool> noConfirm(QWidget*, DoorConfirm) { co_return false; }
+QCoro::Task<std::optional<QString>> noMenu(QWidget*, QString, QList<DoorMenuEntry>) { co_return std::nullopt; }
 
-QCoro::Task<bool> sheetConfirm(QWidget* context, DoorConfirm door) {
-  SheetConfirmAsk ask{.title = door.title,
-                      .message = door.body,
-                      .confirmLabel = door.confirmLabel,
-                      .cancelLabel = door.cancelLabel,
-                      .danger = door.danger,
-                      .glyph = lumoGlyphNamed(door.glyph)};
-  QCoro::Task<bool> answer = showSheetConfirm(context, std::move(ask));
-  co_return co_await std::move(answer);
-}
+struct Sheets {
+  ClockDoorHooks::Notice notice = noNotice;
+  ClockDoorHooks::Confirm confirm = noConfirm;
+  ClockDoorHooks::Menu menu = noMenu;
+};
 
-QCoro::Task<std::optional<QString>> sheetMenu(QWidget* context, QString title, QList<DoorMenuEntry> entries) {
-  std::vector<SheetMenuEntry<QString>> rows;
-  for (const DoorMenuEntry& e : entries)
-    rows.push_back({.value = e.value, .label = e.label, .glyph = lumoGlyphNamed(e.glyph), .line = e.line, .key = e.key});
-  QCoro::Task<std::optional<QString>> chosen = showSheetMenu<QString>(context, std::move(rows), std::move(title));
-  co_return co_await std::move(chosen);
+Sheets& sheets() {
+  static Sheets s;
+  return s;
 }
 
 QCoro::Task<QStringList> nothingOpen(pobi::ProviderContainer&, QDate) { co_return QStringList{}; }
@@ -45,7 +30,8 @@ QCoro::Task<void> noSwitch(pobi::ProviderContainer&, QString) {
 }
 
 ClockDoorHooks interim() {
-  return ClockDoorHooks{sheetNotice, sheetConfirm, sheetMenu, noTasks, nothingOpen, nothingOpen, noSwitch};
+  const Sheets& s = sheets();
+  return ClockDoorHooks{s.notice, s.confirm, s.menu, noTasks, nothingOpen, nothingOpen, noSwitch};
 }
 
 ClockDoorHooks& hooks() {
@@ -58,5 +44,13 @@ ClockDoorHooks& hooks() {
 ClockDoorHooks& ClockDoorHooks::instance() { return hooks(); }
 
 void ClockDoorHooks::reset() { hooks() = interim(); }
+
+void ClockDoorHooks::setSheets(Notice notice, Confirm confirm, Menu menu) {
+  sheets() = Sheets{notice, confirm, menu};
+  ClockDoorHooks& h = hooks();
+  h.notice = std::move(notice);
+  h.confirm = std::move(confirm);
+  h.menu = std::move(menu);
+}
 
 }  // namespace app

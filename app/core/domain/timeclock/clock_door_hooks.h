@@ -37,12 +37,15 @@ struct DoorMenuEntry {
 };
 
 struct ClockDoorHooks {
-  std::function<QCoro::Task<void>(QWidget* context, QString title, QString body)> notice;
+  using Notice = std::function<QCoro::Task<void>(QWidget* context, QString title, QString body)>;
   // True only when the confirm button was used.
-  std::function<QCoro::Task<bool>(QWidget* context, DoorConfirm ask)> confirm;
+  using Confirm = std::function<QCoro::Task<bool>(QWidget* context, DoorConfirm ask)>;
   // The chosen entry's value; none when dismissed.
-  std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title, QList<DoorMenuEntry> entries)>
-      menu;
+  using Menu =
+      std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title, QList<DoorMenuEntry> entries)>;
+  Notice notice;
+  Confirm confirm;
+  Menu menu;
 
   // The titles of the member's mandatory tasks that block a clock-out on the day, read afresh (on a
   // failed read, from the list held before, else none), earliest due first.
@@ -60,6 +63,9 @@ struct ClockDoorHooks {
   static ClockDoorHooks& instance();
   // Back to the interim answers (tests).
   static void reset();
+  // The app's sheets, which ask the questions from the start and again after every reset (the
+  // widgets above put them in place as the program loads).
+  static void setSheets(Notice notice, Confirm confirm, Menu menu);
 };
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "app/core/ui/behaviour/action_guards.h"
 
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,6 +2,7 @@
 // Guards around what a tap starts: one action at a time, only the newest value of a quickly
 // flipped setting written, where and when the last tap happened, and reading what a tap needs.
 
+#include "app/core/data/read_now.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/util/failure_reason.h"
@@ -115,26 +116,6 @@ class RecentTap {
 
 namespace detail {
 [[nodiscard]] const AppLocalizations& guardTexts();
-}
-
-// The value of a future provider now: a held value at once; after a failure the base providers and
-// the provider are invalidated first; while loading, waits (keeping it alive meanwhile).
-template <typename P>
-QCoro::Task<typename P::Data> readNow(pobi::ProviderContainer& container, const P& provider,
-                                      const std::vector<const pobi::ProviderBase*>& base = {}) {
-  const auto now = container.read(provider);
-  if (!now.isLoading() && now.hasValue() && !now.hasError()) co_return now.value();
-  if (now.hasError() && !now.isLoading()) {
-    for (const pobi::ProviderBase* b : base) container.invalidate(*b);
-    container.invalidate(provider);
-  }
-  co_return co_await container.future(provider);
-}
-
-template <typename P>
-QCoro::Task<typename P::Data> readFresh(pobi::ProviderContainer& container, const P& provider) {
-  container.invalidate(provider);
-  co_return co_await container.future(provider);
 }
 
 struct ReadForTapOptions {

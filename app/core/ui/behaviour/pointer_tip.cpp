@@ -15,7 +15,7 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"

@@ -2,9 +2,9 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/calendar_rules.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
-#include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"

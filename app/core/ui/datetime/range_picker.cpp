@@ -1,8 +1,8 @@
 #include "app/core/ui/datetime/range_picker.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/time/calendar_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
-#include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/datetime/month_grid.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/forms/frame_list.h"

@@ -1,5 +1,6 @@
 #include "app/core/ui/feedback/app_feedback.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/net/offline.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

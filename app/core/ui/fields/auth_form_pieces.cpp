@@ -1,5 +1,6 @@
 #include "app/core/ui/fields/auth_form_pieces.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/side_pads.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "app/core/ui/media/file_viewer.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/image_decode.h"
 #include "app/core/media/pdf_pages.h"
 #include "app/core/media/share_out.h"
 #include "app/core/ui/feedback/app_feedback.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 

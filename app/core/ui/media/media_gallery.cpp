@@ -1,5 +1,6 @@
 #include "app/core/ui/media/media_gallery.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/image_decode.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/media/media_fetcher.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/sheet_drag.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

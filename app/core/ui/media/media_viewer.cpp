@@ -1,12 +1,12 @@
 #include "app/core/ui/media/media_viewer.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

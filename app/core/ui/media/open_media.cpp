@@ -1,8 +1,8 @@
 #include "app/core/ui/media/open_media.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/media/file_viewer.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "app/core/ui/media/photo_review.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/image_decode.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/theme/app_motion.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/text/accessibility.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

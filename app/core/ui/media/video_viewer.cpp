@@ -1,5 +1,6 @@
 #include "app/core/ui/media/video_viewer.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/playback_module.h"
 #include "app/core/media/share_out.h"
 #include "app/core/modules/lazy_module.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/media/media_scrubber.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QKeyEvent>

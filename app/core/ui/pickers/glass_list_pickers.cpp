@@ -1,5 +1,6 @@
 #include "app/core/ui/pickers/glass_list_pickers.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/side_pads.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 

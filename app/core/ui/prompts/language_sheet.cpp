@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/resolve_locale.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/text/accessibility.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/state/provider.h"
 

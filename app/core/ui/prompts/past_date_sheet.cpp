@@ -1,8 +1,8 @@
 #include "app/core/ui/prompts/past_date_sheet.h"
 
 #include "app/core/i18n/resolve_locale.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {

@@ -2,9 +2,9 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/calendar_rules.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/shadow_underlay.h"

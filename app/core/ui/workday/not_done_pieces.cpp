@@ -1,5 +1,6 @@
 #include "app/core/ui/workday/not_done_pieces.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

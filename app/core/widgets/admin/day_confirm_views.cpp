@@ -1,6 +1,7 @@
 #include "app/core/widgets/admin/day_confirm_views.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
@@ -16,7 +17,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

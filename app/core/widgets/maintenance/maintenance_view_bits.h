@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the maintenance screens share.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/flat_work_look.h"
 #include "app/core/time/icu_patterns.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/state/provider.h"

@@ -1,13 +1,13 @@
 #include "app/core/widgets/orders/draft_pieces.h"
 
 #include "app/core/domain/orders/data/draft_models.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

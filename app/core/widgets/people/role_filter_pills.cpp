@@ -1,7 +1,7 @@
 #include "app/core/widgets/people/role_filter_pills.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/buttons/pills.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -8,7 +8,7 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/cards/request_pane.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"

@@ -1,8 +1,8 @@
 #include "app/core/widgets/scheduling/schedule_pieces.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/schedule_look.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <algorithm>

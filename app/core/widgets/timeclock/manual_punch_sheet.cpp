@@ -3,6 +3,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timeclock/logic/manual_punch.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/behaviour/action_guards.h"
@@ -18,7 +19,6 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -7,7 +7,7 @@
 #include "app/core/widgets/timesheets/shift_changes_sheet.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

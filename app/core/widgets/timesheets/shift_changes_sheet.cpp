@@ -13,7 +13,7 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

@@ -12,7 +12,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/admin/ui/needs_you_card.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"

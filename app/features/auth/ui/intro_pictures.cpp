@@ -1,11 +1,11 @@
 #include "app/features/auth/ui/intro_pictures.h"
 
 #include "app/core/auth/sign_in_picture.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QLinearGradient>

@@ -31,7 +31,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/chat/ui/channel_media_section.h"
 #include "app/features/chat/ui/group_avatar.h"

@@ -2,12 +2,12 @@
 
 #include "app/core/domain/chat/data/presence_rules.h"
 #include "app/core/domain/chat/logic/conversation_list.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/logic/kind_text.h"
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/presence_widgets.h"

@@ -2,13 +2,13 @@
 
 #include "app/features/chat/logic/send_rules.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/completer.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/photo_crop_page.h"
 #include "app/features/chat/ui/photo_markup_page.h"

@@ -4,6 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -18,7 +19,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/uuid.h"
 #include "app/l10n/app_localizations.h"
 

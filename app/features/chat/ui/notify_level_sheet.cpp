@@ -2,12 +2,12 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

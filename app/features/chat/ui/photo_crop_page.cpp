@@ -1,9 +1,9 @@
 #include "app/features/chat/ui/photo_crop_page.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/photo_markup_page.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/photo_markup_page.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/completer.h"
 #include "app/core/media/photo_processing.h"
 #include "app/core/support/crash_reporting.h"
@@ -10,7 +11,6 @@
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 

@@ -21,7 +21,7 @@
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/day_list/ui/status_sheet.h"

@@ -29,7 +29,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/closest_name.h"
 #include "app/features/day_list/ui/day_list_edits.h"
 #include "app/features/day_list/ui/day_list_view.h"
@@ -745,8 +745,10 @@ void DayListScreen::render() {
     if (!error || (last_ && flats.hasValue())) continue;
     header_->show();
     foot_->hide();
-    showState(new AppErrorState(t.commonSomethingWentWrong(), [this] { invalidateDayList(this); }, error),
-              QStringLiteral("error"));
+    const auto retry = [this] {
+      if (isVisible()) invalidateDayList(this);
+    };
+    showState(new AppErrorState(t.commonSomethingWentWrong(), retry, error), QStringLiteral("error"));
     return;
   }
 

@@ -22,7 +22,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/update/update_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"

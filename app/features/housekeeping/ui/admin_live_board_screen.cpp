@@ -40,7 +40,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/core/ui/workday/pauses_sheet.h"
 #include "app/core/ui/workday/signature_line.h"

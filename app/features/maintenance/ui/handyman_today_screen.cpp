@@ -21,7 +21,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/features/maintenance/logic/day_groups.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"

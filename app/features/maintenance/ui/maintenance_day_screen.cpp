@@ -39,7 +39,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/search_match.h"

@@ -17,7 +17,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/not_done_pieces.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/l10n/app_localizations.h"

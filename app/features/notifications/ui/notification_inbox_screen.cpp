@@ -4,6 +4,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -21,7 +22,6 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/notifications/data/notification_text.h"
 #include "app/features/notifications/ui/notification_open.h"

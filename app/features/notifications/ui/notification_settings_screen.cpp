@@ -4,6 +4,7 @@
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/domain/chat/data/presence_rules.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
@@ -20,7 +21,6 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

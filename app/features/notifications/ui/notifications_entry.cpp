@@ -1,7 +1,7 @@
 // The profile screen's notifications row opens the member's notification settings.
 #include "app/core/auth/account_parts.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/notifications/ui/notification_settings_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"

@@ -26,7 +26,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/orders/ui/draft_detail_screen.h"

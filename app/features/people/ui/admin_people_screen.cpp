@@ -24,7 +24,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/closest_name.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/invites_screen.h"

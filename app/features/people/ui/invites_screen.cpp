@@ -14,7 +14,7 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

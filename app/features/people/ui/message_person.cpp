@@ -2,10 +2,10 @@
 
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/open_chat.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"

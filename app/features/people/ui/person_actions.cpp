@@ -1,8 +1,8 @@
 #include "app/features/people/ui/person_actions.h"
 
 #include "app/core/domain/people/data/people_repository.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -16,10 +16,10 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/copy_sensitive.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "app/features/place_history/ui/flat_records_screen.h"
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/pills.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/search_match.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "app/l10n/app_localizations.h"

@@ -1,6 +1,7 @@
 #include "app/features/pride/ui/badge_cards.h"
 
 #include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/month_share_card.h"

@@ -1,6 +1,7 @@
 #include "app/features/pride/ui/badge_mark.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/widgets/pride/pride_glyphs.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/pride/data/pride_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/pride/ui/pride_pieces.h"
 #include "app/l10n/app_localizations.h"

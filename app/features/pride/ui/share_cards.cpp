@@ -1,10 +1,11 @@
 #include "app/features/pride/ui/share_cards.h"
 
 #include "app/core/domain/pride/logic/pride_wording.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/widgets/pride/pride_glyphs.h"
 #include "app/features/pride/data/pride_months.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/month_share_card.h"

@@ -16,7 +16,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/maintenance/ui/maintenance_job_screen.h"

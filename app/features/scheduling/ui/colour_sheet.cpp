@@ -1,5 +1,6 @@
 #include "app/features/scheduling/ui/colour_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/schedule_look.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/accessibility.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -10,7 +11,6 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/l10n/app_localizations.h"
 

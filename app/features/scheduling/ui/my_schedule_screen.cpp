@@ -33,7 +33,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/scheduling/ui/availability_view.h"
 #include "app/features/scheduling/ui/schedule_month_screen.h"

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/schedule_look.h"
@@ -20,7 +21,6 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/ui/navigator.h"

@@ -1,6 +1,7 @@
 #include "app/features/scheduling/ui/template_picker.h"
 
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -14,7 +15,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

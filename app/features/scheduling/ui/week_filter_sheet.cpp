@@ -1,5 +1,6 @@
 #include "app/features/scheduling/ui/week_filter_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/schedule_look.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/pickers/frame_pick_sheet.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/scheduling/ui/week_totals_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/schedule_look.h"
 #include "app/core/time/icu_patterns.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/scheduling/logic/week_board_rules.h"
 #include "app/l10n/app_localizations.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/app_storage.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/ui/watch_scope.h"

@@ -19,7 +19,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/bidi_isolate.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/features/stock/data/stock_providers.h"

@@ -1,9 +1,9 @@
 #include "app/features/stock/ui/stock_hub_screen.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/stock/ui/linen_plan_screen.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/features/stock/ui/stock_use_screen.h"

@@ -25,7 +25,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"

@@ -30,7 +30,7 @@
 #include "app/core/ui/shell/tab_state_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/features/announcements/ui/announcements_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"

@@ -1,10 +1,10 @@
 #include "app/features/tasks/ui/task_list_frame.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/tasks/ui/task_detail_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

@@ -2,11 +2,11 @@
 
 #include "app/core/domain/timeclock/data/location_service.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/live/app_resumed.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timeclock/data/location_compliance_guard.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/pay_sheet_pieces.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/adjustments_card.h"
 
 #include "app/core/domain/timesheets/logic/pay_math.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/pay_sheet_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"

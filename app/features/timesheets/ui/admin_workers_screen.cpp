@@ -21,7 +21,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"

@@ -22,7 +22,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/uuid.h"
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
 #include "app/features/timesheets/ui/widgets/pay_lines.h"

@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/pay_balance_card.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -10,7 +11,6 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 

@@ -1,6 +1,7 @@
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/pay_sheet_pieces.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

@@ -2,6 +2,7 @@
 
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/domain/timesheets/logic/pay_cadence.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/pay_sheet_pieces.h"
 #include "app/l10n/app_localizations.h"
 

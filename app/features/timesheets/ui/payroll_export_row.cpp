@@ -2,7 +2,6 @@
 
 #include "app/core/time/icu_patterns.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -13,7 +12,8 @@
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QGraphicsOpacityEffect>

@@ -2,6 +2,7 @@
 
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/pay_settings_form.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"

@@ -1,5 +1,6 @@
 #include "app/features/timesheets/ui/record_payment_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -7,7 +8,6 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The profile screen's way to the member's own hours and pay.
 #include "app/core/auth/account_parts.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/split_page.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/tracking/ui/map_cards.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/balanced_rows.h"
@@ -7,7 +8,6 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/l10n/app_localizations.h"
 

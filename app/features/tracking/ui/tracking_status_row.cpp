@@ -4,6 +4,7 @@
 #include "app/core/domain/timeclock/data/location_service.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 

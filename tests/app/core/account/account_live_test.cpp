@@ -15,7 +15,7 @@
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/root/feature_hooks.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/prefs.h"

@@ -1,6 +1,7 @@
 // The viewers as a member uses them: one viewer at a time, the gallery's keys, zoom and drags, the
 // states of photos that fail, cannot be shown or are too big, saving, the video controls over a
 // player stand-in, and screenshots of the gallery, the video viewer and the file viewer.
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/media/file_viewer.h"
@@ -10,7 +11,6 @@
 #include "app/core/ui/media/video_viewer.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/core/media/media_test_support.h"

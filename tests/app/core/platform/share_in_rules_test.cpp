@@ -1,9 +1,9 @@
 // Which shared files go out, as what, the words for the ones left behind, and the job that sends them.
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/platform/share_in.h"
 #include "app/core/platform/share_in/share_key.h"
 #include "app/core/platform/share_in/share_send_job.h"
 #include "app/core/platform/share_in/shared_items.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

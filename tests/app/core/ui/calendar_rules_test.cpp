@@ -1,5 +1,5 @@
+#include "app/core/time/calendar_rules.h"
 #include "app/core/time/icu_patterns.h"
-#include "app/core/ui/datetime/calendar_rules.h"
 #include "app/core/ui/datetime/time_picker_rules.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,9 +1,9 @@
 // The form pieces the account and sign-in pages share: code fields, the phone field's regrouping,
 // invite codes, password rules, the characters-left ring and the resend countdown.
 #include "app/core/auth/phone_number.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/buttons/resend_countdown_button.h"
 #include "app/core/ui/fields/chars_left.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/fields/code_cell.h"
 #include "app/core/ui/fields/invite_code_field.h"
 #include "app/core/ui/fields/otp_code_field.h"

@@ -6,7 +6,7 @@
 #include "app/features/chat/data/share_mirror.h"
 #include "app/features/chat/data/share_send_run.h"
 #include "app/core/ui/glyphs/person_avatar.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include "tests/platform/channels/wait_task.h"

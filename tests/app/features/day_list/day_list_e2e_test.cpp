@@ -18,7 +18,7 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/day_list/ui/day_list_edits.h"
 #include "app/features/day_list/ui/day_list_screen.h"
 #include "app/features/day_list/ui/day_list_view.h"

@@ -9,7 +9,7 @@
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_haptics.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/ui/status_sheet.h"
 #include "app/features/day_list/ui/widgets/assign_sheet.h"

@@ -7,7 +7,7 @@
 #include "app/core/domain/day_list/data/day_list_repository.h"
 #include "app/core/domain/day_list/logic/bulk_assign.h"
 #include "app/core/domain/day_list/logic/day_list_totals.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/day_list/ui/day_list_entries.h"
 #include "app/features/day_list/ui/widgets/day_totals_bar.h"
 #include "app/l10n/app_localizations.h"

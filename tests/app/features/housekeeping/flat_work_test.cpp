@@ -23,7 +23,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"

@@ -1,9 +1,9 @@
 // How a found item's row reads, what a draft and the repository's writes send, links in typed text,
 // the device's copy of the collection rule, refusal codes, search and the kept line.
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 

@@ -1,8 +1,8 @@
 // A housekeeper logs a found phone with a photo through the form; the manager's log shows it with its
 // thumbnail and marks it collected; a second collection is refused and the first one stands.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"

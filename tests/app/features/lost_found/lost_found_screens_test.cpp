@@ -7,7 +7,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
 #include "app/features/stock/lost_found/ui/lost_found_form_screen.h"
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"

@@ -2,12 +2,12 @@
 // password the seed hands out, opens his jobs tab, opens the flat job, starts it, ticks its steps
 // and finishes it; his day is shot at both sizes in English and Arabic.
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/maintenance/ui/handyman_today_screen.h"

@@ -4,7 +4,7 @@
 
 #include "app/core/widgets/maintenance/widgets/new_job_place_sheet.h"
 #include "app/core/ui/forms/glass_pickers.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/support/screenshots.h"

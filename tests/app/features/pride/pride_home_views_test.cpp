@@ -9,7 +9,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/birthday_home_card.h"
 #include "app/features/pride/ui/birthdays.h"

@@ -7,7 +7,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/badge_cards.h"
 #include "app/features/pride/ui/badge_mark.h"

@@ -10,7 +10,7 @@
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/ratings/data/ratings_pdf.h"
 #include "app/features/ratings/logic/performance_rows.h"
 #include "app/features/ratings/ui/member_ratings_card.h"

@@ -20,7 +20,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/ratings/ui/person_ratings_screen.h"
 #include "app/l10n/app_localizations.h"

@@ -1,11 +1,11 @@
 // The day report's pieces: the bars' shares and how they paint, the section card's cut, empty line,
 // fold line and count colour, the verdict bar, the unassigned mark, the tile rows, the people chips;
 // the by-person order, the listed sets and what they come to. Screenshots of the pieces together.
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/motion/fold_pieces.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/reports/logic/day_report.h"
 #include "app/features/reports/ui/report_pieces.h"
 #include "app/l10n/app_localizations.h"

@@ -3,6 +3,7 @@
 // request; with screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/admin/logic/home_counts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -11,7 +12,6 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/root/shells/admin_home_screen.h"
 #include "platform/prefs/prefs.h"
 #include <QTemporaryDir>

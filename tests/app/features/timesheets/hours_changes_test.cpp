@@ -13,7 +13,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"

@@ -1,10 +1,10 @@
 // The payroll file's name and share folder, and the export row: hidden without fonts, dimmed with
 // nothing to export, one export at a time, and its look on a phone and a desktop.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"

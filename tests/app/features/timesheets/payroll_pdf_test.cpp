@@ -1,8 +1,8 @@
 // The payroll PDF: its summary cells, its sections and pages, texts that stay inside their boxes in
 // English and Arabic, and the document as a PDF reader shows it.
 #include "app/core/domain/timesheets/data/payroll_pdf.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/money/money.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/channels/wait_task.h"
 #include "tests/support/screenshots.h"

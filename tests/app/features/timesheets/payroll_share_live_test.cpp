@@ -2,8 +2,8 @@
 // manager's hours report of the same range, without money; nothing at all without a profile.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/payroll_share.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "tests/support/member_client.h"
 
 #include <QBuffer>

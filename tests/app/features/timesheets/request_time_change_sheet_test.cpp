@@ -1,11 +1,11 @@
 // The request time change sheet over a fake backend: what the worker may send, what is sent (in the
 // shift's own zone), how each refusal reads, and what the sheet answers; with its screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"

@@ -1,7 +1,7 @@
 // The shared map pieces: which parts of the date row act, the chip's width, the filter pill's tap and
 // chosen state, where each marker puts its position, cluster taps on the map, and how they look.
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/map_look.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/forms/chip_strip.h"
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/map_layers.h"

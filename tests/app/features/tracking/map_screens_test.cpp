@@ -12,7 +12,7 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/data/tile_loader.h"

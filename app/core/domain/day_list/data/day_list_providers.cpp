@@ -15,8 +15,6 @@
 #include "app/l10n/l10n_locale.h"
 #include "platform/backend/backend_client.h"
 
-#include <QWidget>
-
 #include <algorithm>
 
 namespace app {
@@ -113,7 +111,7 @@ void invalidateDayListIn(pobi::ProviderContainer& c) {
 }
 
 void invalidateDayList(const QWidget* screen) {
-  if (!screen || !screen->isVisible()) return;
+  if (!screen) return;
   invalidateOwn(ProvidersOf::providers(screen));
   ProvidersOf::providers(screen).invalidate(maintenanceDayProvider);
   invalidateHousekeepingFrom(screen);

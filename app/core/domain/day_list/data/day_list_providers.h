@@ -48,7 +48,7 @@ inline const pobi::FutureProviderFamily<QList<PlannedShift>, QDate> dayPlannedSh
 // After a write of the day list: its own reads, then the rounds and flats it shows. Takes the
 // container, so it also runs after the screen closed.
 void invalidateDayListIn(pobi::ProviderContainer& container);
-// The same from a screen that is still shown, with the housekeeping group's wider reach.
+// The same from a screen, with the housekeeping group's wider reach; the screen asks only while shown.
 void invalidateDayList(const QWidget* screen);
 
 }  // namespace app

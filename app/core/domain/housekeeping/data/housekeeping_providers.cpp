@@ -1,3 +1,4 @@
+#include "app/core/data/read_now.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/stock/data/stock_repository.h"
 
@@ -11,12 +12,10 @@
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
-#include "app/core/ui/behaviour/action_guards.h"
-#include "app/core/ui/text/ui_texts.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <algorithm>
 

@@ -4,16 +4,15 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/data/read_now.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/live/live_invalidations.h"
-#include "app/core/ui/behaviour/action_guards.h"
-#include "app/core/ui/text/ui_texts.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 

@@ -111,38 +111,6 @@ bool isMonthly(BadgeKind k) {
   return k == BadgeKind::fiveStarsMonth || k == BadgeKind::neverLateMonth || k == BadgeKind::perfectMonth;
 }
 
-LumoGlyph glyph(BadgeKind kind) {
-  switch (kind) {
-    case BadgeKind::firstWeek: return LumoGlyph::badgeFlag;
-    case BadgeKind::flats100:
-    case BadgeKind::flats500:
-    case BadgeKind::flats1000: return LumoGlyph::badgeHouse;
-    case BadgeKind::jobs100: return LumoGlyph::badgeWrench;
-    case BadgeKind::oneYear: return LumoGlyph::badgeMedal;
-    case BadgeKind::fiveStarsMonth: return LumoGlyph::badgeStar;
-    case BadgeKind::neverLateMonth: return LumoGlyph::badgeClock;
-    case BadgeKind::perfectMonth: return LumoGlyph::badgeStopwatch;
-    case BadgeKind::tenInRow: return LumoGlyph::flame;
-    case BadgeKind::thirtyOnTime: return LumoGlyph::badgeCalendarTick;
-    case BadgeKind::planner50:
-    case BadgeKind::planner200:
-    case BadgeKind::planner500: return LumoGlyph::badgePlanner;
-    case BadgeKind::aheadOfTime: return LumoGlyph::badgeAhead;
-    case BadgeKind::tasksGiven50:
-    case BadgeKind::tasksGiven200: return LumoGlyph::badgeTasksGiven;
-    case BadgeKind::tasksSigned50:
-    case BadgeKind::tasksSigned200: return LumoGlyph::badgeTasksSigned;
-    case BadgeKind::ordersPlaced10:
-    case BadgeKind::ordersPlaced50: return LumoGlyph::badgeOrdersPlaced;
-    case BadgeKind::deliveryChecked10:
-    case BadgeKind::deliveryChecked50: return LumoGlyph::badgeDelivery;
-    case BadgeKind::problemSolver10:
-    case BadgeKind::problemSolver50: return LumoGlyph::badgeSolver;
-    case BadgeKind::quickAnswer: return LumoGlyph::badgeQuickAnswer;
-  }
-  return LumoGlyph::badgeMedal;
-}
-
 }  // namespace badge_kinds
 
 std::optional<EarnedBadge> EarnedBadge::fromJson(const QJsonObject& row) {

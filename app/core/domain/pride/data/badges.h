@@ -4,7 +4,6 @@
 // badge is earned; the steps towards the others are worked out here from its counters.
 
 #include "app/core/auth/profile.h"
-#include "app/core/ui/glyphs/lumo_icon.h"
 #include "platform/backend/instant.h"
 
 #include <QDate>
@@ -60,7 +59,6 @@ inline constexpr int kCount = 26;
 [[nodiscard]] std::optional<BadgeKind> levelBefore(BadgeKind kind);
 [[nodiscard]] bool appliesTo(BadgeKind kind, AppRole role, bool housekeeper, bool handyman);
 [[nodiscard]] bool appliesTo(BadgeKind kind, const Profile& profile);
-[[nodiscard]] LumoGlyph glyph(BadgeKind kind);
 // The three badges given for a month.
 [[nodiscard]] bool isMonthly(BadgeKind kind);
 

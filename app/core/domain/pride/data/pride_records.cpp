@@ -16,22 +16,21 @@ struct MilestoneInfo {
   const char* wire;
   MilestoneCounter counter;
   int target;
-  LumoGlyph glyph;
 };
 
 // In declaration order of MilestoneKind.
 const std::array<MilestoneInfo, milestone_kinds::kCount> kMilestones{{
-    {"people_10", MilestoneCounter::people, 10, LumoGlyph::milestonePeople},
-    {"people_50", MilestoneCounter::people, 50, LumoGlyph::milestonePeople},
-    {"clock_ins_1000", MilestoneCounter::clockIns, 1000, LumoGlyph::badgeClock},
-    {"clock_ins_10000", MilestoneCounter::clockIns, 10000, LumoGlyph::badgeClock},
-    {"flats_100", MilestoneCounter::flats, 100, LumoGlyph::badgeHouse},
-    {"flats_1000", MilestoneCounter::flats, 1000, LumoGlyph::badgeHouse},
-    {"flats_10000", MilestoneCounter::flats, 10000, LumoGlyph::badgeHouse},
-    {"five_star_100", MilestoneCounter::fiveStar, 100, LumoGlyph::badgeStar},
-    {"clean_30", MilestoneCounter::cleanDays, 30, LumoGlyph::milestoneShield},
-    {"clean_100", MilestoneCounter::cleanDays, 100, LumoGlyph::milestoneShield},
-    {"one_year", MilestoneCounter::orgDays, 365, LumoGlyph::badgeMedal},
+    {"people_10", MilestoneCounter::people, 10},
+    {"people_50", MilestoneCounter::people, 50},
+    {"clock_ins_1000", MilestoneCounter::clockIns, 1000},
+    {"clock_ins_10000", MilestoneCounter::clockIns, 10000},
+    {"flats_100", MilestoneCounter::flats, 100},
+    {"flats_1000", MilestoneCounter::flats, 1000},
+    {"flats_10000", MilestoneCounter::flats, 10000},
+    {"five_star_100", MilestoneCounter::fiveStar, 100},
+    {"clean_30", MilestoneCounter::cleanDays, 30},
+    {"clean_100", MilestoneCounter::cleanDays, 100},
+    {"one_year", MilestoneCounter::orgDays, 365},
 }};
 
 const MilestoneInfo& info(MilestoneKind kind) { return kMilestones[static_cast<size_t>(kind)]; }
@@ -96,7 +95,6 @@ std::optional<MilestoneKind> fromWire(const QString& wire) {
 
 MilestoneCounter counter(MilestoneKind kind) { return info(kind).counter; }
 int target(MilestoneKind kind) { return info(kind).target; }
-LumoGlyph glyph(MilestoneKind kind) { return info(kind).glyph; }
 
 QString counterKey(MilestoneCounter c) {
   switch (c) {

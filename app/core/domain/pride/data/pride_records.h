@@ -3,8 +3,6 @@
 // Read tolerantly: a row of an unexpected shape is dropped or read as none; a number that is there but
 // not a number throws RowFormatError.
 
-#include "app/core/ui/glyphs/lumo_icon.h"
-
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -41,7 +39,6 @@ inline constexpr int kCount = 11;
 [[nodiscard]] std::optional<MilestoneKind> fromWire(const QString& wire);
 [[nodiscard]] MilestoneCounter counter(MilestoneKind kind);
 [[nodiscard]] int target(MilestoneKind kind);
-[[nodiscard]] LumoGlyph glyph(MilestoneKind kind);
 // The key a counter travels under in the milestone counts.
 [[nodiscard]] QString counterKey(MilestoneCounter counter);
 

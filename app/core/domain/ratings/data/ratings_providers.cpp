@@ -8,8 +8,6 @@
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 
-#include <QWidget>
-
 namespace app {
 
 size_t qHash(const TaskRatingKey& key, size_t seed) { return qHashMulti(seed, key.taskId, key.workerId); }

@@ -1,8 +1,8 @@
 #include "app/core/domain/tasks/logic/recurrence_math.h"
 
+#include "app/core/time/calendar_rules.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/datetime/calendar_rules.h"
 #include "app/l10n/app_localizations.h"
 
 #include <algorithm>

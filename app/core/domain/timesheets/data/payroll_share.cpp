@@ -5,24 +5,16 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/i18n/resolve_locale.h"
-#include "app/core/media/safe_file_name.h"
-#include "app/core/media/share_out.h"
 #include "app/core/money/money.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/platform/save_on_device.h"
 #include "app/core/session/app_providers.h"
-#include "app/core/ui/feedback/app_haptics.h"
-#include "app/core/ui/glyphs/brand_marks.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
-#include "platform/device/device.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QPainter>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -36,27 +28,13 @@ QByteArray pdfAsset(const QString& path) {
   return file.readAll();
 }
 
-QByteArray wordmarkPng() {
-  if (QFile::exists(kWordmark)) return pdfAsset(kWordmark);
-  // Drawn large so the page's 14 points stay sharp when the PDF is zoomed.
-  PobiWordmark mark(96);
-  QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
-
-PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report) {
+PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report, QByteArray logo) {
   const QString madeAt =
       formatWallPattern(report.madeAt, QStringLiteral("d MMM HH:mm"), texts.localeName());
   PayrollJob job;
   job.words = PayrollWords::of(texts, report, madeAt);
   job.report = std::move(report);
-  job.logo = wordmarkPng();
+  job.logo = std::move(logo);
   job.interRegular = pdfAsset(kInterRegular);
   job.interSemiBold = pdfAsset(kInterSemiBold);
   job.arabicRegular = pdfAsset(kArabicRegular);
@@ -100,30 +78,18 @@ QString writePayrollShareFile(const QString& directory, const QByteArray& bytes,
   return path;
 }
 
-QCoro::Task<void> sharePdfOnDesktop(QWidget* view, QByteArray bytes, QString name) {
-  QPointer<QWidget> shown(view);
-  const QString safe = safeFileName(name, QStringLiteral("payroll.pdf"));
-  const std::optional<QString> cache = pobi::Device::instance().folders().cache();
-  if (!cache) throw FileSystemFailure("no cache folder");
-  writePayrollShareFile(*cache, bytes, safe);
-  if (!shown) co_return;
-  // The desktop has no share sheet: the member finds the file in Downloads.
-  const std::optional<SavedFile> where = co_await saveOnDevice(bytes, QStringLiteral("application/pdf"), safe);
-  saidWhereSaved(shown, where);
-}
-
 QCoro::Task<bool> readPayrollPdfAvailable(pobi::Ref&) {
   QFile font(kInterRegular);
   co_return font.open(QIODevice::ReadOnly) && font.size() > 0;
 }
 
-QCoro::Task<void> sharePayrollPdf(QWidget* view, pobi::ProviderContainer& container, QList<WorkerPeriodTotal> rows,
-                                  QDate start, QDate end, std::optional<QString> forWorkerId) {
-  QPointer<QWidget> shown(view);
-  const AppLocalizations& texts = uiTexts(view);
+QCoro::Task<std::optional<PayrollExport>> makePayrollExport(pobi::ProviderContainer& container,
+                                                            const AppLocalizations& texts, QByteArray logo,
+                                                            QList<WorkerPeriodTotal> rows, QDate start, QDate end,
+                                                            std::optional<QString> forWorkerId) {
   const pobi::AsyncValue<ProfileValue> profileState = container.read(profileProvider);
   const ProfileValue* loaded = profileState.valueOrNull();
-  if (!loaded || !*loaded) co_return;
+  if (!loaded || !*loaded) co_return std::nullopt;
   const Profile me = **loaded;
   const bool withPay = me.role() == AppRole::admin;
 
@@ -187,13 +153,10 @@ QCoro::Task<void> sharePayrollPdf(QWidget* view, pobi::ProviderContainer& contai
       forWorkerId && !report.people.isEmpty() ? std::optional<QString>(report.people.first().name) : std::nullopt;
   const QString fileName = payrollFileName(texts, report, personName);
 
-  QCoro::Task<QByteArray> making = payroll_pdf::makePayrollPdf(payrollJobFor(texts, std::move(report)));
-  const QByteArray bytes = co_await std::move(making);
-  if (!shown) co_return;
-  AppHaptics::commit();
-  const SharePdf share = container.read(payrollShareProvider);
-  QCoro::Task<void> sharing = share(shown, bytes, fileName);
-  co_await std::move(sharing);
+  QCoro::Task<QByteArray> making =
+      payroll_pdf::makePayrollPdf(payrollJobFor(texts, std::move(report), std::move(logo)));
+  QByteArray bytes = co_await std::move(making);
+  co_return PayrollExport{std::move(bytes), fileName};
 }
 
 }  // namespace app::payroll_share

@@ -1,7 +1,7 @@
 #pragma once
-// One payroll export from a tap to the member's files: what the report needs is read, the PDF made in
-// the background, named, written into the app's share folder and handed on as the desktop can (saved
-// to Downloads). Also the routine that writes and hands on any PDF, and whether the PDF's fonts load.
+// The data side of a payroll export: what the report needs is read, the PDF made in the background and
+// named; writing a PDF into the app's share folder, and whether the PDF's fonts load. Handing it on
+// from a view stands in app/core/widgets/timesheets/payroll_share_out.h.
 
 #include "app/core/domain/timesheets/data/payroll_pdf.h"
 #include "app/core/domain/timesheets/logic/org_period_summary.h"
@@ -13,10 +13,7 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace app {
 
@@ -32,10 +29,8 @@ inline const QString kWordmark = QStringLiteral(":/assets/brand/wordmark.png");
 
 // Throws std::runtime_error when the asset cannot be read.
 [[nodiscard]] QByteArray pdfAsset(const QString& path);
-// The wordmark as PNG; drawn as the app draws it when the picture is not shipped. UI thread only.
-[[nodiscard]] QByteArray wordmarkPng();
-// Everything the worker needs, on the UI thread.
-[[nodiscard]] PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report);
+// Everything the worker needs, on the UI thread; `logo` is the wordmark as PNG.
+[[nodiscard]] PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report, QByteArray logo);
 
 // "Hours-report-3-Mar-9-Mar-2025.pdf": title, who and the dates, safe for any file system.
 [[nodiscard]] QString payrollFileName(const AppLocalizations& texts, const PayrollReport& report,
@@ -43,22 +38,22 @@ inline const QString kWordmark = QStringLiteral(":/assets/brand/wordmark.png");
 // Empties "<directory>/share" and writes the bytes there; the file's path. Throws FileSystemFailure.
 QString writePayrollShareFile(const QString& directory, const QByteArray& bytes, const QString& name);
 
-// (view, bytes, file name): writes the PDF into the share folder and, while the view is shown, hands it
-// on. Other PDF exports share through it too.
-using SharePdf = std::function<QCoro::Task<void>(QWidget*, QByteArray, QString)>;
-QCoro::Task<void> sharePdfOnDesktop(QWidget* view, QByteArray bytes, QString name);
-inline const pobi::Provider<SharePdf> payrollShareProvider{QStringLiteral("payrollShareProvider"),
-                                                           [](pobi::Ref&) { return SharePdf(sharePdfOnDesktop); }};
-
 QCoro::Task<bool> readPayrollPdfAvailable(pobi::Ref& ref);
 // Whether the PDF's fonts load; without them no PDF export is offered.
 inline const pobi::FutureProvider<bool> payrollPdfAvailableProvider{QStringLiteral("payrollPdfAvailableProvider"),
                                                                     readPayrollPdfAvailable};
 
-// Nothing happens without a loaded profile. Admins get a payroll, anyone else an hours report. Every
-// failure but the organisation name's reaches the caller.
-QCoro::Task<void> sharePayrollPdf(QWidget* view, pobi::ProviderContainer& container, QList<WorkerPeriodTotal> rows,
-                                  QDate start, QDate end, std::optional<QString> forWorkerId = std::nullopt);
+struct PayrollExport {
+  QByteArray bytes;
+  QString fileName;
+};
+
+// None without a loaded profile. Admins get a payroll, anyone else an hours report. Every failure but
+// the organisation name's reaches the caller.
+QCoro::Task<std::optional<PayrollExport>> makePayrollExport(pobi::ProviderContainer& container,
+                                                            const AppLocalizations& texts, QByteArray logo,
+                                                            QList<WorkerPeriodTotal> rows, QDate start, QDate end,
+                                                            std::optional<QString> forWorkerId);
 
 }  // namespace payroll_share
 

@@ -2,7 +2,7 @@
 // A worker's pay rhythm (every n days, weeks or months from an anchor) and the periods it gives.
 // All arithmetic is on calendar dates, so daylight-saving changes never move a period's edges.
 
-#include "app/core/ui/datetime/calendar_rules.h"
+#include "app/core/time/calendar_rules.h"
 
 #include <QDate>
 #include <QDateTime>

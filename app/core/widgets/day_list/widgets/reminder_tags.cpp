@@ -1,5 +1,6 @@
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
@@ -7,7 +8,6 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/l10n/app_localizations.h"
 

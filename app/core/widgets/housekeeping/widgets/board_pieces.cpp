@@ -1,6 +1,7 @@
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
@@ -18,7 +19,6 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 

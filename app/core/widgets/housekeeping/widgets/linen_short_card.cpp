@@ -1,5 +1,6 @@
 #include "app/core/widgets/housekeeping/widgets/linen_short_card.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/setup_look.h"
@@ -12,7 +13,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,8 +1,8 @@
 #include "app/core/widgets/housekeeping/widgets/seen_count_line.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QVBoxLayout>

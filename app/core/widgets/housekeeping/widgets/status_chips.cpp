@@ -1,7 +1,7 @@
 #include "app/core/widgets/housekeeping/widgets/status_chips.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/flat_work_look.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {

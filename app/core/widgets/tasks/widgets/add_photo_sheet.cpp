@@ -2,6 +2,7 @@
 
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/tasks/data/task_attachment.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/device_camera.h"
 #include "app/core/media/image_decode.h"
 #include "app/core/media/leftovers.h"
@@ -28,7 +29,6 @@
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/channels/channels.h"
 #include "platform/ui/desktop.h"

@@ -15,7 +15,7 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/features/chat/logic/contact_picker.h"
 #include "app/features/chat/logic/emoji_rules.h"

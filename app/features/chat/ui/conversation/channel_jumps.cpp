@@ -4,6 +4,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/conversation/mention_jump_button.h"
 #include "app/l10n/app_localizations.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/conversation/chat_composer.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -7,7 +8,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/emoji_sheet.h"
 
 #include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -9,7 +10,6 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/logic/emoji_catalog.h"
 #include "app/features/chat/logic/emoji_rules.h"
 #include "app/l10n/app_localizations.h"

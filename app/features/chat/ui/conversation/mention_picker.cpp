@@ -1,12 +1,12 @@
 #include "app/features/chat/ui/conversation/mention_picker.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/soft_shadow.h"
 #include "app/core/ui/paint/ui_paint.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/features/chat/logic/mentions.h"
 #include "app/l10n/app_localizations.h"

@@ -1,6 +1,7 @@
 #include "app/features/chat/ui/conversation/message_actions_overlay.h"
 
 #include "app/core/domain/chat/data/chat_models.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/sheets/sheet_drag.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"

@@ -1,12 +1,12 @@
 #include "app/features/chat/ui/conversation/message_list.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/page_width.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/core/util/room_at_end.h"
 #include "app/features/chat/data/translation.h"
 #include "app/features/chat/ui/conversation/bubble_cards.h"

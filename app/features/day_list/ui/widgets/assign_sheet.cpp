@@ -1,5 +1,6 @@
 #include "app/features/day_list/ui/widgets/assign_sheet.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
@@ -15,7 +16,6 @@
 #include "app/core/ui/sheets/shrink_scroll.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QKeyEvent>

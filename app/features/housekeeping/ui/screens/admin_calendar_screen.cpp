@@ -17,7 +17,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
 #include "app/features/housekeeping/ui/screens/unfinished_flats_screen.h"

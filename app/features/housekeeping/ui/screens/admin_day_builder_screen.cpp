@@ -47,7 +47,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/day_title.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"

@@ -28,7 +28,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/closest_name.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/assistant/ui/guide/guide_screen.h"

@@ -2,10 +2,10 @@
 
 #include "app/core/data/keep_for.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"

@@ -36,7 +36,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/housekeeping/data/hk_writes.h"

@@ -30,7 +30,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/features/place_history/ui/place_history_screen.h"

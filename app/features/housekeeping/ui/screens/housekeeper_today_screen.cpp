@@ -30,7 +30,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/core/ui/workday/signature_line.h"
 #include "app/features/housekeeping/data/hk_writes.h"

@@ -14,7 +14,7 @@
 #include "app/core/ui/glyphs/brand_marks.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/pride_pieces.h"

@@ -18,7 +18,7 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/logic/earned_badges.h"
 #include "app/features/pride/ui/months/month_share_card.h"

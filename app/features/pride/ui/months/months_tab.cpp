@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/people/data/people_repository.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -13,7 +14,6 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/pride/data/months_pdf.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/ui/months/month_share_card.h"

@@ -26,7 +26,7 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/text/layout_alignment.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"

@@ -12,7 +12,7 @@
 #include "app/core/ui/motion/drag_proxies.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_locations_screen.h"
 #include "app/l10n/app_localizations.h"

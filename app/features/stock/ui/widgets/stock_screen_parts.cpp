@@ -1,11 +1,11 @@
 #include "app/features/stock/ui/widgets/stock_screen_parts.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 // the page that asks for sixty more only while a full page came back.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/channel_media_section.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/backend/backend_test_support.h"

@@ -1,10 +1,10 @@
 // The photo pages over generated pictures: fitting, turning and cropping in pixels, strokes kept in
 // picture coordinates and burnt in at the picture's size, a new JPEG with the original untouched, and
 // the send sheet's captions, removals, edits, sizes and mentions; with screenshots.
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/glyphs/person_avatar.h"
-#include "app/core/ui/text/ui_texts.h"
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/photo_crop_page.h"

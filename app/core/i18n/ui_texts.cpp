@@ -1,4 +1,4 @@
-#include "app/core/ui/text/ui_texts.h"
+#include "app/core/i18n/ui_texts.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

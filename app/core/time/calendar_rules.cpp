@@ -1,4 +1,4 @@
-#include "app/core/ui/datetime/calendar_rules.h"
+#include "app/core/time/calendar_rules.h"
 
 #include "app/core/time/icu_patterns.h"
 #include "app/l10n/app_localizations.h"

@@ -1,0 +1,7 @@
+#pragma once
+class AlphaScreen;
+
+class AlphaStore {
+ public:
+  void write();
+};

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/core/domain/gamma/c.h"
+#include "app/core/domain/alpha/data/a.h"
