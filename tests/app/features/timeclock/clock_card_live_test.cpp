@@ -288,17 +288,26 @@ TEST_F(ClockCardLive, TheServersRefusalsOfAClockInAreReadByTheirCodes) {
   EXPECT_EQ(superuserValue("select count(*)::text from public.shifts where org_id = $1", {org.id}), "0");
   EXPECT_FALSE(card->busy());
 
-  // The organisation now asks for a plan, and a card whose settings are not read yet lets the worker
-  // try: the server turns her away, in the same words.
+  // The organisation now asks for a plan, and the worker's plan is taken back while the card waits
+  // for the fix: the server turns her away, in the same words as the card would.
   pobitest::asSuperuser("delete from public.shifts where worker_id = $1", {worker.id});
   pobitest::asSuperuser("update public.org_settings set clock_in_needs_plan = true where org_id = $1", {org.id});
+  pobitest::asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at) "
+                        "values ($1, $2, now() - interval '10 minutes', now() + interval '4 hours', now())",
+                        {org.id, worker.id});
   close();
   AppFeedback::removeOver();
   open(worker, "worker");
+  pobi::Subscription keep = c->listen(orgSettingsProvider, [] {});
+  ASSERT_TRUE(pobitest::run(c->future(orgSettingsProvider), 20'000).clockInNeedsPlan());
+  device.whileFixing = [&] {
+    pobitest::asSuperuser("update public.planned_shifts set published_at = null where worker_id = $1", {worker.id});
+  };
   pobitest::run(card->clockIn(), 30'000);
   settle();
-  EXPECT_EQ(device.positionRequests, 2) << "taken before the server's answer";
+  EXPECT_EQ(device.positionRequests, 2) << "the card's own check let her through";
   EXPECT_TRUE(toasts().join(' ').contains(AppFeedback::split(texts().clockNoPlan()).title)) << toasts().join('|').toStdString();
+  EXPECT_FALSE(toasts().join(' ').contains(texts().failClockInTitle())) << toasts().join('|').toStdString();
   EXPECT_EQ(shiftsOf(worker), "0");
 }
 
