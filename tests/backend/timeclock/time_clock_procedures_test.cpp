@@ -196,6 +196,12 @@ TEST(TimeClockProcedures, ATeamThatAsksForAPlanLetsAWorkerInOnlyWithinAPublished
                        {org.id, *c.planFor, c.starts, c.ends, c.published ? "true" : "false"});
     auto r = c.who.client().post("shifts", json::object(), {{"Prefer", "return=representation"}});
     EXPECT_EQ(r.status == 201, c.clocksIn) << r.body;
+    if (!c.clocksIn) {
+      EXPECT_EQ(codeOf(r), "SH005") << r.body;
+      EXPECT_EQ(r.json().value("message", ""),
+                "You have no scheduled shift right now. Ask your manager to add you to one.")
+          << "the words stay as they were";
+    }
     if (c.clocksIn && c.planFor) EXPECT_EQ(r.json()[0]["planned_shift_id"], plan);
     asSuperuser("delete from public.shifts where org_id = $1", {org.id});
     if (!plan.empty()) asSuperuser("delete from public.planned_shifts where id = $1", {plan});

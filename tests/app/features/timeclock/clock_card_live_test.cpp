@@ -1,7 +1,8 @@
 // The clock card's flows against the local backend, on a fake position source: clock in, pause,
 // resume and clock out; the disclosure declined; a manager without location; the plan an
-// organisation asks for; a shift still running elsewhere; a refused permission; punches made
-// offline that survive a restart of the app; and a clock-in that names another worker.
+// organisation asks for; a shift still running elsewhere; the server's refusals read by their codes;
+// a refused permission; punches made offline that survive a restart of the app; and a clock-in that
+// names another worker.
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,11 +40,20 @@ const AppLocalizations& texts() { return AppLocalizations::of(); }
 
 using pobitest::CuttableTransport;
 
+// A position source that lets the test change the world while the card waits for the fix.
+struct Device : pobi::FakeLocationServices {
+  std::function<void()> whileFixing;
+  QCoro::Task<pobi::GeoPosition> currentPosition() override {
+    if (whileFixing) std::exchange(whileFixing, nullptr)();
+    return FakeLocationServices::currentPosition();
+  }
+};
+
 struct ClockCardLive : ::testing::Test {
   pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path() + "/prefs"};
-  pobi::FakeLocationServices device;
+  Device device;
   std::shared_ptr<CuttableTransport> transport = std::make_shared<CuttableTransport>();
   std::unique_ptr<pobi::BackendClient> client;
   std::unique_ptr<pobi::ProviderContainer> c;
@@ -254,6 +267,48 @@ TEST_F(ClockCardLive, AShiftStillRunningElsewhereIsNamedAndNothingStartsHere) {
   EXPECT_EQ(asked, QStringList{texts().clockElsewhereTitle()});
   EXPECT_EQ(superuserValue("select count(*)::text from public.shifts where org_id = $1", {org.id}), "0");
   EXPECT_EQ(device.positionRequests, 0);
+}
+
+TEST_F(ClockCardLive, TheServersRefusalsOfAClockInAreReadByTheirCodes) {
+  const auto& worker = org.byRole("worker");
+  const auto other = pobitest::makeOrg({"admin"});
+  // A shift elsewhere starts while the card waits for the fix: the server refuses the second one,
+  // and the card names the shift elsewhere rather than failing.
+  device.whileFixing = [&] {
+    pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, status, source) "
+                          "values ($1, $2, now() - interval '1 hour', 'active', 'app')",
+                          {other.id, worker.id});
+  };
+  open(worker, "worker");
+  pobitest::run(card->clockIn(), 30'000);
+  settle();
+  EXPECT_EQ(device.positionRequests, 1);
+  EXPECT_EQ(asked, QStringList{texts().clockElsewhereTitle()});
+  EXPECT_FALSE(toasts().join(' ').contains(texts().failClockInTitle())) << toasts().join('|').toStdString();
+  EXPECT_EQ(superuserValue("select count(*)::text from public.shifts where org_id = $1", {org.id}), "0");
+  EXPECT_FALSE(card->busy());
+
+  // The organisation now asks for a plan, and the worker's plan is taken back while the card waits
+  // for the fix: the server turns her away, in the same words as the card would.
+  pobitest::asSuperuser("delete from public.shifts where worker_id = $1", {worker.id});
+  pobitest::asSuperuser("update public.org_settings set clock_in_needs_plan = true where org_id = $1", {org.id});
+  pobitest::asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at) "
+                        "values ($1, $2, now() - interval '10 minutes', now() + interval '4 hours', now())",
+                        {org.id, worker.id});
+  close();
+  AppFeedback::removeOver();
+  open(worker, "worker");
+  pobi::Subscription keep = c->listen(orgSettingsProvider, [] {});
+  ASSERT_TRUE(pobitest::run(c->future(orgSettingsProvider), 20'000).clockInNeedsPlan());
+  device.whileFixing = [&] {
+    pobitest::asSuperuser("update public.planned_shifts set published_at = null where worker_id = $1", {worker.id});
+  };
+  pobitest::run(card->clockIn(), 30'000);
+  settle();
+  EXPECT_EQ(device.positionRequests, 2) << "the card's own check let her through";
+  EXPECT_TRUE(toasts().join(' ').contains(AppFeedback::split(texts().clockNoPlan()).title)) << toasts().join('|').toStdString();
+  EXPECT_FALSE(toasts().join(' ').contains(texts().failClockInTitle())) << toasts().join('|').toStdString();
+  EXPECT_EQ(shiftsOf(worker), "0");
 }
 
 TEST_F(ClockCardLive, PunchesMadeOfflineSurviveARestartAndLandOnceInOrder) {

@@ -1,10 +1,16 @@
-// The clock's pure rules: the manager's day, the plan that allows a clock-in, punch distances and the
-// words for shifts the backend ended by itself.
+// The clock's pure rules: the manager's day, the plan that allows a clock-in, what a failed clock-in
+// tells the member, punch distances and the words for shifts the backend ended by itself.
+#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/logic/auto_end_words.h"
 #include "app/core/domain/timeclock/logic/punch_distance.h"
 #include "app/features/timeclock/logic/clock_day.h"
 #include "app/features/timeclock/logic/clock_in_plan.h"
+#include "app/features/timeclock/logic/clock_in_rules.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/timeout.h"
+#include "platform/backend/errors.h"
+#include "platform/location/location.h"
 
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 
@@ -112,6 +118,74 @@ TEST(ClockInPlan, AllowsFromTheEarlyMinutesUpToTheEnd) {
               c.startOfPlan ? std::optional<QString>(c.startOfPlan) : std::nullopt)
         << c.now;
   }
+}
+
+TEST(ClockInRules, EachRefusalIsReadByItsCodeAndTellsTheMemberItsOwnWords) {
+  using Step = app::ClockInFailureStep;
+  const auto en = app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en")));
+  auto refusal = [](const char* code, const char* message = "refused") {
+    return std::make_exception_ptr(pobi::PostgrestException(QString(message), QString(code)));
+  };
+  struct Case {
+    const char* what;
+    std::exception_ptr error;
+    Step step;
+    bool haptic;
+    QString words;
+  } cases[] = {
+      {"no plan in reach", refusal("SH005", "You have no scheduled shift right now."), Step::noPlan, false,
+       en->clockNoPlan()},
+      {"an approved pay period", refusal("PL001"), Step::periodLocked, true, en->clockPeriodLocked()},
+      {"a shift running already", refusal("SH004"), Step::alreadyRunning, false, {}},
+      {"the device found one running", std::make_exception_ptr(app::ShiftStateError("Already clocked in.")),
+       Step::refresh, false, {}},
+      {"no position in time", std::make_exception_ptr(app::LocationFixUnavailable()), Step::noFix, true,
+       en->clockNoFix()},
+      {"a position source that fails", std::make_exception_ptr(pobi::PositionError("no source")), Step::noFix, true,
+       en->clockNoFix()},
+      {"the no-plan words without their code", refusal("P0001", "You have no scheduled shift right now."),
+       Step::unexpected, true, {}},
+      {"the one-running index without the code",
+       refusal("23505", "duplicate key value violates unique constraint \"shifts_one_active_per_worker\""),
+       Step::unexpected, true, {}},
+      {"an overlap", refusal("SH001"), Step::unexpected, true, {}},
+      {"a time-out", std::make_exception_ptr(pobi::TimeoutException(15'000)), Step::unexpected, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const app::ClockInFailure failure = app::clockInFailure(c.error, *en);
+    EXPECT_EQ(failure.step, c.step);
+    EXPECT_EQ(failure.haptic, c.haptic);
+    EXPECT_EQ(failure.message, c.words);
+  }
+  // A failed switch away from a shift elsewhere is not the clock-in's own refusal.
+  EXPECT_EQ(app::clockInOtherFailure(refusal("PL001"), *en).step, Step::unexpected);
+  EXPECT_EQ(app::clockInOtherFailure(refusal("SH004"), *en).step, Step::unexpected);
+  EXPECT_EQ(app::clockInOtherFailure(std::make_exception_ptr(app::ShiftStateError("x")), *en).step, Step::refresh);
+}
+
+TEST(ClockInRules, PermissionAndPlanSettingsDecideTheWayIn) {
+  using app::LocationPermissionResult;
+  using app::PermissionStep;
+  const std::pair<LocationPermissionResult, PermissionStep> steps[] = {
+      {LocationPermissionResult::granted, PermissionStep::withLocation},
+      {LocationPermissionResult::whileInUseOnly, PermissionStep::withLocation},
+      {LocationPermissionResult::approximateOnly, PermissionStep::askForPrecise},
+      {LocationPermissionResult::deniedRetryable, PermissionStep::explainRefusal},
+      {LocationPermissionResult::deniedForever, PermissionStep::explainRefusal},
+      {LocationPermissionResult::serviceOff, PermissionStep::explainRefusal},
+  };
+  for (const auto& [result, step] : steps) EXPECT_EQ(app::permissionStep(result), step) << int(result);
+
+  const auto settings = [](bool needsPlan) {
+    return app::OrgSettings::fromJson(
+        QJsonObject{{"org_id", "o1"}, {"clock_in_needs_plan", needsPlan}, {"clock_in_early_minutes", 45}});
+  };
+  const app::OrgSettings asks = settings(true), free = settings(false);
+  EXPECT_EQ(app::planWindowFor(&asks, false), 45);
+  EXPECT_EQ(app::planWindowFor(&asks, true), std::nullopt) << "admins and managers pass without a plan";
+  EXPECT_EQ(app::planWindowFor(&free, false), std::nullopt);
+  EXPECT_EQ(app::planWindowFor(nullptr, false), std::nullopt) << "settings not read yet check nothing";
 }
 
 TEST(PunchDistance, KnownPlacesNearestAndWords) {

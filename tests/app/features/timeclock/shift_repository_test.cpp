@@ -155,7 +155,7 @@ TEST_F(RepositoryFixture, SyncPassSendsInOrderAndStopsDropsOrRecognisesLandedPun
       {"a landed clock-in is taken from the one-running refusal",
        [&](const QString& w) {
          if (w == insert)
-           return restError(409, "23505", "duplicate key value violates unique constraint \"shifts_one_active_per_worker\"");
+           return restError(400, "SH004", "You are already clocked in.");
          if (w == active) return rows({shiftRow("R", "2026-03-02T07:00:00Z")});
          return pobitest::jsonResponse(204, "");
        },

@@ -22,6 +22,11 @@ class ShiftStateError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// The server's codes for a member's clock-in it refuses: a running shift already, in any
+// organisation; and no plan in reach where the organisation clocks in only on one.
+inline constexpr char kAlreadyClockedInCode[] = "SH004";
+inline constexpr char kNoPlanForClockInCode[] = "SH005";
+
 // The insert of a clock-in: the fix's request instant wins over `at`; without a fix the three
 // location keys are null; "location_skipped" only when skipped, "tz" only when given.
 [[nodiscard]] QJsonObject clockInInsert(const pobi::Instant& at, const std::optional<PunchFix>& fix,

@@ -4,28 +4,12 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
 #include "app/l10n/app_localizations.h"
-#include "platform/backend/errors.h"
 #include "platform/location/location.h"
 #include "platform/ui/navigator.h"
 
 #include <QPointer>
 
 namespace app {
-
-std::optional<BackendRefusal> backendRefusalOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const pobi::PostgrestException& e) {
-    return BackendRefusal{e.code.value_or(QString()), e.message};
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
-bool refusedWith(std::exception_ptr error, const char* code) {
-  const std::optional<BackendRefusal> refusal = backendRefusalOf(error);
-  return refusal && refusal->code == QLatin1String(code);
-}
 
 QCoro::Task<void> explainLocationRefusal(QWidget* context, pobi::ProviderContainer& container,
                                          LocationPermissionResult result, QString verb) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the clock's screens read from a failed clock write, and the step both of them take when
-// location is refused.
+// The steps both of the clock's screens take when location is refused, with what they read from a
+// failed clock write.
 #include "app/core/domain/timeclock/data/location_service.h"
+#include "app/features/timeclock/logic/clock_refusals.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -13,26 +14,6 @@
 class QWidget;
 
 namespace app {
-
-struct BackendRefusal {
-  QString code;
-  QString message;
-};
-
-// The backend's refusal, when the failure is one.
-[[nodiscard]] std::optional<BackendRefusal> backendRefusalOf(std::exception_ptr error);
-[[nodiscard]] bool refusedWith(std::exception_ptr error, const char* code);
-
-template <typename E>
-[[nodiscard]] bool failedWith(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
 
 // Refused for good or location services off: the explanation page in its denied form, until it
 // closes. Any other refusal: a toast that location is needed to `verb`.

@@ -18,6 +18,7 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/timeclock/logic/clock_in_plan.h"
+#include "app/features/timeclock/logic/clock_in_rules.h"
 #include "app/features/timeclock/ui/active_shift_screen.h"
 #include "app/features/timeclock/ui/location_permission_screen.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
@@ -28,8 +29,6 @@
 #include "app/features/timeclock/ui/widgets/skip_location_choice.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
-#include "platform/backend/errors.h"
-#include "platform/location/location.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
@@ -286,8 +285,8 @@ QCoro::Task<void> MyClockCard::clockIn() {
     auto asking = location->ensurePunchPermission();
     const LocationPermissionResult permission = co_await std::move(asking);
     if (!self) co_return;
-    if (!locationAllowed(permission) || permission == LocationPermissionResult::approximateOnly) {
-      if (permission == LocationPermissionResult::approximateOnly) {
+    if (const PermissionStep step = permissionStep(permission); step != PermissionStep::withLocation) {
+      if (step == PermissionStep::askForPrecise) {
         auto precise = requirePrecise();
         co_await std::move(precise);
       } else {
@@ -306,7 +305,7 @@ QCoro::Task<void> MyClockCard::clockIn() {
   // Organisations that clock in only on a plan.
   try {
     const auto settings = c.read(orgSettingsProvider);
-    if (const OrgSettings* s = settings.valueOrNull(); s && s->clockInNeedsPlan() && !manager) {
+    if (const std::optional<int> early = planWindowFor(settings.valueOrNull(), manager)) {
       // The member's published plans come with the schedule; one not read yet is read now, so a
       // cold start does not turn a planned worker away.
       QList<PlannedShift> plans;
@@ -323,7 +322,7 @@ QCoro::Task<void> MyClockCard::clockIn() {
         if (!self) co_return;
       }
       const pobi::Instant now = pobi::Instant::fromEpochMicros(c.clock().nowMs() * 1000);
-      if (!planForClockIn(plans, now, s->clockInEarlyMinutes())) {
+      if (!planForClockIn(plans, now, *early)) {
         AppFeedback::error(this, t.clockNoPlan());
         co_return stop();
       }
@@ -395,50 +394,47 @@ QCoro::Task<MyClockCard::Failure> MyClockCard::showElsewhere(ElsewhereShift othe
 QCoro::Task<void> MyClockCard::clockInFailed(std::exception_ptr error) {
   QPointer<MyClockCard> self(this);
   const AppLocalizations& t = AppLocalizations::of(this);
-  if (const std::optional<BackendRefusal> refusal = backendRefusalOf(error)) {
-    if (refusal->message.startsWith(QLatin1String("You have no scheduled shift"))) {
-      AppFeedback::error(this, t.clockNoPlan());
+  ClockInFailure failure = clockInFailure(error, t);
+  if (failure.step == ClockInFailureStep::alreadyRunning) {
+    std::optional<ElsewhereShift> other;
+    try {
+      auto asking = container_.read(shiftRepositoryProvider)->activeShiftElsewhere();
+      other = co_await std::move(asking);
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (!other) {
+      refreshClocks();
       co_return;
     }
-    if (refusal->code == QLatin1String("PL001")) {
-      AppHaptics::failure();
-      AppFeedback::error(this, t.clockPeriodLocked());
-      co_return;
-    }
-    if (refusal->code == QLatin1String("23505") && refusal->message.contains(QLatin1String("shifts_one_active_per_worker"))) {
-      std::optional<ElsewhereShift> other;
-      try {
-        auto asking = container_.read(shiftRepositoryProvider)->activeShiftElsewhere();
-        other = co_await std::move(asking);
-      } catch (...) {
-      }
-      if (!self) co_return;
-      if (!other) {
-        refreshClocks();
-        co_return;
-      }
-      auto showing = showElsewhere(*other);
-      const std::exception_ptr switching = (co_await std::move(showing)).error;
-      if (!self || !switching) co_return;
-      error = switching;
-    }
+    auto showing = showElsewhere(*other);
+    const std::exception_ptr switching = (co_await std::move(showing)).error;
+    if (!self || !switching) co_return;
+    error = switching;
+    failure = clockInOtherFailure(error, t);
   }
-  if (failedWith<ShiftStateError>(error)) {
-    refreshClocks();
-    co_return;
+  if (failure.haptic) AppHaptics::failure();
+  switch (failure.step) {
+    case ClockInFailureStep::refresh:
+      refreshClocks();
+      break;
+    case ClockInFailureStep::noPlan:
+    case ClockInFailureStep::periodLocked:
+      AppFeedback::error(this, failure.message);
+      break;
+    case ClockInFailureStep::noFix:
+      AppFeedback::error(this, failure.message, FeedbackAction{t.commonRetry(), [self] {
+                           if (self) self->clockIn();
+                         }});
+      break;
+    case ClockInFailureStep::alreadyRunning:  // answered above
+    case ClockInFailureStep::unexpected:
+      CrashReporting::report(QStringLiteral("clock in"), error);
+      AppFeedback::failure(
+          this, error, t.failClockInTitle(), [self] { if (self) self->refreshClocks(); },
+          [self] { if (self) self->clockIn(); });
+      break;
   }
-  AppHaptics::failure();
-  // A failed position source is no position, said in words, never a fault on our side.
-  if (failedWith<LocationFixUnavailable>(error) || failedWith<pobi::PositionError>(error)) {
-    AppFeedback::error(this, t.clockNoFix(), FeedbackAction{t.commonRetry(), [self] {
-                         if (self) self->clockIn();
-                       }});
-    co_return;
-  }
-  CrashReporting::report(QStringLiteral("clock in"), error);
-  AppFeedback::failure(
-      this, error, t.failClockInTitle(), [self] { if (self) self->refreshClocks(); },
-      [self] { if (self) self->clockIn(); });
 }
 
 QCoro::Task<void> MyClockCard::clockOut(Shift shift) {
