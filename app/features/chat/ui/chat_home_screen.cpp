@@ -5,7 +5,7 @@
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/chat/data/presence_rules.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

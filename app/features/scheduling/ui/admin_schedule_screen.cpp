@@ -4,7 +4,7 @@
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -6,8 +6,8 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/text/ui_texts.h"
 
