@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
+#include "app/core/time/day_key.h"
 #include "app/features/housekeeping/logic/board_order.h"
 #include "bench/bench_support.h"
 #include "tests/backend/support/backend_support.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             "(select id from public.flat_options where org_id = " + o + " and label = 'Building ' || (1 + i % 20)) "
             "from generate_series(1, " + std::to_string(kRounds * kPlacesPerRound) + ") i");
     tx.exec("insert into public.daily_assignments (org_id, work_date, housekeeper_id) select " + o + ", " +
-            tx.quote(needsYouDay(day).toStdString()) + ", id from public.profiles where org_id = " + o +
+            tx.quote(dayKey(day).toStdString()) + ", id from public.profiles where org_id = " + o +
             " and is_housekeeper");
     tx.exec("insert into public.assignment_flats (org_id, assignment_id, flat_id, sort_order, progress) "
             "select " + o + ", r.id, f.id, f.sort_order, (array['not_started','in_progress','finished'])[1 + f.sort_order % 3] "
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     QElapsedTimer request;
     request.start();
     const QJsonArray rows = pobitest::run(
-        client.from("daily_assignments").select(kRoundSelect).eq("work_date", needsYouDay(day)).rows(), 60'000);
+        client.from("daily_assignments").select(kRoundSelect).eq("work_date", dayKey(day)).rows(), 60'000);
     const qint64 ns = request.nsecsElapsed();
     if (rows.size() != kRounds) return 1;
     if (requestBest < 0 || ns < requestBest) requestBest = ns;

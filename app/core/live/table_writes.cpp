@@ -5,7 +5,9 @@
 namespace app {
 
 const std::vector<LiveTable>& writtenOnlyTables() {
-  static const std::vector<LiveTable> kTables{};
+  static const std::vector<LiveTable> kTables{
+      {QStringLiteral("org_settings"), {QStringLiteral("orgSettingsProvider")}},
+  };
   return kTables;
 }
 

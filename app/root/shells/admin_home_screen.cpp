@@ -7,7 +7,6 @@
 #include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
 #include "app/core/domain/admin/logic/home_counts.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/admin/logic/start_progress.h"
 #include "app/core/domain/assistant/data/assistant_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
@@ -16,15 +15,16 @@
 #include "app/core/domain/orders/logic/draft_home.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/domain/stock/logic/stock_subtitle.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/domain/tasks/logic/task_editor_rules.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
@@ -343,7 +343,7 @@ void AdminHomeScreen::render() {
   // Linen short in the next two days, counted from the device's date while the organisation's
   // day is unknown.
   const QDate homeDay = day ? *day : QDate::currentDate();
-  dayKey_ = needsYouDay(homeDay);
+  dayKey_ = dayKey(homeDay);
   const pobi::AsyncValue<LinenPlan> linen = watch_->watch(linenPlanProvider(linenPlanKey(homeDay.addDays(1), homeDay.addDays(2))));
   const int linenShort = linen.valueOrNull() ? int(linen.valueOrNull()->shortage.places.size()) : 0;
   const bool allCountsKnown = linen.hasValue() && awaiting.has_value() && timeChanges.has_value() && timeOff.has_value() &&

@@ -5,7 +5,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/widgets/ratings/star_row.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

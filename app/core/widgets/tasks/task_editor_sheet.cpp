@@ -9,7 +9,7 @@
 #include "app/core/widgets/tasks/widgets/task_attachments_section.h"
 #include "app/core/widgets/tasks/widgets/task_detail_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -2,8 +2,8 @@
 // One change of a worker's hours or pay terms as a row: what changed, when and by whom, and when
 // open each changed field as its old value, an arrow and its new value. Also the white card and the
 // pill button of the timesheet pages.
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timesheets/data/hours_change.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 // How a chat looks among the phone's share suggestions and in the share panel's chat list.
 #include "app/core/domain/chat/data/chat_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/platform/share_in/share_suggestions.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/features/chat/data/share_mirror.h"
 
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/features/chat/data/share_face.h"
 
 #include <QHash>

@@ -1,11 +1,12 @@
 #include "app/features/chat/logic/chat_day.h"
 
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 
 namespace app {
 
 QString chatDayKey(const pobi::Instant& instant, const QString& zone) {
-  return orgLocal(instant, zone).date().toString(QStringLiteral("yyyy-MM-dd"));
+  return dayKey(orgLocal(instant, zone).date());
 }
 
 QString chatDayLabel(const AppLocalizations& texts, const pobi::Instant& instant, const QString& zone,

@@ -5,7 +5,7 @@
 // checks every write again.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/chat/data/chat_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QHash>

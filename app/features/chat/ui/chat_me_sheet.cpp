@@ -2,9 +2,9 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_presence.h"
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

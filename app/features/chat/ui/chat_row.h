@@ -4,7 +4,7 @@
 // It reads one chat-list row and writes nothing; taps go to the list's actions.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/chat/data/chat_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "platform/backend/instant.h"
 

@@ -12,6 +12,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -804,8 +805,7 @@ QCoro::Task<void> DayListEdits::addBuilding(QDate day) {
   const AppLocalizations& t = uiTexts(screen_);
   const HousekeepingRepository rounds = providers_.read(housekeepingRepositoryProvider);
   const MaintenanceRepository jobs = providers_.read(maintenanceRepositoryProvider);
-  const QString key = QStringLiteral("%1-%2-%3|%4|%5")
-                          .arg(day.year()).arg(day.month()).arg(day.day()).arg(chosen.personId, chosen.building.id);
+  const QString key = dayKey(day) + QStringLiteral("|%1|%2").arg(chosen.personId, chosen.building.id);
   QString jobId;
   if (chosen.kind == AssigneeKind::maintenance) {
     jobId = newJobIds_.value(key);

@@ -10,6 +10,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
@@ -708,9 +709,9 @@ void DayListScreen::render() {
   const QDate d = *day_;
 
   // The date pill shows the day; it is made again only when the day changes.
-  const QString dayKey = d.toString(Qt::ISODate);
-  if (dateRow_->property("day").toString() != dayKey) {
-    dateRow_->setProperty("day", dayKey);
+  const QString shownDay = dayKey(d);
+  if (dateRow_->property("day").toString() != shownDay) {
+    dateRow_->setProperty("day", shownDay);
     clearLayout(dateSlot_);
     dateSlot_->addWidget(new DatePill(
         d, [this] { shiftDay(-1); }, [this] { shiftDay(1); },

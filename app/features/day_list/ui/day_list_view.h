@@ -4,7 +4,7 @@
 
 #include "app/core/domain/day_list/logic/day_list_rows.h"
 #include "app/core/domain/day_list/logic/day_list_totals.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QAbstractListModel>
 #include <QHash>

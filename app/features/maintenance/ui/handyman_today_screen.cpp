@@ -13,6 +13,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
+#include "app/core/time/day_key.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/cards/day_done_card.h"
 #include "app/core/ui/cards/section_card.h"
@@ -281,7 +282,7 @@ void HandymanTodayScreen::render() {
     else stateSlot_->showState(new SkeletonList(4, 120, AsyncLoadingShape::cards), QStringLiteral("loading"));
     return;
   }
-  const QString confirm = day_->toString(Qt::ISODate) + (shown->isEmpty() ? QStringLiteral("-") : QStringLiteral("+"));
+  const QString confirm = dayKey(*day_) + (shown->isEmpty() ? QStringLiteral("-") : QStringLiteral("+"));
   if (confirm != confirmKey_) {
     confirmKey_ = confirm;
     mv::clearRows(confirmSlot_->layout());

@@ -5,7 +5,6 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
-#include "app/core/widgets/housekeeping/widgets/clock_in_required.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/widgets/maintenance/maintenance_view_bits.h"
 #include "app/core/widgets/people/person_pieces.h"
@@ -14,7 +13,7 @@
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/timeclock/widgets/clock_in_required.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_thumbs.h"

@@ -4,6 +4,7 @@
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/domain/timeclock/logic/auto_end_words.h"
 #include "app/core/money/money.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
@@ -87,7 +88,7 @@ class Words {
   [[nodiscard]] bool isToday(const Part& dateText) const {
     if (!dateText || dateText->size() < 10) return true;
     const QDate today = orgLocal(now, zone).date();
-    return dateText->left(10) == today.toString(QStringLiteral("yyyy-MM-dd"));
+    return dateText->left(10) == dayKey(today);
   }
   [[nodiscard]] Part dayUnlessToday() const { return isToday(text("work_date")) ? Part() : day("work_date"); }
   [[nodiscard]] Part when(bool cond, const QString& s) const { return cond ? Part(s) : Part(); }

@@ -7,7 +7,7 @@
 #include "app/core/widgets/orders/draft_form_parts.h"
 #include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -2,7 +2,7 @@
 // Writes or edits an order request: the needed-by day, the place, the supplier, the lines from the
 // catalogue or typed, who can see it and who must approve it; saved in one call.
 #include "app/core/domain/orders/data/draft_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/places/place_ref.h"
 
 #include <QCoroTask>

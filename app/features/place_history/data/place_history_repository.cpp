@@ -5,6 +5,7 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/perf/retry_policy.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 
 #include <QHashFunctions>
 
@@ -26,7 +27,7 @@ QJsonObject PlaceHistoryRepository::argsOf(const std::optional<QString>& buildin
   return {{QStringLiteral("p_flat"), orNull(flatId)},
           {QStringLiteral("p_building"), orNull(buildingId)},
           {QStringLiteral("p_kind"), wireOf(filter)},
-          {QStringLiteral("p_before"), after ? QJsonValue(after->day.toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue()},
+          {QStringLiteral("p_before"), after ? QJsonValue(dayKey(after->day)) : QJsonValue()},
           {QStringLiteral("p_before_id"), after ? QJsonValue(after->id) : QJsonValue()},
           {QStringLiteral("p_limit"), kPageSize}};
 }

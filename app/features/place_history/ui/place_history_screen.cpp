@@ -2,9 +2,9 @@
 
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"

@@ -1,6 +1,7 @@
 #include "app/features/pride/data/pride_months.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 
 #include <QJsonArray>
@@ -203,9 +204,7 @@ std::optional<TeamHighlights> TeamHighlights::fromJson(const QJsonValue& value) 
   return h;
 }
 
-QString monthKey(const QDate& date) {
-  return QStringLiteral("%1-%2-01").arg(date.year(), 4, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0'));
-}
+QString monthKey(const QDate& date) { return dayKey(monthStart(date)); }
 
 QDate monthStart(const QDate& date) { return QDate(date.year(), date.month(), 1); }
 

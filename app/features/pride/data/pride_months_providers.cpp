@@ -4,6 +4,7 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/viewer_clock.h"
 #include "platform/ui/watch_scope.h"
@@ -22,8 +23,8 @@ QCoro::Task<bool> readShareHighlights(pobi::Ref& ref) {
   KeepFor::keepFor(ref);
   const ProfileValue profile = co_await ref.future(profileProvider);
   if (!profile) co_return false;
-  const PrideMonthsRepository repo = ref.read(prideMonthsRepositoryProvider);
-  co_return co_await repo.shareHighlights(profile->orgId());
+  const std::optional<OrgSettings> settings = co_await orgSettingsIfAny(ref);
+  co_return settings && settings->shareHighlights();
 }
 
 QCoro::Task<std::optional<TeamHighlights>> readHomeHighlights(pobi::Ref& ref) {

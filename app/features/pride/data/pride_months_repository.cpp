@@ -14,13 +14,6 @@ std::optional<PersonMonth> monthOf(const QJsonValue& v) {
 
 }  // namespace
 
-QCoro::Task<bool> PrideMonthsRepository::shareHighlights(QString orgId) const {
-  pobi::PostgrestQuery query = client_->from(QStringLiteral("org_settings"));
-  query.select(QStringLiteral("share_highlights")).eq(QStringLiteral("org_id"), orgId);
-  const std::optional<QJsonObject> row = co_await query.maybeSingle();
-  co_return row && row->value(QStringLiteral("share_highlights")) == QJsonValue(true);
-}
-
 QCoro::Task<std::optional<TeamHighlights>> PrideMonthsRepository::homeHighlights() const {
   pobi::PostgrestQuery query = client_->rpc(QStringLiteral("pride_highlights_home"));
   const QJsonValue v = co_await query.value();

@@ -13,8 +13,6 @@ class PrideMonthsRepository {
  public:
   explicit PrideMonthsRepository(pobi::BackendClient* client) : client_(client) {}
 
-  // Whether the organisation shares its team highlights; no settings row reads as no.
-  [[nodiscard]] QCoro::Task<bool> shareHighlights(QString orgId) const;
   [[nodiscard]] QCoro::Task<std::optional<TeamHighlights>> homeHighlights() const;
   // `month` is the first day of the month.
   [[nodiscard]] QCoro::Task<std::optional<TeamHighlights>> highlights(QDate month) const;

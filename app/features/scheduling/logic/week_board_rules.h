@@ -6,7 +6,7 @@
 #include "app/core/domain/scheduling/data/availability_models.h"
 #include "app/core/domain/scheduling/data/planned_shift.h"
 #include "app/core/domain/scheduling/data/scheduling_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QDate>
 #include <QHash>

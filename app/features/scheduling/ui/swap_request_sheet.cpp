@@ -2,8 +2,8 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_haptics.h"

@@ -3,7 +3,7 @@
 // filter chosen ("colour:<name>", "worker:<id>", or the empty text for all), or none when closed.
 
 #include "app/core/domain/scheduling/data/planned_shift.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // the figures of the moment it opened.
 
 #include "app/core/domain/scheduling/data/planned_shift.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/features/scheduling/ui/card_face.h"
 
 #include <QCoroTask>

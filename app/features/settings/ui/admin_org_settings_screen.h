@@ -4,7 +4,7 @@
 // organisation.
 
 #include "app/core/auth/profile_screen.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 
 #include <QCoroTask>
 

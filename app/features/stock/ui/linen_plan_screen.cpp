@@ -7,6 +7,7 @@
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -163,7 +164,7 @@ void LinenPlanScreen::render() {
     }
   }
 
-  const QString topKey = from_->toString(Qt::ISODate) + to_->toString(Qt::ISODate) + QString::number(flats_.size()) +
+  const QString topKey = dayKey(*from_) + dayKey(*to_) + QString::number(flats_.size()) +
                          '/' + QString::number(places_.size()) + t.localeName();
   if (topKey != topKey_) {
     topKey_ = topKey;

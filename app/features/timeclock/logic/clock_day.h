@@ -2,8 +2,8 @@
 // One organisation day for the manager: who is on the clock, who finished, who was planned and did
 // not clock in, and which running shifts have gone on too long.
 #include "app/core/domain/scheduling/data/planned_shift.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timeclock/data/shift.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QDate>
 #include <QList>

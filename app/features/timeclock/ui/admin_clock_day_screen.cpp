@@ -4,7 +4,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timeclock/logic/auto_end_words.h"
 #include "app/core/widgets/timeclock/manual_punch_sheet.h"

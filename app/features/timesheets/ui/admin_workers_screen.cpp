@@ -5,6 +5,7 @@
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/money/money.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

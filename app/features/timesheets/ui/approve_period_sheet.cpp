@@ -8,6 +8,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -306,8 +307,8 @@ QJsonObject ApprovePeriodSheet::breakdownOf(const Timesheet& ts) {
   if (ts.segments.size() >= 2) {
     QJsonArray contracts;
     for (const PaySegment& s : ts.segments) {
-      QJsonObject c{{QStringLiteral("from"), s.start.toString(QStringLiteral("yyyy-MM-dd"))},
-                    {QStringLiteral("to"), s.end.toString(QStringLiteral("yyyy-MM-dd"))},
+      QJsonObject c{{QStringLiteral("from"), dayKey(s.start)},
+                    {QStringLiteral("to"), dayKey(s.end)},
                     {QStringLiteral("basis"), approveBasisText(s.terms.basis)},
                     {QStringLiteral("minutes"), qint64(s.minutes)}};
       if (s.terms.hourlyRatePence) c.insert(QStringLiteral("rate"), penceToDecimalString(*s.terms.hourlyRatePence));

@@ -1,8 +1,8 @@
 #pragma once
 // The approval history of one pay period: when it was approved and unlocked, by whom, with which note.
 
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timesheets/data/pay_records.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>

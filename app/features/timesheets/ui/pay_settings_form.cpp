@@ -5,6 +5,7 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"

@@ -3,6 +3,7 @@
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

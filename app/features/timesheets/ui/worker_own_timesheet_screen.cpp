@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/text/styled_text.h"
@@ -80,7 +81,7 @@ void WorkerOwnTimesheetScreen::render() {
     return loading();
   }
   const DateRange period = cadence.value().periodContaining(day_.value_or(OrgClock::today()));
-  const QString key = QStringLiteral("own-") + period.start.toString(Qt::ISODate);
+  const QString key = QStringLiteral("own-") + dayKey(period.start);
   if (key == shownKey_) return;
   inner_ = new WorkerTimesheetScreen(container_, *profile,
                                      {.ownView = true,

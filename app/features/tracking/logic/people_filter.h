@@ -1,6 +1,6 @@
 #pragma once
 // Which of the day's people the live map lists: everyone, or one group by role or trade.
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/features/tracking/data/day_route.h"
 
 #include <QList>

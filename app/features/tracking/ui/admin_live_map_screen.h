@@ -2,7 +2,7 @@
 // The managers' live map: who of the organisation is on the clock today and where, and for any earlier
 // day who worked and where. A people panel (header, search, filters, one row per person) lies beside
 // the map on a desktop and in a sheet over it on a phone. Today refreshes every 15 seconds.
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/tracking/data/day_route.h"
 #include "app/features/tracking/data/route_geometry_cache.h"

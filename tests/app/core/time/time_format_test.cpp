@@ -1,6 +1,7 @@
-// Times and durations as texts: ICU patterns in each language with the digits 0-9, the viewer's zone
-// and its fallbacks, and the device zone through its channel.
+// The day key, and times and durations as texts: ICU patterns in each language with the digits 0-9,
+// the viewer's zone and its fallbacks, and the device zone through its channel.
 #include "app/core/auth/profile.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/device_timezone.h"
 #include "app/core/time/duration_format.h"
 #include "app/core/time/viewer_clock.h"
@@ -24,6 +25,15 @@ bool onlyAsciiDigits(const QString& s) {
   for (QChar c : s)
     if (c.isDigit() && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return false;
   return true;
+}
+
+TEST(DayKey, MonthAndDayAreTwoDigitsYearAtLeastFour) {
+  struct Case {
+    QDate day;
+    const char* key;
+  } cases[] = {{QDate(2026, 3, 5), "2026-03-05"}, {QDate(2026, 12, 17), "2026-12-17"}, {QDate(987, 1, 9), "0987-01-09"},
+               {QDate(5, 11, 30), "0005-11-30"},  {QDate(12345, 6, 7), "12345-06-07"}};
+  for (const Case& k : cases) EXPECT_EQ(dayKey(k.day), k.key);
 }
 
 TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {

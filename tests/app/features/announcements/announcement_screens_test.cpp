@@ -4,7 +4,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/announcements/data/announcement_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"

@@ -6,7 +6,7 @@
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/chat/logic/chat_search.h"
 #include "app/core/domain/chat/logic/page_merge.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/session/app_providers.h"
 #include "app/features/chat/data/chat_outbox.h"
 #include "app/l10n/app_localizations.h"

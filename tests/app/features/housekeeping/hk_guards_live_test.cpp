@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/time/day_key.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/widgets/housekeeping/widgets/clock_in_required.h"
+#include "app/core/widgets/timeclock/widgets/clock_in_required.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"

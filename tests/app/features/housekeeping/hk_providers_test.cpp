@@ -8,9 +8,9 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/time/work_clock.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -223,10 +223,10 @@ TEST(HkProviders, StartModeFromTheOrganisationsSettings) {
     const char* answer;
     StartMode expected;
   } cases[] = {
-      {R"([{"progress_start_mode": "auto_on_open"}])", StartMode::autoOnOpen},
-      {R"([{"progress_start_mode": "auto_on_first_tick"}])", StartMode::autoOnFirstTick},
-      {R"([{"progress_start_mode": "Auto_On_Open"}])", StartMode::manualStart},
-      {R"([{"progress_start_mode": null}])", StartMode::manualStart},
+      {R"([{"org_id": "o1", "progress_start_mode": "auto_on_open"}])", StartMode::autoOnOpen},
+      {R"([{"org_id": "o1", "progress_start_mode": "auto_on_first_tick"}])", StartMode::autoOnFirstTick},
+      {R"([{"org_id": "o1", "progress_start_mode": "Auto_On_Open"}])", StartMode::manualStart},
+      {R"([{"org_id": "o1", "progress_start_mode": null}])", StartMode::manualStart},
       {"[]", StartMode::manualStart},
   };
   for (const auto& k : cases) {
@@ -235,7 +235,7 @@ TEST(HkProviders, StartModeFromTheOrganisationsSettings) {
     pobi::BackendClient client("http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false});
     pobi::ProviderContainer c({.overrides = {supabaseClientProvider.overrideWithValue(&client)}});
     EXPECT_EQ(pobitest::run(c.future(startModeProvider)), k.expected) << k.answer;
-    EXPECT_TRUE(http->last().url.toString().contains("org_settings?select=progress_start_mode"));
+    EXPECT_TRUE(http->last().url.path().endsWith("/org_settings"));
   }
 }
 

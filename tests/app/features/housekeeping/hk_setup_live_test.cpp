@@ -3,8 +3,8 @@
 // addresses; a housekeeper's pauses, notes and fixes; nudges; and proofs whose answer was lost.
 #include <gtest/gtest.h>
 
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/backend/support/backend_support.h"
@@ -100,7 +100,7 @@ TEST(HousekeepingSetupLive, RoundsArePlannedMovedCopiedAndKeptWhileSomeoneWorks)
   EXPECT_EQ(copy.copied, 3);
   EXPECT_EQ(copy.already, 0);
   EXPECT_EQ(one("select count(*) from public.assignment_flats af join public.daily_assignments da on "
-                "da.id = af.assignment_id where da.work_date = '" + s(needsYouDay(o.day.addDays(1))) +
+                "da.id = af.assignment_id where da.work_date = '" + s(dayKey(o.day.addDays(1))) +
                 "' and af.progress = 'not_started' and da.org_id = '" + o.org.id + "'"),
             "3");
   EXPECT_EQ(run(repo.duplicateDay(o.day, o.day.addDays(1))).already, 3);
@@ -363,7 +363,7 @@ TEST(HousekeepingSetupLive, AChecklistChangeReachesNewRoundsOnly) {
     return one("select string_agg(i.label, ',' order by i.sort_order, i.label) from public.assignment_checklist_items i "
                "join public.assignment_flats af on af.id = i.assignment_flat_id join public.daily_assignments da on "
                "da.id = af.assignment_id where af.flat_id = '" + flat + "' and da.work_date = '" +
-               s(needsYouDay(day)) + "'");
+               s(dayKey(day)) + "'");
   };
   const QDate first = o.day, second = o.day.addDays(1);
   (void)run(repo.assignPlaces(first, {q(o.flats[0]), q(o.flats[1])}, {q(o.hannah)}));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/time/day_key.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "platform/backend/backend_client.h"
@@ -69,7 +69,7 @@ struct Seed {
                                (i == 6 ? "false" : "true") + ") returning id"));
     auto round = [&](const std::string& who, const QDate& date) {
       return one1(tx, "insert into public.daily_assignments (org_id, work_date, housekeeper_id) values (" + o + ", " +
-                          tx.quote(s(needsYouDay(date))) + ", " + tx.quote(who) + ") returning id");
+                          tx.quote(s(dayKey(date))) + ", " + tx.quote(who) + ") returning id");
     };
     auto place = [&](const std::string& r, const std::string& flat, const std::string& buildingId, int sort,
                      const std::string& progress) {
@@ -106,9 +106,9 @@ struct Seed {
               ", " + tx.quote(placeA) + ", '" + kind + "', " + tx.quote(org.id + "/" + placeA + "/" + kind + ".jpg") + ")");
     // A flat waiting on a day that has no rounds, and one waiting on the round day.
     tx.exec("insert into public.flat_day_status (org_id, flat_id, work_date, status) values (" + o + ", " +
-            tx.quote(flats[4]) + ", " + tx.quote(s(needsYouDay(day.addDays(1)))) + ", 'turnover'), (" + o + ", " +
-            tx.quote(flats[4]) + ", " + tx.quote(s(needsYouDay(day))) + ", 'checkin'), (" + o + ", " +
-            tx.quote(flats[0]) + ", " + tx.quote(s(needsYouDay(day))) + ", 'turnover')");
+            tx.quote(flats[4]) + ", " + tx.quote(s(dayKey(day.addDays(1)))) + ", 'turnover'), (" + o + ", " +
+            tx.quote(flats[4]) + ", " + tx.quote(s(dayKey(day))) + ", 'checkin'), (" + o + ", " +
+            tx.quote(flats[0]) + ", " + tx.quote(s(dayKey(day))) + ", 'turnover')");
     tx.commit();
   }
 };
@@ -206,7 +206,7 @@ TEST(HousekeepingDayCounts, AManagersRoundIsNoHousekeeper) {
     // The manager and a housekeeper with a place each; a worker who is no housekeeper with an empty round.
     for (const auto* who : {&org.byRole("manager"), &org.byRole("worker", 0), &org.byRole("worker", 1)}) {
       const std::string round = Seed::one1(tx, "insert into public.daily_assignments (org_id, work_date, housekeeper_id) "
-                                               "values (" + o + ", " + tx.quote(s(needsYouDay(day))) + ", " +
+                                               "values (" + o + ", " + tx.quote(s(dayKey(day))) + ", " +
                                                tx.quote(who->id) + ") returning id");
       if (who != &org.byRole("worker", 1))
         tx.exec("insert into public.assignment_flats (org_id, assignment_id, flat_id) values (" + o + ", " +
@@ -369,7 +369,7 @@ TEST_F(HousekeepingLiveTest, LinenListsAndThePlan) {
     tx.exec("update public.flat_options set linen_location_id = " + tx.quote(store) + " where id = " +
             tx.quote(seed->building));
     tx.exec("insert into public.stock_counts (org_id, location_id, item_id, quantity, counted_at) values (" + o + ", " +
-            tx.quote(store) + ", " + tx.quote(sheet) + ", 3, " + tx.quote(s(needsYouDay(seed->day.addDays(-1)))) + ")");
+            tx.quote(store) + ", " + tx.quote(sheet) + ", 3, " + tx.quote(s(dayKey(seed->day.addDays(-1)))) + ")");
     tx.commit();
   }
   const LinenSet bed = run(repo.addLinenSet("Bed", org, 0));

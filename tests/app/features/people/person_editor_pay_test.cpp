@@ -102,7 +102,7 @@ TEST_F(EditorPay, AManagerSeesNoPayAndAnAdminSavesTermsAfterTheRole) {
 // Without an anchor of their own, a member's first period starts on the organisation's week start.
 TEST_F(EditorPay, AMemberWithoutAnAnchorStartsOnTheOrganisationsWeekStart) {
   http->handler = [inner = http->handler](const pobi::HttpRequest& r) {
-    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"week_start":7}])");
+    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"org_id":"o1","week_start":7}])");
     return inner(r);
   };
   open(payPerson("admin"), payPerson("worker"));

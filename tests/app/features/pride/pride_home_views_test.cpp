@@ -3,7 +3,7 @@
 // screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/pride/data/pride_providers.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/buttons/press_feedback.h"

@@ -1,6 +1,9 @@
 // A member's month and the team's highlights as read from the backend, the month helpers, and what
 // the month reads ask for.
+#include "app/core/auth/auth_providers.h"
 #include "app/core/data/json_row.h"
+#include "app/core/session/app_providers.h"
+#include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/data/pride_months_repository.h"
 #include "tests/platform/backend/backend_test_support.h"
 
@@ -144,18 +147,19 @@ TEST_F(MonthsRepo, HighlightsAreSharedOnlyWhenTheOrganisationsRowSaysTrue) {
     bool shared;
   };
   for (const Case& c : std::vector<Case>{{"[]", false},
-                                         {R"([{"share_highlights": true}])", true},
-                                         {R"([{"share_highlights": false}])", false},
-                                         {R"([{"share_highlights": "true"}])", false},
-                                         {R"([{"share_highlights": null}])", false}}) {
+                                         {R"([{"org_id": "o1", "share_highlights": true}])", true},
+                                         {R"([{"org_id": "o1", "share_highlights": false}])", false},
+                                         {R"([{"org_id": "o1", "share_highlights": "true"}])", false},
+                                         {R"([{"org_id": "o1", "share_highlights": null}])", false}}) {
     answer(c.answer);
-    EXPECT_EQ(pobitest::run(repo.shareHighlights(QStringLiteral("o1"))), c.shared) << c.answer;
+    pobi::ProviderContainer providers({.overrides = {
+                                           profileProvider.overrideWithValue(ProfileValue(
+                                               Profile::fromJson({{"id", "u1"}, {"org_id", "o1"}, {"role", "owner"}}))),
+                                           supabaseClientProvider.overrideWithValue(&client),
+                                       }});
+    EXPECT_EQ(pobitest::run(providers.future(shareHighlightsProvider)), c.shared) << c.answer;
   }
-  const QUrl url = http->requests.at(0).url;
-  EXPECT_TRUE(url.path().endsWith(QStringLiteral("/org_settings")));
-  const QUrlQuery query(url);
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("org_id")), QStringLiteral("eq.o1"));
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("select")), QStringLiteral("share_highlights"));
+  EXPECT_TRUE(http->requests.at(0).url.path().endsWith(QStringLiteral("/org_settings")));
 }
 
 TEST_F(MonthsRepo, TheTableDropsRowsWithoutAMonthOrMemberAndFailsOnAWrongShape) {

@@ -5,7 +5,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"

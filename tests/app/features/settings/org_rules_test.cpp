@@ -3,10 +3,10 @@
 // fit, and the adoption's two-second latch.
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/orgs/create_org_sheet.h"
 #include "app/core/orgs/join_sheet.h"
 #include "app/core/orgs/org_pill.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/orgs/org_switch.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/orgs/switch_org.h"

@@ -1,17 +1,20 @@
 // Organisations against the local backend: a switch sends the old organisation's waiting work
 // first and adopts the new one; a stranger's organisation stays closed; two admins' saves both
-// stand and an owners-only column answers "OW010"; screenshots of the settings, deletion,
-// switcher, create and join views.
+// stand and an owners-only column answers "OW010"; a write of the row rebuilds what other areas
+// read of it; screenshots of the settings, deletion, switcher, create and join views.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/orgs/create_org_sheet.h"
 #include "app/core/orgs/join_org_sheet.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/orgs/org_pill.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/session/app_providers.h"
@@ -191,6 +194,18 @@ TEST(OrgSettingsLive, ASaveReadsThePingIntervalAndRetentionAgain) {
   pobitest::run(saveOrgSettings(*s.container, a, a.copyWith({.longShiftWarnHours = 11}), false), 20'000);
   EXPECT_EQ(pobitest::run(s.container->future(pingIntervalProvider), 20'000), 7);
   EXPECT_EQ(pobitest::run(s.container->future(knownPingRetentionDaysProvider), 20'000), std::optional<int>(30));
+}
+
+TEST(OrgSettingsLive, AWriteOfTheRowRebuildsTheReadersOfOtherAreas) {
+  auto org = pobitest::makeOrg({"admin"});
+  Session s(org.admin());
+  EXPECT_EQ(pobitest::run(s.container->future(startModeProvider), 20'000), StartMode::manualStart);
+  EXPECT_EQ(pobitest::run(s.container->future(orgWeekStartProvider), 20'000), 1);
+  pobitest::asSuperuser(
+      "update public.org_settings set progress_start_mode = 'auto_on_open', week_start = 7 where org_id = $1", {org.id});
+  written(QStringLiteral("org_settings"), *s.container);
+  EXPECT_EQ(pobitest::run(s.container->future(startModeProvider), 20'000), StartMode::autoOnOpen);
+  EXPECT_EQ(pobitest::run(s.container->future(orgWeekStartProvider), 20'000), 7);
 }
 
 // ---- screenshots

@@ -7,7 +7,7 @@
 #include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

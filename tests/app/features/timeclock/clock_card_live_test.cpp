@@ -7,7 +7,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"

@@ -1,9 +1,9 @@
 // The clock's providers over a scripted backend on a fake clock: the running shift with and without a
 // network, the punches of the member's organisation, the flusher's single pass, and the organisation's
 // zone and date.
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/net/network_health.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/time/work_clock.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 

@@ -250,7 +250,7 @@ TEST_F(RateSheet, ARefusedFormSendsNothingAndASaveSendsTheDraftThenCloses) {
 
 TEST_F(RateSheet, AMemberWithoutAnAnchorStartsOnTheOrganisationsWeekStart) {
   http->handler = [](const pobi::HttpRequest& r) {
-    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"week_start":7}])");
+    if (r.method == "GET" && r.url.path().endsWith("/org_settings")) return pobitest::jsonResponse(200, R"([{"org_id":"o1","week_start":7}])");
     return pobitest::jsonResponse(200, "[]");
   };
   open(member());

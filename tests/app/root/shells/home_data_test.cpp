@@ -3,7 +3,6 @@
 #include "app/core/domain/admin/data/attention_cache.h"
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/session/app_providers.h"
 #include "platform/prefs/prefs.h"
 #include "tests/support/event_wait.h"
@@ -74,14 +73,6 @@ TEST_F(HomeData, AHiddenRowComesBackOnANewDayOrWhenSomethingNewArrives) {
   EXPECT_EQ(app::decodeNeedsYouHidden(stored, std::nullopt).size(), 3) << "today unknown: all kept";
   EXPECT_TRUE(app::decodeNeedsYouHidden(QStringLiteral("{\"linen\":{\"n\":\"2\",\"day\":\"x\"}}"), today).isEmpty());
   EXPECT_TRUE(app::decodeNeedsYouHidden(QStringLiteral("not json"), today).isEmpty());
-}
-
-TEST(NeedsYouDay, MonthAndDayAreTwoDigitsYearAtLeastFour) {
-  struct Case {
-    QDate day;
-    const char* key;
-  } cases[] = {{QDate(2026, 3, 5), "2026-03-05"}, {QDate(2026, 12, 17), "2026-12-17"}, {QDate(987, 1, 9), "0987-01-09"}};
-  for (const Case& k : cases) EXPECT_EQ(app::needsYouDay(k.day), k.key);
 }
 
 TEST_F(HomeData, TheAttentionCacheKeepsCountsPerMemberUntilItIsCleared) {

@@ -1,9 +1,9 @@
 #include "app/core/domain/admin/data/day_confirmations.h"
 
 #include "app/core/data/keep_for.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/errors.h"
 
 #include <QJsonArray>
@@ -45,7 +45,7 @@ DayConfirmation DayConfirmation::fromJson(const QJsonObject& row) {
 QCoro::Task<QList<DayConfirmation>> DayConfirmationRepository::forDate(QDate day) const {
   const QJsonArray rows = co_await client_->from(QStringLiteral("day_confirmations"))
                               .select()
-                              .eq(QStringLiteral("work_date"), needsYouDay(day))
+                              .eq(QStringLiteral("work_date"), dayKey(day))
                               .rows();
   QList<DayConfirmation> out;
   out.reserve(rows.size());
@@ -56,7 +56,7 @@ QCoro::Task<QList<DayConfirmation>> DayConfirmationRepository::forDate(QDate day
 QCoro::Task<void> DayConfirmationRepository::confirm(DayKind kind, QDate day) const {
   QJsonObject args;
   args.insert(QStringLiteral("p_kind"), dayKindWire(kind));
-  args.insert(QStringLiteral("p_date"), needsYouDay(day));
+  args.insert(QStringLiteral("p_date"), dayKey(day));
   args.insert(QStringLiteral("p_via"), QStringLiteral("tap"));
   co_await client_->rpc(QStringLiteral("confirm_day"), args).execute();
 }

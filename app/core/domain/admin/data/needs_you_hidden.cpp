@@ -2,9 +2,9 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,7 +85,7 @@ NeedsYouHiddenRows NeedsYouHidden::build() {
   std::optional<QString> todayKey;
   try {
     const pobi::AsyncValue<QDate> today = ref().read(orgTodayProvider);
-    if (const QDate* day = today.valueOrNull()) todayKey = needsYouDay(*day);
+    if (const QDate* day = today.valueOrNull()) todayKey = dayKey(*day);
   } catch (...) {
   }
   return decodeNeedsYouHidden(*text, todayKey);

@@ -1,7 +1,7 @@
 #include "app/core/domain/chat/data/chat_models.h"
 
 #include "app/core/data/json_row.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QJsonArray>

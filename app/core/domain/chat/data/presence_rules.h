@@ -2,7 +2,7 @@
 // Who counts as online, the status line, and the instants a pause or a status ends: pure rules over
 // profiles and the presence the organisation's channel holds.
 #include "app/core/auth/profile.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "platform/backend/instant.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/core/domain/day_list/data/day_list_repository.h"
 
 #include "app/core/data/all_pages.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/backend_client.h"
 
 #include <QJsonArray>
@@ -18,14 +18,14 @@ const QString kConflict = QStringLiteral("flat_id,work_date");
 
 QJsonObject keyOf(const QString& orgId, const QString& flatId, QDate day) {
   return {{QStringLiteral("org_id"), orgId}, {QStringLiteral("flat_id"), flatId},
-          {QStringLiteral("work_date"), needsYouDay(day)}};
+          {QStringLiteral("work_date"), dayKey(day)}};
 }
 
 }  // namespace
 
 QCoro::Task<QList<FlatDayStatusRow>> DayListRepository::statusesForDay(QDate day) const {
   pobi::BackendClient* client = client_;
-  const QString date = needsYouDay(day);
+  const QString date = dayKey(day);
   // Paged, so a day of more flats than the server's row cap is read whole.
   const PageFetch page = [client, date](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
     co_return co_await client->from(kTable).select(kColumns).eq(QStringLiteral("work_date"), date)
@@ -41,8 +41,8 @@ QCoro::Task<QList<FlatDayStatusRow>> DayListRepository::statusesForDay(QDate day
 
 QCoro::Task<QMap<QDate, QList<FlatDayStatusRow>>> DayListRepository::statusesInRange(QDate first, QDate last) const {
   pobi::BackendClient* client = client_;
-  const QString from = needsYouDay(first);
-  const QString to = needsYouDay(last);
+  const QString from = dayKey(first);
+  const QString to = dayKey(last);
   const PageFetch page = [client, from, to](qint64 a, qint64 b) -> QCoro::Task<QJsonArray> {
     co_return co_await client->from(kTable).select(kColumns + QStringLiteral(",work_date"))
         .gte(QStringLiteral("work_date"), from).lte(QStringLiteral("work_date"), to)
@@ -88,7 +88,7 @@ QCoro::Task<void> DayListRepository::setFlags(QString orgId, QString flatId, QDa
 
 QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatIds, std::optional<DayStatus> status,
                                                     DayFlags addFlags) const {
-  const QJsonObject args{{QStringLiteral("p_day"), needsYouDay(day)},
+  const QJsonObject args{{QStringLiteral("p_day"), dayKey(day)},
                          {QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(flatIds)},
                          {QStringLiteral("p_status"), status ? QJsonValue(dayStatusName(*status)) : QJsonValue()},
                          {QStringLiteral("p_add_flags"), addFlags.toWire()}};
@@ -97,7 +97,7 @@ QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatI
 }
 
 QCoro::Task<ClearedPlaces> DayListRepository::clearPlaces(QDate day, QStringList flatIds) const {
-  const QJsonObject args{{QStringLiteral("p_day"), needsYouDay(day)},
+  const QJsonObject args{{QStringLiteral("p_day"), dayKey(day)},
                          {QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(flatIds)}};
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("clear_places_v1"), args).value();
   co_return clearedOf(answer);

@@ -11,8 +11,8 @@
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 
 #include <QStringList>
@@ -227,15 +227,8 @@ QCoro::Task<QList<StockLocation>> readStockLocations(pobi::Ref& ref) {
 }
 
 QCoro::Task<StartMode> readStartMode(pobi::Ref& ref) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  const std::optional<QJsonObject> row =
-      co_await client->from(QStringLiteral("org_settings")).select(QStringLiteral("progress_start_mode")).maybeSingle();
-  std::optional<QString> wire;
-  if (row) {
-    const QJsonValue value = row->value(QStringLiteral("progress_start_mode"));
-    if (value.isString()) wire = value.toString();
-  }
-  co_return startModeFromWire(wire);
+  const std::optional<OrgSettings> settings = co_await orgSettingsIfAny(ref);
+  co_return settings ? settings->startMode() : StartMode::manualStart;
 }
 
 QCoro::Task<QStringList> unfinishedFlatsOfDay(pobi::ProviderContainer& providers, QDate day) {

@@ -6,7 +6,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/domain/housekeeping/logic/unfinished_flats.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 
 #include "platform/state/provider.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/data/json_row.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
+#include "app/core/time/day_key.h"
 
 #include <QPointer>
 #include <QDebug>
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<DailyAssignment>> HousekeepingRepository::myDay(QDate 
                               .select(kRoundSelect)
                               .eq(QStringLiteral("housekeeper_id"), memberId)
                               .eq(QStringLiteral("org_id"), orgId)
-                              .eq(kWorkDate, needsYouDay(day))
+                              .eq(kWorkDate, dayKey(day))
                               .rows();
   QJsonArray kept;
   for (const QJsonValue& row : rows)
@@ -219,14 +219,14 @@ QCoro::Task<QString> HousekeepingRepository::proofSignedUrl(QString storagePath)
 QCoro::Task<QList<DailyAssignment>> HousekeepingRepository::assignmentsForDay(QDate day) const {
   co_return recordsOf<DailyAssignment>(co_await client_->from(QStringLiteral("daily_assignments"))
                                            .select(kRoundSelect)
-                                           .eq(kWorkDate, needsYouDay(day))
+                                           .eq(kWorkDate, dayKey(day))
                                            .rows());
 }
 
 QCoro::Task<QList<DailyAssignment>> HousekeepingRepository::assignmentsInRange(QDate first, QDate last) const {
   pobi::BackendClient* client = client_;
-  const QString from = needsYouDay(first);
-  const QString to = needsYouDay(last);
+  const QString from = dayKey(first);
+  const QString to = dayKey(last);
   // Named, not a temporary of the awaited call: the compiler's coroutine lowering would end such a
   // temporary twice.
   const PageFetch page = [client, from, to](qint64 start, qint64 end) -> QCoro::Task<QJsonArray> {
@@ -244,8 +244,8 @@ QCoro::Task<QList<DailyAssignment>> HousekeepingRepository::assignmentsInRange(Q
 }
 
 QCoro::Task<DayCounts> HousekeepingRepository::dayCountsInRange(QDate first, QDate last) const {
-  const QString from = needsYouDay(first);
-  const QString to = needsYouDay(last);
+  const QString from = dayKey(first);
+  const QString to = dayKey(last);
   // Both reads go out before either is awaited.
   auto planned = client_->from(QStringLiteral("assignment_day_counts"))
                      .select(QStringLiteral("work_date,housekeepers,flats,finished,in_progress"))
@@ -287,8 +287,8 @@ QCoro::Task<QList<DailyAssignment>> HousekeepingRepository::unfinishedAssignment
                  QStringLiteral("assignment_flats!inner("));
   co_return recordsOf<DailyAssignment>(co_await client_->from(QStringLiteral("daily_assignments"))
                                            .select(select)
-                                           .gte(kWorkDate, needsYouDay(from))
-                                           .lt(kWorkDate, needsYouDay(before))
+                                           .gte(kWorkDate, dayKey(from))
+                                           .lt(kWorkDate, dayKey(before))
                                            .neq(QStringLiteral("assignment_flats.progress"), QStringLiteral("finished"))
                                            .rows());
 }
@@ -298,7 +298,7 @@ QCoro::Task<std::optional<PlannedDay>> HousekeepingRepository::lastPlannedDayBef
   const auto row = co_await client_->from(QStringLiteral("assignment_day_counts"))
                        .select(QStringLiteral("work_date,flats"))
                        .gt(QStringLiteral("flats"), 0)
-                       .lt(kWorkDate, needsYouDay(day))
+                       .lt(kWorkDate, dayKey(day))
                        .order(kWorkDate, newestFirst)
                        .limit(1)
                        .maybeSingle();
@@ -357,8 +357,8 @@ QCoro::Task<LinenPlan> HousekeepingRepository::linenPlan(QSet<QString> flatIds, 
   QJsonArray places;
   for (const QString& id : placeIds) places.append(id);
   QJsonObject args;
-  args.insert(QStringLiteral("p_from"), needsYouDay(from));
-  args.insert(QStringLiteral("p_to"), needsYouDay(to));
+  args.insert(QStringLiteral("p_from"), dayKey(from));
+  args.insert(QStringLiteral("p_to"), dayKey(to));
   args.insert(QStringLiteral("p_flat_ids"), flats);
   args.insert(QStringLiteral("p_location_ids"), places);
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("linen_plan"), args).value();
@@ -449,7 +449,7 @@ QCoro::Task<void> HousekeepingRepository::setLinenSetContents(QList<SetItemQuant
 // Device copies ----------------------------------------------------------------------------------
 
 QString myDayCacheKey(const QString& orgId, const QDate& day) {
-  return QStringLiteral("my_day_") + orgId + QLatin1Char('_') + needsYouDay(day);
+  return QStringLiteral("my_day_") + orgId + QLatin1Char('_') + dayKey(day);
 }
 
 QString myChecklistsCacheKey(const QString& orgId) { return QStringLiteral("my_checklists_") + orgId; }

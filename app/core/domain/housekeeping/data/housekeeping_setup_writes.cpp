@@ -2,11 +2,11 @@
 // checks, proofs, notes and pauses. Requests are built as named locals before they are awaited: a
 // braced list inside an awaited expression trips the compiler's coroutine lowering.
 #include "app/core/data/json_row.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/domain/housekeeping/logic/building_options.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/money/money.h"
+#include "app/core/time/day_key.h"
 #include "platform/async/clock.h"
 
 #include <QJsonArray>
@@ -226,17 +226,17 @@ QCoro::Task<void> HousekeepingRepository::reorderFlatOptions(QStringList optionI
 
 QCoro::Task<QString> HousekeepingRepository::ensureAssignment(QString createdBy, QDate day, QString housekeeperId,
                                                               QString orgId) const {
-  const QString dayKey = needsYouDay(day);
+  const QString workDate = dayKey(day);
   const auto found = co_await client_->from(kSetupRounds)
                          .select(kSetupId)
                          .eq(QStringLiteral("org_id"), orgId)
-                         .eq(QStringLiteral("work_date"), dayKey)
+                         .eq(QStringLiteral("work_date"), workDate)
                          .eq(QStringLiteral("housekeeper_id"), housekeeperId)
                          .maybeSingle();
   if (found) co_return JsonRow(*found, "daily_assignments row").text(kSetupId);
   QJsonObject row;
   row.insert(QStringLiteral("org_id"), orgId);
-  row.insert(QStringLiteral("work_date"), dayKey);
+  row.insert(QStringLiteral("work_date"), workDate);
   row.insert(QStringLiteral("housekeeper_id"), housekeeperId);
   row.insert(QStringLiteral("created_by"), createdBy);
   auto insert = client_->from(kSetupRounds).insert(row);
@@ -261,7 +261,7 @@ QCoro::Task<AssignedPlaces> HousekeepingRepository::assignPlaces(QDate day, QStr
                                                                  QStringList housekeeperIds, QStringList handymanIds,
                                                                  std::optional<QString> jobNote) const {
   QJsonObject args;
-  args.insert(QStringLiteral("p_day"), needsYouDay(day));
+  args.insert(QStringLiteral("p_day"), dayKey(day));
   args.insert(QStringLiteral("p_flat_ids"), setupIdList(flatIds));
   args.insert(QStringLiteral("p_housekeepers"), setupIdList(housekeeperIds));
   args.insert(QStringLiteral("p_handymen"), setupIdList(handymanIds));
@@ -319,8 +319,8 @@ QCoro::Task<ReassignedDay> HousekeepingRepository::reassignDay(QString assignmen
 
 QCoro::Task<DuplicatedDay> HousekeepingRepository::duplicateDay(QDate from, QDate to) const {
   QJsonObject args;
-  args.insert(QStringLiteral("p_from"), needsYouDay(from));
-  args.insert(QStringLiteral("p_to"), needsYouDay(to));
+  args.insert(QStringLiteral("p_from"), dayKey(from));
+  args.insert(QStringLiteral("p_to"), dayKey(to));
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("duplicate_day_v1"), args).value();
   const JsonRow row(setupCountsOf(answer, "duplicate_day_v1"), "duplicate_day_v1 answer");
   co_return DuplicatedDay{row.requiredWholeNumber(QStringLiteral("already")),

@@ -5,7 +5,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/domain/housekeeping/logic/day_summary.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QDate>
 #include <QHash>

@@ -3,7 +3,7 @@
 // cleaned and finishing through the checklist, under the organisation's start mode. Refuses nothing;
 // whether the member may act is the screens', the work guards' and finally the backend's business.
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 
 #include <QString>
 

@@ -7,9 +7,9 @@
 #include "app/core/data/read_now.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/orgs/org_members.h"
 
 #include <QDateTime>
 #include <QPointer>

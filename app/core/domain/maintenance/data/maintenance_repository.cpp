@@ -1,10 +1,10 @@
 #include "app/core/domain/maintenance/data/maintenance_repository.h"
 
 #include "app/core/data/all_pages.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/tasks/data/task_repository.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,7 +48,7 @@ QString photoFilingWire(PhotoFiling filing) {
 }
 
 QString myJobsCacheKey(const QString& orgId, const QDate& day) {
-  return QStringLiteral("my_jobs_") + orgId + QLatin1Char('_') + needsYouDay(day);
+  return QStringLiteral("my_jobs_") + orgId + QLatin1Char('_') + dayKey(day);
 }
 
 std::optional<QString> MaintenanceRepository::uid() const {
@@ -61,20 +61,20 @@ std::optional<QString> MaintenanceRepository::uid() const {
 
 QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::jobsOn(QDate day) const {
   const QJsonArray rows =
-      co_await client_->from(kJobs).select(kJobSelect).eq(kWorkDate, needsYouDay(day)).order(kSortOrder).rows();
+      co_await client_->from(kJobs).select(kJobSelect).eq(kWorkDate, dayKey(day)).order(kSortOrder).rows();
   co_return jobsOf(rows);
 }
 
 QCoro::Task<int> MaintenanceRepository::jobCountOn(QDate day) const {
   const pobi::PostgrestResponse answer =
-      co_await client_->from(kJobs).select(kId).eq(kWorkDate, needsYouDay(day)).count().head().execute();
+      co_await client_->from(kJobs).select(kId).eq(kWorkDate, dayKey(day)).count().head().execute();
   co_return int(answer.count.value_or(0));
 }
 
 QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::myJobsOn(QDate day, QString handymanId, QString orgId) const {
   const QJsonArray rows = co_await client_->from(kJobs)
                               .select(kJobSelect)
-                              .eq(kWorkDate, needsYouDay(day))
+                              .eq(kWorkDate, dayKey(day))
                               .eq(QStringLiteral("handyman_id"), handymanId)
                               .eq(QStringLiteral("org_id"), orgId)
                               .order(kSortOrder)
@@ -109,8 +109,8 @@ QCoro::Task<MaintenanceJob> MaintenanceRepository::job(QString jobId) const {
 
 QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::jobsInRange(QDate first, QDate last) const {
   pobi::BackendClient* client = client_;
-  const QString from = needsYouDay(first);
-  const QString to = needsYouDay(last);
+  const QString from = dayKey(first);
+  const QString to = dayKey(last);
   const PageFetch page = [client, from, to](qint64 start, qint64 end) -> QCoro::Task<QJsonArray> {
     co_return co_await client->from(kJobs)
         .select(kJobSelect)
@@ -129,8 +129,8 @@ QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::jobsInRange(QDate firs
 QCoro::Task<QHash<QDate, int>> MaintenanceRepository::jobCountsForMonth(QDate anyDay) const {
   pobi::BackendClient* client = client_;
   const QDate first(anyDay.year(), anyDay.month(), 1);
-  const QString from = needsYouDay(first);
-  const QString until = needsYouDay(first.addMonths(1));
+  const QString from = dayKey(first);
+  const QString until = dayKey(first.addMonths(1));
   const PageFetch page = [client, from, until](qint64 start, qint64 end) -> QCoro::Task<QJsonArray> {
     co_return co_await client->from(kJobs)
         .select(kWorkDate)
@@ -197,7 +197,7 @@ QCoro::Task<QString> MaintenanceRepository::signedUrlForPath(QString path) const
 
 QCoro::Task<MaintenanceJob> MaintenanceRepository::assign(NewJob job) const {
   QJsonObject args{{QStringLiteral("p_id"), job.id},
-                   {QStringLiteral("p_work_date"), needsYouDay(job.day)},
+                   {QStringLiteral("p_work_date"), dayKey(job.day)},
                    {QStringLiteral("p_handyman"), orNull(job.handymanId)},
                    {QStringLiteral("p_flat"), orNull(job.flatId)},
                    {QStringLiteral("p_building"), orNull(job.flatId ? std::nullopt : job.buildingOptionId)},
@@ -216,7 +216,7 @@ QCoro::Task<void> MaintenanceRepository::updateJob(QString jobId, JobChanges cha
   if (changes.photoRequired) body.insert(QStringLiteral("photo_required"), *changes.photoRequired);
   if (changes.permissionGranted) body.insert(QStringLiteral("permission_granted"), *changes.permissionGranted);
   if (changes.handymanId) body.insert(QStringLiteral("handyman_id"), orNull(*changes.handymanId));
-  if (changes.workDate) body.insert(kWorkDate, needsYouDay(*changes.workDate));
+  if (changes.workDate) body.insert(kWorkDate, dayKey(*changes.workDate));
   co_await client_->from(kJobs).update(body).eq(kId, jobId).execute();
 }
 
@@ -246,14 +246,14 @@ QCoro::Task<void> MaintenanceRepository::reorderJobs(QStringList jobIds) const {
 QCoro::Task<int> MaintenanceRepository::reassignJobs(QDate day, std::optional<QString> from,
                                                      std::optional<QString> to) const {
   const QJsonObject args{
-      {QStringLiteral("p_day"), needsYouDay(day)}, {QStringLiteral("p_from"), orNull(from)}, {QStringLiteral("p_to"), orNull(to)}};
+      {QStringLiteral("p_day"), dayKey(day)}, {QStringLiteral("p_from"), orNull(from)}, {QStringLiteral("p_to"), orNull(to)}};
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("reassign_jobs"), args).value();
   co_return truncated(answer);
 }
 
 QCoro::Task<void> MaintenanceRepository::removeHandymanDay(QDate day, QString handymanId) const {
   // One server call picks and removes the jobs, so a job started meanwhile is never taken.
-  const QJsonObject args{{QStringLiteral("p_day"), needsYouDay(day)}, {QStringLiteral("p_handyman"), handymanId}};
+  const QJsonObject args{{QStringLiteral("p_day"), dayKey(day)}, {QStringLiteral("p_handyman"), handymanId}};
   const QJsonValue answer = co_await client_->rpc(QStringLiteral("remove_handyman_day"), args).value();
   QStringList paths;
   for (const QJsonValue& v : answer.toArray())

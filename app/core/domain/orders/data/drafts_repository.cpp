@@ -5,6 +5,7 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonArray>
 
@@ -13,7 +14,7 @@ namespace app {
 namespace {
 
 QJsonValue dayOrNull(const std::optional<QDate>& d) {
-  return d ? QJsonValue(d->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue();
+  return d ? QJsonValue(dayKey(*d)) : QJsonValue();
 }
 
 QJsonArray idsOf(const QStringList& ids) {
@@ -141,7 +142,7 @@ QCoro::Task<void> DraftsRepository::deleteRequest(QString requestId) const {
 
 QCoro::Task<QString> DraftsRepository::copyRequest(QString requestId, QDate day, QString newId) const {
   const QJsonObject args{{QStringLiteral("p_request_id"), requestId},
-                         {QStringLiteral("p_needed_by"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("p_needed_by"), dayKey(day)},
                          {QStringLiteral("p_new_id"), newId}};
   const pobi::PostgrestQuery call = client_->rpc(QStringLiteral("copy_draft_request"), args);
   const pobi::PostgrestResponse answer = co_await call.execute();
@@ -154,7 +155,7 @@ QCoro::Task<void> DraftsRepository::createRepeat(QDate first, DraftRepeatFreq fr
                         {QStringLiteral("request_id"), requestId},
                         {QStringLiteral("created_by"), myId},
                         {QStringLiteral("freq"), wireOf(freq)},
-                        {QStringLiteral("next_run"), first.toString(QStringLiteral("yyyy-MM-dd"))}};
+                        {QStringLiteral("next_run"), dayKey(first)}};
   const pobi::PostgrestQuery insert = client_->from(QStringLiteral("draft_request_repeats")).insert(row);
   co_await insert.execute();
 }

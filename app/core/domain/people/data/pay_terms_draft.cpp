@@ -1,6 +1,7 @@
 #include "app/core/domain/people/data/pay_terms_draft.h"
 
 #include "app/core/money/money.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonValue>
 
@@ -11,8 +12,6 @@ namespace {
 QJsonValue decimal(const std::optional<qint64>& pence) {
   return pence ? QJsonValue(penceToDecimalString(*pence)) : QJsonValue();
 }
-
-QJsonValue dayKey(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 

@@ -50,13 +50,6 @@ std::optional<QDate> prideDateOf(const QJsonValue& v) {
   return std::nullopt;
 }
 
-QString prideDayKey(const QDate& day) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(day.year(), 4, 10, QLatin1Char('0'))
-      .arg(day.month(), 2, 10, QLatin1Char('0'))
-      .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
-
 PrideName prideNameOf(const QString& fullName) {
   static const QRegularExpression kSpace(QStringLiteral("\\s+"));
   const QStringList words = fullName.trimmed().split(kSpace, Qt::SkipEmptyParts);

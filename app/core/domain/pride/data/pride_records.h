@@ -105,8 +105,6 @@ struct BirthdayToday {
 
 // A date or date-time given as text, as that calendar day; anything else gives none.
 [[nodiscard]] std::optional<QDate> prideDateOf(const QJsonValue& value);
-// "yyyy-MM-dd", the year padded to four digits.
-[[nodiscard]] QString prideDayKey(const QDate& day);
 
 // A person as pride shows them: the first word of the trimmed name, and the first letters of the first
 // two words, upper-cased.

@@ -1,6 +1,7 @@
 #include "app/core/domain/pride/data/pride_repository.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonArray>
 
@@ -119,14 +120,14 @@ QCoro::Task<QHash<StreakKind, Streak>> PrideRepository::streaksOf(QString orgId,
 }
 
 QCoro::Task<void> PrideRepository::setMyBirthday(std::optional<QDate> date, bool visible) const {
-  const QJsonValue day = date ? QJsonValue(prideDayKey(*date)) : QJsonValue(QJsonValue::Null);
+  const QJsonValue day = date ? QJsonValue(dayKey(*date)) : QJsonValue(QJsonValue::Null);
   pobi::PostgrestQuery query =
       client_->rpc(QStringLiteral("pride_set_my_birthday"), {{"p_date", day}, {"p_visible", visible}});
   co_await query.execute();
 }
 
 QCoro::Task<void> PrideRepository::setBirthdayOf(QString userId, std::optional<QDate> date) const {
-  const QJsonValue day = date ? QJsonValue(prideDayKey(*date)) : QJsonValue(QJsonValue::Null);
+  const QJsonValue day = date ? QJsonValue(dayKey(*date)) : QJsonValue(QJsonValue::Null);
   pobi::PostgrestQuery query =
       client_->rpc(QStringLiteral("pride_set_birthday_of"), {{"p_user", userId}, {"p_date", day}});
   co_await query.execute();

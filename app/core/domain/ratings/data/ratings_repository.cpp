@@ -1,6 +1,7 @@
 #include "app/core/domain/ratings/data/ratings_repository.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/errors.h"
 
 namespace app {
@@ -147,7 +148,7 @@ Punctuality RatingsRepository::punctualityOf(const QJsonValue& answer) {
 }
 
 QCoro::Task<Punctuality> RatingsRepository::punctuality(QString workerId, pobi::Instant since) const {
-  const QString day = since.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString day = dayKey(since.toDateTime().date());
   const QJsonObject args{{QStringLiteral("p_worker"), workerId}, {QStringLiteral("p_since"), day}};
   const pobi::PostgrestQuery call = client_->rpc(QStringLiteral("worker_punctuality"), args);
   QJsonValue answer;

@@ -3,6 +3,7 @@
 #include "app/core/data/all_pages.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 
@@ -22,7 +23,7 @@ QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) :
 QJsonValue orNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<int>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue dayOrNull(const std::optional<QDate>& d) {
-  return d ? QJsonValue(d->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null);
+  return d ? QJsonValue(dayKey(*d)) : QJsonValue(QJsonValue::Null);
 }
 
 QList<PlannedShift> shiftsOf(const QJsonArray& rows) {
@@ -372,7 +373,7 @@ QCoro::Task<void> SchedulingRepository::deleteUnavailability(QString id) const {
 QCoro::Task<std::optional<DailyNote>> SchedulingRepository::dailyNote(QDate day) const {
   const std::optional<QJsonObject> row = co_await client_->from(QStringLiteral("daily_notes"))
                                              .select()
-                                             .eq(QStringLiteral("day"), day.toString(QStringLiteral("yyyy-MM-dd")))
+                                             .eq(QStringLiteral("day"), dayKey(day))
                                              .maybeSingle();
   if (!row) co_return std::nullopt;
   co_return DailyNote::fromJson(*row);
@@ -382,7 +383,7 @@ QCoro::Task<void> SchedulingRepository::upsertDailyNote(std::optional<QString> b
                                                         QString title) const {
   const auto query = client_->from(QStringLiteral("daily_notes"))
       .upsert(QJsonObject{{QStringLiteral("org_id"), orgId},
-                          {QStringLiteral("day"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                          {QStringLiteral("day"), dayKey(day)},
                           {QStringLiteral("title"), title},
                           {QStringLiteral("body"), orNull(body)}},
               {.onConflict = QStringLiteral("org_id,day")});

@@ -2,11 +2,11 @@
 
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/money/money.h"
 #include "app/core/net/network_health.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/pauses/work_pause.h"
 #include "app/core/time/org_today.h"
 #include "app/core/time/work_clock.h"

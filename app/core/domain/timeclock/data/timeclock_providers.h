@@ -5,10 +5,10 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/domain/timeclock/data/location_service.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
 #include "app/core/domain/timeclock/data/punch_queue.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/domain/timeclock/data/shift_repository.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/session/app_providers.h"
 #include "platform/state/provider.h"
 

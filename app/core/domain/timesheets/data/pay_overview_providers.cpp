@@ -6,6 +6,7 @@
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
 #include "app/core/domain/timesheets/logic/pending_periods.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/time/work_clock.h"
 
 #include <algorithm>

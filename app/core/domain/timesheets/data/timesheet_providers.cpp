@@ -10,6 +10,7 @@
 #include "app/core/domain/timesheets/data/pay_overview_providers.h"
 #include "app/core/domain/timesheets/logic/approval_split.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 
@@ -102,31 +103,6 @@ void invalidateOrgPeople(const QWidget* view) {
 }
 
 }  // namespace timesheet_providers
-
-QCoro::Task<QList<Profile>> readOrgRoster(pobi::Ref& ref) {
-  const TimesheetRepository repo = ref.watch(timesheetRepositoryProvider);
-  co_return co_await repo.orgWorkers();
-}
-
-QCoro::Task<QList<Profile>> readOrgMembers(pobi::Ref& ref) {
-  const QList<Profile> roster = co_await ref.future(orgRosterProvider);
-  QList<Profile> out;
-  for (const Profile& p : roster)
-    if (p.active() && !p.removedAt()) out.append(p);
-  co_return out;
-}
-
-QCoro::Task<int> readOrgWeekStart(pobi::Ref& ref) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  pobi::PostgrestQuery query = client->from(QStringLiteral("org_settings"));
-  query.select(QStringLiteral("week_start"));
-  const std::optional<QJsonObject> row = co_await query.maybeSingle();
-  if (!row) co_return 1;
-  const QJsonValue v = row->value(QStringLiteral("week_start"));
-  if (!v.isDouble()) co_return 1;
-  const int day = int(v.toDouble());
-  co_return day >= 1 && day <= 7 ? day : 1;
-}
 
 QCoro::Task<QHash<QString, PayTermsTimeline>> readOrgPayTerms(pobi::Ref& ref) {
   const TimesheetRepository repo = ref.watch(timesheetRepositoryProvider);
@@ -383,14 +359,10 @@ namespace {
 
 const bool kPayLive = LiveInvalidations::instance().add(QStringLiteral("payProviders"),
                                                         timesheet_providers::invalidatePayProviders);
-const bool kRosterLive = LiveInvalidations::instance().add(orgRosterProvider);
 
 // One member's pay is not the next one's.
 const bool kPayReset = OrgScopedCaches::instance().add(
     OrgCacheStep::timesheetsAndPay, QStringLiteral("timesheetsAndPay"), [](pobi::ProviderContainer& c) {
-      c.invalidate(orgRosterProvider);
-      c.invalidate(orgMembersProvider);
-      c.invalidate(orgWeekStartProvider);
       timesheet_providers::invalidatePayProviders(c);
     });
 

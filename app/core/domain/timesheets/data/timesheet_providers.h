@@ -1,6 +1,5 @@
 #pragma once
-// What the pay screens watch: the team, the week start and pay terms of the organisation; one
-// worker's pay periods, cadence, payments and balances; a worker's timesheet of a range and the
+// What the pay screens watch: the pay terms of the organisation; one worker's pay periods, cadence, payments and balances; a worker's timesheet of a range and the
 // organisation's totals of a range. Everything in `payProviders` is invalidated together after a pay
 // write, by the live feed and by the session reset.
 
@@ -33,9 +32,6 @@ struct TimesheetQuery {
 };
 [[nodiscard]] size_t qHash(const TimesheetQuery& query, size_t seed = 0);
 
-QCoro::Task<QList<Profile>> readOrgRoster(pobi::Ref& ref);
-QCoro::Task<QList<Profile>> readOrgMembers(pobi::Ref& ref);
-QCoro::Task<int> readOrgWeekStart(pobi::Ref& ref);
 QCoro::Task<QHash<QString, PayTermsTimeline>> readOrgPayTerms(pobi::Ref& ref);
 QCoro::Task<QList<PayPeriod>> readPayPeriods(pobi::Ref& ref, const QString& workerId);
 QCoro::Task<PayCadence> readPayCadence(pobi::Ref& ref, const QString& workerId);
@@ -51,15 +47,6 @@ TimesheetRepository makeTimesheetRepository(pobi::Ref& ref);
 
 inline const pobi::Provider<TimesheetRepository> timesheetRepositoryProvider{
     QStringLiteral("timesheetRepositoryProvider"), makeTimesheetRepository};
-// Every member row of the organisation, active or not, by full name.
-inline const pobi::FutureProvider<QList<Profile>> orgRosterProvider{QStringLiteral("orgRosterProvider"),
-                                                                    readOrgRoster};
-// The roster's active members, in roster order.
-inline const pobi::FutureProvider<QList<Profile>> orgMembersProvider{QStringLiteral("orgMembersProvider"),
-                                                                     readOrgMembers};
-// 1 Monday ... 7 Sunday; 1 when the settings hold nothing usable.
-inline const pobi::FutureProvider<int> orgWeekStartProvider{QStringLiteral("orgWeekStartProvider"),
-                                                            readOrgWeekStart};
 // Worker id to their dated terms; a worker without rows has no entry.
 inline const pobi::FutureProvider<QHash<QString, PayTermsTimeline>> orgPayTermsProvider{
     QStringLiteral("orgPayTermsProvider"), readOrgPayTerms};

@@ -1,11 +1,12 @@
 #include "app/core/domain/timesheets/data/timesheet_repository.h"
 
 #include "app/core/data/all_pages.h"
-#include "app/core/domain/admin/logic/needs_you_day.h"
 #include "app/core/domain/day_list/data/day_status.h"
 #include "app/core/domain/day_list/logic/day_list_rows.h"
 #include "app/core/domain/timesheets/data/hours_change.h"
 #include "app/core/money/money.h"
+#include "app/core/orgs/org_members.h"
+#include "app/core/time/day_key.h"
 #include "platform/backend/errors.h"
 
 #include <QJsonArray>
@@ -106,11 +107,7 @@ std::optional<FinishedWorkItem> finishedRoundForPay(const QJsonObject& row) {
 
 }  // namespace timesheet_repository
 
-QCoro::Task<QList<Profile>> TimesheetRepository::orgWorkers() const {
-  pobi::PostgrestQuery query = client_->from(QStringLiteral("org_people"));
-  query.select().order(QStringLiteral("full_name"));
-  co_return recordsOf<Profile>(co_await query.rows());
-}
+QCoro::Task<QList<Profile>> TimesheetRepository::orgWorkers() const { co_return co_await fetchOrgPeople(client_); }
 
 QCoro::Task<QHash<QString, std::optional<qint64>>> TimesheetRepository::typePrices() const {
   pobi::PostgrestQuery query = client_->from(QStringLiteral("flat_options"));
@@ -126,8 +123,8 @@ QCoro::Task<QHash<QString, std::optional<qint64>>> TimesheetRepository::typePric
 
 QCoro::Task<QList<FinishedWorkItem>> TimesheetRepository::finishedFlatsInRange(QDate start, QDate end,
                                                                               std::optional<QString> workerId) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   const QStringList paid = timesheet_repository::kPaidRoundOccupancies();
   QCoro::Task<QJsonArray> readingRounds =
       paged(client_, QStringLiteral("assignment_flats"), orderBy({"id"}), [from, to, workerId, paid](auto& q) {
@@ -221,7 +218,7 @@ QCoro::Task<QList<PayTermsRow>> TimesheetRepository::payTerms() const {
 
 QCoro::Task<QHash<QString, QSet<QDate>>> TimesheetRepository::workDays(QDate since,
                                                                       std::optional<QString> workerId) const {
-  QJsonObject args{{"p_since", needsYouDay(since)}};
+  QJsonObject args{{"p_since", dayKey(since)}};
   if (workerId) args.insert(QStringLiteral("p_worker"), *workerId);
   const pobi::PostgrestQuery call =
       client_->rpc(workerId ? QStringLiteral("pay_work_days_v2") : QStringLiteral("pay_work_days"), args);
@@ -285,8 +282,8 @@ QCoro::Task<QList<PaySettlement>> TimesheetRepository::settlements(QString worke
 
 QCoro::Task<QList<PayPeriod>> TimesheetRepository::lockedPeriodsOverlapping(QDate start, QDate end,
                                                                             std::optional<QString> workerId) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(
       client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
         q.eq(QStringLiteral("status"), QStringLiteral("locked"))
@@ -315,8 +312,8 @@ QCoro::Task<QHash<QString, QHash<QString, qint64>>> TimesheetRepository::allType
 
 QCoro::Task<QList<PayAdjustment>> TimesheetRepository::adjustmentsInRange(QDate start, QDate end,
                                                                          QString workerId) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_deductions"),
                                          orderBy({"work_date", "created_at", "id"}), [from, to, workerId](auto& q) {
                                            q.eq(QStringLiteral("worker_id"), workerId)
@@ -328,8 +325,8 @@ QCoro::Task<QList<PayAdjustment>> TimesheetRepository::adjustmentsInRange(QDate 
 }
 
 QCoro::Task<QList<PayAdjustment>> TimesheetRepository::orgAdjustmentsInRange(QDate start, QDate end) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_deductions"),
                                          orderBy({"work_date", "created_at", "id"}), [from, to](auto& q) {
                                            q.gte(QStringLiteral("work_date"), from).lte(QStringLiteral("work_date"), to);
@@ -340,8 +337,8 @@ QCoro::Task<QList<PayAdjustment>> TimesheetRepository::orgAdjustmentsInRange(QDa
 
 QCoro::Task<QList<PayPeriod>> TimesheetRepository::orgPayPeriodsInside(QDate start, QDate end,
                                                                        std::optional<QString> workerId) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(
       client_, QStringLiteral("pay_periods"), orderBy({"start_date", "id"}), [from, to, workerId](auto& q) {
         q.gte(QStringLiteral("start_date"), from).lte(QStringLiteral("end_date"), to);
@@ -353,8 +350,8 @@ QCoro::Task<QList<PayPeriod>> TimesheetRepository::orgPayPeriodsInside(QDate sta
 
 QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesInside(QDate start, QDate end,
                                                                            QString workerId) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_period_balances"),
                                          orderBy({"end_date", "period_id"}), [from, to, workerId](auto& q) {
                                            q.gte(QStringLiteral("start_date"), from)
@@ -366,8 +363,8 @@ QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesInside(QDat
 }
 
 QCoro::Task<QList<PeriodBalance>> TimesheetRepository::periodBalancesTouching(QDate start, QDate end) const {
-  const QString from = needsYouDay(start);
-  const QString to = needsYouDay(end);
+  const QString from = dayKey(start);
+  const QString to = dayKey(end);
   QCoro::Task<QJsonArray> reading = paged(client_, QStringLiteral("pay_period_balances"),
                                          orderBy({"end_date", "period_id"}), [from, to](auto& q) {
                                            q.lte(QStringLiteral("start_date"), to).gte(QStringLiteral("end_date"), from);
@@ -392,7 +389,7 @@ QCoro::Task<void> TimesheetRepository::addAdjustment(QString id, QString orgId, 
   const QJsonObject row{{"id", id},
                         {"org_id", orgId},
                         {"worker_id", workerId},
-                        {"work_date", needsYouDay(workDate)},
+                        {"work_date", dayKey(workDate)},
                         {"direction", adjustmentDirectionName(direction)},
                         {"kind", adjustmentKindName(kind)},
                         {"amount", moneyOrNull(amount)},
@@ -439,8 +436,8 @@ QCoro::Task<PayPeriod> TimesheetRepository::approvePeriod(QString workerId, QDat
                                                           QJsonObject breakdown, qint64 payNow,
                                                           std::optional<QString> note) const {
   QJsonObject args{{"p_worker", workerId},
-                   {"p_start", needsYouDay(start)},
-                   {"p_end", needsYouDay(end)},
+                   {"p_start", dayKey(start)},
+                   {"p_end", dayKey(end)},
                    {"p_basis", payBasisToDb(basis)},
                    {"p_rate", moneyOrNull(rate)},
                    {"p_total_minutes", totalMinutes},

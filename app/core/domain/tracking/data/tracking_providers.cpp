@@ -7,11 +7,7 @@
 #include "app/core/domain/timeclock/data/punch_queue.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/recorder_session.h"
-
-#include <QJsonObject>
-#include <QJsonValue>
-
-#include <cmath>
+#include "app/core/orgs/org_settings.h"
 
 namespace app {
 
@@ -27,15 +23,9 @@ const bool kTrackingReset = OrgScopedCaches::instance().add(
 }  // namespace
 
 QCoro::Task<std::optional<int>> loadKnownPingRetentionDays(pobi::Ref& ref) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  auto query = client->from(QStringLiteral("org_settings")).select(QStringLiteral("ping_retention_days"));
-  const std::optional<QJsonObject> row = co_await query.maybeSingle();
-  if (!row) co_return std::nullopt;
-  const QJsonValue days = row->value(QStringLiteral("ping_retention_days"));
-  if (!days.isDouble()) co_return std::nullopt;
-  const int whole = int(std::trunc(days.toDouble()));
-  if (whole < 1) co_return std::nullopt;
-  co_return whole;
+  const std::optional<OrgSettings> settings = co_await orgSettingsIfAny(ref);
+  if (!settings || settings->pingRetentionDays() < 1) co_return std::nullopt;
+  co_return settings->pingRetentionDays();
 }
 
 }  // namespace app
@@ -57,14 +47,9 @@ std::shared_ptr<TrackingService> makeTrackingService(pobi::Ref& ref) {
 }
 
 QCoro::Task<int> loadPingInterval(pobi::Ref& ref) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  auto query = client->from(QStringLiteral("org_settings")).select(QStringLiteral("ping_interval_minutes"));
-  const std::optional<QJsonObject> row = co_await query.maybeSingle();
-  if (!row) co_return TrackingService::kDefaultIntervalMinutes;
-  const QJsonValue minutes = row->value(QStringLiteral("ping_interval_minutes"));
-  if (!minutes.isDouble()) co_return TrackingService::kDefaultIntervalMinutes;
-  const int whole = int(std::trunc(minutes.toDouble()));
-  co_return whole < 1 ? TrackingService::kDefaultIntervalMinutes : whole;
+  const std::optional<OrgSettings> settings = co_await orgSettingsIfAny(ref);
+  if (!settings || settings->pingIntervalMinutes() < 1) co_return TrackingService::kDefaultIntervalMinutes;
+  co_return settings->pingIntervalMinutes();
 }
 
 QCoro::Task<void> ensureTrackingForActiveShift(pobi::ProviderContainer& container) {

@@ -4,7 +4,7 @@
 
 #include "app/core/domain/day_list/data/day_status.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/plan_look.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -229,7 +230,7 @@ MonthGrid::MonthGrid(Options options, QWidget* parent) : QWidget(parent), o_(std
   }
 }
 
-QString MonthGrid::dayKey(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString MonthGrid::dayKey(const QDate& date) { return app::dayKey(date); }
 
 QWidget* MonthGrid::cellOf(const QDate& date) const {
   return findChild<QWidget*>(QStringLiteral("month-day-") + dayKey(date));

@@ -3,7 +3,7 @@
 // people and the place, and the step progress or who approved it. A late task carries a red edge on
 // its leading side; in selection mode the card shows a tick mark instead of taking taps itself.
 #include "app/core/domain/tasks/data/task_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "platform/backend/instant.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 // Who stands behind a bubble's counts: the members who reacted, with what, and the voters of each
 // poll option. Both are built once from what they are given.
 #include "app/core/domain/chat/data/chat_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // Who has seen one of my messages and who has not yet, in a sheet. Built once from what it is given;
 // it does not follow reads that come while it is open.
 #include "app/core/domain/chat/data/chat_models.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/features/chat/logic/receipts.h"
 
 #include <QCoroTask>

@@ -14,7 +14,7 @@
 #include "app/core/widgets/housekeeping/widgets/status_chips.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"

@@ -9,7 +9,7 @@
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/widgets/housekeeping/widgets/seen_count_line.h"
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/shell/split_page.h"

@@ -14,7 +14,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/widgets/housekeeping/widgets/check_clean.h"
 #include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
-#include "app/core/widgets/housekeeping/widgets/clock_in_required.h"
+#include "app/core/widgets/timeclock/widgets/clock_in_required.h"
 #include "app/core/widgets/housekeeping/widgets/flat_proofs.h"
 #include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

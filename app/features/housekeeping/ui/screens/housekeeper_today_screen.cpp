@@ -9,7 +9,7 @@
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
-#include "app/core/widgets/housekeeping/widgets/clock_in_required.h"
+#include "app/core/widgets/timeclock/widgets/clock_in_required.h"
 #include "app/core/widgets/housekeeping/widgets/status_chips.h"
 #include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -18,6 +18,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
 #include "app/core/ui/buttons/pills.h"
@@ -652,7 +653,7 @@ void HousekeeperTodayScreen::render() {
 // The banner asks the housekeeper to confirm she has seen the shown day; a new banner per day and
 // work flag, so a pending confirmation never lands on another day.
 void HousekeeperTodayScreen::placeDayConfirm(const QDate& day, bool hasWork) {
-  const QString key = day.toString(Qt::ISODate) + (hasWork ? QStringLiteral("+") : QStringLiteral("-"));
+  const QString key = dayKey(day) + (hasWork ? QStringLiteral("+") : QStringLiteral("-"));
   if (key == confirmKey_) return;
   confirmKey_ = key;
   clearRows(confirmSlot_->layout());

@@ -1,5 +1,6 @@
 #include "app/features/stock/lost_found/data/lost_found_models.h"
 
+#include "app/core/time/day_key.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 
@@ -125,7 +126,7 @@ QJsonObject LostFoundDraft::toRow() const {
           {QStringLiteral("description"), desc.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(desc)},
           {QStringLiteral("found_flat_id"), orNull(foundFlatId)},
           {QStringLiteral("found_building_option_id"), orNull(foundBuildingId)},
-          {QStringLiteral("found_on"), foundOn.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("found_on"), dayKey(foundOn)},
           {QStringLiteral("left_kind"), wireOf(leftKind)},
           {QStringLiteral("left_location_id"), leftKind == LeftKind::storage ? orNull(leftStorageId) : QJsonValue()},
           {QStringLiteral("left_flat_id"), leftKind == LeftKind::place ? orNull(leftFlatId) : QJsonValue()},

@@ -2,7 +2,7 @@
 // How both task lists lay out their sections: the scrolling list with its headers, cards, folds and
 // the sort and select controls (TaskSectionsList), one section's title line (TaskSectionHeader), and
 // the row of filter chips above the list (TaskFilterChips).
-#include "app/core/domain/timeclock/data/profiles_by_id.h"
+#include "app/core/orgs/profiles_by_id.h"
 #include "app/features/tasks/logic/task_list_grouping.h"
 #include "app/features/tasks/ui/widgets/task_selection.h"
 #include "platform/backend/instant.h"

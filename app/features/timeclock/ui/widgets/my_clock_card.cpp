@@ -2,11 +2,11 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
-#include "app/core/domain/settings/data/org_settings.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/onboarding/pointer_tips.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/pauses/work_pause.h"
 #include "app/core/places/tracking.h"
 #include "app/core/support/crash_reporting.h"

@@ -95,7 +95,6 @@ TEST(PrideRecords, BirthdaysOnTheTwentyNinthAndNames) {
   EXPECT_FALSE(Birthday::fromJson(QJsonObject{}));
   EXPECT_EQ(Birthday::fromJson(QJsonObject{{"date_of_birth", QJsonValue::Null}})->dateOfBirth, std::nullopt);
 
-  EXPECT_EQ(prideDayKey(QDate(987, 3, 9)), QStringLiteral("0987-03-09"));
   const PrideName name = prideNameOf(QStringLiteral("  hannah \t  mae   brook "));
   EXPECT_EQ(name.first, QStringLiteral("hannah"));
   EXPECT_EQ(name.initials, QStringLiteral("HM"));

@@ -9,6 +9,6 @@ namespace app {
 
 // Year (at least four digits), month and day (two each), joined by "-": 2025-03-07. Built from the
 // date's own fields, no zone involved.
-[[nodiscard]] QString needsYouDay(const QDate& day);
+[[nodiscard]] QString dayKey(const QDate& day);
 
 }  // namespace app

@@ -1,14 +1,14 @@
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/json_row.h"
-#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/domain/tracking/data/tracking_providers.h"
+#include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/money/currency.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/backend/errors.h"
 
 #include <QJsonArray>
 
@@ -29,6 +29,8 @@ int wholeNumber(const SettingsRow& row, const QString& key, int fallback) {
 const bool kOrgSettingsReset = OrgScopedCaches::instance().add(
     OrgCacheStep::orgSettings, QStringLiteral("orgSettingsProvider"),
     [](pobi::ProviderContainer& c) { c.invalidate(orgSettingsProvider); });
+// Whatever reads a setting watches this provider, so a write of the row rebuilds only it.
+const bool kOrgSettingsWritten = LiveInvalidations::instance().add(orgSettingsProvider);
 
 }  // namespace
 
@@ -124,6 +126,7 @@ OrgSettings OrgSettings::fromJson(const QJsonObject& row) {
   s.clockInEarlyMinutes_ = wholeNumber(r, QStringLiteral("clock_in_early_minutes"), 30);
   s.tasksAutoArchive_ = r.flag(QStringLiteral("tasks_auto_archive"), true);
   s.managersSeeManagersOnMap_ = r.flag(QStringLiteral("managers_see_managers_on_map"), false);
+  s.shareHighlights_ = row.value(QLatin1String("share_highlights")) == QJsonValue(true);
   s.hasCurrencyColumn_ = row.contains(QLatin1String("currency"));
   s.currency_ = r.optText(QStringLiteral("currency"));
   return s;
@@ -143,12 +146,22 @@ bool OrgSettings::operator==(const OrgSettings& o) const {
          pingRetentionDays_ == o.pingRetentionDays_ && housekeepingRetentionDays_ == o.housekeepingRetentionDays_ &&
          longShiftWarnHours_ == o.longShiftWarnHours_ && clockInNeedsPlan_ == o.clockInNeedsPlan_ &&
          clockInEarlyMinutes_ == o.clockInEarlyMinutes_ && tasksAutoArchive_ == o.tasksAutoArchive_ &&
-         managersSeeManagersOnMap_ == o.managersSeeManagersOnMap_ && currency_ == o.currency_;
+         managersSeeManagersOnMap_ == o.managersSeeManagersOnMap_ && shareHighlights_ == o.shareHighlights_ &&
+         currency_ == o.currency_;
 }
 
 QCoro::Task<OrgSettings> loadOrgSettings(pobi::Ref& ref) {
   pobi::BackendClient* client = ref.watch(supabaseClientProvider);
   co_return OrgSettings::fromJson(co_await client->from(QStringLiteral("org_settings")).select().single());
+}
+
+QCoro::Task<std::optional<OrgSettings>> orgSettingsIfAny(pobi::Ref& ref) {
+  try {
+    co_return co_await ref.future(orgSettingsProvider);
+  } catch (const pobi::PostgrestException& e) {
+    if (e.code != QLatin1String("PGRST116")) throw;
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<void> saveOrgSettings(pobi::ProviderContainer& container, OrgSettings base, OrgSettings settings,
@@ -162,20 +175,14 @@ QCoro::Task<void> saveOrgSettings(pobi::ProviderContainer& container, OrgSetting
     pobi::BackendClient* client = container.read(supabaseClientProvider);
     auto query = client->from(QStringLiteral("org_settings"));
     query.update(changes).eq(QStringLiteral("org_id"), settings.orgId()).select(QStringLiteral("org_id"));
-    const QJsonArray written = co_await query.rows();
+    const QJsonArray rows = co_await query.rows();
     // No row back: the row is not this member's to write; that is no success.
-    if (written.isEmpty()) throw std::runtime_error("org_settings: no row written");
+    if (rows.isEmpty()) throw std::runtime_error("org_settings: no row written");
   }
   auto live = core.lock();
   if (!live || live->disposed) co_return;
   pobi::ProviderContainer& c = liveContainer(core);
-  c.invalidate(orgSettingsProvider);
-  c.invalidate(orgTimezoneProvider);
-  c.invalidate(orgTodayProvider);
-  c.invalidate(startModeProvider);
-  // The retention's readers follow it; a recorder started after the save takes the new interval.
-  c.invalidate(knownPingRetentionDaysProvider);
-  c.invalidate(pingIntervalProvider);
+  written(QStringLiteral("org_settings"), c);
   if (OrgSettings::currencyChanged(before, settings)) {
     invalidateTimesheetsIn(c);
     invalidateRosterIn(c);

@@ -1,6 +1,8 @@
 #pragma once
 // The organisation's row of "org_settings": its clock, week, ping and retention periods, the clock-in
-// rules and its currency, with the defaults that stand for a missing or null column.
+// rules, its currency and whether team highlights are shared, with the defaults that stand for a
+// missing or null column. Whatever reads a setting reads it through orgSettingsProvider, so that a
+// write of the row rebuilds every reader.
 #include "app/core/session/app_providers.h"
 #include "platform/state/provider.h"
 
@@ -44,6 +46,8 @@ class OrgSettings {
   [[nodiscard]] int clockInEarlyMinutes() const { return clockInEarlyMinutes_; }
   [[nodiscard]] bool tasksAutoArchive() const { return tasksAutoArchive_; }
   [[nodiscard]] bool managersSeeManagersOnMap() const { return managersSeeManagersOnMap_; }
+  // Only the boolean true shares them; the settings screen does not edit it.
+  [[nodiscard]] bool shareHighlights() const { return shareHighlights_; }
   [[nodiscard]] const std::optional<QString>& currency() const { return currency_; }
   // Whether the row carried "currency" at all (a backend without the column does not).
   [[nodiscard]] bool hasCurrencyColumn() const { return hasCurrencyColumn_; }
@@ -95,6 +99,7 @@ class OrgSettings {
   int clockInEarlyMinutes_ = 30;
   bool tasksAutoArchive_ = true;
   bool managersSeeManagersOnMap_ = false;
+  bool shareHighlights_ = false;
   std::optional<QString> currency_;
   bool hasCurrencyColumn_ = false;
 };
@@ -113,6 +118,10 @@ QCoro::Task<OrgSettings> loadOrgSettings(pobi::Ref& ref);
 // The current organisation's settings: exactly one row comes back, the member's organisation's.
 inline const pobi::FutureProvider<OrgSettings> orgSettingsProvider{QStringLiteral("orgSettingsProvider"),
                                                                    loadOrgSettings};
+
+// The row as orgSettingsProvider holds it, the caller rebuilding with it; none while the member's
+// organisation has no row (no organisation yet). Other failures are raised.
+QCoro::Task<std::optional<OrgSettings>> orgSettingsIfAny(pobi::Ref& ref);
 
 // Writes what changed between `base` (the row the editor started from) and `settings`, then
 // refreshes the readers of the row. Nothing changed: nothing is sent. Raises the backend's refusal
