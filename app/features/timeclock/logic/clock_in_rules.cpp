@@ -1,6 +1,6 @@
 #include "app/features/timeclock/logic/clock_in_rules.h"
 
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/features/timeclock/logic/clock_refusals.h"
 #include "app/l10n/app_localizations.h"

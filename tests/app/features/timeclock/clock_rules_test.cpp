@@ -1,6 +1,6 @@
 // The clock's pure rules: the manager's day, the plan that allows a clock-in, what a failed clock-in
 // tells the member, punch distances and the words for shifts the backend ended by itself.
-#include "app/core/domain/settings/data/org_settings.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/logic/auto_end_words.h"
 #include "app/core/domain/timeclock/logic/punch_distance.h"

@@ -1,4 +1,3 @@
-#include "app/core/data/read_now.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/stock/data/stock_repository.h"
 
@@ -6,6 +5,7 @@
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/data/read_now.h"
 #include "app/core/data/row_cache.h"
 #include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
