@@ -592,7 +592,7 @@ void hkInvalidateAfterSending(std::weak_ptr<pobi::ContainerCore> core, bool line
   try {
     pobi::ProviderContainer& c = liveContainer(core);
     if (linesOrProgress) {
-      invalidateHousekeepingIn(c);
+      invalidateHousekeepingOn(c);
       return;
     }
     for (const QString& flat : photoFlats) c.invalidate(flatProofsProvider(flat));

@@ -6,11 +6,11 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/text/ui_texts.h"
@@ -265,7 +265,6 @@ namespace {
 template <typename Target>
 void housekeepingGroup(Target& target) {
   target.invalidate(dayAssignmentsProvider);
-  target.invalidate(homeDayCountsProvider);
   target.invalidate(monthSummariesProvider);
   target.invalidate(myDayProvider);
   target.invalidate(checklistProvider);
@@ -278,7 +277,6 @@ void housekeepingGroup(Target& target) {
 template <typename Target>
 void roundsGroup(Target& target) {
   target.invalidate(dayAssignmentsProvider);
-  target.invalidate(homeDayCountsProvider);
   target.invalidate(monthSummariesProvider);
   target.invalidate(myDayProvider);
 }
@@ -318,11 +316,14 @@ void suppliesGroup(Target& target) {
 
 void invalidateHousekeepingIn(pobi::Ref& ref) { housekeepingGroup(ref); }
 void invalidateHousekeepingIn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
-void invalidateHousekeepingOn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
+void invalidateHousekeepingOn(pobi::ProviderContainer& container) {
+  housekeepingGroup(container);
+  written(QStringLiteral("assignment_flats"), container);
+}
 
 void invalidateHousekeepingFrom(const QWidget* element) {
   if (!element) return;
-  housekeepingGroup(ProvidersOf::providers(element));
+  invalidateHousekeepingOn(ProvidersOf::providers(element));
 }
 
 void invalidateRoundsIn(pobi::Ref& ref) { roundsGroup(ref); }
