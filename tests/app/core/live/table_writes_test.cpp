@@ -89,6 +89,7 @@ class TableWrites : public ::testing::Test {
     readers_.add(orgPayOverviewProvider);
     readers_.add(channelSummariesProvider);
     readers_.add(orgOwnersProvider);
+    readers_.add(orgTodayShiftsProvider, kDay);
     std::vector<pobi::Override> overrides;
     for (const Reader& r : readers_.all) overrides.push_back(r.counting);
     c_ = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = overrides});
@@ -126,6 +127,7 @@ TEST_F(TableWrites, EachWrittenTableRebuildsTheReadersOfOtherFeatures) {
       {"maintenance_jobs", {"maintenanceDayProvider"}},
       {"work_ratings", {"orgRatingStatsProvider"}},
       {"work_pauses", {"workPausesProvider"}},
+      {"shifts", {"orgTodayShiftsProvider"}},
       {"stock_items", {"stockItemsProvider", "stockLocationsProvider", "linenPlanProvider"}},
       {"stock_counts", {"stockLocationsProvider", "linenPlanProvider"}},
       {"stock_location_items", {"stockLocationsProvider", "linenPlanProvider"}},
