@@ -1,12 +1,15 @@
 #include "app/core/live/table_writes.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace app {
 
 const std::vector<LiveTable>& writtenOnlyTables() {
   static const std::vector<LiveTable> kTables{
       {QStringLiteral("org_settings"), {QStringLiteral("orgSettingsProvider")}},
+      {QStringLiteral("planned_shifts"), {QStringLiteral("weekScheduleProvider")}},
+      {QStringLiteral("stock_locations"), {QStringLiteral("stockLocationsProvider")}},
   };
   return kTables;
 }
@@ -24,7 +27,12 @@ QStringList routinesOfWritten(const QString& table) {
 void written(const QString& table, pobi::ProviderContainer& container) {
   const QStringList routines = routinesOfWritten(table);
   if (routines.isEmpty()) {
-    qWarning() << "written:" << table << "has no readers listed";
+    // Once per table: a write repeated in a loop would fill the log.
+    static QSet<QString> warned;
+    if (!warned.contains(table)) {
+      warned.insert(table);
+      qWarning() << "written:" << table << "has no readers listed";
+    }
     return;
   }
   const LiveInvalidations* registry = container.read(liveInvalidationsProvider);

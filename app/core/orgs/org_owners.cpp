@@ -17,6 +17,7 @@ namespace app {
 
 namespace {
 const bool kCanCreateLive = LiveInvalidations::instance().add(canCreateOrgProvider);
+const bool kOwnersLive = LiveInvalidations::instance().add(orgOwnersProvider);
 const bool kOrgCreationReset = OrgScopedCaches::instance().add(
     OrgCacheStep::orgCreation, QStringLiteral("canCreateOrgProvider, orgOwnersProvider"), [](pobi::ProviderContainer& c) {
       c.invalidate(canCreateOrgProvider);

@@ -6,6 +6,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/support/crash_reporting.h"
@@ -986,13 +987,10 @@ QCoro::Task<void> AssistantScreen::approve(QString messageId) {
     if (answer.value(QStringLiteral("ok")).toBool(false)) {
       if (auto live = core.lock(); live && !live->disposed) {
         pobi::ProviderContainer& c = liveContainer(core);
-        c.invalidate(dayAssignmentsProvider);
-        c.invalidate(monthSummariesProvider);
-        c.invalidate(weekScheduleProvider);
+        written(QStringLiteral("daily_assignments"), c);
+        written(QStringLiteral("planned_shifts"), c);
         if (proposal->kind == QStringLiteral("create_job") || proposal->kind == QStringLiteral("create_jobs"))
-          for (const auto& group : proposal->byDay())
-            if (const QDate day = QDate::fromString(group.first, Qt::ISODate); day.isValid())
-              c.invalidate(maintenanceDayProvider(day));
+          written(QStringLiteral("maintenance_jobs"), c);
         // The stored proposal now says applied: a later opening shows it done.
         if (conversation) c.invalidate(assistantMessagesProvider(*conversation));
       }

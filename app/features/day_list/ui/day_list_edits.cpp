@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/day_list/data/day_list_providers.h"
 #include "app/core/domain/day_list/logic/bulk_assign.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/day_list/widgets/eta_time_sheet.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/housekeeping/data/round_refusal.h"
@@ -691,7 +692,7 @@ QCoro::Task<void> DayListEdits::check(DayListRow row, QDate day) {
         });
       });
   const bool saved = co_await std::move(awaiting45);
-  if (self && saved) providers_.invalidate(dayAssignmentsProvider(day));
+  if (self && saved) written(QStringLiteral("assignment_flats"), providers_);
 }
 
 QCoro::Task<void> DayListEdits::openRound(DayListAssignee assignee, QDate day) {
@@ -710,6 +711,8 @@ QCoro::Task<void> DayListEdits::saveOrder(QStringList flatIds) {
   auto awaiting47 = run([repo, flatIds]() -> QCoro::Task<void> { auto awaiting16 = repo.reorderFlatList(flatIds); co_await std::move(awaiting16); },
                      uiTexts(screen_).listOrderSaveFailed());
   (void)co_await std::move(awaiting47);
+  // The order is the flats' own.
+  written(QStringLiteral("flats"), c);
   auto awaiting48 = freshRead(c, flatsProvider);
   co_await std::move(awaiting48);
   // The stored order shows again: the new one, or the old one after a refusal.

@@ -4,6 +4,7 @@
 #include "app/core/domain/day_list/logic/day_list_rows.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
@@ -163,7 +164,7 @@ QCoro::Task<void> FlatGroupsSheet::ungroup(QString building, QList<Flat> members
     if (!self) co_return;
     AppFeedback::error(self, uiTexts(self).listGroupSaveFailed());
   }
-  if (self) self->providers_.invalidate(flatsProvider);
+  if (self) written(QStringLiteral("flats"), self->providers_);
 }
 
 FlatGroupEditor::FlatGroupEditor(pobi::ProviderContainer& providers, std::optional<QString> building, QList<Flat> flats,
@@ -274,9 +275,7 @@ QCoro::Task<void> FlatGroupEditor::save() {
     AppFeedback::error(self, uiTexts(self).listGroupSaveFailed());
     co_return;
   }
-  providers.invalidate(flatsProvider);
-  providers.invalidate(flatOptionsProvider(FlatOptionKind::building));
-  providers.invalidate(flatOptionsByIdProvider);
+  written(QStringLiteral("flats"), providers);
   if (self) popSheet(self);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 
+#include "app/core/live/table_writes.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/widgets/ratings/rate_line.h"
 
@@ -718,7 +719,7 @@ QCoro::Task<void> MaintenanceJobScreen::progressFlow(JobProgress target) {
     if (!self) co_return;
     progressBusy_ = false;
     invalidateMaintenance(this);
-    invalidateWorkPauses(providers_);
+    written(QStringLiteral("work_pauses"), providers_);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
     AppHaptics::failure();
@@ -745,7 +746,7 @@ QCoro::Task<void> MaintenanceJobScreen::pauseFlow(bool paused) {
     auto writing = repo.setJobPaused(id, paused);
     co_await std::move(writing);
     AppHaptics::commit();
-    if (self) invalidateMaintenance(this), invalidateWorkPauses(providers_);
+    if (self) invalidateMaintenance(this), written(QStringLiteral("work_pauses"), providers_);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
     AppHaptics::failure();
@@ -1119,7 +1120,7 @@ QCoro::Task<void> MaintenanceJobScreen::deleteFlow() {
     co_return;
   }
   invalidateMaintenanceIn(providers_);
-  invalidateRatingsIn(providers_);
+  written(QStringLiteral("work_ratings"), providers_);
   if (self) popSheet(self);
 }
 
@@ -1130,7 +1131,7 @@ QCoro::Task<void> MaintenanceJobScreen::makeTaskFlow() {
   const TaskPrefill prefill = jobAttentionPrefill(uiTexts(this), *job_, !noteCleared_);
   auto awaiting = showTaskEditorSheet(this, TaskEditorAsk{.prefill = prefill});
   const std::optional<bool> saved = co_await std::move(awaiting);
-  if (self && saved.value_or(false)) invalidateTasksFrom(self);
+  if (self && saved.value_or(false)) written(QStringLiteral("tasks"), providers_);
 }
 
 QCoro::Task<void> MaintenanceJobScreen::toTasksFlow() {

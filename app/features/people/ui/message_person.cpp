@@ -3,6 +3,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> messagePerson(QWidget* context, pobi::ProviderContainer& conta
     auto asking = opener->open(memberId);
     const std::optional<QString> chatId = co_await std::move(asking);
     if (!chatId) co_return;
-    c->invalidate(channelSummariesProvider);
+    written(QStringLiteral("chat_channels"), *c);
     if (!view) co_return;
     auto opening = openChat(view, *chatId);
     co_await std::move(opening);

@@ -1,4 +1,5 @@
 #include "app/features/people/ui/person_profile_screen.h"
+#include "app/core/live/table_writes.h"
 #include "app/features/people/ui/message_person.h"
 
 #include "app/core/auth/auth_providers.h"
@@ -405,8 +406,7 @@ QCoro::Task<void> editMemberTitle(QWidget* context, pobi::ProviderContainer& con
     AppHaptics::commit();
     if (self) AppFeedback::success(self, uiTexts(self).profileTitleSaved());
     if (pobi::ProviderContainer* c = held.get()) {
-      c->invalidate(orgProfilesProvider);
-      c->invalidate(allPeopleProvider);
+      written(QStringLiteral("profiles"), *c);
       // The own profile shows its title too.
       c->invalidate(profileProvider);
       try {

@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/money/currency.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/orgs/org_owners.h"
@@ -644,8 +645,7 @@ QCoro::Task<void> OwnersCard::add(QList<Profile> candidates) {
     co_await repo.add(*org, *picked);
     if (!self) co_return;
     AppFeedback::success(self, AppLocalizations::of(self).ownersAddedToast(name));
-    self->container_->invalidate(orgOwnersProvider);
-    invalidateRosterIn(*self->container_);
+    written(QStringLiteral("org_owners"), *self->container_);
   } catch (...) {
     if (self) AppFeedback::failure(self, std::current_exception(), AppLocalizations::of(self).commonCouldNotSaveBare());
   }
@@ -668,8 +668,7 @@ QCoro::Task<void> OwnersCard::remove(QString ownerId, QString name) {
     co_await repo.remove(*org, ownerId);
     if (!self) co_return;
     AppFeedback::success(self, AppLocalizations::of(self).ownersRemovedToast(name));
-    self->container_->invalidate(orgOwnersProvider);
-    invalidateRosterIn(*self->container_);
+    written(QStringLiteral("org_owners"), *self->container_);
   } catch (...) {
     if (self) AppFeedback::failure(self, std::current_exception(), AppLocalizations::of(self).commonCouldNotSaveBare());
   }

@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/stock_count_screen.h"
 
+#include "app/core/live/table_writes.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/support/crash_reporting.h"
@@ -551,11 +552,6 @@ void StockCountScreen::startEditing() {
   rebuild();
 }
 
-void StockCountScreen::reload() {
-  providers_.invalidate(stockLinesProvider(place_.id));
-  providers_.invalidate(stockLocationsProvider);
-  providers_.invalidate(linenPlanProvider);
-}
 
 void StockCountScreen::refreshFoot() {
   if (foot_) {
@@ -655,7 +651,7 @@ QCoro::Task<void> StockCountScreen::saveAll() {
     editing_ = false;
     edits_.clear();
     rebuild();
-    reload();
+    written(QStringLiteral("stock_counts"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     CrashReporting::report(QStringLiteral("stock save counts"), error);
@@ -726,8 +722,8 @@ QCoro::Task<void> StockCountScreen::addNew() {
     auto adding = repo.addItemHere(place_.id, *name);
     co_await std::move(adding);
     if (!self) co_return;
-    providers_.invalidate(stockItemsProvider);
-    reload();
+    written(QStringLiteral("stock_items"), providers_);
+    written(QStringLiteral("stock_location_items"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;
@@ -780,7 +776,7 @@ QCoro::Task<void> StockCountScreen::addFromList() {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
     auto adding = repo.addItemsToLocation(place_.id, *chosen);
     co_await std::move(adding);
-    if (self) reload();
+    if (self) written(QStringLiteral("stock_location_items"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;
@@ -828,7 +824,7 @@ QCoro::Task<void> StockCountScreen::renameItem(StockItem item) {
     auto renaming = repo.renameItem(item.id, name);
     co_await std::move(renaming);
     if (!self) co_return;
-    providers_.invalidate(stockItemsProvider);
+    written(QStringLiteral("stock_items"), providers_);
     providers_.invalidate(stockLinesProvider);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -858,7 +854,7 @@ QCoro::Task<void> StockCountScreen::removeHere(StockItem item) {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
     auto removing = repo.removeItemFromLocation(place_.id, item.id);
     co_await std::move(removing);
-    if (self) reload();
+    if (self) written(QStringLiteral("stock_location_items"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;

@@ -62,7 +62,6 @@ class StockCountScreen : public QWidget {
   [[nodiscard]] QList<StockLine> shownLines(const QList<StockLine>& lines) const;
   [[nodiscard]] bool admin() const;
   void placeBar();
-  void reload();
   [[nodiscard]] QList<std::pair<QString, int>> changes() const;
   [[nodiscard]] const std::optional<int>* editOf(const QString& itemId) const;
 

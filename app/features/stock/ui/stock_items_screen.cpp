@@ -1,5 +1,6 @@
 #include "app/features/stock/ui/stock_items_screen.h"
 
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -184,7 +185,7 @@ QCoro::Task<void> StockItemsScreen::saveOrder(QStringList ids) {
     co_return;
   }
   if (!self) co_return;
-  c->invalidate(stockItemsProvider);
+  written(QStringLiteral("stock_items"), *c);
   c->invalidate(stockLinesProvider);
 }
 
@@ -287,7 +288,7 @@ QCoro::Task<void> StockItemsScreen::save(std::optional<StockItem> item, QString 
     co_return;
   }
   if (self) --self->writes_;
-  c->invalidate(stockItemsProvider);
+  written(QStringLiteral("stock_items"), *c);
   c->invalidate(stockLinesProvider);
 }
 
@@ -344,7 +345,7 @@ QCoro::Task<void> StockItemsScreen::remove(StockItem item) {
     co_return;
   }
   if (self) --self->writes_;
-  c->invalidate(stockItemsProvider);
+  written(QStringLiteral("stock_items"), *c);
   c->invalidate(stockLinesProvider);
 }
 

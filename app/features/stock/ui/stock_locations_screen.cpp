@@ -1,6 +1,7 @@
 #include "app/features/stock/ui/stock_locations_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -464,7 +465,7 @@ QCoro::Task<void> StockLocationsScreen::saveOrder(QStringList ids) {
     AppFeedback::error(self, t.stockOrderSaveFailed(failureReason(t, error)));
     co_return;
   }
-  if (self) providers_.invalidate(stockLocationsProvider);
+  if (self) written(QStringLiteral("stock_locations"), providers_);
 }
 
 void StockLocationsScreen::openItems() {
@@ -491,7 +492,7 @@ QCoro::Task<void> StockLocationsScreen::edit(std::optional<StockLocation> existi
       co_await std::move(adding);
     }
     if (!self) co_return;
-    providers_.invalidate(stockLocationsProvider);
+    written(QStringLiteral("stock_locations"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;
@@ -539,7 +540,7 @@ QCoro::Task<void> StockLocationsScreen::retire(StockLocation place) {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
     auto retiring = repo.deactivateLocation(place.id);
     co_await std::move(retiring);
-    if (self) providers_.invalidate(stockLocationsProvider);
+    if (self) written(QStringLiteral("stock_locations"), providers_);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     if (!self) co_return;

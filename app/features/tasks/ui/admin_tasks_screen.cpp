@@ -8,6 +8,7 @@
 #include "app/core/domain/tasks/logic/recurrence_math.h"
 #include "app/core/domain/tasks/logic/task_editor_rules.h"
 #include "app/core/domain/tasks/logic/task_filters.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/work_moves/data/moved_away.h"
@@ -472,7 +473,7 @@ QCoro::Task<void> AdminTasksScreen::add() {
   auto awaiting7 = showTaskEditorSheet(this, {});
   const std::optional<bool> saved = co_await std::move(awaiting7);
   if (!self || !saved || !*saved) co_return;
-  invalidateTasksIn(providers);
+  written(QStringLiteral("tasks"), providers);
   AppFeedback::success(self, uiTexts(self).taskPublishedToast());
 }
 

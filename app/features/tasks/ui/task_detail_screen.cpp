@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/ratings/rate_line.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/domain/tasks/logic/recurrence_math.h"
@@ -645,8 +646,7 @@ QCoro::Task<void> TaskDetailScreen::act(std::function<QCoro::Task<void>(const Ta
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
     auto awaiting2 = write(*repo);
     co_await std::move(awaiting2);
-    providers.invalidate(taskByIdProvider(id));
-    invalidateTasksIn(providers);
+    written(QStringLiteral("tasks"), providers);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
     if (self) self->complain(e);
@@ -764,8 +764,7 @@ QCoro::Task<void> TaskDetailScreen::edit() {
   auto awaiting13 = showTaskEditorSheet(this, {.existing = *task_});
   const std::optional<bool> saved = co_await std::move(awaiting13);
   if (!self || !saved || !*saved) co_return;
-  providers.invalidate(taskByIdProvider(id));
-  invalidateTasksIn(providers);
+  written(QStringLiteral("tasks"), providers);
 }
 
 QCoro::Task<void> TaskDetailScreen::more() {
@@ -824,8 +823,8 @@ QCoro::Task<void> TaskDetailScreen::remove() {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
     auto awaiting17 = repo->remove(task.id);
     co_await std::move(awaiting17);
-    invalidateTasksIn(providers);
-    invalidateRatingsIn(providers);  // the task's ratings went with it
+    written(QStringLiteral("tasks"), providers);
+    written(QStringLiteral("work_ratings"), providers);  // the task's ratings went with it
     if (self) AppFeedback::afterLeaving(self, done, LumoGlyph::trashBin);
     else if (host) AppFeedback::withMessenger(host, done, FeedbackKind::success, std::nullopt, LumoGlyph::trashBin);
   } catch (...) {
@@ -853,8 +852,7 @@ QCoro::Task<void> TaskDetailScreen::toggleSubtask(QString stepId, bool done) {
     const std::shared_ptr<const TaskRepository> repo = providers.read(taskRepositoryProvider);
     auto awaiting18 = repo->setStatus(stepId, done);
     co_await std::move(awaiting18);
-    providers.invalidate(taskByIdProvider(id));
-    invalidateTasksIn(providers);
+    written(QStringLiteral("tasks"), providers);
     if (done && self && !wasDone) {
       auto awaiting19 = providers.future(taskByIdProvider(id));
       const std::optional<Task> fresh = co_await std::move(awaiting19);

@@ -3,6 +3,7 @@
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -100,10 +101,8 @@ QCoro::Task<void> RateSettingsSheet::save() {
   // Closed while saving: the terms are stored, and nothing here is shown any more.
   if (!self) co_return;
   // Rosters, the pay overview and every figure are read again under the new terms.
-  invalidatePeopleFrom(c);
-  c.invalidate(orgRosterProvider);
+  written(QStringLiteral("pay_terms"), c);
   c.invalidate(orgMembersProvider);
-  timesheet_providers::invalidatePayProviders(c);
   saved_ = true;
   refresh();
   auto pausing = pobi::Clock::instance().sleep(kSavedPauseMs);

@@ -4,6 +4,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/maintenance/logic/job_task_prefill.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
@@ -43,9 +44,9 @@ void couldNotStart(QWidget* context, std::exception_ptr failure) {
 }
 
 void refresh(pobi::ProviderContainer& providers) {
-  invalidateTasksIn(providers);
-  invalidateMaintenanceIn(providers);
-  invalidateRatingsIn(providers);
+  written(QStringLiteral("tasks"), providers);
+  written(QStringLiteral("maintenance_jobs"), providers);
+  written(QStringLiteral("work_ratings"), providers);
 }
 
 // What one move's finishing step left behind.

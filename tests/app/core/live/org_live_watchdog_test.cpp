@@ -31,21 +31,21 @@ const std::vector<TableCase>& expectedTables() {
       {"pay_deductions", {"invalidateTimesheetsIn"}},
       {"pay_periods", {"invalidateTimesheetsIn"}},
       {"pay_settlements", {"invalidateTimesheetsIn"}},
-      {"pay_terms", {"invalidateTimesheetsIn", "invalidateHoursChangesIn"}},
+      {"pay_terms", {"invalidateTimesheetsIn", "invalidateHoursChangesIn", "invalidateRosterIn"}},
       {"profiles", {"invalidateRosterIn"}},
       {"org_memberships", {"invalidateRosterIn"}},
-      {"org_owners", {"invalidateRosterIn", "canCreateOrgProvider"}},
+      {"org_owners", {"invalidateRosterIn", "canCreateOrgProvider", "orgOwnersProvider"}},
       {"org_invites", {"invalidateInvitesIn"}},
       {"organizations", {"invalidateOrgNamesIn"}},
       {"pride_badges", {"invalidatePrideBadgesIn"}},
       {"pride_streaks", {"invalidatePrideBadgesIn"}},
       {"pride_org_milestones", {"invalidateMilestonesIn"}},
       {"pride_team_highlights", {"invalidateHighlightsIn"}},
-      {"assignment_flats", {"invalidateRoundsIn"}},
-      {"daily_assignments", {"invalidateRoundsIn"}},
+      {"assignment_flats", {"invalidateRoundsIn", "homeDayCountsProvider"}},
+      {"daily_assignments", {"invalidateRoundsIn", "homeDayCountsProvider"}},
       {"assignment_checklist_items", {"invalidateRoundTicksIn"}},
-      {"assignment_flat_media", {"invalidateHousekeepingIn"}},
-      {"building_linen_lines", {"invalidateHousekeepingIn"}},
+      {"assignment_flat_media", {"invalidateHousekeepingIn", "homeDayCountsProvider"}},
+      {"building_linen_lines", {"invalidateHousekeepingIn", "homeDayCountsProvider"}},
       {"checklist_sets", {"invalidateChecklistTemplatesIn"}},
       {"checklist_items", {"invalidateChecklistTemplatesIn"}},
       {"work_pauses", {"invalidateWorkPauses"}},
@@ -54,7 +54,7 @@ const std::vector<TableCase>& expectedTables() {
       {"pay_terms_history", {"invalidateTimesheetsIn"}},
       {"draft_request_updates", {"invalidateDraftRequestsIn"}},
       {"task_nudges", {"invalidateTasksIn"}},
-      {"tasks", {"invalidateTaskRowsIn"}},
+      {"tasks", {"invalidateTaskRowsIn", "orgHasAnyTaskProvider"}},
       {"task_assignees", {"invalidateTaskRowsIn"}},
       {"task_updates", {"taskUpdatesProvider"}},
       {"task_attachments", {"taskAttachmentsProvider"}},
@@ -71,12 +71,14 @@ const std::vector<TableCase>& expectedTables() {
       {"linen_set_items", {"invalidateSuppliesIn"}},
       {"stock_items", {"invalidateSuppliesIn"}},
       {"flat_options", {"invalidateSuppliesIn"}},
-      {"flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider"}},
-      {"flat_day_status", {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider"}},
+      {"flats", {"invalidateHousekeepingIn", "invalidateSuppliesIn", "orgFirstFlatProvider", "homeDayCountsProvider"}},
+      {"flat_day_status",
+       {"flatDayStatusesProvider", "flatDayEtasProvider", "flatDayFlagsProvider", "homeDayCountsProvider"}},
       {"announcements", {"invalidateAnnouncementsFrom"}},
       {"task_watchers", {"invalidateTasksIn"}},
       {"nudges",
-       {"invalidateSchedulingCaches", "invalidateHousekeepingIn", "unfinishedPastJobsProvider", "recentNudgesProvider"}},
+       {"invalidateSchedulingCaches", "invalidateHousekeepingIn", "unfinishedPastJobsProvider", "recentNudgesProvider",
+        "homeDayCountsProvider"}},
       {"draft_request_repeats", {"invalidateDraftRequestsIn"}},
       {"draft_requests", {"invalidateDraftRequestsIn"}},
       {"chat_channels", {"invalidateChatIn"}},
@@ -218,14 +220,14 @@ TEST(OrgLiveWatchdog, RoundsAndTheirDayAreOneBurstAndNewOrRemovedFlatsAlsoReplan
   rig.clock.advance(200);
   rig.channel().send("assignment_flats", Event::update);
   rig.clock.advance(5'000);
-  EXPECT_EQ(rig.take(), QStringList{"invalidateRoundsIn"});
+  EXPECT_EQ(rig.take(), (QStringList{"invalidateRoundsIn", "homeDayCountsProvider"}));
 
   rig.channel().send("assignment_flats", Event::insert);
   rig.clock.advance(5'000);
-  EXPECT_EQ(rig.take(), (QStringList{"invalidateRoundPlanIn", "invalidateRoundsIn"}));
+  EXPECT_EQ(rig.take(), (QStringList{"invalidateRoundPlanIn", "invalidateRoundsIn", "homeDayCountsProvider"}));
   rig.channel().send("assignment_flats", Event::remove);
   rig.clock.advance(5'000);
-  EXPECT_EQ(rig.take(), (QStringList{"invalidateRoundPlanIn", "invalidateRoundsIn"}));
+  EXPECT_EQ(rig.take(), (QStringList{"invalidateRoundPlanIn", "invalidateRoundsIn", "homeDayCountsProvider"}));
 }
 
 TEST(OrgLiveWatchdog, OwnEchoesAndQuietAuditEntriesChangeNothing) {

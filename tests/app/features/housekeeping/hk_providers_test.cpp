@@ -184,8 +184,11 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
   pump();
 
   using Names = std::set<QString>;
-  const Names housekeeping{"dayAssignments:today", "dayAssignments:other", "homeDayCounts", "monthSummaries", "myDay",
+  const Names housekeeping{"dayAssignments:today", "dayAssignments:other", "monthSummaries", "myDay",
                            "checklist", "flats", "flatProofs", "linenPlan", "buildingLinen"};
+  // After a local write the place's round is announced, so the home's day counts follow.
+  Names afterWrite = housekeeping;
+  afterWrite.insert("homeDayCounts");
   const Names supplies{"linenPlan", "buildingLinen", "flatLinen", "linenRules", "linenSets", "linenSetContents",
                        "flatOptions", "flatOptionsById"};
   struct Case {
@@ -194,9 +197,9 @@ TEST(HkProviders, InvalidationGroupsAndTheSessionReset) {
     Names expected;
   } cases[] = {
       {"housekeeping", [&] { invalidateHousekeepingIn(ref); }, housekeeping},
-      {"housekeeping on a container", [&] { invalidateHousekeepingOn(c); }, housekeeping},
+      {"housekeeping after a local write", [&] { invalidateHousekeepingOn(c); }, afterWrite},
       {"rounds", [&] { invalidateRoundsIn(ref); },
-       {"dayAssignments:today", "dayAssignments:other", "homeDayCounts", "monthSummaries", "myDay"}},
+       {"dayAssignments:today", "dayAssignments:other", "monthSummaries", "myDay"}},
       {"ticks renew only today's rounds", [&] { invalidateRoundTicksIn(ref); },
        {"dayAssignments:today", "myDay", "checklist"}},
       {"templates", [&] { invalidateChecklistTemplatesIn(ref); }, {"checklistTemplate", "checklistSets"}},

@@ -46,6 +46,7 @@ const bool kStartDataReset = OrgScopedCaches::instance().add(
       c.invalidate(orgHasAnyTaskProvider);
     });
 const bool kLiveFirstFlat = LiveInvalidations::instance().add(orgFirstFlatProvider);
+const bool kLiveAnyTask = LiveInvalidations::instance().add(orgHasAnyTaskProvider);
 
 }  // namespace
 

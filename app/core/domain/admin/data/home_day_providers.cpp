@@ -2,6 +2,7 @@
 
 #include "app/core/auth/session_reset.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/live/live_invalidations.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ namespace {
 const bool kHomeDayCountsReset = OrgScopedCaches::instance().add(
     OrgCacheStep::homeCounts, QStringLiteral("homeDayCountsProvider"),
     [](pobi::ProviderContainer& c) { c.invalidate(homeDayCountsProvider); });
+const bool kLiveHomeDayCounts = LiveInvalidations::instance().add(homeDayCountsProvider);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "app/core/domain/scheduling/data/scheduling_repository.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/l10n/app_localizations.h"
@@ -101,13 +102,10 @@ void invalidateOwn(pobi::ProviderContainer& c) {
 
 void invalidateDayListIn(pobi::ProviderContainer& c) {
   invalidateOwn(c);
-  c.invalidate(dayAssignmentsProvider);
-  c.invalidate(monthSummariesProvider);
-  c.invalidate(myDayProvider);
-  c.invalidate(checklistProvider);
-  c.invalidate(flatsProvider);
-  // Handymen's jobs of the day come from the maintenance reads.
-  c.invalidate(maintenanceDayProvider);
+  // The day list's writes place flats on rounds and jobs and set their day's status.
+  written(QStringLiteral("assignment_flats"), c);
+  written(QStringLiteral("flat_day_status"), c);
+  written(QStringLiteral("maintenance_jobs"), c);
 }
 
 void invalidateDayList(const QWidget* screen) {

@@ -45,8 +45,8 @@ inline const pobi::FutureProvider<FlatLinenNeeds> flatLinenNeedProvider{QStringL
 inline const pobi::FutureProviderFamily<QList<PlannedShift>, QDate> dayPlannedShiftsProvider{
     QStringLiteral("dayPlannedShiftsProvider"), readDayPlannedShifts, pobi::Lifetime::autoDispose};
 
-// After a write of the day list: its own reads, then the rounds and flats it shows. Takes the
-// container, so it also runs after the screen closed.
+// After a write of the day list: its own reads, then whatever reads the rounds, jobs and day
+// statuses it wrote. Takes the container, so it also runs after the screen closed.
 void invalidateDayListIn(pobi::ProviderContainer& container);
 // The same from a screen, with the housekeeping group's wider reach; the screen asks only while shown.
 void invalidateDayList(const QWidget* screen);

@@ -4,6 +4,7 @@
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_fetcher.h"
 #include "app/core/media/outbox_files.h"
@@ -537,8 +538,8 @@ QCoro::Task<bool> hkPunchesFirst(std::shared_ptr<Shared> d, quint64 build, HkOwn
       pobi::ProviderContainer& c = liveContainer(d->core);
       c.invalidate(pendingPunchesProvider);
       c.invalidate(droppedPunchesProvider);
-      c.invalidate(activeShiftProvider);
-      c.invalidate(todayShiftsProvider);
+      // The flushed punches wrote the member's shifts.
+      written(QStringLiteral("shifts"), c);
     } catch (...) {
     }
   }
@@ -592,7 +593,7 @@ void hkInvalidateAfterSending(std::weak_ptr<pobi::ContainerCore> core, bool line
   try {
     pobi::ProviderContainer& c = liveContainer(core);
     if (linesOrProgress) {
-      invalidateHousekeepingIn(c);
+      invalidateHousekeepingOn(c);
       return;
     }
     for (const QString& flat : photoFlats) c.invalidate(flatProofsProvider(flat));

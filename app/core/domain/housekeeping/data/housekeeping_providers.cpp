@@ -7,11 +7,11 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/data/read_now.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/housekeeping/data/hk_outbox.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/session/app_providers.h"
 
@@ -257,7 +257,6 @@ namespace {
 template <typename Target>
 void housekeepingGroup(Target& target) {
   target.invalidate(dayAssignmentsProvider);
-  target.invalidate(homeDayCountsProvider);
   target.invalidate(monthSummariesProvider);
   target.invalidate(myDayProvider);
   target.invalidate(checklistProvider);
@@ -270,7 +269,6 @@ void housekeepingGroup(Target& target) {
 template <typename Target>
 void roundsGroup(Target& target) {
   target.invalidate(dayAssignmentsProvider);
-  target.invalidate(homeDayCountsProvider);
   target.invalidate(monthSummariesProvider);
   target.invalidate(myDayProvider);
 }
@@ -310,11 +308,14 @@ void suppliesGroup(Target& target) {
 
 void invalidateHousekeepingIn(pobi::Ref& ref) { housekeepingGroup(ref); }
 void invalidateHousekeepingIn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
-void invalidateHousekeepingOn(pobi::ProviderContainer& container) { housekeepingGroup(container); }
+void invalidateHousekeepingOn(pobi::ProviderContainer& container) {
+  housekeepingGroup(container);
+  written(QStringLiteral("assignment_flats"), container);
+}
 
 void invalidateHousekeepingFrom(const QWidget* element) {
   if (!element) return;
-  housekeepingGroup(ProvidersOf::providers(element));
+  invalidateHousekeepingOn(ProvidersOf::providers(element));
 }
 
 void invalidateRoundsIn(pobi::Ref& ref) { roundsGroup(ref); }

@@ -156,15 +156,16 @@ inline const pobi::FutureProvider<LinenByOwner> buildingLinenProvider{QStringLit
 inline const pobi::FutureProviderFamily<LinenPlan, LinenPlanKey> linenPlanProvider{
     QStringLiteral("linenPlanProvider"), readLinenPlan, pobi::Lifetime::autoDispose};
 
-// Invalidation groups. The housekeeping group renews the rounds, day counts, checklists, flats,
-// proofs, linen plan and building linen; "In" runs inside providers and the live watchdog (on a
-// provider reference or on the watchdog's container), "From" from a screen (nothing once it is gone),
-// "On" on a container.
+// Invalidation groups. The housekeeping group renews the rounds, checklists, flats, proofs, linen
+// plan and building linen; "In" runs inside providers and the live watchdog (on a provider reference
+// or on the watchdog's container). "On" (on a container) and "From" (from a screen, nothing once it
+// is gone) follow a local write of a round's place: they also announce "assignment_flats", so the
+// readers of other features are rebuilt too.
 void invalidateHousekeepingIn(pobi::Ref& ref);
 void invalidateHousekeepingIn(pobi::ProviderContainer& container);
 void invalidateHousekeepingFrom(const QWidget* element);
 void invalidateHousekeepingOn(pobi::ProviderContainer& container);
-// The rounds and the day counts.
+// The rounds.
 void invalidateRoundsIn(pobi::Ref& ref);
 void invalidateRoundsIn(pobi::ProviderContainer& container);
 // Today's rounds (every day's while today is not known), the member's day and the checklists.

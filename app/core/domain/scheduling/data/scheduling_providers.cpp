@@ -149,6 +149,7 @@ namespace {
 // A nudge of a missed clock-in changes what the schedule shows.
 const bool kSchedulingLive = LiveInvalidations::instance().add(QStringLiteral("invalidateSchedulingCaches"),
                                                                scheduling_providers::invalidateSchedulingCaches);
+const bool kWeekWritten = LiveInvalidations::instance().add(weekScheduleProvider);
 
 // One member's schedule is not the next one's.
 const bool kSchedulingReset = OrgScopedCaches::instance().add(

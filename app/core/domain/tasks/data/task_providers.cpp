@@ -4,7 +4,6 @@
 #include "app/core/data/keep_for.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/data/row_cache.h"
-#include "app/core/domain/admin/data/get_started_data.h"
 #include "app/core/domain/tasks/data/archived_tasks.h"
 #include "app/core/domain/tasks/logic/mandatory_block.h"
 #include "app/core/domain/timeclock/clock_door_hooks.h"
@@ -110,7 +109,6 @@ void invalidateTasksIn(pobi::ProviderContainer& c) {
   c.invalidate(orgTasksProvider);
   c.invalidate(tasksCreatedByMeProvider);
   c.invalidate(recurrencesProvider);
-  c.invalidate(orgHasAnyTaskProvider);
   c.invalidate(archivedTasksProvider);
 }
 

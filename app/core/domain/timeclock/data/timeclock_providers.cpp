@@ -4,6 +4,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 #include "app/core/live/live_invalidations.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/money/money.h"
 #include "app/core/net/network_health.h"
 #include "app/core/orgs/org_settings.h"
@@ -318,8 +319,8 @@ void invalidateClocks(Target& target) {
   target.invalidate(droppedPunchesProvider);
   target.invalidate(todayShiftsProvider);
   target.invalidate(orgTodayShiftsProvider);
-  target.invalidate(dayWorkPausesProvider);
-  target.invalidate(workPausesProvider);
+  // A clock in, out or pause writes the member's pauses too.
+  written(QStringLiteral("work_pauses"), target);
 }
 
 // The members are part of the roster the live feed refreshes when people change.

@@ -1,6 +1,7 @@
 #include "app/core/widgets/housekeeping/widgets/check_clean.h"
 
 #include "app/core/domain/ratings/data/ratings_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/ratings/star_row.h"
 
 #include "app/core/auth/auth_providers.h"
@@ -380,7 +381,7 @@ QCoro::Task<bool> submit(QPointer<QWidget> context, pobi::ProviderContainer& pro
     try {
       auto rating = ratings.rate(RateTarget{.assignmentFlatId = flat.id}, flat.orgId, choice.stars, std::nullopt);
       co_await std::move(rating);
-      invalidateRatingsOf(providers);
+      written(QStringLiteral("work_ratings"), providers);
     } catch (...) {
       if (context) AppFeedback::error(context, t.hkProofUploadFailed(failureReason(t, std::current_exception())));
     }

@@ -14,6 +14,7 @@
 #include "app/core/widgets/housekeeping/widgets/status_chips.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
@@ -842,9 +843,9 @@ QCoro::Task<bool> AdminDayBuilderScreen::run(std::function<QCoro::Task<void>()> 
   }
   if (!error) {
     c->invalidate(dayAssignmentsProvider(day));
-    c->invalidate(homeDayCountsProvider);
+    written(QStringLiteral("assignment_flats"), *c);
     // A removed round or place takes its ratings with it.
-    if (removes) invalidateRatingsOf(*c);
+    if (removes) written(QStringLiteral("work_ratings"), *c);
     if (self) self->setBusy(false);
     co_return true;
   }
@@ -1164,8 +1165,8 @@ QCoro::Task<void> AdminDayBuilderScreen::duplicateYesterday() {
   }
   if (!error) {
     c->invalidate(dayAssignmentsProvider(day));
-    c->invalidate(flatDayStatusesProvider(day));
-    c->invalidate(homeDayCountsProvider);
+    written(QStringLiteral("daily_assignments"), *c);
+    written(QStringLiteral("flat_day_status"), *c);
     if (!self) co_return;
     if (copy.leftOut >= 1) AppFeedback::info(this, t.dayCopiedLeftOut(copy.copied, copy.leftOut));
     else if (copy.copied > 0) AppFeedback::success(this, t.dayCopiedFlats(copy.copied));
@@ -1236,7 +1237,7 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
       });
   if (!co_await std::move(writing)) co_return;
   c->invalidate(dayAssignmentsProvider(day));
-  c->invalidate(homeDayCountsProvider);
+  written(QStringLiteral("assignment_flats"), *c);
   auto fresh = awaitFreshRead(c, dayAssignmentsProvider(day));
   co_await std::move(fresh);
   if (!self) co_return;
@@ -1274,7 +1275,7 @@ QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
         readyWriteFailed(error, &AppLocalizations::listStatusSaveFailed);
       });
   if (!co_await std::move(writing)) co_return;
-  c->invalidate(flatDayStatusesProvider(day));
+  written(QStringLiteral("flat_day_status"), *c);
   auto fresh = awaitFreshRead(c, flatDayStatusesProvider(day));
   co_await std::move(fresh);
   if (!self) co_return;
@@ -1308,8 +1309,7 @@ QCoro::Task<void> AdminDayBuilderScreen::removeReady(ReadyFlat pair) {
         readyWriteFailed(error, &AppLocalizations::listClearFailed);
       });
   if (!co_await std::move(writing)) co_return;
-  c->invalidate(flatDayStatusesProvider(day));
-  c->invalidate(homeDayCountsProvider);
+  written(QStringLiteral("flat_day_status"), *c);
   auto fresh = awaitFreshRead(c, flatDayStatusesProvider(day));
   co_await std::move(fresh);
   if (!self) co_return;

@@ -1,6 +1,7 @@
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 
 #include "app/core/domain/housekeeping/logic/attention_task.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/widgets/ratings/rate_line.h"
 #include "app/core/domain/tasks/data/task_providers.h"
@@ -1063,7 +1064,7 @@ QCoro::Task<void> FlatChecklistScreen::makeTask(bool fromCheck) {
   const TaskPrefill prefill = fromCheck ? checkRemarksPrefill(t, af_) : attentionPrefill(t, af_, lines_, noteShown_);
   auto awaiting = showTaskEditorSheet(this, TaskEditorAsk{.prefill = prefill});
   const std::optional<bool> saved = co_await std::move(awaiting);
-  if (self && saved.value_or(false)) invalidateTasksFrom(self);
+  if (self && saved.value_or(false)) written(QStringLiteral("tasks"), providers_);
 }
 
 QCoro::Task<void> FlatChecklistScreen::createJob(bool fromCheck) {

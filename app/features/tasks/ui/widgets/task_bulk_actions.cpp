@@ -2,6 +2,7 @@
 
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> runWrites(QWidget* screen, pobi::ProviderContainer& providers,
     }
   };
   const BulkOutcome outcome = co_await writeEach(ids, write);
-  invalidateTasksIn(providers);
+  written(QStringLiteral("tasks"), providers);
   if (shown) toast(shown, bulkReport(AppLocalizations::of(shown), kind, outcome));
 }
 
@@ -124,8 +125,8 @@ QCoro::Task<void> bulkDelete(QWidget* screen, pobi::ProviderContainer& providers
     co_await repo->remove(id);
   };
   const BulkOutcome outcome = co_await writeEach(ids, remove);
-  invalidateTasksIn(providers);
-  if (outcome.done > 0) invalidateRatingsIn(providers);
+  written(QStringLiteral("tasks"), providers);
+  if (outcome.done > 0) written(QStringLiteral("work_ratings"), providers);
   if (shown) toast(shown, bulkReport(AppLocalizations::of(shown), BulkKind::remove, outcome), LumoGlyph::trashBin);
 }
 
