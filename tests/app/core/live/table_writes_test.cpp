@@ -14,6 +14,7 @@
 #include "app/core/domain/timesheets/data/pay_overview_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/live/table_writes.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/orgs/org_owners.h"
 #include "app/core/pauses/work_pause.h"
 
