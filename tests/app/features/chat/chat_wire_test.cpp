@@ -65,6 +65,41 @@ TEST(ChatBadges, TotalsFollowTheListRowsAndItsRefreshes) {
   }
 }
 
+// The list read's delivery mark goes out while the read's session lasts, never after it ended.
+TEST(ChatDelivery, AListReadThatOutlivesItsSessionMarksNothing) {
+  for (const bool ended : {false, true}) {
+    auto http = std::make_shared<pobitest::FakeTransport>();
+    http->yieldFirst = true;
+    bool answered = false;
+    http->handler = [&answered](const pobi::HttpRequest& r) {
+      if (r.url.path().endsWith(QLatin1String("chat_channel_summary")) && (answered = true))
+        return pobitest::jsonResponse(200, QJsonDocument(QJsonArray{QJsonObject{{"channel_id", "c1"}, {"org_id", "o1"}, {"kind", "group"}, {"unread", 2}}}).toJson());
+      return pobitest::jsonResponse(200, "null");
+    };
+    pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
+    auto container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {supabaseClientProvider.overrideWith([&client](pobi::Ref&) { return &client; }),
+                      rowCacheProvider.overrideWith([](pobi::Ref&) { return std::optional<RowCache>(); })}});
+    auto read = container->future(channelSummariesProvider);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return !http->requests.empty(); }, 5'000));
+    if (ended) container.reset();
+    const auto marks = [&] {
+      return std::count_if(http->requests.begin(), http->requests.end(), [](const pobi::HttpRequest& r) {
+        return r.url.path().endsWith(QLatin1String("mark_chat_delivered"));
+      });
+    };
+    if (!ended) {
+      EXPECT_EQ(pobitest::run(std::move(read)).size(), 1);
+      EXPECT_TRUE(pobitest::waitUntil([&] { return marks() == 1; }, 5'000));
+    } else {
+      // The answer resumes the read at once; a mark would be sent before the next turn.
+      ASSERT_TRUE(pobitest::waitUntil([&] { return answered; }, 5'000));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(marks(), 0);
+    }
+  }
+}
+
 TEST(ChatBadges, TitlesOfListRows) {
   const auto en = lookupAppLocalizations(L10nLocale(QStringLiteral("en")));
   const ProfilesById profiles(QList<Profile>{

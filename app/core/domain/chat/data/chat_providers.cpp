@@ -46,6 +46,8 @@ std::shared_ptr<const ChatRepository> makeChatRepository(pobi::Ref& ref) {
 QCoro::Task<QList<ChannelSummary>> readChannelSummaries(pobi::Ref& ref) {
   const auto repo = ref.watch(chatRepositoryProvider);
   QList<ChannelSummary> rows = co_await repo->summaries();
+  // A read that outlived its session tells nothing: the repository's client may be gone with it.
+  if (!ref.mounted()) co_return rows;
   if (std::any_of(rows.begin(), rows.end(), [](const ChannelSummary& s) { return s.unread > 0; }))
     markDeliveredQuietly(repo);
   co_return rows;
