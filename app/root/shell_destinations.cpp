@@ -2,6 +2,7 @@
 
 #include "app/core/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/admin/ui/admin_home_screen.h"
 #include "app/features/assistant/ui/assistant_screen.h"
 #include "app/features/chat/ui/chat_home_screen.h"
 #include "app/features/day_list/ui/day_list_screen.h"
@@ -31,7 +32,6 @@
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
-#include "app/root/shells/admin_home_screen.h"
 #include "app/root/shells/admin_more_screen.h"
 
 namespace app {

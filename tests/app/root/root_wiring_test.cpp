@@ -14,6 +14,24 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/support/support_codes.h"
 #include "app/core/ui/fields/phone_number_field.h"
+#include "app/features/admin/ui/admin_links.h"
+#include "app/features/assistant/ui/assistant_links.h"
+#include "app/features/auth/ui/auth_links.h"
+#include "app/features/day_list/ui/day_list_links.h"
+#include "app/features/housekeeping/ui/board_links.h"
+#include "app/features/housekeeping/ui/housekeeping_links.h"
+#include "app/features/maintenance/ui/maintenance_links.h"
+#include "app/features/people/ui/people_links.h"
+#include "app/features/place_history/ui/place_history_links.h"
+#include "app/features/pride/ui/pride_links.h"
+#include "app/features/ratings/ui/ratings_links.h"
+#include "app/features/reports/ui/report_links.h"
+#include "app/features/settings/ui/settings_links.h"
+#include "app/features/stock/ui/stock_links.h"
+#include "app/features/tasks/ui/task_links.h"
+#include "app/features/timeclock/ui/timeclock_links.h"
+#include "app/features/timesheets/ui/timesheet_links.h"
+#include "app/features/tracking/ui/tracking_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -196,4 +214,53 @@ TEST(FeatureHooks, CoreViewsReachTheFeaturesBehindThem) {
   EXPECT_TRUE(static_cast<bool>(app::countryPicker()));
   EXPECT_TRUE(static_cast<bool>(app::AccountParts::instance().mayLogOut));
   EXPECT_TRUE(static_cast<bool>(app::AccountParts::instance().editTitle));
+}
+
+// A feature opens another feature's screen only through its hook; one the composition left empty
+// would make its link do nothing.
+TEST(FeatureHooks, EveryScreenLinkIsFilledOnceTheLibraryLoads) {
+  const std::vector<std::pair<const char*, bool>> links{
+      {"dayBuilderOpener", bool(app::dayBuilderOpener())},
+      {"inviteSheetOpener", bool(app::inviteSheetOpener())},
+      {"flatRecordsOpener", bool(app::flatRecordsOpener())},
+      {"locationPermissionScreenMaker", bool(app::locationPermissionScreenMaker())},
+      {"dayListFlatScreenMaker", bool(app::dayListFlatScreenMaker())},
+      {"dayReportOpener", bool(app::dayReportOpener())},
+      {"boardJobScreenMaker", bool(app::boardJobScreenMaker())},
+      {"maintenanceDayScreenMaker", bool(app::maintenanceDayScreenMaker())},
+      {"placeHistoryOpener", bool(app::placeHistoryOpener())},
+      {"flatGuideOpener", bool(app::flatGuideOpener())},
+      {"jobToTasksMover", bool(app::jobToTasksMover())},
+      {"myMonthsOpener", bool(app::myMonthsOpener())},
+      {"personRatingsOpener", bool(app::personRatingsOpener())},
+      {"workerTimesheetOpener", bool(app::workerTimesheetOpener())},
+      {"profileRouteOpener", bool(app::profileRouteOpener())},
+      {"personChatOpener", bool(app::personChatOpener())},
+      {"flatVisitScreenMaker", bool(app::flatVisitScreenMaker())},
+      {"jobVisitScreenMaker", bool(app::jobVisitScreenMaker())},
+      {"performanceMonthsMaker", bool(app::performanceMonthsMaker())},
+      {"ratedFlatScreenMaker", bool(app::ratedFlatScreenMaker())},
+      {"ratedJobScreenMaker", bool(app::ratedJobScreenMaker())},
+      {"ratedTaskScreenMaker", bool(app::ratedTaskScreenMaker())},
+      {"reportFlatScreenMaker", bool(app::reportFlatScreenMaker())},
+      {"reportJobScreenMaker", bool(app::reportJobScreenMaker())},
+      {"reportTaskScreenMaker", bool(app::reportTaskScreenMaker())},
+      {"reportFlatLinenScreenMaker", bool(app::reportFlatLinenScreenMaker())},
+      {"reportAssistantScreenMaker", bool(app::reportAssistantScreenMaker())},
+      {"orgGuideOpener", bool(app::orgGuideOpener())},
+      {"flatsSetupScreenMaker", bool(app::flatsSetupScreenMaker())},
+      {"flatEditorOpener", bool(app::flatEditorOpener())},
+      {"buildingLinenScreenMaker", bool(app::buildingLinenScreenMaker())},
+      {"taskToMaintenanceMover", bool(app::taskToMaintenanceMover())},
+      {"announcementsOpener", bool(app::announcementsOpener())},
+      {"announcementComposer", bool(app::announcementComposer())},
+      {"clockDayRouteOpener", bool(app::clockDayRouteOpener())},
+      {"liveMapScreenMaker", bool(app::liveMapScreenMaker())},
+      {"timeChangeRequestOpener", bool(app::timeChangeRequestOpener())},
+      {"myRouteOpener", bool(app::myRouteOpener())},
+      {"clockDayOpener", bool(app::clockDayOpener())},
+      {"dayBoardScreenMaker", bool(app::dayBoardScreenMaker())},
+      {"ownTimesheetScreenMaker", bool(app::ownTimesheetScreenMaker())},
+  };
+  for (const auto& [name, filled] : links) EXPECT_TRUE(filled) << name;
 }

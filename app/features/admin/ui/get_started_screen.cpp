@@ -21,8 +21,7 @@
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
-#include "app/features/people/ui/invite_sheet.h"
+#include "app/features/admin/ui/admin_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/desktop.h"
@@ -142,15 +141,15 @@ std::function<void()> startStepOpener(QWidget* view, pobi::ProviderContainer& co
     case StartStep::invite:
       return [self, c] {
         auto run = [](QPointer<QWidget> v, pobi::ProviderContainer* c) -> QCoro::Task<void> {
-          if (!v) co_return;
-          (void)co_await showInviteSheet(v, *c);
+          if (!v || !inviteSheetOpener()) co_return;
+          (void)co_await inviteSheetOpener()(v, *c);
           c->invalidate(orgProfilesProvider);
         };
         (void)run(self, c);
       };
     case StartStep::planDay:
       return [self, tomorrow] {
-        if (self) (void)pushDayBuilder(self, tomorrow);
+        if (self && dayBuilderOpener()) (void)dayBuilderOpener()(self, tomorrow);
       };
     case StartStep::places: break;
   }

@@ -9,7 +9,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/prompts/language_sheet.h"
-#include "app/features/timeclock/ui/location_permission_screen.h"
+#include "app/features/auth/ui/auth_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/microtask.h"
 #include "platform/ui/navigator.h"
@@ -304,9 +304,9 @@ QCoro::Task<void> TwoQuickThingsScreen::allowLocation() {
     locBusy_ = true;
     refresh();
     bool goOn = true;
-    if (!disclosure.seen()) {
+    if (!disclosure.seen() && locationPermissionScreenMaker()) {
       pobi::Navigator* nav = pobi::Navigator::of(this, true);
-      auto* explain = new LocationPermissionScreen(container_, LocationDisclosureMode::beforeRequest);
+      QWidget* explain = locationPermissionScreenMaker()(container_, LocationDisclosureMode::beforeRequest);
       const QString name = QStringLiteral("location-permission");
       const pobi::RouteResult answer = co_await nav->pushPage(explain, name);
       goOn = answer && answer->toBool();

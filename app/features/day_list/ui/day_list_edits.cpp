@@ -26,9 +26,9 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/util/uuid.h"
+#include "app/features/day_list/ui/day_list_links.h"
 #include "app/features/day_list/ui/status_sheet.h"
 #include "app/features/day_list/ui/widgets/assign_sheet.h"
-#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/l10n/app_localizations.h"
 
 namespace app {
@@ -696,9 +696,9 @@ QCoro::Task<void> DayListEdits::check(DayListRow row, QDate day) {
 }
 
 QCoro::Task<void> DayListEdits::openRound(DayListAssignee assignee, QDate day) {
-  if (assignee.recordId == kPendingRecord || !screen_) co_return;
+  if (assignee.recordId == kPendingRecord || !screen_ || !dayListFlatScreenMaker()) co_return;
   QPointer<DayListEdits> self(this);
-  auto awaiting46 = pushPage(screen_, new AssignmentFlatScreen(providers_, assignee.recordId), uiTexts(screen_).tileList());
+  auto awaiting46 = pushPage(screen_, dayListFlatScreenMaker()(providers_, assignee.recordId), uiTexts(screen_).tileList());
   (void)co_await std::move(awaiting46);
   if (self) providers_.invalidate(dayAssignmentsProvider(day));
 }

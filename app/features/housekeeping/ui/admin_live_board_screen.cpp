@@ -48,8 +48,6 @@
 #include "app/features/housekeeping/logic/board_search.h"
 #include "app/features/housekeeping/ui/day_builder_link.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
-#include "app/features/maintenance/ui/maintenance_day_screen.h"
-#include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -1121,7 +1119,7 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
     [[maybe_unused]] auto run = showPausesSheet(this, providers_, f.id, viewerZoneOf(viewer));
   };
   openJob_ = [this](const MaintenanceJob& j) {
-    (void)pushPage(this, new MaintenanceJobScreen(providers_, j.id), j.placeName(uiTexts(this)));
+    if (boardJobScreenMaker()) (void)pushPage(this, boardJobScreenMaker()(providers_, j.id), j.placeName(uiTexts(this)));
   };
 
   scroll_ = new QScrollArea;
@@ -2022,7 +2020,8 @@ QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
   const std::optional<PlanDayKind> kind = co_await std::move(asking);
   if (!self || !kind) co_return;
   if (*kind == PlanDayKind::cleaning) openDayBuilderFor(this, day);
-  else (void)pushPage(this, new MaintenanceDayScreen(providers_, day), uiTexts(this).tileMaintenance());
+  else if (maintenanceDayScreenMaker())
+    (void)pushPage(this, maintenanceDayScreenMaker()(providers_, day), uiTexts(this).tileMaintenance());
 }
 
 QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {

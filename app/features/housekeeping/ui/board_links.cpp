@@ -7,4 +7,14 @@ DayReportOpener& dayReportOpener() {
   return opener;
 }
 
+BoardJobScreenMaker& boardJobScreenMaker() {
+  static BoardJobScreenMaker maker;
+  return maker;
+}
+
+MaintenanceDayScreenMaker& maintenanceDayScreenMaker() {
+  static MaintenanceDayScreenMaker maker;
+  return maker;
+}
+
 }  // namespace app

@@ -47,7 +47,7 @@
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/maintenance/logic/job_attention_task.h"
-#include "app/features/work_moves/ui/work_move_actions.h"
+#include "app/features/maintenance/ui/maintenance_links.h"
 #include <QLocale>
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -1142,7 +1142,8 @@ QCoro::Task<void> MaintenanceJobScreen::toTasksFlow() {
     self->moving_ = on;
     if (self->content_) self->content_->setEnabled(!on);
   };
-  const bool moved = co_await moveJobToTasks(this, providers_, *job_, busy);
+  if (!jobToTasksMover()) co_return;
+  const bool moved = co_await jobToTasksMover()(this, providers_, *job_, busy);
   if (moved && self) AppFeedback::afterLeaving(self, t.movedToTasks(), LumoGlyph::tasks);
 }
 

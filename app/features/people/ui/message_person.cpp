@@ -7,7 +7,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
-#include "app/features/chat/ui/open_chat.h"
+#include "app/features/people/ui/people_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 
@@ -78,8 +78,8 @@ QCoro::Task<void> messagePerson(QWidget* context, pobi::ProviderContainer& conta
     const std::optional<QString> chatId = co_await std::move(asking);
     if (!chatId) co_return;
     written(QStringLiteral("chat_channels"), *c);
-    if (!view) co_return;
-    auto opening = openChat(view, *chatId);
+    if (!view || !personChatOpener()) co_return;
+    auto opening = personChatOpener()(view, *chatId);
     co_await std::move(opening);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();

@@ -31,14 +31,11 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
+#include "app/features/people/ui/people_links.h"
 #include "app/features/people/ui/person_actions.h"
 #include "app/features/people/ui/person_editor_sheet.h"
-#include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/profile_pride_cards.h"
 #include "app/features/ratings/ui/member_ratings_card.h"
-#include "app/features/ratings/ui/person_ratings_screen.h"
-#include "app/features/timesheets/ui/worker_timesheet_screen.h"
-#include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 #include "platform/ui/desktop.h"
@@ -244,7 +241,7 @@ void PersonProfileScreen::render() {
                                                         const auto today = container_.read(orgTodayProvider);
                                                         const QDate day =
                                                             today.hasValue() ? today.value() : QDate::currentDate();
-                                                        (void)openWorkerRoute(this, id, name, day);
+                                                        if (profileRouteOpener()) (void)profileRouteOpener()(this, id, name, day);
                                                       },
                                                   .key = QStringLiteral("profile-day-route")})};
     add(new FrameListCard({.rows = routeRows}));
@@ -336,21 +333,21 @@ void PersonProfileScreen::render() {
     std::vector<QWidget*> hoursRows{new FrameMenuRow({.glyph = LumoGlyph::clock,
                                                       .title = t.profilePayRowTitle(),
                                                       .subtitle = t.profileHoursAndPaySub(),
-                                                      .onTap = [self, m] { if (self) openWorkerTimesheet(self, m); },
+                                                      .onTap = [self, m] { if (self && workerTimesheetOpener()) workerTimesheetOpener()(self, m); },
                                                       .key = QStringLiteral("profile-hours")})};
     col->addWidget(new FrameListCard({.rows = hoursRows}));
   }
   if (self_ && prideIsOn(*watch_)) {
     std::vector<QWidget*> monthRows{new FrameMenuRow({.glyph = LumoGlyph::calendar,
                                                       .title = t.prideMyMonths(),
-                                                      .onTap = [self] { if (self) openMyMonths(self, self->container_); },
+                                                      .onTap = [self] { if (self && myMonthsOpener()) myMonthsOpener()(self, self->container_); },
                                                       .key = QStringLiteral("profile-my-months")})};
     col->addWidget(new FrameListCard({.rows = monthRows}));
   }
   {
     auto* ratings = new MemberRatingsCard(container_, m.id(), m.isOwner(), {});
     const QString id = m.id();
-    ratings->setSeeAll([self, id] { if (self) openPersonRatings(self, self->container_, id); });
+    ratings->setSeeAll([self, id] { if (self && personRatingsOpener()) personRatingsOpener()(self, self->container_, id); });
     col->addWidget(ratings);
   }
   if (details) {

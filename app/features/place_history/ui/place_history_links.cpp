@@ -2,8 +2,13 @@
 
 namespace app {
 
-FlatVisitScreenMaker& flatVisitScreenMaker() {
-  static FlatVisitScreenMaker maker;
+PlaceVisitScreenMaker& flatVisitScreenMaker() {
+  static PlaceVisitScreenMaker maker;
+  return maker;
+}
+
+PlaceVisitScreenMaker& jobVisitScreenMaker() {
+  static PlaceVisitScreenMaker maker;
   return maker;
 }
 

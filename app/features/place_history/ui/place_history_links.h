@@ -1,6 +1,7 @@
 #pragma once
-// A cleaned flat's visit opens housekeeping's screen of it; housekeeping stands above this feature, so
-// the app's composition puts the maker here when the library loads.
+// A visit opens the screen of its work: a cleaned flat housekeeping's screen of it (housekeeping stands
+// above this feature), a job maintenance's. The app's composition puts the makers here when the library
+// loads.
 
 #include <QString>
 #include <QWidget>
@@ -13,7 +14,10 @@ class ProviderContainer;
 
 namespace app {
 
-using FlatVisitScreenMaker = std::function<QWidget*(pobi::ProviderContainer& providers, const QString& assignmentFlatId)>;
-FlatVisitScreenMaker& flatVisitScreenMaker();
+using PlaceVisitScreenMaker = std::function<QWidget*(pobi::ProviderContainer& providers, const QString& visitId)>;
+// A cleaned flat's visit, by its assignment's id.
+PlaceVisitScreenMaker& flatVisitScreenMaker();
+// A maintenance job's visit, by the job's id.
+PlaceVisitScreenMaker& jobVisitScreenMaker();
 
 }  // namespace app

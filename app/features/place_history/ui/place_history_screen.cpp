@@ -22,7 +22,6 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/place_history/ui/place_history_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -226,9 +225,8 @@ QCoro::Task<void> PlaceHistoryScreen::open(PlaceVisit visit) {
   QPointer<PlaceHistoryScreen> self(this);
   const PlaceHistoryKey remembered = key();
   pobi::ProviderContainer* c = &providers_;
-  QWidget* screen = visit.kind == PlaceVisitKind::job ? static_cast<QWidget*>(new MaintenanceJobScreen(*c, visit.id))
-                    : flatVisitScreenMaker()                ? flatVisitScreenMaker()(*c, visit.id)
-                                                            : nullptr;
+  const PlaceVisitScreenMaker& maker = visit.kind == PlaceVisitKind::job ? jobVisitScreenMaker() : flatVisitScreenMaker();
+  QWidget* screen = maker ? maker(*c, visit.id) : nullptr;
   if (!screen) {
     opening_ = false;
     co_return;

@@ -18,9 +18,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/workday/signature_line.h"
-#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
-#include "app/features/maintenance/ui/maintenance_job_screen.h"
-#include "app/features/tasks/ui/task_detail_screen.h"
+#include "app/features/ratings/ui/ratings_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -285,16 +283,12 @@ QWidget* PersonRatingsScreen::ratingRow(const WorkRating& r, bool adminView) {
 
   std::function<QWidget*()> target;
   pobi::ProviderContainer* c = &container_;
-  if (r.assignmentFlatId) {
-    const QString id = *r.assignmentFlatId;
-    target = [c, id] { return static_cast<QWidget*>(new AssignmentFlatScreen(*c, id)); };
-  } else if (r.maintenanceJobId) {
-    const QString id = *r.maintenanceJobId;
-    target = [c, id] { return static_cast<QWidget*>(new MaintenanceJobScreen(*c, id)); };
-  } else if (r.taskId) {
-    const QString id = *r.taskId;
-    target = [c, id] { return static_cast<QWidget*>(new TaskDetailScreen(*c, id)); };
-  }
+  const auto rated = [&](const RatedWorkScreenMaker& maker, const QString& id) {
+    if (maker) target = [c, maker, id] { return maker(*c, id); };
+  };
+  if (r.assignmentFlatId) rated(ratedFlatScreenMaker(), *r.assignmentFlatId);
+  else if (r.maintenanceJobId) rated(ratedJobScreenMaker(), *r.maintenanceJobId);
+  else if (r.taskId) rated(ratedTaskScreenMaker(), *r.taskId);
   if (!target) {
     row->setObjectName(QStringLiteral("rating-") + r.id);
     return row;

@@ -25,13 +25,9 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/ui/assistant_screen.h"
-#include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
-#include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/reports/data/day_report_providers.h"
+#include "app/features/reports/ui/report_links.h"
 #include "app/features/reports/ui/report_pieces.h"
-#include "app/features/tasks/ui/task_detail_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -98,6 +94,12 @@ class BarBox : public QWidget {
 QString nameOf(const ProfilesById& profiles, const QString& id) {
   const Profile* p = profiles.find(id);
   return p && p->name() ? *p->name() : QString();
+}
+
+// A screen of a feature below, made through its hook; none when the hook is not filled.
+template <class Maker, class Arg>
+QWidget* madeBy(const Maker& maker, pobi::ProviderContainer& c, const Arg& arg) {
+  return maker ? maker(c, arg) : nullptr;
 }
 
 QString minutesLabel(const AppLocalizations& t, int minutes) {
@@ -300,8 +302,8 @@ QWidget* DayReportScreen::summariseButton(const AppLocalizations& t) {
   QPointer<DayReportScreen> self(this);
   press->setOnTap([self] {
     pobi::Navigator* nav = self ? pobi::Navigator::maybeOf(self, true) : nullptr;
-    if (!nav) return;
-    auto* assistant = new AssistantScreen(self->container_, {.reportContext = ReportContext{self->day_}});
+    if (!nav || !reportAssistantScreenMaker()) return;
+    QWidget* assistant = reportAssistantScreenMaker()(self->container_, self->day_);
     (void)nav->pushPage(assistant, QStringLiteral("assistant"));
   });
   return press;
@@ -364,7 +366,9 @@ QWidget* DayReportScreen::body(const DayReport& r) {
   auto push = [self](std::function<QWidget*()> make) {
     return [self, make] {
       if (!self) return;
-      if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(make());
+      QWidget* page = make();
+      if (!page) return;
+      if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(page);
     };
   };
   auto flatRow = [&](const QString& section, const AssignmentFlat& f, QList<QWidget*> below,
@@ -376,13 +380,13 @@ QWidget* DayReportScreen::body(const DayReport& r) {
                             : new ReportOccupancyChip(OccupancyX::label(f.occupancy, t));
     const QString id = f.id;
     return reportRow(QStringLiteral("report-%1-flat-%2").arg(section, id), f.placeName(t), below, trailing,
-                     push([c, id] { return static_cast<QWidget*>(new AssignmentFlatScreen(*c, id)); }));
+                     push([c, id] { return madeBy(reportFlatScreenMaker(), *c, id); }));
   };
   auto jobRow = [&](const QString& section, const MaintenanceJob& j, std::optional<QString> extra, bool extraRed) {
     const QString id = j.id;
     return reportRow(QStringLiteral("report-%1-job-%2").arg(section, id), j.placeName(t),
                      {new ReportWho(t, j.handymanId ? std::optional(name(*j.handymanId)) : std::nullopt, extra, extraRed)},
-                     nullptr, push([c, id] { return static_cast<QWidget*>(new MaintenanceJobScreen(*c, id)); }));
+                     nullptr, push([c, id] { return madeBy(reportJobScreenMaker(), *c, id); }));
   };
   auto personRow = [&](const QString& id, const std::optional<QString>& meta, bool red) {
     QList<QWidget*> below;
@@ -396,7 +400,7 @@ QWidget* DayReportScreen::body(const DayReport& r) {
     return reportRow(QStringLiteral("report-task-") + id, task.title,
                      {text(overdue ? t.reportTasksOverdue() : t.reportTasksDueToday(), overdue ? 600 : 400, 13,
                            overdue ? AppTheme::colors().danger : AppTheme::colors().muted)},
-                     nullptr, push([c, id] { return static_cast<QWidget*>(new TaskDetailScreen(*c, id)); }));
+                     nullptr, push([c, id] { return madeBy(reportTaskScreenMaker(), *c, id); }));
   };
 
   auto section = [&](ReportCardOptions o) {
@@ -644,7 +648,7 @@ QWidget* DayReportScreen::body(const DayReport& r) {
                           gap.title,
                           {text(t.reportLinenNoRule(), 600, 13, AppTheme::colors().deepBrass)},
                           new ReportOccupancyChip(gap.occupancy),
-                          push([c, shown] { return static_cast<QWidget*>(new FlatLinenScreen(*c, shown)); }));
+                          push([c, shown] { return madeBy(reportFlatLinenScreenMaker(), *c, shown); }));
     }
     s.subtitle = t.reportBedsSub();
     s.limit = 1048576;

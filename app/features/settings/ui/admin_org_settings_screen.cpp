@@ -28,10 +28,10 @@
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/settings/data/delete_org.h"
 #include "app/features/settings/ui/delete_org_screen.h"
+#include "app/features/settings/ui/settings_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/desktop.h"
@@ -281,7 +281,8 @@ void AdminOrgSettingsScreen::rebuildBody() {
                                 .leading = new LumoIcon(LumoGlyph::book, 20, AppTheme::colors().deepBrass),
                                 .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
                                 .onTap = [self, c] {
-                                  if (self && c) (void)openGuide(self, *c, GuideArgs{.title = AppLocalizations::of(self).guideOrgTitle()});
+                                  if (self && c && orgGuideOpener())
+                                    (void)orgGuideOpener()(self, *c, AppLocalizations::of(self).guideOrgTitle());
                                 },
                                 .key = QStringLiteral("settings-org-guide")})}}));
     column_->addWidget(settingsCard());

@@ -21,10 +21,9 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/features/housekeeping/ui/screens/admin_flats_screen.h"
-#include "app/features/housekeeping/ui/screens/place_setup_screens.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/ui/stock_count_screen.h"
+#include "app/features/stock/ui/stock_links.h"
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 #include "app/features/stock/ui/widgets/stock_screen_parts.h"
 #include "app/l10n/app_localizations.h"
@@ -507,7 +506,8 @@ QCoro::Task<void> LinenPlanScreen::pickUnplaced(LinenShortage shortage) {
   if (!flats || !self) co_return;
   for (const Flat& f : *flats)
     if (f.id() == *picked) {
-      auto editing = editFlat(this, providers_, f);
+      if (!flatEditorOpener()) co_return;
+      auto editing = flatEditorOpener()(this, providers_, f);
       co_await std::move(editing);
       if (self) providers_.invalidate(linenPlanProvider);
       co_return;
@@ -526,7 +526,8 @@ QCoro::Task<void> LinenPlanScreen::openBuilding(QString buildingId) {
     if (!buildings || !self) co_return;
     for (const FlatOption& b : *buildings)
       if (b.id == buildingId) {
-        auto opening = pushPage(self, new BuildingLinenScreen(self->providers_, b), b.label);
+        if (!buildingLinenScreenMaker()) co_return;
+        auto opening = pushPage(self, buildingLinenScreenMaker()(self->providers_, b), b.label);
         co_await std::move(opening);
         if (self) self->providers_.invalidate(linenPlanProvider);
         co_return;
@@ -558,7 +559,8 @@ QCoro::Task<void> LinenPlanScreen::openStockCount(QString locationId) {
 
 QCoro::Task<void> LinenPlanScreen::openFlatsSetup() {
   QPointer<LinenPlanScreen> self(this);
-  auto opening = pushPage(this, new AdminFlatsScreen(providers_), QString());
+  if (!flatsSetupScreenMaker()) co_return;
+  auto opening = pushPage(this, flatsSetupScreenMaker()(providers_), QString());
   co_await std::move(opening);
   if (self) providers_.invalidate(linenPlanProvider);
 }

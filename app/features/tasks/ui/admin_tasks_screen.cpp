@@ -33,8 +33,8 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
-#include "app/features/announcements/ui/announcements_screen.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/tasks/ui/task_links.h"
 #include "app/features/tasks/ui/widgets/announcements_row.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
 #include "app/l10n/app_localizations.h"
@@ -266,8 +266,8 @@ QWidget* AdminTasksScreen::announcementsRow(const std::optional<Profile>& viewer
   };
   QPointer<AdminTasksScreen> self(this);
   auto* row = new AnnouncementsRow({.profile = viewer, .active = stamps(active), .unread = stamps(unread), .now = now},
-                                   [self] { if (self) (void)composeAnnouncement(self); },
-                                   [self] { if (self) (void)openAnnouncements(self); });
+                                   [self] { if (self && announcementComposer()) (void)announcementComposer()(self); },
+                                   [self] { if (self && announcementsOpener()) (void)announcementsOpener()(self); });
   auto* holder = new QWidget;
   auto* v = new QVBoxLayout(holder);
   // In line with the task cards below.

@@ -34,7 +34,7 @@
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/tasks/logic/task_headline.h"
-#include "app/features/work_moves/ui/work_move_actions.h"
+#include "app/features/tasks/ui/task_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
@@ -783,8 +783,9 @@ QCoro::Task<void> TaskDetailScreen::more() {
   const std::optional<QString> picked = co_await std::move(awaiting14);
   if (!self || !picked) co_return;
   if (*picked == QLatin1String("move")) {
+    if (!taskToMaintenanceMover()) co_return;
     // While the move finishes, the page takes no taps.
-    auto moving = moveTaskToMaintenance(this, providers_, task, [self](bool on) {
+    auto moving = taskToMaintenanceMover()(this, providers_, task, [self](bool on) {
       if (!self) return;
       self->content_->setEnabled(!on);
       self->foot_->setEnabled(!on);

@@ -22,10 +22,10 @@
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/ui/shift_ended_sheet.h"
+#include "app/features/timeclock/ui/timeclock_links.h"
 #include "app/features/timeclock/ui/widgets/clock_hero.h"
 #include "app/features/timeclock/ui/widgets/clock_out_guard.h"
 #include "app/features/timeclock/ui/widgets/clock_write_failures.h"
-#include "app/features/timesheets/ui/request_time_change_sheet.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
@@ -412,8 +412,8 @@ QCoro::Task<void> ActiveShiftScreen::endShift() {
     }
     auto showing = showShiftEndedSheet(this, c, *ended, waits, true);
     const std::optional<ShiftEndedAction> answer = co_await std::move(showing);
-    if (self && answer == ShiftEndedAction::edit) {
-      auto asking = openRequestTimeChangeSheet(this, c, *ended);
+    if (self && answer == ShiftEndedAction::edit && timeChangeRequestOpener()) {
+      auto asking = timeChangeRequestOpener()(this, c, *ended);
       (void)co_await std::move(asking);
     }
     refreshClocksIn(c);

@@ -25,14 +25,14 @@
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/shell_pages.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/features/timeclock/ui/clock_day_pieces.h"
+#include "app/features/timeclock/ui/timeclock_links.h"
 #include "app/features/timeclock/ui/widgets/my_clock_card.h"
 #include "app/features/timeclock/ui/widgets/punch_queue_notices.h"
-#include "app/features/tracking/ui/admin_day_route_screen.h"
-#include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/watch_scope.h"
@@ -342,7 +342,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
   const auto routeOf = [this, &members, &t](const Shift& s) {
     const QString id = s.workerId();
     const QString name = clockWorkerName(members, id, t);
-    return [this, id, name] { (void)openWorkerRoute(this, id, name, selected_); };
+    return [this, id, name] { if (clockDayRouteOpener()) (void)clockDayRouteOpener()(this, id, name, selected_); };
   };
 
   auto* box = new QWidget;
@@ -358,7 +358,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     }
   v->addWidget(new ClockSummaryCard(
       {int(day.running().size()), int(day.finished().size()), int(day.missed().size()), day.longShifts()},
-      {.map = [this] { (void)pushPage(this, new AdminLiveMapScreen(container_), uiTexts(this).moreMap()); },
+      {.map = [this] { if (liveMapScreenMaker()) (void)pushPage(this, liveMapScreenMaker()(container_), uiTexts(this).moreMap()); },
        .revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
        .revealMissed = [this] { reveal(QStringLiteral("clock-section-missed")); },
        .revealLong = [this, firstLong] { reveal(firstLong); }}));

@@ -15,11 +15,10 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/features/housekeeping/ui/admin_live_board_screen.h"
-#include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/tracking/data/day_route_providers.h"
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/map_layers.h"
+#include "app/features/tracking/ui/tracking_links.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
@@ -298,8 +297,8 @@ std::optional<PobiGlassAppBar::TitleTap> AdminDayRouteScreen::titleTap() {
 
 void AdminDayRouteScreen::openBoard() {
   const auto day = shownDay();
-  if (!day || !args_.workerId) return;
-  auto* screen = new AdminLiveBoardScreen(providers_, *day, *args_.workerId);
+  if (!day || !args_.workerId || !dayBoardScreenMaker()) return;
+  QWidget* screen = dayBoardScreenMaker()(providers_, *day, *args_.workerId);
   [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
 }
 
@@ -443,8 +442,8 @@ void AdminDayRouteScreen::render() {
         };
       } else {
         in.openOwnHours = [self, day] {
-          if (!self) return;
-          auto* screen = new WorkerOwnTimesheetScreen(self->providers_, day);
+          if (!self || !ownTimesheetScreenMaker()) return;
+          QWidget* screen = ownTimesheetScreenMaker()(self->providers_, day);
           [[maybe_unused]] auto pushing = pushPage(self, screen, uiTexts(self).workerTitleMyHours());
         };
       }

@@ -12,7 +12,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/text/styled_text.h"
-#include "app/root/shells/admin_home_screen.h"
+#include "app/features/admin/ui/admin_home_screen.h"
 #include "platform/prefs/prefs.h"
 #include <QTemporaryDir>
 #include "app/features/timesheets/ui/admin_time_requests_screen.h"

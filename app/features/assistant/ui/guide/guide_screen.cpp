@@ -27,7 +27,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/search_match.h"
-#include "app/features/place_history/ui/flat_records_screen.h"
+#include "app/features/assistant/ui/assistant_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/watch_scope.h"
@@ -245,7 +245,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
                                 .line = t.guideFlatRecordsLine(),
                                 .leading = new FrameGlyphWell(LumoGlyph::historyClock),
                                 .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
-                                .onTap = [me] { if (me) (void)openFlatRecords(me, me->providers_); },
+                                .onTap = [me] { if (me && flatRecordsOpener()) (void)flatRecordsOpener()(me, me->providers_); },
                                 .key = QStringLiteral("guide-flat-records")})}}));
   }
 

@@ -31,10 +31,9 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/closest_name.h"
 #include "app/core/util/failure_reason.h"
-#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/housekeeping/logic/flat_search.h"
+#include "app/features/housekeeping/ui/housekeeping_links.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
@@ -622,10 +621,12 @@ QCoro::Task<void> FlatsTab::menu(Flat flat) {
     auto opening = pushPage(this, new FlatLinenScreen(providers_, flat), flat.name());
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("history")) {
-    auto opening = openPlaceHistory(this, providers_, flat.id(), std::nullopt);
+    if (!placeHistoryOpener()) co_return;
+    auto opening = placeHistoryOpener()(this, providers_, flat.id(), std::nullopt);
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("guide")) {
-    auto opening = openGuide(this, providers_, GuideArgs{.flatId = flat.id(), .title = flat.name()});
+    if (!flatGuideOpener()) co_return;
+    auto opening = flatGuideOpener()(this, providers_, flat.id(), flat.name());
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("remove")) {
     auto removing = remove(flat);

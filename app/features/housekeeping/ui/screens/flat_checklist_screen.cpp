@@ -8,7 +8,7 @@
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/housekeeping/logic/check_remarks.h"
-#include "app/features/place_history/ui/place_history_screen.h"
+#include "app/features/housekeeping/ui/housekeeping_links.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/row_cache.h"
@@ -343,10 +343,11 @@ void FlatChecklistScreen::placeBar(bool records, bool desktop) {
 }
 
 void FlatChecklistScreen::openRecords() {
+  if (!placeHistoryOpener()) return;
   if (af_.flatId) {
-    [[maybe_unused]] auto run = openPlaceHistory(this, providers_, af_.flatId, std::nullopt);
+    [[maybe_unused]] auto run = placeHistoryOpener()(this, providers_, af_.flatId, std::nullopt);
   } else if (af_.buildingOptionId) {
-    [[maybe_unused]] auto run = openPlaceHistory(this, providers_, std::nullopt, af_.buildingOptionId);
+    [[maybe_unused]] auto run = placeHistoryOpener()(this, providers_, std::nullopt, af_.buildingOptionId);
   }
 }
 

@@ -32,8 +32,8 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
+#include "app/features/housekeeping/ui/housekeeping_links.h"
 #include "app/features/housekeeping/ui/screens/place_setup_screens.h"
-#include "app/features/place_history/ui/place_history_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/backend/errors.h"
 #include "platform/ui/watch_scope.h"
@@ -396,7 +396,8 @@ QCoro::Task<void> OptionListCard::menu(FlatOption option) {
     auto opening = pushPage(this, new BuildingLinenScreen(providers_, option), option.label);
     co_await std::move(opening);
   } else if (v == QLatin1String("history")) {
-    auto opening = openPlaceHistory(this, providers_, std::nullopt, option.id);
+    if (!placeHistoryOpener()) co_return;
+    auto opening = placeHistoryOpener()(this, providers_, std::nullopt, option.id);
     co_await std::move(opening);
   } else if (v == QLatin1String("checklist")) {
     auto doing = setChecklist(option);

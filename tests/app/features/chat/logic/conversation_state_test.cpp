@@ -1,6 +1,6 @@
 // The conversation's state: how live rows, pages and the send queue join the run, and how marks,
 // votes, reactions and the unread divider follow them.
-#include "app/features/chat/ui/conversation/conversation_state.h"
+#include "app/features/chat/logic/conversation_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/features/chat/ui/conversation/conversation_state.h"
+#include "app/features/chat/logic/conversation_state.h"
 
 #include "app/core/domain/chat/logic/page_merge.h"
 #include "app/core/util/room_at_end.h"

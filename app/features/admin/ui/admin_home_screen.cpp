@@ -1,4 +1,4 @@
-#include "app/root/shells/admin_home_screen.h"
+#include "app/features/admin/ui/admin_home_screen.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/username_nudge_banner.h"
