@@ -20,8 +20,10 @@
 #include "app/features/maintenance/ui/maintenance_job_screen.h"
 #include "app/features/maintenance/ui/maintenance_links.h"
 #include "app/features/notifications/ui/notification_open.h"
+#include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/features/people/ui/people_links.h"
+#include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/place_history/ui/flat_records_screen.h"
 #include "app/features/place_history/ui/place_history_links.h"
 #include "app/features/place_history/ui/place_history_screen.h"
@@ -32,7 +34,9 @@
 #include "app/features/ratings/ui/ratings_links.h"
 #include "app/features/reports/ui/day_report_screen.h"
 #include "app/features/reports/ui/report_links.h"
+#include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/settings/ui/settings_links.h"
+#include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/stock/ui/stock_links.h"
 #include "app/features/tasks/ui/task_detail_screen.h"
 #include "app/features/tasks/ui/task_links.h"
@@ -103,6 +107,19 @@ bool linkFeatures() {
   profileRouteOpener() = workerRoute;
   dayBuilderOpener() = [](QWidget* from, QDate day) { return pushDayBuilder(from, day); };
   inviteSheetOpener() = [](QWidget* context, C& c) { return showInviteSheet(context, c); };
+  homeDraftsOpener() = [](QWidget* context, C& c) { return openDrafts(context, c); };
+  homeDraftOpener() = [](QWidget* context, C& c, QString id) { return openDraftDetail(context, c, std::move(id)); };
+  homeProfileOpener() = [](QWidget* context, C& c, QString id) {
+    return openPersonProfileScreen(context, c, std::move(id));
+  };
+  homeGuideOpener() = [](QWidget* context, C& c, QString title, QString note) {
+    return openGuide(context, c,
+                     GuideArgs{.title = std::move(title), .readOnly = true, .showRecords = true, .note = std::move(note)});
+  };
+  homeLinenStockMaker() = [](C& c) -> QWidget* { return new StockHubScreen(c, StockTab::linen); };
+  homeTimeOffMaker() = [](C& c, std::optional<QString> focus) -> QWidget* {
+    return new AdminTimeOffScreen(c, std::move(focus));
+  };
   placeHistoryOpener() = [](QWidget* context, C& c, std::optional<QString> flatId, std::optional<QString> buildingId) {
     return openPlaceHistory(context, c, std::move(flatId), std::move(buildingId));
   };

@@ -222,6 +222,12 @@ TEST(FeatureHooks, EveryScreenLinkIsFilledOnceTheLibraryLoads) {
   const std::vector<std::pair<const char*, bool>> links{
       {"dayBuilderOpener", bool(app::dayBuilderOpener())},
       {"inviteSheetOpener", bool(app::inviteSheetOpener())},
+      {"homeDraftsOpener", bool(app::homeDraftsOpener())},
+      {"homeDraftOpener", bool(app::homeDraftOpener())},
+      {"homeProfileOpener", bool(app::homeProfileOpener())},
+      {"homeGuideOpener", bool(app::homeGuideOpener())},
+      {"homeLinenStockMaker", bool(app::homeLinenStockMaker())},
+      {"homeTimeOffMaker", bool(app::homeTimeOffMaker())},
       {"flatRecordsOpener", bool(app::flatRecordsOpener())},
       {"locationPermissionScreenMaker", bool(app::locationPermissionScreenMaker())},
       {"dayListFlatScreenMaker", bool(app::dayListFlatScreenMaker())},

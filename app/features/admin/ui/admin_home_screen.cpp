@@ -43,18 +43,14 @@
 #include "app/features/admin/ui/notifications_ask.h"
 #include "app/features/admin/ui/right_now_card.h"
 #include "app/features/admin/ui/tool_grid.h"
+#include "app/features/admin/ui/admin_links.h"
 #include "app/features/announcements/ui/announcement_banner.h"
 #include "app/features/assistant/ui/assistant_home_bar.h"
-#include "app/features/assistant/ui/guide/guide_screen.h"
 #include "app/features/assistant/ui/warm_assistant.h"
-#include "app/features/orders/ui/drafts_screen.h"
-#include "app/features/people/ui/person_profile_screen.h"
 #include "app/features/pride/ui/badge_watch.h"
 #include "app/features/pride/ui/birthdays.h"
 #include "app/features/pride/ui/milestone_cards.h"
 #include "app/features/pride/ui/months/home_month_cards.h"
-#include "app/features/scheduling/ui/admin_time_off_screen.h"
-#include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/tracking/ui/warm_map.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/prefs/prefs.h"
@@ -149,11 +145,12 @@ std::function<void()> AdminHomeScreen::ordersOpener() {
     const std::optional<DraftRequest> only =
         onlyOrderAwaiting(self->container_.read(draftRequestsProvider).valueOr({}), myId);
     if (!only) {
-      (void)openDrafts(self, self->container_);
+      if (homeDraftsOpener()) (void)homeDraftsOpener()(self, self->container_);
       return;
     }
+    if (!homeDraftOpener()) return;
     auto run = [](QPointer<AdminHomeScreen> home, QString id) -> QCoro::Task<void> {
-      auto opening = openDraftDetail(home, home->container_, id);
+      auto opening = homeDraftOpener()(home, home->container_, id);
       co_await std::move(opening);
       if (home) home->container_.invalidate(draftRequestsProvider);
     };
@@ -181,8 +178,8 @@ std::function<void()> AdminHomeScreen::linenOpener() {
   if (!ShellScreens::has(ShellKind::manager, QStringLiteral("stock"))) return {};
   QPointer<AdminHomeScreen> self(this);
   return [self] {
-    if (!self) return;
-    auto* screen = new StockHubScreen(self->container_, StockTab::linen);
+    if (!self || !homeLinenStockMaker()) return;
+    QWidget* screen = homeLinenStockMaker()(self->container_);
     const QString id = QStringLiteral("stock");
     ShellPages::markPlace(screen, id);
     if (pobi::Navigator* nav = pobi::Navigator::of(self, true)) (void)nav->pushPage(screen, id);
@@ -195,8 +192,8 @@ std::function<void()> AdminHomeScreen::timeOffOpener(std::optional<QString> focu
     if (!self) return;
     // Within the home's place, as the week board opens it: the sidebar stays beside it.
     pobi::Navigator* nav = pobi::Navigator::maybeOf(self);
-    if (!nav) return;
-    auto* screen = new AdminTimeOffScreen(self->container_, focus);
+    if (!nav || !homeTimeOffMaker()) return;
+    QWidget* screen = homeTimeOffMaker()(self->container_, focus);
     const QString id = QStringLiteral("time-off");
     ShellPages::markPlace(screen, id);
     (void)nav->pushPage(screen, id);
@@ -391,7 +388,9 @@ void AdminHomeScreen::render() {
     if (birthdays.size() == 1) {
       QPointer<AdminHomeScreen> home(this);
       const QString id = birthdays[0].userId;
-      open = [home, id] { if (home) (void)openPersonProfileScreen(home, home->container_, id); };
+      open = [home, id] {
+        if (home && homeProfileOpener()) (void)homeProfileOpener()(home, home->container_, id);
+      };
     } else {
       open = opener(QStringLiteral("people"), t.peopleScreenTitle());
     }
@@ -602,11 +601,9 @@ void AdminHomeScreen::render() {
   tiles << ToolTile{.glyph = LumoGlyph::book,
                     .title = t.tileGuide(),
                     .onTap = [self] {
-                      if (!self) return;
+                      if (!self || !homeGuideOpener()) return;
                       const AppLocalizations& tx = uiTexts(self);
-                      (void)openGuide(self, self->container_,
-                                      GuideArgs{.title = tx.guideOrgTitle(), .readOnly = true, .showRecords = true,
-                                                .note = tx.guideReadOnlyHomeNote()});
+                      (void)homeGuideOpener()(self, self->container_, tx.guideOrgTitle(), tx.guideReadOnlyHomeNote());
                     },
                     .status = t.homeToolHouseRules(),
                     .statusKey = QStringLiteral("tool-status-guide")};
