@@ -491,3 +491,33 @@ QCoro::Task<void> openPersonProfileScreen(QWidget* context, pobi::ProviderContai
 }
 
 }  // namespace app
+
+// The people feature's hooks; the app's composition fills them (beside the profile, so the feature
+// keeps one unity batch).
+namespace app {
+MyMonthsOpener& myMonthsOpener() {
+  static MyMonthsOpener hook;
+  return hook;
+}
+
+PersonRatingsOpener& personRatingsOpener() {
+  static PersonRatingsOpener hook;
+  return hook;
+}
+
+WorkerTimesheetOpener& workerTimesheetOpener() {
+  static WorkerTimesheetOpener hook;
+  return hook;
+}
+
+ProfileRouteOpener& profileRouteOpener() {
+  static ProfileRouteOpener hook;
+  return hook;
+}
+
+PersonChatOpener& personChatOpener() {
+  static PersonChatOpener hook;
+  return hook;
+}
+
+}  // namespace app
