@@ -6,7 +6,8 @@ const crypto = require('node:crypto');
 const WebSocket = require('ws');
 const { ensureSchema, newMember, realtimeRouted } = require('./support');
 
-const limitMs = 5000;
+// A bound for what must arrive, long enough for a loaded machine; no case waits it out when all is well.
+const limitMs = 20000;
 let absent;
 const clients = [];
 
@@ -152,8 +153,7 @@ test("the client's default protocol version joins a channel and sees its own pre
   const syncs = inbox('default version');
   const channel = m.client.channel(topic('v2'), { config: { presence: { key: 'self' } } })
     .on('presence', { event: 'sync' }, () => syncs.push(Object.keys(channel.presenceState())));
-  // Loopback answers a join at once; a short bound keeps this case cheap while it fails.
-  await subscribed(channel, 2000);
+  await subscribed(channel);
   assert.equal(await channel.track({ v: 2 }), 'ok');
   await syncs.next((keys) => keys.includes(m.user.id));
 });

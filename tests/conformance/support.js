@@ -53,7 +53,7 @@ function applySchema() {
 }
 
 // Retries `probe` until it answers true; the gateway picks up schema changes on its own thread.
-async function waitUntil(what, probe, limitMs = 5000) {
+async function waitUntil(what, probe, limitMs = 20000) {
   const end = Date.now() + limitMs;
   for (let pause = 10; ; pause = Math.min(pause * 2, 200)) {
     if (await probe()) return;

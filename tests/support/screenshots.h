@@ -132,10 +132,13 @@ inline void settleView() {
         if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1) return true;
     return false;
   };
+  // Some rounds whatever the time they take: on a starved machine one round can outlast the 30 ms,
+  // and work a round queues (a call queued from a queued call) runs only in a later one.
+  int rounds = 0;
   do {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  } while ((moving() || clock.elapsed() < 30) && clock.elapsed() < 2000);
+  } while ((moving() || clock.elapsed() < 30 || ++rounds < 8) && clock.elapsed() < 2000);
   // A reply that landed last may have rebuilt a page: its layout requests run in chains (a column
   // grows, then its scroll area), so let them all land before anything is painted.
   for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -181,11 +181,13 @@ inline QStringList undrawnViews(QWidget* window, const QImage& shown) {
       if (out.size() == 1)
         for (const QWidget* w : window->findChildren<QWidget*>()) {
           if (!w->isVisible() || !QRect(w->mapTo(window, QPoint(0, 0)), w->size()).contains(box.center())) continue;
-          out << QStringLiteral("    at its middle: %1%2%3%4")
+          out << QStringLiteral("    at its middle: %1%2%3%4%5%6")
                      .arg(where(w))
                      .arg(w->autoFillBackground() ? QStringLiteral(" fills") : QString())
                      .arg(w->testAttribute(Qt::WA_OpaquePaintEvent) ? QStringLiteral(" opaque") : QString())
-                     .arg(w->testAttribute(Qt::WA_TransparentForMouseEvents) ? QStringLiteral(" untappable") : QString());
+                     .arg(w->testAttribute(Qt::WA_TransparentForMouseEvents) ? QStringLiteral(" untappable") : QString())
+                     .arg(w->updatesEnabled() ? QString() : QStringLiteral(" updates-off"))
+                     .arg(w->graphicsEffect() ? QStringLiteral(" effect") : QString());
         }
     }
   }

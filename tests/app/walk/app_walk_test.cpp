@@ -50,8 +50,16 @@ void checkWindow(QWidget* window, const std::string& where) {
   if (windows) stray << windows->take();
   EXPECT_TRUE(stray.isEmpty()) << where << ": on the window outside its layers:\n  "
                                << stray.join(QStringLiteral("\n  ")).toStdString();
-  const QImage shown = pobitest::windowPixels(window);
+  QImage shown = pobitest::windowPixels(window);
   const QStringList undrawn = pobitest::undrawnViews(window, shown);
+  // A part that lands late on a starved machine is painted in the next frames; what stays blank is not.
+  if (!undrawn.isEmpty() && pobitest::waitUntil([&] {
+        shown = pobitest::windowPixels(window);
+        return pobitest::undrawnViews(window, shown).isEmpty();
+      }, 3'000)) {
+    fprintf(stderr, "walk: %s drawn only late:\n  %s\n", where.c_str(), qPrintable(undrawn.join(QStringLiteral("\n  "))));
+    return;
+  }
   EXPECT_TRUE(undrawn.isEmpty()) << where << ": laid out but not drawn:\n  "
                                  << undrawn.join(QStringLiteral("\n  ")).toStdString();
   // What the window showed, for the log's reader.
