@@ -39,6 +39,26 @@ OrgPill::NameFit OrgPill::fitName(double measured, std::optional<double> room) {
   return NameFit::twoLines;
 }
 
+std::optional<double> OrgPill::oneLineSize(const QString& name, std::optional<double> room) {
+  const double measured = textWidth(pillStyle(kPillFont), name);
+  const NameFit fit = fitName(measured, room);
+  if (fit == NameFit::full) return kPillFont;
+  if (fit == NameFit::twoLines) return std::nullopt;
+  // Glyphs and their spacing do not narrow exactly with the size: the largest size down to the
+  // smallest one line allows whose line fits, or two lines.
+  const auto fits = [&](double size) { return textWidth(pillStyle(size), name) <= *room; };
+  const double smallest = kPillFont * kShrunkShare;
+  double hi = std::max(smallest, kPillFont * *room / measured);
+  if (fits(hi)) return hi;
+  if (!fits(smallest)) return std::nullopt;
+  double lo = smallest;
+  for (int i = 0; i < 10; ++i) {
+    const double mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 OrgPill::OrgPill(Form form, pobi::ProviderContainer* container, QWidget* parent) : WatchedView(parent), form_(form) {
   setObjectName(form_.card ? QStringLiteral("org-pill-card")
                            : form_.compact ? QStringLiteral("org-pill-initial")
@@ -94,8 +114,7 @@ QSize OrgPill::minimumSizeHint() const {
 }
 
 int OrgPill::heightForWidth(int width) const {
-  const NameFit fit = fitName(textWidth(pillStyle(kPillFont), name_), nameRoom(width));
-  return fit == NameFit::twoLines ? int(kPillHeight + 12) : int(kPillHeight);
+  return oneLineSize(name_, nameRoom(width)) ? int(kPillHeight) : int(kPillHeight + 12);
 }
 
 void OrgPill::paintEvent(QPaintEvent*) {
@@ -144,16 +163,15 @@ void OrgPill::paintEvent(QPaintEvent*) {
   }
   const double room = nameRoom(width());
   const double measured = textWidth(pillStyle(kPillFont), name_);
-  const NameFit fit = fitName(measured, room);
+  const std::optional<double> size = oneLineSize(name_, room);
   const QRectF nameBox(rtl ? width() - 12.5 - room : 12.5, 0, room, height());
-  if (fit == NameFit::twoLines) {
+  if (!size) {
     TextLayoutOptions two = line;
     two.wrap = true;
     two.maxLines = 2;
     drawText(p, nameBox, pillStyle(kPillFont * kShrunkShare), name_, two);
   } else {
-    const double size = fit == NameFit::scaled ? kPillFont * room / measured : kPillFont;
-    drawText(p, nameBox, pillStyle(size), name_, line);
+    drawText(p, nameBox, pillStyle(*size), name_, line);
   }
   const double shown = std::min(measured, room);
   const double gap = canSwitch_ ? 6 : 5;

@@ -32,6 +32,8 @@ class OrgPill : public WatchedView {
   // two lines at 85 % size.
   enum class NameFit { full, scaled, twoLines };
   [[nodiscard]] static NameFit fitName(double measuredWidth, std::optional<double> room);
+  // The size `name` is drawn at on one line in `room` points, none when it takes two lines.
+  [[nodiscard]] static std::optional<double> oneLineSize(const QString& name, std::optional<double> room);
 
  protected:
   void render() override;

@@ -11,6 +11,9 @@
 #include "app/core/orgs/org_switcher_sheet.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/features/settings/data/delete_org.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
@@ -191,6 +194,32 @@ TEST(OrgPill, NameFit) {
   EXPECT_EQ(OrgPill::fitName(100, 100), OrgPill::NameFit::full);
   EXPECT_EQ(OrgPill::fitName(100, 85), OrgPill::NameFit::scaled);
   EXPECT_EQ(OrgPill::fitName(100, 84), OrgPill::NameFit::twoLines);
+}
+
+// A name squeezed into less than it asks is drawn smaller on one line, and that line fits its room:
+// the kit cuts a line a fraction of a point too wide with an ellipsis.
+TEST(OrgPill, ASqueezedNameFitsOnOneLineUntilItTakesTwo) {
+  const auto style = [](double size) { return AppType::style(600, size, AppTheme::colors().inkText); };
+  int tried = 0;
+  for (const QString& name : {QStringLiteral("Demo Team"), QStringLiteral("Sunny Flats"), QStringLiteral("Harbour Homes & Co"),
+                             QStringLiteral("فريق العرض")}) {
+    const double full = textWidth(style(13), name);
+    EXPECT_EQ(OrgPill::oneLineSize(name, full), 13.0) << name.toStdString();
+    EXPECT_EQ(OrgPill::oneLineSize(name, std::nullopt), 13.0);
+    for (double room = full * 0.85 + 0.5; room < full; room += 0.25) {
+      SCOPED_TRACE(name.toStdString() + " in " + std::to_string(room));
+      const std::optional<double> size = OrgPill::oneLineSize(name, room);
+      if (!size) {
+        EXPECT_GT(textWidth(style(13 * 0.85), name), room) << "takes two lines where the smallest line fits";
+        continue;
+      }
+      EXPECT_LE(textWidth(style(*size), name), room);
+      EXPECT_GE(*size, 13 * 0.85);
+      ++tried;
+    }
+    EXPECT_FALSE(OrgPill::oneLineSize(name, full * 0.8));
+  }
+  EXPECT_GT(tried, 40);
 }
 
 TEST(AdoptOrgChange, RunsAtMostOnceInTwoSecondsPerSession) {
