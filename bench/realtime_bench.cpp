@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,6 +21,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <libpq-fe.h>
+#include <poll.h>
 
 #include "tests/backend/realtime/realtime_test_support.h"
 #include "bench/bench_support.h"
@@ -72,7 +76,8 @@ void reportFlood(const char* what, const std::vector<std::unique_ptr<Subscriber>
 
 // Rows of the organisation written straight into the database at `rate` a second for `seconds`, each
 // in a transaction of its own, by one writer per thousand a second (one row per writer each
-// millisecond), noting when each was sent.
+// millisecond), noting when each was sent. A writer sends on time without waiting for the answer
+// before (its statements go in a pipeline): a busy machine's round trips would set the rate instead.
 void insertSteadily(const std::string& orgId, int rate, double seconds, std::map<std::string, Clock::time_point>& sent) {
   const int writers = std::max(1, rate / 1000);
   std::mutex mu;
@@ -80,20 +85,61 @@ void insertSteadily(const std::string& orgId, int rate, double seconds, std::map
   const auto start = Clock::now();
   for (int w = 0; w < writers; ++w)
     threads.emplace_back([&, w] {
-      auto db = pobitest::superuser();
-      pqxx::nontransaction tx(*db);
-      tx.exec("set synchronous_commit = off");
+      PGconn* pg = PQconnectdb(pobitest::backendEnv().superuserConnectionString().c_str());
+      auto fail = [&](const char* what) {
+        std::fprintf(stderr, "writer: %s: %s\n", what, PQerrorMessage(pg));
+        PQfinish(pg);
+      };
+      if (PQstatus(pg) != CONNECTION_OK) return fail("connect");
+      PQclear(PQexec(pg, "set synchronous_commit = off"));
+      if (PQsetnonblocking(pg, 1) != 0 || PQenterPipelineMode(pg) != 1) return fail("pipeline");
+      std::deque<Clock::time_point> unanswered;  // in the order sent
+      // Takes the answers that came, without waiting for more.
+      auto take = [&]() -> bool {
+        if (PQconsumeInput(pg) != 1) return false;
+        while (!unanswered.empty() && !PQisBusy(pg)) {
+          PGresult* r = PQgetResult(pg);
+          if (!r) continue;  // the end of one statement's results
+          const ExecStatusType status = PQresultStatus(r);
+          if (status == PGRES_TUPLES_OK || status == PGRES_FATAL_ERROR) {
+            if (status == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+              std::lock_guard<std::mutex> lock(mu);
+              sent.emplace(PQgetvalue(r, 0, 0), unanswered.front());
+            } else {
+              std::fprintf(stderr, "writer: insert failed: %s\n", PQresultErrorMessage(r));
+            }
+            unanswered.pop_front();
+          }
+          PQclear(r);
+        }
+        return true;
+      };
+      // Waits for the socket until `until`, taking answers meanwhile; false when the connection failed.
+      auto waitUntil = [&](Clock::time_point until, bool forAll) -> bool {
+        while (true) {
+          if (PQflush(pg) < 0 || !take()) return false;
+          if (forAll ? unanswered.empty() : Clock::now() >= until) return true;
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+          if (left <= 0 && !forAll) return true;
+          pollfd fd{PQsocket(pg), static_cast<short>(POLLIN | (PQflush(pg) == 1 ? POLLOUT : 0)), 0};
+          ::poll(&fd, 1, static_cast<int>(std::clamp<long long>(left, forAll ? 1 : 0, 100)));
+          if (forAll && Clock::now() >= until) return true;
+        }
+      };
+      const char* values[] = {orgId.c_str()};
       const auto step = std::chrono::microseconds(1'000'000 * writers / rate);
-      for (auto due = start + step * w / writers; Clock::now() - start < std::chrono::duration<double>(seconds);
-           due += step) {
-        std::this_thread::sleep_until(due);
+      auto due = start + step * w / writers;
+      for (; Clock::now() - start < std::chrono::duration<double>(seconds); due += step) {
+        if (!waitUntil(due, false)) return fail("wait");
         auto t0 = Clock::now();
-        std::string id =
-            tx.exec_params1("insert into public.bench_changes (org_id) values ($1) returning id::text", orgId)[0]
-                .as<std::string>();
-        std::lock_guard<std::mutex> lock(mu);
-        sent.emplace(std::move(id), t0);
+        if (PQsendQueryParams(pg, "insert into public.bench_changes (org_id) values ($1) returning id::text", 1,
+                              nullptr, values, nullptr, nullptr, 0) != 1 ||
+            PQpipelineSync(pg) != 1)
+          return fail("send");
+        unanswered.push_back(t0);
       }
+      if (!waitUntil(Clock::now() + std::chrono::seconds(10), true)) return fail("answers");
+      PQfinish(pg);
     });
   for (auto& t : threads) t.join();
 }
