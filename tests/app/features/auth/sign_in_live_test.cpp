@@ -108,7 +108,7 @@ struct Device {
       for (T* w : root->findChildren<T*>(name))
         if (w->isVisible()) found = w;
       return found != nullptr;
-    }, 10'000);
+    }, 20'000);  // a page may wait for the backend's answer on a busy machine
     return found;
   }
   // Types into the visible field of that name and presses Enter.
