@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/maintenance/data/maintenance_job.h"
+#include "app/core/domain/maintenance/data/maintenance_repository.h"
 #include "app/core/domain/maintenance/logic/unfinished_jobs.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/text/styled_text.h"
@@ -13,16 +14,61 @@
 #include "app/features/maintenance/ui/maintenance_day_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
+#include "platform/prefs/prefs.h"
+#include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/event_wait.h"
 
 #include <QBoxLayout>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QTimeZone>
+
+#include <malloc.h>
 
 using namespace app;
 
 namespace maintenance_rules {
+
+// The handyman's day read at sign-out: its answer lands after the session's client is gone, and the
+// read keeps its copy without reaching for that client (freed memory is scribbled over to show it).
+TEST(MaintenanceReads, AMyDayReadThatOutlivesItsClientKeepsItsCopyForTheMemberWhoAsked) {
+  mallopt(M_PERTURB, 0xa5);
+  auto http = std::make_shared<pobitest::FakeTransport>();
+  http->yieldFirst = true;
+  bool answered = false;
+  http->handler = [&answered](const pobi::HttpRequest&) {
+    answered = true;
+    return pobitest::jsonResponse(200, QJsonDocument(QJsonArray{QJsonObject{{"id", "j1"}, {"org_id", "o1"}, {"handyman_id", "h1"}, {"work_date", "2026-12-28"}}}).toJson());
+  };
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  auto client = std::make_unique<pobi::BackendClient>("http://backend.test", "anon", http,
+                                                      pobi::AuthOptions{.autoRefreshToken = false});
+  const MaintenanceRepository repo(client.get(), RowCache(prefs));
+  const QDate day(2026, 12, 28);
+  std::optional<QList<MaintenanceJob>> jobs;
+  bool failed = false;
+  auto read = [&]() -> QCoro::Task<void> {
+    try {
+      jobs = co_await repo.myJobsOn(day, QStringLiteral("h1"), QStringLiteral("o1"));
+    } catch (const std::exception& e) {
+      failed = true;
+      fprintf(stderr, "read failed: %s\n", e.what());
+    }
+  };
+  auto running = read();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !http->requests.empty(); }, 5'000));
+  client.reset();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return jobs.has_value() || failed; }, 5'000)) << answered;
+  mallopt(M_PERTURB, 0);
+  ASSERT_TRUE(jobs.has_value());
+  EXPECT_EQ(jobs->size(), 1);
+  EXPECT_TRUE(pobitest::waitUntil([&] { return RowCache(prefs).read(myJobsCacheKey(QStringLiteral("o1"), day)).has_value(); }, 5'000))
+      << "no copy kept";
+}
 
 const AppLocalizations& en() {
   static const std::shared_ptr<const AppLocalizations> texts(lookupAppLocalizations(L10nLocale(QStringLiteral("en"))));

@@ -72,6 +72,9 @@ QCoro::Task<int> MaintenanceRepository::jobCountOn(QDate day) const {
 }
 
 QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::myJobsOn(QDate day, QString handymanId, QString orgId) const {
+  // The copy is kept for the member who asked, read before the answer: the session, and its client,
+  // may be gone by the time it lands.
+  const std::optional<QString> asker = uid();
   const QJsonArray rows = co_await client_->from(kJobs)
                               .select(kJobSelect)
                               .eq(kWorkDate, dayKey(day))
@@ -84,7 +87,7 @@ QCoro::Task<QList<MaintenanceJob>> MaintenanceRepository::myJobsOn(QDate day, QS
   for (const QJsonValue& row : rows)
     if (row.toObject().value(QStringLiteral("org_id")) == orgId) kept.append(row), copy.append(row.toObject());
   // The copy is written on the side; a failed write never fails the read.
-  if (cache_) cache_->write(uid(), myJobsCacheKey(orgId, day), copy);
+  if (cache_) cache_->write(asker, myJobsCacheKey(orgId, day), copy);
   co_return jobsOf(kept);
 }
 
