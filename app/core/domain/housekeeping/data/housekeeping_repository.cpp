@@ -4,10 +4,10 @@
 #include "app/core/data/json_row.h"
 #include "app/core/time/day_key.h"
 
-#include <QPointer>
 #include <QDebug>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -119,6 +119,8 @@ std::optional<QString> HousekeepingRepository::uid() const {
 }
 
 QCoro::Task<QList<Flat>> HousekeepingRepository::flats() const {
+  // The copy is kept for the member who asked: signing out may free the client before the answer.
+  const std::optional<QString> asker = uid();
   const QJsonArray rows = co_await client_->from(QStringLiteral("flats"))
                               .select()
                               .eq(QStringLiteral("active"), true)
@@ -127,7 +129,7 @@ QCoro::Task<QList<Flat>> HousekeepingRepository::flats() const {
                               .rows();
   QList<Flat> out = recordsOf<Flat>(rows);
   std::stable_sort(out.begin(), out.end(), [](const Flat& a, const Flat& b) { return compareFlatsForList(a, b) < 0; });
-  if (cache_) cache_->write(uid(), kFlatsCopy, rowsOf(rows));
+  if (cache_) cache_->write(asker, kFlatsCopy, rowsOf(rows));
   co_return out;
 }
 
@@ -137,6 +139,10 @@ QCoro::Task<QJsonArray> HousekeepingRepository::readRounds(pobi::PostgrestQuery 
 
 QCoro::Task<std::optional<DailyAssignment>> HousekeepingRepository::myDay(QDate day, QString memberId,
                                                                           QString orgId) const {
+  // Signing out may free the client before the answer: the copies are kept for the member who asked,
+  // and the checklists only fetched while the client is there.
+  const std::optional<QString> asker = uid();
+  const QPointer<pobi::BackendClient> client(client_);
   const QJsonArray rows = co_await client_->from(QStringLiteral("daily_assignments"))
                               .select(kRoundSelect)
                               .eq(QStringLiteral("housekeeper_id"), memberId)
@@ -147,8 +153,8 @@ QCoro::Task<std::optional<DailyAssignment>> HousekeepingRepository::myDay(QDate 
   for (const QJsonValue& row : rows)
     if (row.toObject().value(QStringLiteral("org_id")) == orgId) kept.append(row);
   if (cache_) {
-    cache_->write(uid(), myDayCacheKey(orgId, day), rowsOf(kept));
-    keepChecklists(client_, *cache_, uid(), orgId, kept);
+    cache_->write(asker, myDayCacheKey(orgId, day), rowsOf(kept));
+    if (client) keepChecklists(client, *cache_, asker, orgId, kept);
   }
   if (kept.isEmpty()) co_return std::nullopt;
   co_return DailyAssignment::fromJson(kept.first().toObject());

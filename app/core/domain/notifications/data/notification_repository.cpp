@@ -28,13 +28,14 @@ QCoro::Task<QList<AppNotification>> NotificationRepository::inbox(std::optional<
   query.select(QStringLiteral("*")).neq(QStringLiteral("type"), kChat).gte(QStringLiteral("created_at"), since);
   if (orgId) query.eq(QStringLiteral("org_id"), *orgId);
   query.order(QStringLiteral("created_at"), {.ascending = false, .nullsFirst = false}).limit(kInboxLimit);
+  // The copy is kept for the member who asked: signing out may free the client before the answer.
+  std::optional<QString> asker;
+  if (const auto user = client_->auth().currentUser()) asker = user->id();
   const QJsonArray rows = co_await query.rows();
   if (cache_) {
     RowCache::Rows raw;
     for (const QJsonValue& row : rows) raw.append(row.toObject());
-    std::optional<QString> uid;
-    if (const auto user = client_->auth().currentUser()) uid = user->id();
-    (void)cache_->write(uid, kInboxCache, raw);
+    (void)cache_->write(asker, kInboxCache, raw);
   }
   QList<AppNotification> out;
   out.reserve(rows.size());

@@ -173,6 +173,8 @@ std::optional<QString> TaskRepository::uid() const {
 QCoro::Task<QList<Task>> TaskRepository::tasks(bool mine) const {
   const QString filter = QStringLiteral("status.neq.done,completed_at.is.null,completed_at.gte.") + iso(cutoffNow());
   pobi::BackendClient* client = client_;
+  // The copy is kept for the member who asked: signing out may free the client before the answer.
+  const std::optional<QString> asker = uid();
   // Named, not a temporary of the awaited call: the compiler's coroutine lowering would end such a
   // temporary twice.
   const PageFetch page = [client, filter](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
@@ -192,7 +194,7 @@ QCoro::Task<QList<Task>> TaskRepository::tasks(bool mine) const {
     RowCache::Rows copy;
     for (const QJsonValue& r : rows) copy << r.toObject();
     // Not waited for; the cache swallows its own failures.
-    cache_->write(uid(), mine ? kMyTasksCacheName : kOrgTasksCacheName, copy);
+    cache_->write(asker, mine ? kMyTasksCacheName : kOrgTasksCacheName, copy);
   }
   QList<Task> out;
   for (const QJsonValue& r : rows) out << Task::fromJson(r.toObject());
