@@ -274,6 +274,25 @@ PersonAvatar* cardFace(const CardFace& face, const QString& name, double radius,
   return avatar;
 }
 
+// Whether a card's face needs a view of its own: one the viewer may tap to open the profile, or one
+// with a photo to load. Any other face is the member's initials, which the card paints itself: a
+// board of a thousand shifts would otherwise make, show and lay out a thousand more views.
+bool faceNeedsView(const CardFace& face, pobi::ProviderContainer* c) {
+  if (!face.profile) return false;
+  if (face.profile->avatarUrl()) return true;
+  return !face.profile->id().isEmpty() && c && canOpenPersonProfile(*c);
+}
+
+// The initials a face's own view would show in `box`: from the box's first whole pixel, as the view
+// stands there.
+void paintInitialsFace(QPainter& p, const QRectF& box, const QString& name, double radius) {
+  const QRectF at(QPointF(box.toAlignedRect().topLeft()), QSizeF(2 * radius, 2 * radius));
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  InitialsAvatar::paintDisc(p, at, name, std::nullopt, std::nullopt);
+  p.restore();
+}
+
 // The red-brown ring drawn over an away person's face.
 class AwayRing : public QWidget {
  public:
@@ -408,8 +427,8 @@ class ShiftCard : public FrameCard {
     }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
-    if (!s.isOpen()) {
-      face_ = cardFace(in_.face, in_.name, desktop ? 11 : 26, c);
+    if (!s.isOpen() && faceNeedsView(in_.face, c)) {
+      face_ = cardFace(in_.face, in_.name, faceRadius(), c);
       addOverlay(face_);
     }
     if (!s.isDraft() && !s.isOpen()) {
@@ -433,6 +452,13 @@ class ShiftCard : public FrameCard {
     QString r = withZone ? in_.rangeWithZone : in_.rangeNoZone;
     if (!withZone) r.replace(r.indexOf(QStringLiteral(" – ")), 3, QString(QChar(0x2013)));
     return ltrRun(t, r);
+  }
+
+  [[nodiscard]] double faceRadius() const { return desktop_ ? 11 : 26; }
+  // The worker's face in `box`: its view is placed there, or the card paints the initials.
+  void faceAt(QPainter* p, const QRectF& box) const {
+    if (face_) place(face_, box);
+    else if (p && !in_.shift.isOpen()) paintInitialsFace(*p, box, in_.name, faceRadius());
   }
 
   double extras(QPainter* p, double x, double y, double w) const {
@@ -483,7 +509,7 @@ class ShiftCard : public FrameCard {
     const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
     if (roomyName) {
       const QRectF box = startRect(x, top, 22, 22, W, r);
-      place(face_, box);
+      faceAt(p, box);
       if (p && s.isOpen()) {
         fillRounded(*p, box, 22 * 0.3, L::well());
         LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
@@ -521,7 +547,7 @@ class ShiftCard : public FrameCard {
     }
     if (wide) {
       const QRectF box = startRect(bx, y, 52, 52, W, r);
-      place(face_, box);
+      faceAt(p, box);
       if (p) {
         if (s.isOpen()) {
           fillRounded(*p, box, 52 * 0.3, L::well());
@@ -620,8 +646,8 @@ class GroupCard : public FrameCard {
     }
     // The faces stand over their rows, so a tap on one opens the person rather than the shift.
     for (const ShiftCardInput& row : card_.shifts) {
-      faces_.push_back(cardFace(row.face, row.name, desktop ? 11 : 16, c));
-      addOverlay(faces_.back());
+      faces_.push_back(faceNeedsView(row.face, c) ? cardFace(row.face, row.name, faceRadius(), c) : nullptr);
+      if (faces_.back()) addOverlay(faces_.back());
     }
   }
 
@@ -686,7 +712,9 @@ class GroupCard : public FrameCard {
       double rx = side;
       const double face = desktop_ ? 22 : 32;
       if (leading) {
-        place(faces_[size_t(i)], startRect(rx, top, face, face, W, r));
+        const QRectF box = startRect(rx, top, face, face, W, r);
+        if (faces_[size_t(i)]) place(faces_[size_t(i)], box);
+        else if (p) paintInitialsFace(*p, box, row.name, faceRadius());
         rx += face + (desktop_ ? 7 : 12);
       }
       const bool mark = !row.shift.isDraft() && !row.shift.isOpen();
@@ -713,6 +741,8 @@ class GroupCard : public FrameCard {
   }
 
  private:
+  [[nodiscard]] double faceRadius() const { return desktop_ ? 11 : 16; }
+
   DayCard card_;
   bool desktop_;
   std::vector<PressFeedback*> rows_;
