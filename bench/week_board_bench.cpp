@@ -84,6 +84,7 @@ struct Run {
   std::vector<double> paints;  // the part of each frame after the board had its new cards: layout and paint
   double cardsPainted = 0;  // per frame, on average
   double cardsMeasured = 0;
+  int firstMeasures = 0;  // card measures up to the first paint
 };
 
 // Counts the paints of shift cards.
@@ -140,6 +141,7 @@ Run runBoard(bool empty) {
   ProvidersOf::setScope(&window, &c);
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
+  const int measuresAtStart = AdminScheduleScreen::cardMeasures();
   QElapsedTimer timer;
   timer.start();
   auto* board = new AdminScheduleScreen(c);
@@ -149,6 +151,7 @@ Run runBoard(bool empty) {
   pump([&] { return !board->model().cell(0).loading && board->model().cell(0).cards.size() == wanted; });
   window.repaint();
   run.firstPaintMs = timer.nsecsElapsed() / 1e6;
+  run.firstMeasures = AdminScheduleScreen::cardMeasures() - measuresAtStart;
   nextFrame();
   CardPaints paints;
   qApp->installEventFilter(&paints);
@@ -207,5 +210,6 @@ int main(int argc, char** argv) {
   benchsupport::printCosts("    of which layout and paint", full.paints, "moves");
   std::printf("  shift cards painted per move:             %8.1f\n", full.cardsPainted);
   std::printf("  cards measured per move:                  %8.1f\n", full.cardsMeasured);
+  std::printf("  card measures up to the first paint:      %8d\n", full.firstMeasures);
   return 0;
 }
