@@ -1763,10 +1763,21 @@ void AdminScheduleScreen::render() {
     if (cell.loading) continue;
     const DayCell& before = model_->cell(i);
     const bool reusable = sameContext && before.day == day && !before.loading;
-    // The cards of the day shown before, by their first shift's id.
+    // The card of the day shown before whose first shift has the id. A fresh read brings the day's
+    // shifts in the order shown, so the next card in turn is tried first; the table of all of them is
+    // made only for a day whose order changed.
     QHash<QString, const DayCard*> earlier;
-    if (reusable)
-      for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+    qsizetype nextEarlier = 0;
+    const auto earlierCard = [&](const QString& id) -> const DayCard* {
+      if (!reusable) return nullptr;
+      if (nextEarlier < before.cards.size() && before.cards[nextEarlier].shifts.first().shift.id == id)
+        return &before.cards[nextEarlier++];
+      if (earlier.isEmpty())
+        for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+      const DayCard* was = earlier.value(id);
+      if (was) nextEarlier = (was - before.cards.constData()) + 1;
+      return was;
+    };
     const auto clockInText = [&](const PlannedShift& s, bool grouped) -> std::optional<QString> {
       // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
       if (const auto in_at = clockInFor(s, clocked))
@@ -1776,7 +1787,7 @@ void AdminScheduleScreen::render() {
     };
     // The card shown before for these shifts, when nothing it shows has changed since.
     const auto unchanged = [&](const QList<PlannedShift>& group) -> const DayCard* {
-      const DayCard* was = earlier.value(group.first().id);
+      const DayCard* was = earlierCard(group.first().id);
       if (!was || was->shifts.size() != group.size()) return nullptr;
       for (qsizetype k = 0; k < group.size(); ++k) {
         const ShiftCardInput& in = was->shifts[k];
