@@ -599,6 +599,29 @@ TEST_F(WeekBoard, AShiftMovedToAnotherDayRebuildsOnlyItsCardAndMeasuresNoOther) 
   EXPECT_GT(AdminScheduleScreen::cardMeasures() - measured, 0);
 }
 
+// A day whose first card goes keeps the cards after it, their texts as made before: the earlier
+// cards are found by their shift wherever they stood, not only in the place they stood.
+TEST_F(WeekBoard, ACardGoneFromTheTopOfADayKeepsTheCardsAfterIt) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  auto* monday = screen->findChild<QWidget*>("sched-column-0");
+  QWidget* second = monday->findChild<QWidget*>("planned-s2");
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(monday->findChild<QWidget*>("planned-s1"), nullptr);
+  ASSERT_EQ(screen->model().cell(0).cards.size(), 2);
+  const QList<ShiftCardInput> texts = screen->model().cell(0).cards[1].shifts;
+  const int built = screen->cellBuilds(0);
+  answers.week.removeFirst();  // Monday's eight o'clock shift is deleted
+  c->invalidate(weekScheduleProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  EXPECT_GT(screen->cellBuilds(0), built);
+  EXPECT_EQ(monday->findChild<QWidget*>("planned-s1"), nullptr);
+  EXPECT_EQ(monday->findChild<QWidget*>("planned-s2"), second) << "the card after it was built again";
+  ASSERT_EQ(screen->model().cell(0).cards.size(), 1);
+  EXPECT_TRUE(screen->model().cell(0).cards[0].shifts.isSharedWith(texts)) << "its texts were made again";
+}
+
 // A card whose shift came back unchanged is kept only while what else it shows stands: each case
 // changes one thing around an unchanged shift and reads the card's input afresh.
 TEST_F(WeekBoard, AnUnchangedShiftsCardFollowsWhatChangedAroundIt) {
