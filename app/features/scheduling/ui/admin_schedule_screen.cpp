@@ -157,11 +157,17 @@ class FrameCard : public QWidget {
     ++gMeasures;
     return h;
   }
-  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 200)}; }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(hintWidth())}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(hintWidth())}; }
 
  protected:
   static constexpr int kShadowRoom = 2;
+  // The width the size hints are given at: the card's own once a layout gave it one; before that the
+  // width last measured, so that a new card is not laid out at a width it never takes.
+  [[nodiscard]] int hintWidth() const {
+    if (testAttribute(Qt::WA_Resized) && width() > 0) return width();
+    return heightAt_.front().first > 0 ? heightAt_.front().first : 200;
+  }
   // Lays out (with a painter: paints) the content in the inner box; returns its height.
   virtual double body(QPainter* p, double x, double y, double w) const = 0;
   [[nodiscard]] bool rtl() const { return layoutDirection() == Qt::RightToLeft; }
