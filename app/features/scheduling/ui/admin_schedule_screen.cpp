@@ -177,6 +177,7 @@ class FrameCard : public QWidget {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
         e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange) {
       heightAt_.fill({-1, 0});
+      placedAt_.fill({-1, {}});
       placedWidth_ = -1;
       laidWidth_ = -1;
     }
@@ -221,6 +222,10 @@ class FrameCard : public QWidget {
     laidHeight_ = body(nullptr, pad_.left(), pad_.top(), w - pad_.left() - pad_.right());
     placing_ = false;
     laidWidth_ = w;
+    if (!overlays_.empty()) {
+      std::rotate(placedAt_.rbegin(), placedAt_.rbegin() + 1, placedAt_.rend());
+      placedAt_.front() = {w, placed_};
+    }
     return laidHeight_;
   }
   void ensureLaidOutAt(int w) const {
@@ -237,11 +242,16 @@ class FrameCard : public QWidget {
   // Places the views over the card at its width.
   virtual void placeViews() {
     if (overlays_.empty()) return;
-    ensureLaidOutAt(width());
+    // The layouts measure a card at a few widths before they give it one: the views stand where the
+    // measure at that width put them, with no layout again.
+    const auto measured = std::find_if(placedAt_.cbegin(), placedAt_.cend(),
+                                       [w = width()](const auto& at) { return at.first == w; });
+    if (measured == placedAt_.cend()) ensureLaidOutAt(width());
+    const QHash<QWidget*, QRectF>& placed = measured == placedAt_.cend() ? placed_ : measured->second;
     for (QWidget* view : overlays_) {
-      const auto at = placed_.constFind(view);
-      view->setVisible(at != placed_.constEnd());
-      if (at != placed_.constEnd()) view->setGeometry(at->toAlignedRect());
+      const auto at = placed.constFind(view);
+      view->setVisible(at != placed.constEnd());
+      if (at != placed.constEnd()) view->setGeometry(at->toAlignedRect());
     }
   }
 
@@ -259,6 +269,8 @@ class FrameCard : public QWidget {
   mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
   std::vector<QWidget*> overlays_;
   mutable QHash<QWidget*, QRectF> placed_;
+  // Where the views went at the last widths laid out, newest first.
+  mutable std::array<std::pair<int, QHash<QWidget*, QRectF>>, 4> placedAt_{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
   mutable bool placing_ = false;
   mutable int laidWidth_ = -1;  // of the last layout without painting
   mutable double laidHeight_ = 0;

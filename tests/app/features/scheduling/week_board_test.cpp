@@ -622,6 +622,32 @@ TEST_F(WeekBoard, ACardGoneFromTheTopOfADayKeepsTheCardsAfterIt) {
   EXPECT_TRUE(screen->model().cell(0).cards[0].shifts.isSharedWith(texts)) << "its texts were made again";
 }
 
+// The views over a card stand where its own width puts them: right to left, the confirmation mark
+// keeps its distance from the card's start edge (the right) however wide the columns are made.
+TEST_F(WeekBoard, TheMarkOverACardFollowsTheCardsWidth) {
+  auto c = container();
+  auto screen = std::make_unique<AdminScheduleScreen>(*c);
+  ProvidersOf::setScope(screen.get(), c.get());
+  screen->setLayoutDirection(Qt::RightToLeft);
+  screen->resize(1280, 800);
+  screen->show();
+  settle(*c);
+  pobitest::settleView();
+  auto* card = screen->findChild<QWidget*>("planned-s1");
+  auto* mark = screen->findChild<QWidget*>("sched-confirmed-s1");
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(mark, nullptr);
+  const int wide = card->width();
+  const int fromStart = wide - mark->geometry().right();
+  for (const int windowWidth : {1100, 1400}) {
+    screen->resize(windowWidth, 800);
+    pobitest::settleView();
+    ASSERT_NE(card->width(), wide) << windowWidth;
+    EXPECT_TRUE(card->rect().contains(mark->geometry())) << windowWidth;
+    EXPECT_EQ(card->width() - mark->geometry().right(), fromStart) << windowWidth;
+  }
+}
+
 // A card whose shift came back unchanged is kept only while what else it shows stands: each case
 // changes one thing around an unchanged shift and reads the card's input afresh.
 TEST_F(WeekBoard, AnUnchangedShiftsCardFollowsWhatChangedAroundIt) {
