@@ -342,17 +342,6 @@ class HollowFace : public QWidget {
   }
 };
 
-// Where the confirmation mark stands, for the screen reader: the card paints the mark itself.
-QWidget* confirmMarkView(const PlannedShift& s, const AppLocalizations& t) {
-  auto* mark = new QWidget;
-  mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const bool acknowledged = s.acknowledgedAt.has_value();
-  mark->setObjectName((acknowledged ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id);
-  mark->setAccessibleName(acknowledged ? t.schedConfirmed() : t.schedNotConfirmed());
-  setAccessibleRole(mark, QAccessible::Graphic);
-  return mark;
-}
-
 QColor edgeColourOf(const PlannedShift& s) {
   QColor c = L::paletteColour(s.colour).value_or(L::terracotta());
   if (s.isDraft()) c.setAlphaF(0.45);
@@ -449,10 +438,10 @@ class ShiftCard : public FrameCard {
       face_ = cardFace(in_.face, in_.name, faceRadius(), c);
       addOverlay(face_);
     }
-    if (!s.isDraft() && !s.isOpen()) {
-      mark_ = confirmMarkView(s, uiTexts(this));
-      addOverlay(mark_);
-    }
+    // Nobody taps or tabs to the confirmation mark: the card paints it and its description tells the
+    // screen reader, with no view of its own on every card of the board.
+    if (!s.isDraft() && !s.isOpen())
+      setAccessibleDescription(s.acknowledgedAt ? uiTexts(this).schedConfirmed() : uiTexts(this).schedNotConfirmed());
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -515,7 +504,6 @@ class ShiftCard : public FrameCard {
     if (mark) {
       const double tw = std::min(timeW, textWidth(time, timeRange(false)));
       const QRectF box = startRect(x + tw + 4, top + 2, 14, 14, W, r);
-      place(mark_, box);
       if (p) paintConfirm(*p, box, s.acknowledgedAt.has_value());
     }
     top += th + 7;
@@ -584,7 +572,6 @@ class ShiftCard : public FrameCard {
                         : !s.isOpen() ? 22 : 0;
     const double nameW = std::min(bw - pill, textWidth(nameStyle, in_.name) + 1);
     const double nh = textAt(nullptr, 0, 0, nameW, nameStyle, in_.name, 2);
-    if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     if (p) {
       drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2, .quietCut = true});
       if (s.isDraft())
@@ -639,7 +626,6 @@ class ShiftCard : public FrameCard {
   ShiftCardInput in_;
   bool desktop_;
   PersonAvatar* face_ = nullptr;
-  QWidget* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
   mutable QPointF swapAt_;
 };
