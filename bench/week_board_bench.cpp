@@ -246,8 +246,8 @@ int main(int argc, char** argv) {
   if (!order.empty())
     for (const auto& [name, i] : {std::pair{"median", order[order.size() / 2]}, std::pair{"slowest", order.back()}}) {
       const Usage& u = full.frameUsage[i];
-      std::printf("  %-7s moved frame: wall %.2f, cpu %.2f ms, %ld page faults, %ld times preempted\n", name,
-                  full.frames[i], u.cpuMs, u.faults, u.preempted);
+      std::printf("  %-7s moved frame (move %zu): wall %.2f, cpu %.2f ms, %ld page faults, %ld times preempted\n",
+                  name, i + 1, full.frames[i], u.cpuMs, u.faults, u.preempted);
     }
   return 0;
 }
