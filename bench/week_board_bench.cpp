@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "app/core/auth/auth_providers.h"
@@ -78,12 +82,31 @@ QCoro::Task<QList<Unavailability>> noAway() { co_return QList<Unavailability>{};
 QCoro::Task<QList<SwapRequest>> noSwaps() { co_return QList<SwapRequest>{}; }
 QCoro::Task<std::optional<DailyNote>> noNote() { co_return std::nullopt; }
 
+// What this thread used so far: its processor time, the pages it faulted in and how often it was
+// made to wait for another; a frame slower than its processor time waited, not worked.
+struct Usage {
+  double cpuMs = 0;
+  long faults = 0;
+  long preempted = 0;
+  static Usage now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return {ts.tv_sec * 1e3 + ts.tv_nsec / 1e6, ru.ru_minflt + ru.ru_majflt, ru.ru_nivcsw};
+  }
+  Usage operator-(const Usage& o) const { return {cpuMs - o.cpuMs, faults - o.faults, preempted - o.preempted}; }
+};
+
 struct Run {
   double firstPaintMs = 0;
   std::vector<double> frames;
   std::vector<double> paints;  // the part of each frame after the board had its new cards: layout and paint
   double cardsPainted = 0;  // per frame, on average
   double cardsMeasured = 0;
+  int firstMeasures = 0;  // card measures up to the first paint
+  Usage firstUsage;
+  std::vector<Usage> frameUsage;  // of each frame of frames
 };
 
 // Counts the paints of shift cards.
@@ -140,6 +163,8 @@ Run runBoard(bool empty) {
   ProvidersOf::setScope(&window, &c);
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
+  const int measuresAtStart = AdminScheduleScreen::cardMeasures();
+  const Usage usageAtStart = Usage::now();
   QElapsedTimer timer;
   timer.start();
   auto* board = new AdminScheduleScreen(c);
@@ -149,6 +174,8 @@ Run runBoard(bool empty) {
   pump([&] { return !board->model().cell(0).loading && board->model().cell(0).cards.size() == wanted; });
   window.repaint();
   run.firstPaintMs = timer.nsecsElapsed() / 1e6;
+  run.firstUsage = Usage::now() - usageAtStart;
+  run.firstMeasures = AdminScheduleScreen::cardMeasures() - measuresAtStart;
   nextFrame();
   CardPaints paints;
   qApp->installEventFilter(&paints);
@@ -172,6 +199,7 @@ Run runBoard(bool empty) {
     s.startsAt = s.startsAt.addSecs(24 * 3600);
     s.endsAt = s.endsAt.addSecs(24 * 3600);
     const int before = board->cellBuilds(1);
+    const Usage usageBefore = Usage::now();
     timer.restart();
     c.invalidate(weekScheduleProvider(kMonday));
     pump([&] { return board->cellBuilds(1) > before; });
@@ -179,6 +207,7 @@ Run runBoard(bool empty) {
     nextFrame();
     run.frames.push_back(timer.nsecsElapsed() / 1e6);
     run.paints.push_back((timer.nsecsElapsed() - built) / 1e6);
+    run.frameUsage.push_back(Usage::now() - usageBefore);
   }
   qApp->removeEventFilter(&paints);
   run.cardsPainted = double(paints.count) / gMoves;
@@ -207,5 +236,18 @@ int main(int argc, char** argv) {
   benchsupport::printCosts("    of which layout and paint", full.paints, "moves");
   std::printf("  shift cards painted per move:             %8.1f\n", full.cardsPainted);
   std::printf("  cards measured per move:                  %8.1f\n", full.cardsMeasured);
+  std::printf("  card measures up to the first paint:      %8d\n", full.firstMeasures);
+  std::printf("  first paint, full board, on this thread:  cpu %.1f ms, %ld page faults, %ld times preempted\n",
+              full.firstUsage.cpuMs, full.firstUsage.faults, full.firstUsage.preempted);
+  // The median and the slowest moved frame, each with what its thread used.
+  std::vector<size_t> order(full.frames.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return full.frames[a] < full.frames[b]; });
+  if (!order.empty())
+    for (const auto& [name, i] : {std::pair{"median", order[order.size() / 2]}, std::pair{"slowest", order.back()}}) {
+      const Usage& u = full.frameUsage[i];
+      std::printf("  %-7s moved frame (move %zu): wall %.2f, cpu %.2f ms, %ld page faults, %ld times preempted\n",
+                  name, i + 1, full.frames[i], u.cpuMs, u.faults, u.preempted);
+    }
   return 0;
 }

@@ -157,11 +157,17 @@ class FrameCard : public QWidget {
     ++gMeasures;
     return h;
   }
-  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(width() > 0 ? width() : 200)}; }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(hintWidth())}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {60, heightForWidth(hintWidth())}; }
 
  protected:
   static constexpr int kShadowRoom = 2;
+  // The width the size hints are given at: the card's own once a layout gave it one; before that the
+  // width last measured, so that a new card is not laid out at a width it never takes.
+  [[nodiscard]] int hintWidth() const {
+    if (testAttribute(Qt::WA_Resized) && width() > 0) return width();
+    return heightAt_.front().first > 0 ? heightAt_.front().first : 200;
+  }
   // Lays out (with a painter: paints) the content in the inner box; returns its height.
   virtual double body(QPainter* p, double x, double y, double w) const = 0;
   [[nodiscard]] bool rtl() const { return layoutDirection() == Qt::RightToLeft; }
@@ -171,6 +177,7 @@ class FrameCard : public QWidget {
     if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
         e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange) {
       heightAt_.fill({-1, 0});
+      placedAt_.fill({-1, {}});
       placedWidth_ = -1;
       laidWidth_ = -1;
     }
@@ -215,6 +222,10 @@ class FrameCard : public QWidget {
     laidHeight_ = body(nullptr, pad_.left(), pad_.top(), w - pad_.left() - pad_.right());
     placing_ = false;
     laidWidth_ = w;
+    if (!overlays_.empty()) {
+      std::rotate(placedAt_.rbegin(), placedAt_.rbegin() + 1, placedAt_.rend());
+      placedAt_.front() = {w, placed_};
+    }
     return laidHeight_;
   }
   void ensureLaidOutAt(int w) const {
@@ -231,11 +242,16 @@ class FrameCard : public QWidget {
   // Places the views over the card at its width.
   virtual void placeViews() {
     if (overlays_.empty()) return;
-    ensureLaidOutAt(width());
+    // The layouts measure a card at a few widths before they give it one: the views stand where the
+    // measure at that width put them, with no layout again.
+    const auto measured = std::find_if(placedAt_.cbegin(), placedAt_.cend(),
+                                       [w = width()](const auto& at) { return at.first == w; });
+    if (measured == placedAt_.cend()) ensureLaidOutAt(width());
+    const QHash<QWidget*, QRectF>& placed = measured == placedAt_.cend() ? placed_ : measured->second;
     for (QWidget* view : overlays_) {
-      const auto at = placed_.constFind(view);
-      view->setVisible(at != placed_.constEnd());
-      if (at != placed_.constEnd()) view->setGeometry(at->toAlignedRect());
+      const auto at = placed.constFind(view);
+      view->setVisible(at != placed.constEnd());
+      if (at != placed.constEnd()) view->setGeometry(at->toAlignedRect());
     }
   }
 
@@ -253,6 +269,8 @@ class FrameCard : public QWidget {
   mutable std::array<std::pair<int, int>, 4> heightAt_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
   std::vector<QWidget*> overlays_;
   mutable QHash<QWidget*, QRectF> placed_;
+  // Where the views went at the last widths laid out, newest first.
+  mutable std::array<std::pair<int, QHash<QWidget*, QRectF>>, 4> placedAt_{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
   mutable bool placing_ = false;
   mutable int laidWidth_ = -1;  // of the last layout without painting
   mutable double laidHeight_ = 0;
@@ -272,6 +290,25 @@ PersonAvatar* cardFace(const CardFace& face, const QString& name, double radius,
                                    .container = c});
   avatar->setAttribute(Qt::WA_TransparentForMouseEvents, !avatar->tappable());
   return avatar;
+}
+
+// Whether a card's face needs a view of its own: one the viewer may tap to open the profile, or one
+// with a photo to load. Any other face is the member's initials, which the card paints itself: a
+// board of a thousand shifts would otherwise make, show and lay out a thousand more views.
+bool faceNeedsView(const CardFace& face, pobi::ProviderContainer* c) {
+  if (!face.profile) return false;
+  if (face.profile->avatarUrl()) return true;
+  return !face.profile->id().isEmpty() && c && canOpenPersonProfile(*c);
+}
+
+// The initials a face's own view would show in `box`: from the box's first whole pixel, as the view
+// stands there.
+void paintInitialsFace(QPainter& p, const QRectF& box, const QString& name, double radius) {
+  const QRectF at(QPointF(box.toAlignedRect().topLeft()), QSizeF(2 * radius, 2 * radius));
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  InitialsAvatar::paintDisc(p, at, name, std::nullopt, std::nullopt);
+  p.restore();
 }
 
 // The red-brown ring drawn over an away person's face.
@@ -304,17 +341,6 @@ class HollowFace : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents, !avatar->tappable());
   }
 };
-
-// Where the confirmation mark stands, for the screen reader: the card paints the mark itself.
-QWidget* confirmMarkView(const PlannedShift& s, const AppLocalizations& t) {
-  auto* mark = new QWidget;
-  mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const bool acknowledged = s.acknowledgedAt.has_value();
-  mark->setObjectName((acknowledged ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id);
-  mark->setAccessibleName(acknowledged ? t.schedConfirmed() : t.schedNotConfirmed());
-  setAccessibleRole(mark, QAccessible::Graphic);
-  return mark;
-}
 
 QColor edgeColourOf(const PlannedShift& s) {
   QColor c = L::paletteColour(s.colour).value_or(L::terracotta());
@@ -408,14 +434,14 @@ class ShiftCard : public FrameCard {
     }
     setObjectName(QStringLiteral("planned-") + in_.shift.id);
     const PlannedShift& s = in_.shift;
-    if (!s.isOpen()) {
-      face_ = cardFace(in_.face, in_.name, desktop ? 11 : 26, c);
+    if (!s.isOpen() && faceNeedsView(in_.face, c)) {
+      face_ = cardFace(in_.face, in_.name, faceRadius(), c);
       addOverlay(face_);
     }
-    if (!s.isDraft() && !s.isOpen()) {
-      mark_ = confirmMarkView(s, uiTexts(this));
-      addOverlay(mark_);
-    }
+    // Nobody taps or tabs to the confirmation mark: the card paints it and its description tells the
+    // screen reader, with no view of its own on every card of the board.
+    if (!s.isDraft() && !s.isOpen())
+      setAccessibleDescription(s.acknowledgedAt ? uiTexts(this).schedConfirmed() : uiTexts(this).schedNotConfirmed());
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -433,6 +459,13 @@ class ShiftCard : public FrameCard {
     QString r = withZone ? in_.rangeWithZone : in_.rangeNoZone;
     if (!withZone) r.replace(r.indexOf(QStringLiteral(" – ")), 3, QString(QChar(0x2013)));
     return ltrRun(t, r);
+  }
+
+  [[nodiscard]] double faceRadius() const { return desktop_ ? 11 : 26; }
+  // The worker's face in `box`: its view is placed there, or the card paints the initials.
+  void faceAt(QPainter* p, const QRectF& box) const {
+    if (face_) place(face_, box);
+    else if (p && !in_.shift.isOpen()) paintInitialsFace(*p, box, in_.name, faceRadius());
   }
 
   double extras(QPainter* p, double x, double y, double w) const {
@@ -471,7 +504,6 @@ class ShiftCard : public FrameCard {
     if (mark) {
       const double tw = std::min(timeW, textWidth(time, timeRange(false)));
       const QRectF box = startRect(x + tw + 4, top + 2, 14, 14, W, r);
-      place(mark_, box);
       if (p) paintConfirm(*p, box, s.acknowledgedAt.has_value());
     }
     top += th + 7;
@@ -483,7 +515,7 @@ class ShiftCard : public FrameCard {
     const double nameH = std::max(roomyName ? 22.0 : 0.0, nameTextH);
     if (roomyName) {
       const QRectF box = startRect(x, top, 22, 22, W, r);
-      place(face_, box);
+      faceAt(p, box);
       if (p && s.isOpen()) {
         fillRounded(*p, box, 22 * 0.3, L::well());
         LumoIcon::paint(*p, box, LumoGlyph::megaphone, L::terracotta(), 22 * 0.46);
@@ -521,7 +553,7 @@ class ShiftCard : public FrameCard {
     }
     if (wide) {
       const QRectF box = startRect(bx, y, 52, 52, W, r);
-      place(face_, box);
+      faceAt(p, box);
       if (p) {
         if (s.isOpen()) {
           fillRounded(*p, box, 52 * 0.3, L::well());
@@ -540,7 +572,6 @@ class ShiftCard : public FrameCard {
                         : !s.isOpen() ? 22 : 0;
     const double nameW = std::min(bw - pill, textWidth(nameStyle, in_.name) + 1);
     const double nh = textAt(nullptr, 0, 0, nameW, nameStyle, in_.name, 2);
-    if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     if (p) {
       drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2, .quietCut = true});
       if (s.isDraft())
@@ -595,7 +626,6 @@ class ShiftCard : public FrameCard {
   ShiftCardInput in_;
   bool desktop_;
   PersonAvatar* face_ = nullptr;
-  QWidget* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
   mutable QPointF swapAt_;
 };
@@ -620,8 +650,8 @@ class GroupCard : public FrameCard {
     }
     // The faces stand over their rows, so a tap on one opens the person rather than the shift.
     for (const ShiftCardInput& row : card_.shifts) {
-      faces_.push_back(cardFace(row.face, row.name, desktop ? 11 : 16, c));
-      addOverlay(faces_.back());
+      faces_.push_back(faceNeedsView(row.face, c) ? cardFace(row.face, row.name, faceRadius(), c) : nullptr);
+      if (faces_.back()) addOverlay(faces_.back());
     }
   }
 
@@ -686,7 +716,9 @@ class GroupCard : public FrameCard {
       double rx = side;
       const double face = desktop_ ? 22 : 32;
       if (leading) {
-        place(faces_[size_t(i)], startRect(rx, top, face, face, W, r));
+        const QRectF box = startRect(rx, top, face, face, W, r);
+        if (faces_[size_t(i)]) place(faces_[size_t(i)], box);
+        else if (p) paintInitialsFace(*p, box, row.name, faceRadius());
         rx += face + (desktop_ ? 7 : 12);
       }
       const bool mark = !row.shift.isDraft() && !row.shift.isOpen();
@@ -713,6 +745,8 @@ class GroupCard : public FrameCard {
   }
 
  private:
+  [[nodiscard]] double faceRadius() const { return desktop_ ? 11 : 16; }
+
   DayCard card_;
   bool desktop_;
   std::vector<PressFeedback*> rows_;
@@ -1733,10 +1767,21 @@ void AdminScheduleScreen::render() {
     if (cell.loading) continue;
     const DayCell& before = model_->cell(i);
     const bool reusable = sameContext && before.day == day && !before.loading;
-    // The cards of the day shown before, by their first shift's id.
+    // The card of the day shown before whose first shift has the id. A fresh read brings the day's
+    // shifts in the order shown, so the next card in turn is tried first; the table of all of them is
+    // made only for a day whose order changed.
     QHash<QString, const DayCard*> earlier;
-    if (reusable)
-      for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+    qsizetype nextEarlier = 0;
+    const auto earlierCard = [&](const QString& id) -> const DayCard* {
+      if (!reusable) return nullptr;
+      if (nextEarlier < before.cards.size() && before.cards[nextEarlier].shifts.first().shift.id == id)
+        return &before.cards[nextEarlier++];
+      if (earlier.isEmpty())
+        for (const DayCard& c : before.cards) earlier.insert(c.shifts.first().shift.id, &c);
+      const DayCard* was = earlier.value(id);
+      if (was) nextEarlier = (was - before.cards.constData()) + 1;
+      return was;
+    };
     const auto clockInText = [&](const PlannedShift& s, bool grouped) -> std::optional<QString> {
       // A group reads its clock-ins in the organisation's zone, a single shift in the viewer's.
       if (const auto in_at = clockInFor(s, clocked))
@@ -1746,7 +1791,7 @@ void AdminScheduleScreen::render() {
     };
     // The card shown before for these shifts, when nothing it shows has changed since.
     const auto unchanged = [&](const QList<PlannedShift>& group) -> const DayCard* {
-      const DayCard* was = earlier.value(group.first().id);
+      const DayCard* was = earlierCard(group.first().id);
       if (!was || was->shifts.size() != group.size()) return nullptr;
       for (qsizetype k = 0; k < group.size(); ++k) {
         const ShiftCardInput& in = was->shifts[k];

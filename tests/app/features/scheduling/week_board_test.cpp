@@ -5,6 +5,7 @@
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/theme/schedule_look.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/media/media_cache.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include "tests/support/screenshots.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -599,6 +601,70 @@ TEST_F(WeekBoard, AShiftMovedToAnotherDayRebuildsOnlyItsCardAndMeasuresNoOther) 
   EXPECT_GT(AdminScheduleScreen::cardMeasures() - measured, 0);
 }
 
+// A day whose first card goes keeps the cards after it, their texts as made before: the earlier
+// cards are found by their shift wherever they stood, not only in the place they stood.
+TEST_F(WeekBoard, ACardGoneFromTheTopOfADayKeepsTheCardsAfterIt) {
+  auto c = container();
+  auto screen = shown(*c, {1280, 800});
+  auto* monday = screen->findChild<QWidget*>("sched-column-0");
+  QWidget* second = monday->findChild<QWidget*>("planned-s2");
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(monday->findChild<QWidget*>("planned-s1"), nullptr);
+  ASSERT_EQ(screen->model().cell(0).cards.size(), 2);
+  const QList<ShiftCardInput> texts = screen->model().cell(0).cards[1].shifts;
+  const int built = screen->cellBuilds(0);
+  answers.week.removeFirst();  // Monday's eight o'clock shift is deleted
+  c->invalidate(weekScheduleProvider(kMonday));
+  settle(*c);
+  pobitest::settleView();
+  EXPECT_GT(screen->cellBuilds(0), built);
+  EXPECT_EQ(monday->findChild<QWidget*>("planned-s1"), nullptr);
+  EXPECT_EQ(monday->findChild<QWidget*>("planned-s2"), second) << "the card after it was built again";
+  ASSERT_EQ(screen->model().cell(0).cards.size(), 1);
+  EXPECT_TRUE(screen->model().cell(0).cards[0].shifts.isSharedWith(texts)) << "its texts were made again";
+}
+
+// The mark a card paints stands where the card's own width puts it: right to left, the green tick of
+// a confirmed shift keeps its distance from the card's start edge (the right) however wide the
+// columns are made.
+TEST_F(WeekBoard, TheMarkOnACardFollowsTheCardsWidth) {
+  auto c = container();
+  auto screen = std::make_unique<AdminScheduleScreen>(*c);
+  ProvidersOf::setScope(screen.get(), c.get());
+  screen->setLayoutDirection(Qt::RightToLeft);
+  screen->resize(1280, 800);
+  screen->show();
+  settle(*c);
+  pobitest::settleView();
+  auto* card = screen->findChild<QWidget*>("planned-s1");
+  ASSERT_NE(card, nullptr);
+  // The box of the tick's green in the card's first line.
+  const auto tick = [&] {
+    const QImage image = card->grab().toImage();
+    const QColor green = ScheduleLook::green();
+    QRect box;
+    for (int y = 0; y < std::min(image.height(), 30); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        // The tick's thin strokes blend into the white: its hue marks it, not its exact colour.
+        const QColor px = image.pixelColor(x, y);
+        if (px.hsvSaturation() > 40 && std::abs(px.hsvHue() - green.hsvHue()) < 15) box |= QRect(x, y, 1, 1);
+      }
+    return box;
+  };
+  const QRect at = tick();
+  ASSERT_GE(at.width(), 8) << "the confirmed shift shows its tick";
+  const int wide = card->width();
+  const int fromStart = wide - at.right();
+  for (const int windowWidth : {1100, 1400}) {
+    screen->resize(windowWidth, 800);
+    pobitest::settleView();
+    ASSERT_NE(card->width(), wide) << windowWidth;
+    const QRect now = tick();
+    EXPECT_EQ(now.size(), at.size()) << windowWidth;
+    EXPECT_EQ(card->width() - now.right(), fromStart) << windowWidth;
+  }
+}
+
 // A card whose shift came back unchanged is kept only while what else it shows stands: each case
 // changes one thing around an unchanged shift and reads the card's input afresh.
 TEST_F(WeekBoard, AnUnchangedShiftsCardFollowsWhatChangedAroundIt) {
@@ -812,13 +878,15 @@ TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed
   EXPECT_EQ(opened, QStringList{"w1"});
   EXPECT_EQ(b.w.window.findChild<PlannedShiftSheet*>(), nullptr);
 
-  QWidget* confirmed = b.screen->findChild<QWidget*>(QStringLiteral("sched-confirmed-s1"));
-  ASSERT_NE(confirmed, nullptr);
-  EXPECT_EQ(confirmed->accessibleName(), "Confirmed");
-  QWidget* waiting = b.screen->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-night"));
-  ASSERT_NE(waiting, nullptr);
-  EXPECT_EQ(waiting->accessibleName(), "Not confirmed yet");
-  EXPECT_EQ(b.screen->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-s2")), nullptr) << "a draft has no mark";
+  // The screen reader hears each published card's confirmation; a draft has none.
+  for (const auto& [key, heard] : {std::pair{"planned-s1", "Confirmed"}, std::pair{"planned-night", "Not confirmed yet"},
+                                   std::pair{"planned-s2", ""}}) {
+    QWidget* card = b.screen->findChild<QWidget*>(QString::fromLatin1(key));
+    ASSERT_NE(card, nullptr) << key;
+    ASSERT_NE(QAccessible::queryAccessibleInterface(card), nullptr) << key;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description), QString::fromUtf8(heard))
+        << key;
+  }
 
   // A week without drafts shows the faces of its people on the summary; the totals name them too.
   for (PlannedShift& s : answers.week) s.publishedAt = at("2026-03-01T10:00:00Z");
