@@ -162,13 +162,15 @@ void alterShared(const std::vector<std::string>& statements) {
   for (int attempt = 0;; ++attempt) {
     try {
       pqxx::work tx(*db);
-      tx.exec("set local lock_timeout = '100ms'");
+      // While it waits, every new statement on the table queues behind it: wait briefly, and leave
+      // the table to the others longer between tries.
+      tx.exec("set local lock_timeout = '20ms'");
       for (const std::string& sql : statements) tx.exec(sql);
       tx.commit();
       return;
     } catch (const pqxx::sql_error& e) {
       if (e.sqlstate() != "55P03" || attempt >= 600) throw;  // lock_not_available: try again shortly
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   }
 }
