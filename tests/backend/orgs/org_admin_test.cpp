@@ -216,6 +216,36 @@ TEST(DeleteOrg, WithoutItsCreatorAnOwnerMayAndAPlainAdminMayNotAndTheCheckSaysTh
   EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "0");
 }
 
+// A table dropped while a deletion walks the organisation's tables is passed over: here the delete of
+// the first table's row drops the second after both were listed.
+TEST(DeleteOrg, ATableDroppedDuringTheDeletionIsPassedOver) {
+  for (const char* fn : {"delete_my_org_chunk", "delete_my_org"}) {
+    SCOPED_TRACE(fn);
+    auto org = pobitest::makeOrg({"admin"});
+    makeCreatorOwner(org, org.admin());
+    const std::string base = "public.rt_gone_" + pobitest::uniqueSuffix();
+    const std::string first = base + "_a", second = base + "_b";
+    for (const std::string& sql :
+         {"create table " + first + " (id bigserial primary key, org_id uuid not null)",
+          "create table " + second + " (id bigserial primary key, org_id uuid not null)",
+          "create function " + base + "_drop() returns trigger language plpgsql as $f$ begin drop table if exists " +
+              second + "; return old; end $f$",
+          "create trigger drops_second after delete on " + first + " for each row execute function " + base +
+              "_drop()"})
+      asSuperuser(sql);
+    asSuperuser("insert into " + first + " (org_id) values ($1)", {org.id});
+    const json name = {{"p_confirm_name", org.name}};
+
+    auto r = org.admin().client().rpc(fn, name);
+    EXPECT_LT(r.status, 300) << r.body;
+    EXPECT_EQ(superuserValue("select count(*) from " + first + " where org_id = $1", {org.id}), "0");
+    EXPECT_EQ(superuserValue("select to_regclass($1) is null", {second}), "t");
+    for (const std::string& sql : {"drop table if exists " + first, "drop table if exists " + second,
+                                   "drop function if exists " + base + "_drop()"})
+      asSuperuser(sql);
+  }
+}
+
 // The bytes of an organisation's stored objects go after its rows; another organisation's stay.
 TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
   auto org = pobitest::makeOrg({"admin"});
