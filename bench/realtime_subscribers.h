@@ -62,19 +62,23 @@ class Subscriber {
   }
   bool has(const std::string& id) {
     std::lock_guard<std::mutex> lock(mu_);
+    fold();
     return arrivals_.count(id) > 0;
   }
   size_t received() {
     std::lock_guard<std::mutex> lock(mu_);
+    fold();
     return arrivals_.size();
   }
   std::map<std::string, Clock::time_point> arrivals() {
     std::lock_guard<std::mutex> lock(mu_);
+    fold();
     return arrivals_;
   }
   void clear() {
     std::lock_guard<std::mutex> lock(mu_);
     arrivals_.clear();
+    unsorted_.clear();
   }
 
  private:
@@ -96,14 +100,23 @@ class Subscriber {
       size_t end = text.find('"', i);
       if (end == std::string::npos) continue;
       std::lock_guard<std::mutex> lock(mu_);
-      arrivals_.emplace(text.substr(i, end - i), at);
+      unsorted_.emplace_back(text.substr(i, end - i), at);
     }
+  }
+
+  // Arrivals are sorted into the map when asked for, not as they come: a hundred readers each
+  // keeping a map of thousands of ids would cost more than the gateway they measure. The first
+  // arrival of an id counts, as before.
+  void fold() {
+    for (auto& [id, at] : unsorted_) arrivals_.emplace(std::move(id), at);
+    unsorted_.clear();
   }
 
   rttest::WsClient ws_;
   std::string topic_;
   std::mutex mu_;
   std::map<std::string, Clock::time_point> arrivals_;
+  std::vector<std::pair<std::string, Clock::time_point>> unsorted_;  // in the order read
   std::thread thread_;
 };
 

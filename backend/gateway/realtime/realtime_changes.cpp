@@ -371,9 +371,12 @@ class Lane {
  private:
   // A bite of the queue sends this many statements at most, and answers for this many subscriber
   // groups' changes: a backlog is worked off in large bites (a member's changes to one table share
-  // a statement however many there are), and a bite's answers stay a few megabytes.
+  // a statement however many there are), and a bite's answers stay a few megabytes. Members read
+  // by organisation share their rows: their change counts as one answer, and the bite holds this
+  // many subscriber groups' changes at most.
   static constexpr size_t kBatchChecks = 256;
   static constexpr size_t kBatchAnswers = 4096;
+  static constexpr size_t kBatchItems = 16384;
   static constexpr size_t kMaxPrepared = 200;
 
   struct Item {
@@ -405,31 +408,36 @@ class Lane {
           continue;
         }
         std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
-        size_t checks = 0, answers = 0;
+        size_t checks = 0, answers = 0, held = 0;
         while (!jobs_.empty()) {
           const fan::Job& next = jobs_.front();
           // The statements this change adds: one per bundle not yet in the bite (the members of an
           // organisation read by organisation share one).
           std::unordered_set<std::string> fresh;
-          size_t deletions = 0;
+          size_t deletions = 0, owned = 0;
           bool orgCounted = false;
           for (auto& g : *next.groups) {
+            ++owned;
             if (next.change->isDelete()) {
               ++deletions;
             } else if (next.change->keyUsable) {
               const Item item{&next, &g};
               const bool org = byOrg(item);
-              if (org && orgCounted) continue;  // one key for all of them
+              if (org && orgCounted) {
+                --owned;  // one key and one row for all of them
+                continue;
+              }
               orgCounted = orgCounted || org;
               std::string key = bundleKey(item);
               if (!bundles.count(key)) fresh.insert(std::move(key));
             }
           }
-          if (!batch.empty() && (checks + deletions + fresh.size() > kBatchChecks ||
-                                 answers + next.groups->size() > kBatchAnswers))
+          if (!batch.empty() && (checks + deletions + fresh.size() > kBatchChecks || answers + owned > kBatchAnswers ||
+                                 held + next.groups->size() > kBatchItems))
             break;
           checks += deletions + fresh.size();
-          answers += next.groups->size();
+          answers += owned;
+          held += next.groups->size();
           bundles.merge(fresh);
           batch.push_back(std::move(jobs_.front()));
           jobs_.pop_front();
@@ -684,8 +692,9 @@ class Lane {
     int row = -1;
     const fan::Check* check = nullptr;
     bool ready = false;
-    // Read by organisation: the row as they see it and, by target, whether its filter matched.
-    std::optional<std::string> record;
+    // Read by organisation: `row` of `result` holds the row as they see it, shared by the members of
+    // their organisation, and `matches` whether each target's filter matched.
+    bool byOrg = false;
     std::vector<bool> matches;
   };
 
@@ -696,7 +705,8 @@ class Lane {
 
   // Spreads what realtime_rows_by_org answered over the entry's items: each member's organisation,
   // then the rows as a member of each sees them.
-  static void takeByOrg(const Entry& e, const PGresult* res, std::vector<Answer>& answers) {
+  static void takeByOrg(const Entry& e, const std::shared_ptr<PGresult>& result, std::vector<Answer>& answers) {
+    const PGresult* res = result.get();
     std::unordered_map<long long, long long> repOf;  // member -> their organisation's number
     std::map<std::pair<long long, long long>, int> rowOf;  // (organisation, change) -> result row
     for (int r = 0; r < PQntuples(res); ++r) {
@@ -717,7 +727,9 @@ class Lane {
       for (char ch : flags)
         if (ch == 't' || ch == 'f') filterTrue.push_back(ch == 't');
       Answer& a = answers[e.items[n]];
-      a.record = std::string(PQgetvalue(res, row->second, 3));
+      a.result = result;
+      a.row = row->second;
+      a.byOrg = true;
       for (int f : e.org->filterOf[n])
         a.matches.push_back(f == 0 || (f <= static_cast<int>(filterTrue.size()) && filterTrue[f - 1]));
     }
@@ -798,23 +810,25 @@ class Lane {
     fan::Outgoing out;  // what is answered goes out entry by entry
     // Members of one organisation get the same message of a change: made once for them.
     const fan::Change* dataOf = nullptr;
-    std::string dataRecord, data;
+    std::shared_ptr<PGresult> dataResult;  // held, so its address names it
+    int dataRow = -1;
+    std::string data;
     auto emitReady = [&] {
       for (; done < items.size() && answers[done].ready; ++done) {
         Answer& a = answers[done];
-        if (a.record) {
+        if (a.byOrg) {
           const fan::Change* c = items[done].job->change.get();
-          if (c != dataOf || *a.record != dataRecord) {
+          if (c != dataOf || a.result != dataResult || a.row != dataRow) {
             dataOf = c;
-            dataRecord = *a.record;
-            data = fan::changeData(*c, dataRecord);
+            dataResult = a.result;
+            dataRow = a.row;
+            data = fan::changeData(*c, PQgetvalue(a.result.get(), a.row, 3));
           }
           fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; }, out);
         } else if (a.row >= 0) {
           fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row, out);
         }
         a.result.reset();
-        a.record.reset();
       }
     };
     emitReady();
@@ -832,7 +846,7 @@ class Lane {
                                : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
                                                                                 : nullptr;
       if (e.org && PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
-        takeByOrg(e, res.get(), answers);
+        takeByOrg(e, res, answers);
       } else if (e.org && failed && sqlState(failed) == "PRT01") {
         // The table's rules have changed since they were asked: its members are checked one by one.
         scoped_[items[e.items.front()].job->change->table] = false;

@@ -332,6 +332,43 @@ TEST_F(RealtimeChanges, RowsReadOncePerOrganisationStillReachOnlyItsMembers) {
       << "a member without an organisation heard of its rows";
 }
 
+// A backlog of one organisation's rows larger than a lane takes in one go (changes times members):
+// each member still gets every row that is theirs once, in commit order, across the cuts, filters
+// and all.
+TEST_F(RealtimeChanges, BacklogReadByOrganisationReachesEachMemberOnceInOrderAcrossBites) {
+  constexpr int kChanges = 2400, kKinds = 10;
+  auto org = pobitest::makeOrg({"admin", "worker", "worker", "worker", "worker", "worker", "worker", "worker"});
+  auto ws = connect();  // one socket: one lane checks all of them
+  std::vector<std::string> names;
+  for (size_t m = 0; m < org.members.size(); ++m) {
+    names.push_back("bites-" + std::to_string(m) + "-" + org.id.substr(0, 8));
+    // The first hears every row, the others one kind each (and so a few hundred kilobytes, not
+    // megabytes, wait on the socket).
+    subscribe(*ws, names.back(),
+              {change("work_pauses", "INSERT", m == 0 ? "org_id=eq." + org.id : "ended_by=eq.e" + std::to_string(m))},
+              org.members[m].token);
+  }
+  std::vector<std::vector<std::string>> rows(org.members.size());
+  {
+    auto db = pobitest::superuser();
+    pqxx::nontransaction tx(*db);
+    for (auto r : tx.exec_params("insert into public.work_pauses (org_id, ended_by) select $1::uuid, 'e' || (g % $3) "
+                                 "from generate_series(1, $2) g returning id, ended_by",
+                                 org.id, kChanges, kKinds)) {
+      rows[0].push_back(r[0].as<std::string>());
+      const int kind = std::stoi(r[1].as<std::string>().substr(1));
+      if (kind > 0 && kind < static_cast<int>(rows.size())) rows[kind].push_back(r[0].as<std::string>());
+    }
+  }
+  for (size_t m = 0; m < names.size(); ++m) {
+    std::vector<std::string> got;
+    while (got.size() < rows[m].size())
+      got.push_back(ws->next(topicOf(names[m]), "postgres_changes", 20000)["payload"]["data"]["record"]["id"]);
+    EXPECT_EQ(got, rows[m]) << names[m];
+    EXPECT_THROW(ws->next(topicOf(names[m]), "postgres_changes", 300), std::runtime_error) << names[m] << ": more rows";
+  }
+}
+
 }  // namespace
 
 // Who hears a change is worked out once and kept while the subscribers stay as they are: one who
