@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/focus_ring.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -356,34 +357,6 @@ void paintFocusRing(QPainter& p, const QWidget* view, const QRectF& r, double ra
 
 namespace {
 
-// An alpha mask of a blurred rounded rectangle, cached by its geometry.
-QImage blurredShape(QSizeF size, double radius, double sigma, double dpr) {
-  // Clear at its edges: the blur must fade out inside the mask, or its square edge shows.
-  const int margin = std::max(int(std::ceil(sigma * 3 * dpr)), boxBlurReach(sigma * dpr)) + 1;
-  const QString key = QStringLiteral("pobi-shadow-%1x%2-%3-%4-%5")
-                          .arg(size.width()).arg(size.height()).arg(radius).arg(sigma).arg(dpr);
-  static QHash<QString, QImage> cache;
-  if (auto it = cache.find(key); it != cache.end()) return *it;
-  QImage img(int(std::ceil(size.width() * dpr)) + 2 * margin, int(std::ceil(size.height() * dpr)) + 2 * margin,
-             QImage::Format_Alpha8);
-  img.fill(0);
-  {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(margin, margin, size.width() * dpr, size.height() * dpr), radius * dpr, radius * dpr);
-  }
-  boxBlur(img, sigma * dpr, false);
-  if (cache.size() > 256) cache.clear();
-  cache.insert(key, img);
-  return img;
-}
-
-}  // namespace
-
-namespace {
-
 // The radii of three box blurs whose run comes close to a Gaussian of `sigma`: their widths straddle
 // the ideal one so that the variances add up to sigma squared.
 std::array<int, 3> boxRadii(double sigma) {
@@ -457,6 +430,114 @@ namespace {
 double sigmaOf(double blur) { return blur * 0.57735 + 0.5; }
 }  // namespace
 
+namespace {
+
+// Along one axis, a blurred rounded rectangle's picture repeats one line of pixels wherever the
+// blur sees only the shape's straight side. Its patch keeps `kBand` of those lines and drops the
+// rest, so a long shadow blurs no more than a short one, and shadows of all lengths share a patch.
+constexpr int kBand = 8;
+
+struct PatchAxis {
+  int full = 0;  // pixels of the whole picture
+  int mid = 0;   // [mid, end) of the whole picture are copies of its line `mid`...
+  int end = 0;
+  int cut = 0;   // ...and the patch drops `cut` of them: its pixels from mid + kBand are the whole one's from end
+};
+
+// `length` and `radius` (clamped as the painter clamps it) in pixels, the shape starting at `margin`.
+PatchAxis patchAxis(double length, double radius, int margin, int reach) {
+  PatchAxis a;
+  a.full = int(std::ceil(length)) + 2 * margin;
+  // Pixels [lo, hi) of the shape lie wholly on its straight sides; a line of the blur sees `reach` beyond.
+  const int lo = int(std::ceil(margin + radius)), hi = int(std::floor(margin + length - radius));
+  a.mid = lo + reach;
+  a.end = hi - reach;
+  if (a.end - a.mid <= kBand) {
+    a.mid = a.end = a.full;
+    return a;
+  }
+  a.cut = a.end - a.mid - kBand;
+  return a;
+}
+
+// The patch of a blurred rounded rectangle, tinted, at the device's pixel ratio: shadows of every
+// card size alike share one.
+QImage shadowPatch(const PatchAxis& ax, const PatchAxis& ay, double width, double height, double radius, double sigma,
+                   int margin, const QColor& color, double dpr) {
+  const auto exact = [](double v) { return QString::number(v, 'g', 17); };
+  const QString key = QStringLiteral("%1x%2-%3x%4-%5-%6-%7-%8-%9")
+                          .arg(ax.full - ax.cut).arg(ay.full - ay.cut).arg(exact(width - ax.cut), exact(height - ay.cut),
+                                                                           exact(radius), exact(sigma), exact(dpr))
+                          .arg(margin).arg(color.rgba(), 0, 16);
+  // Bounded by bytes: a patch is some hundred kilobytes at most.
+  static QCache<QString, QImage> cache(8 << 20);
+  if (const QImage* hit = cache.object(key)) return *hit;
+  QImage mask(ax.full - ax.cut, ay.full - ay.cut, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(margin, margin, width - ax.cut, height - ay.cut), radius, radius);
+  }
+  boxBlur(mask, sigma, false);
+  auto* tinted = new QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  tinted->fill(color);
+  {
+    QPainter tp(tinted);
+    tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    tp.drawImage(0, 0, mask);
+  }
+  tinted->setDevicePixelRatio(dpr);
+  const QImage out = *tinted;
+  cache.insert(key, tinted, int(std::min<qsizetype>(tinted->sizeInBytes(), 8 << 20)));
+  return out;
+}
+
+// Pieces of one axis: [at, at + length) of the whole picture drawn from the patch's [from, from + source).
+struct PatchSpan {
+  int at, length, from, source;
+};
+
+std::array<PatchSpan, 3> patchSpans(const PatchAxis& a) {
+  return {{{0, a.mid, 0, a.mid}, {a.mid, a.end - a.mid, a.mid, kBand}, {a.end, a.full - a.end, a.mid + kBand, a.full - a.end}}};
+}
+
+// Draws the whole picture from its patch at `origin` (logical), where drawing the whole picture
+// would put its pixels; false when the painter's transform leaves that place uncertain.
+bool drawPatched(QPainter& p, const QImage& patch, const PatchAxis& ax, const PatchAxis& ay, QPointF origin,
+                 double dpr, const QPainterPath* skipInside) {
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr) return false;
+  // The painter puts an unscaled picture at the rounded device pixel; a scaled one lands exactly only
+  // on a whole pixel.
+  const QPointF device = t.map(origin);
+  const QPoint at(qRound(device.x()), qRound(device.y()));
+  if (dpr != 1 && (std::abs(device.x() - at.x()) > 1e-6 || std::abs(device.y() - at.y()) > 1e-6)) return false;
+  const auto logical = [&](int x, int y) { return QPointF((at.x() + x - t.dx()) / dpr, (at.y() + y - t.dy()) / dpr); };
+  const auto xs = patchSpans(ax), ys = patchSpans(ay);
+  p.save();
+  // The bands are stretched: every line of a band is alike, so the nearest one is exact.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (size_t j = 0; j < ys.size(); ++j) {
+    const PatchSpan& y = ys[j];
+    if (y.length <= 0) continue;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const PatchSpan& x = xs[i];
+      if (x.length <= 0) continue;
+      const QRectF target(logical(x.at, y.at), QSizeF(x.length / dpr, y.length / dpr));
+      // The flat middle, one colour, where the shape hides it anyway.
+      if (i == 1 && j == 1 && skipInside && skipInside->contains(target)) continue;
+      p.drawImage(target, patch, QRectF(x.from, y.from, x.source, y.source));
+    }
+  }
+  p.restore();
+  return true;
+}
+
+}  // namespace
+
 double shadowReach(const Shadows& shadows) {
   double reach = 0;
   for (const BoxShadow& s : shadows) {
@@ -470,14 +551,14 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
   if (shadows.empty()) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath inside;
   if (outsideOnly) {
     // The clip reaches past the whole shadow, or its blur would end in a square edge.
     const double reach = shadowReach(shadows) + 2;
     QPainterPath outer;
     outer.addRect(shape.adjusted(-reach, -reach, reach, reach));
-    QPainterPath inner;
-    inner.addRoundedRect(shape, radius, radius);
-    p.setClipPath(outer.subtracted(inner), Qt::IntersectClip);
+    inside.addRoundedRect(shape, radius, radius);
+    p.setClipPath(outer.subtracted(inside), Qt::IntersectClip);
   }
   const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   for (const BoxShadow& s : shadows) {
@@ -487,18 +568,23 @@ void paintShadows(QPainter& p, const QRectF& shape, double radius, const Shadows
       fillRounded(p, r, rr, s.color);
       continue;
     }
-    const double sigma = sigmaOf(s.blur);
-    const QImage mask = blurredShape(r.size(), rr, sigma, dpr);
-    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(s.color);
-    {
-      QPainter tp(&tinted);
-      tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-      tp.drawImage(0, 0, mask);
-    }
-    tinted.setDevicePixelRatio(dpr);
-    const double margin = (mask.width() / dpr - r.width()) / 2;
-    p.drawImage(QPointF(r.left() - margin, r.top() - margin), tinted);
+    // In device pixels: the blurred shape's picture is clear for a margin around the shape, so the
+    // blur fades out inside it and shows no square edge.
+    const double sigma = sigmaOf(s.blur) * dpr, w = r.width() * dpr, h = r.height() * dpr;
+    const int reach = boxBlurReach(sigma);
+    const int margin = std::max(int(std::ceil(sigma * 3)), reach) + 1;
+    // The painter rounds no corner past half a side.
+    const PatchAxis ax = patchAxis(w, std::min(rr * dpr, w / 2), margin, reach);
+    const PatchAxis ay = patchAxis(h, std::min(rr * dpr, h / 2), margin, reach);
+    const QImage patch = shadowPatch(ax, ay, w, h, rr * dpr, sigma, margin, s.color, dpr);
+    // Where the whole picture stands: its margin is taken from its width on both axes.
+    const double edge = (ax.full / dpr - r.width()) / 2;
+    const QPointF origin(r.left() - edge, r.top() - edge);
+    if (drawPatched(p, patch, ax, ay, origin, dpr, outsideOnly ? &inside : nullptr)) continue;
+    // A turned or scaled painter: the whole picture, put down as it stands.
+    const auto whole = [](const PatchAxis& a) { return PatchAxis{a.full, a.full, a.full, 0}; };
+    p.drawImage(origin, ax.cut || ay.cut ? shadowPatch(whole(ax), whole(ay), w, h, rr * dpr, sigma, margin, s.color, dpr)
+                                         : patch);
   }
   p.restore();
 }

@@ -57,6 +57,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -514,6 +515,103 @@ TEST(Shadows, FadeOutBeforeTheirPictureEnds) {
     EXPECT_FALSE(outer == 0 && inner > 2) << "a step from " << inner << " to nothing at " << x;
   }
   EXPECT_EQ(qAlpha(image.pixel(0, y)), 0);
+}
+
+namespace {
+
+// A shadow as painting one used to put it down: the whole picture of the shape blurred, then tinted.
+// The reference for the shared patches, which must put down the same pixels.
+void paintWholeShadow(QPainter& p, const QRectF& shape, double radius, const BoxShadow& s, bool outsideOnly) {
+  const double dpr = p.device()->devicePixelRatioF();
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (outsideOnly) {
+    const double reach = shadowReach({s}) + 2;
+    QPainterPath outer, inner;
+    outer.addRect(shape.adjusted(-reach, -reach, reach, reach));
+    inner.addRoundedRect(shape, radius, radius);
+    p.setClipPath(outer.subtracted(inner), Qt::IntersectClip);
+  }
+  const QRectF r = shape.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+  const double rr = std::max(0.0, radius + s.spread) * dpr;
+  const double sigma = (s.blur * 0.57735 + 0.5) * dpr;
+  const int margin = std::max(int(std::ceil(sigma * 3)), boxBlurReach(sigma)) + 1;
+  QImage mask(int(std::ceil(r.width() * dpr)) + 2 * margin, int(std::ceil(r.height() * dpr)) + 2 * margin,
+              QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.setPen(Qt::NoPen);
+    mp.setBrush(Qt::black);
+    mp.drawRoundedRect(QRectF(margin, margin, r.width() * dpr, r.height() * dpr), rr, rr);
+  }
+  boxBlur(mask, sigma, false);
+  QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  tinted.fill(s.color);
+  {
+    QPainter tp(&tinted);
+    tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    tp.drawImage(0, 0, mask);
+  }
+  tinted.setDevicePixelRatio(dpr);
+  const double edge = (mask.width() / dpr - r.width()) / 2;
+  p.drawImage(QPointF(r.left() - edge, r.top() - edge), tinted);
+  p.restore();
+}
+
+}  // namespace
+
+// Long and wide shadows are put down from a small blurred patch whose straight sides are stretched:
+// the same pixels as blurring the whole shape, at every size, corner, place on the pixel grid and
+// pixel ratio, over a picture already there, and with the inside left clear.
+TEST(Shadows, PatchedShadowsPutDownTheWholeBlursPixels) {
+  struct Case {
+    QSizeF size;
+    double radius;
+    BoxShadow shadow;
+  };
+  const QColor ink(60, 40, 20, 40);
+  const std::vector<Case> cases{
+      {{40, 40}, 20, {ink, {0, 3}, 10, 0}},          // small: nothing to stretch
+      {{300, 60}, 18, {ink, {0, 1}, 3, 0}},          // a card: stretched along its length
+      {{60, 300}, 14, {ink, {2, 0}, 6, 1}},          // tall, with a spread
+      {{900, 500}, 24, {ink, {0, 8}, 24, 0}},        // a large panel's deep shadow
+      {{240, 50}, 40, {QColor(0, 0, 0, 90), {0, 2}, 12, 0}},  // corners rounder than half the height
+      {{120, 120}, 90, {ink, {0, 0}, 8, 0}},         // corners rounder than half of either side
+      {{1000, 31}, 10, {QColor(10, 90, 200, 255), {0, 1}, 2, 0}},
+  };
+  for (const Case& c : cases)
+    for (const double dpr : {1.0, 2.0})
+      for (const QPointF at : {QPointF(3.5, 2), QPointF(60, 61), QPointF(60.5, 60.5), QPointF(60.25, 59.75)})
+        for (const bool outsideOnly : {false, true}) {
+          const QRectF shape(at, c.size);
+          const QSize canvas = (c.size + QSizeF(130, 130)).toSize();
+          auto painted = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image((QSizeF(canvas) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(QColor(240, 236, 228));
+            QPainter p(&image);
+            paint(p);
+            return image;
+          };
+          const QImage want = painted([&](QPainter& p) { paintWholeShadow(p, shape, c.radius, c.shadow, outsideOnly); });
+          const QImage got = painted([&](QPainter& p) { paintShadows(p, shape, c.radius, {c.shadow}, outsideOnly); });
+          int differ = 0, worst = 0;
+          for (int y = 0; y < want.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+            for (int x = 0; x < want.width(); ++x) {
+              if (a[x] == b[x]) continue;
+              ++differ;
+              worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            }
+          }
+          EXPECT_EQ(differ, 0) << c.size.width() << "x" << c.size.height() << " radius " << c.radius << " blur "
+                               << c.shadow.blur << " at " << at.x() << "," << at.y() << " ratio " << dpr
+                               << (outsideOnly ? " outside only" : "") << ": worst by " << worst;
+        }
 }
 
 // The shot is of the app as it looks: its style is in place before the view is built, not after.
