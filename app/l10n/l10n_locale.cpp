@@ -1,7 +1,7 @@
 #include "app/l10n/l10n_locale.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QStringList>
 
 namespace app {
 
@@ -54,8 +54,16 @@ L10nLocale::L10nLocale(const QString& language, const QString& script, const QSt
 
 L10nLocale::L10nLocale(const QString& tag)
 {
-    static const QRegularExpression separators(QStringLiteral("[-_]"));
-    const QStringList parts = tag.split(separators, Qt::SkipEmptyParts);
+    // Split by hand: a regular expression here would bring its compiler into every start.
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= tag.size(); ++i) {
+        if (i < tag.size() && tag[i] != u'-' && tag[i] != u'_')
+            continue;
+        if (i > from)
+            parts.append(tag.mid(from, i - from));
+        from = i + 1;
+    }
     if (parts.isEmpty())
         return;
     language_ = currentLanguageCode(parts.first());

@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -114,9 +113,16 @@ bool Leftovers::hasMediaExtension(const QString& fileName) {
 }
 
 bool Leftovers::isPickedFolderName(const QString& name) {
-  static const QRegularExpression uuid(
-      QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-  return uuid.match(name).hasMatch();
+  // A UUID's text form, checked by hand: the sweep runs at every start, and a regular expression
+  // would bring its compiler with it.
+  if (name.size() != 36) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (dash ? c != u'-' : !hex) return false;
+  }
+  return true;
 }
 
 void Leftovers::sweepNow(const LeftoverRoots& roots, const QDateTime& start, qint64 tmpAge, qint64 voiceAge) {

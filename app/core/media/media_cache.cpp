@@ -83,8 +83,12 @@ std::optional<QByteArray> readAndTouch(const QString& file, qint64 nowMs) {
   return bytes;
 }
 
+// Filtered by hand: a name filter is matched through a regular expression, whose compiler would
+// then come into every start.
 QStringList listCopies(const QString& dir) {
-  return QDir(dir).entryList({QStringLiteral("*") + QLatin1String(kCacheSuffix)}, QDir::Files | QDir::Hidden);
+  QStringList copies = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+  copies.removeIf([](const QString& name) { return !name.endsWith(QLatin1String(kCacheSuffix), Qt::CaseInsensitive); });
+  return copies;
 }
 
 // Gives the names of the files it deleted.

@@ -106,6 +106,7 @@ TEST(CatalogueLocale, DeprecatedCodesAndTextForm)
     } cases[] = {
         {"iw", "he", "he"}, {"in", "id", "id"}, {"ji", "yi", "yi"}, {"jw", "jv", "jv"}, {"mo_MD", "ro", "ro_MD"},
         {"pt-BR", "pt", "pt_BR"}, {"sr_Latn_RS", "sr", "sr_Latn_RS"}, {"fr", "fr", "fr"},
+        {"_pt__BR-", "pt", "pt_BR"}, {"sr-Latn_RS", "sr", "sr_Latn_RS"}, {"-", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);

@@ -84,6 +84,24 @@ TEST_F(LeftoversTest, TheSweepDeletesByNameAndAgeAndLeavesEverythingElse) {
   for (const Case& k : cases) EXPECT_EQ(!QFile::exists(k.path), k.gone) << k.path.toStdString();
 }
 
+TEST(LeftoversNames, APickedFolderIsNamedByAUuid) {
+  const struct {
+    const char* name;
+    bool picked;
+  } cases[] = {
+      {"0f8fad5b-d9cb-469f-a165-70867728950e", true},
+      {"0F8FAD5B-D9CB-469F-A165-70867728950E", true},
+      {"0f8fad5b-d9cb-469f-a165-70867728950", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950e0", false},
+      {"0f8fad5bd-9cb-469f-a165-70867728950e", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950g", false},
+      {"0f8fad5b-d9cb-469f-a165_70867728950e", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Leftovers::isPickedFolderName(QString::fromLatin1(c.name)), c.picked) << c.name;
+}
+
 TEST_F(LeftoversTest, APickedFolderGoesOnlyWhenEveryFileIsOldMedia) {
   struct Case {
     QString name;
