@@ -949,6 +949,7 @@ class LbCardSlot : public QWidget {
  public:
   explicit LbCardSlot(QWidget* card) : card_(card) {
     card->setParent(this);
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -975,7 +976,11 @@ class LbCardSlot : public QWidget {
     }
     return QWidget::event(e);
   }
-  void resizeEvent(QResizeEvent*) override { card_->setGeometry(rect()); }
+  // While the column above has not grown yet it squeezes its cards a pixel or so for a turn; the card
+  // keeps its own height then, since laying out all its rows twice costs more than that pixel.
+  void resizeEvent(QResizeEvent*) override {
+    card_->setGeometry(QRect(0, 0, width(), std::max(height(), heightForWidth(width()))));
+  }
 
  private:
   QWidget* card_;
@@ -1228,6 +1233,10 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   b->addWidget(footer_);
   veil_ = new StaleVeil(body, false, false);
   column_->addWidget(veil_);
+  // These holders paint nothing themselves: when they grow or shrink only what they uncover is
+  // painted, so a card that changes out of view repaints nothing in view.
+  for (QWidget* w : {static_cast<QWidget*>(cardsBox_), body, static_cast<QWidget*>(veil_), page, scroll_->widget()})
+    w->setAttribute(Qt::WA_StaticContents);
   column_->addStretch(1);
 
   // Running times and last-seen lines move on once a minute; nothing is read again.
@@ -1529,12 +1538,9 @@ void AdminLiveBoardScreen::render() {
   else if (stale) shown = overlay(lastGood_->rounds);
   const QHash<QString, DayStatus> dayStatuses = stale ? lastGood_->statuses : statuses.valueOrNull() ? statuses.value() : QHash<QString, DayStatus>{};
   const QList<MaintenanceJob> shownJobs = stale ? lastGood_->jobs : jobs.hasValue() ? jobs.value() : QList<MaintenanceJob>{};
-  dayRows_.clear();
   std::optional<BoardCounts> counts;
-  if (shown && flats.hasValue()) {
-    dayRows_ = buildDayListRows(*shown, flats.value(), shownJobs, dayStatuses);
-    counts = boardCounts(dayRows_);
-  }
+  if (shown && flats.hasValue()) counts = boardCounts(dayRows_.update(*shown, flats.value(), shownJobs, dayStatuses));
+  else dayRows_.clear();
   const bool needBothOn = bothDay_ == d && !searching && counts && counts->needBoth > 0;
 
   // Empty day.
@@ -1577,7 +1583,7 @@ void AdminLiveBoardScreen::render() {
                           .isPast = isPast,
                           .sheetOpen = wholeDayOpen_,
                           .needBothOn = needBothOn,
-                          .onOpen = dayRows_.isEmpty() ? std::function<void()>() : [this] { [[maybe_unused]] auto run = openWholeDay(); },
+                          .onOpen = dayRows_.rows().isEmpty() ? std::function<void()>() : [this] { [[maybe_unused]] auto run = openWholeDay(); },
                           .onCleaning = [this] { reveal(cleaningHeading_, 0.05); },
                           .onMaintenance = [this] { reveal(maintHeading_, 0.05); },
                           .onNeedBoth = counts && counts->needBoth > 0 ? std::function<void()>([this, d] { toggleBoth(d); }) : std::function<void()>()});
@@ -1599,7 +1605,7 @@ void AdminLiveBoardScreen::render() {
   QList<MaintenanceJob> jobList = shownJobs;
   QString needBothLine;
   if (needBothOn) {
-    const QSet<QString> both = bothPlaceIds(dayRows_);
+    const QSet<QString> both = bothPlaceIds(dayRows_.rows());
     list = keepAssignmentFlats(list, both);
     jobList = keepJobFlats(jobList, both);
     needBothLine = t.boardShowingNeedBoth(counts->needBoth);
@@ -2029,7 +2035,7 @@ QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {
   QPointer<AdminLiveBoardScreen> self = this;
   wholeDayOpen_ = true;
   watch_->rebuildNow();
-  auto showing = showLiquidGlassSheetResult(this, new WholeDaySheet(providers_, dayRows_, *shownDay_));
+  auto showing = showLiquidGlassSheetResult(this, new WholeDaySheet(providers_, dayRows_.rows(), *shownDay_));
   co_await std::move(showing);
   if (!self) co_return;
   wholeDayOpen_ = false;

@@ -244,7 +244,7 @@ class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   bool wholeDayOpen_ = false;
   QSet<QString> openedCards_;
   QHash<QString, FlatCheck> localChecks_;
-  QList<DayListRow> dayRows_;
+  DayListRowsCache dayRows_;
   QTimer repaintTimer_;
   pobi::Subscription followToday_;
   pobi::Subscription keepWarm_[6];

@@ -124,6 +124,64 @@ TEST(DayListRows, BuildCarriesTimesFlagsAndPeople) {
   EXPECT_FALSE(row({"j"}, {}, {}, {person("m", AssigneeKind::maintenance)}).cleaningDone());
 }
 
+// Kept rows follow every kind of change exactly as a full build of the same read; changes inside
+// rounds renew only their flats, anything else builds all rows again.
+TEST(DayListRows, KeptRowsMatchAFullBuildAfterEveryChange) {
+  struct Day {
+    QList<DailyAssignment> rounds;
+    QList<Flat> flats;
+    QList<MaintenanceJob> jobs;
+    QHash<QString, DayStatus> statuses;
+  } day;
+  for (int f = 0; f < 6; ++f) day.flats << flat({QStringLiteral("f%1").arg(f)});
+  for (int r = 0; r < 3; ++r) {
+    DailyAssignment round{.id = QStringLiteral("a%1").arg(r), .housekeeperId = QStringLiteral("h%1").arg(r)};
+    for (int p = 0; p < 2; ++p)
+      round.flats << AssignmentFlat{.id = QStringLiteral("p%1%2").arg(r).arg(p), .flatId = QStringLiteral("f%1").arg(2 * r + p)};
+    day.rounds << round;
+  }
+  day.rounds[2].flats << AssignmentFlat{.id = "p-shared", .flatId = "f0"};  // f0 cleaned by two rounds
+  MaintenanceJob job;
+  job.id = "j1", job.flatId = "f0", job.handymanId = "m1";
+  day.jobs = {job};
+  struct Case {
+    const char* name;
+    std::function<void(Day&)> change;
+    bool full;
+  };
+  const std::vector<Case> cases{
+      {"a flat starts", [](Day& d) { d.rounds[0].flats[1].progress = Progress::inProgress; }, false},
+      {"a shared flat finishes in the later round",
+       [](Day& d) { d.rounds[2].flats[2].progress = Progress::finished; }, false},
+      {"a flat is checked", [](Day& d) { d.rounds[1].flats[0].check = FlatCheck{.verdict = CheckVerdict::remarks}; }, false},
+      {"a round goes to another housekeeper", [](Day& d) { d.rounds[1].housekeeperId = "h9"; }, false},
+      {"a flat moves to another round", [](Day& d) { d.rounds[2].flats.append(d.rounds[0].flats.takeAt(1)); }, false},
+      {"a flat is taken off the day", [](Day& d) { d.rounds[2].flats.removeAt(0); }, false},
+      {"a flat is added to the day", [](Day& d) { d.rounds[0].flats << AssignmentFlat{.id = "p-new", .flatId = "f4"}; }, false},
+      {"a place outside the flats", [](Day& d) { d.rounds[0].flats << AssignmentFlat{.id = "p-out", .flatId = "gone"}; }, false},
+      {"nothing changed", [](Day&) {}, false},
+      {"a round is added", [](Day& d) { d.rounds << DailyAssignment{.id = "a3", .housekeeperId = "h3", .flats = {AssignmentFlat{.id = "p30", .flatId = "f5"}}}; }, true},
+      {"rounds swap places", [](Day& d) { d.rounds.swapItemsAt(0, 1); }, true},
+      {"a round is taken away", [](Day& d) { d.rounds.removeAt(3); }, true},
+      {"a job starts", [](Day& d) { d.jobs[0].progress = JobProgress::inProgress; }, true},
+      {"a status is set", [](Day& d) { d.statuses.insert("f2", DayStatus::checkout); }, true},
+      {"a flat is added to the list", [](Day& d) { d.flats << flat({"f6"}); }, true},
+      {"a flat is listed twice", [](Day& d) { d.flats << d.flats[1]; }, true},
+      {"and a round changes after that", [](Day& d) { d.rounds[0].flats[0].progress = Progress::finished; }, true},
+  };
+  DayListRowsCache kept;
+  (void)kept.update(day.rounds, day.flats, day.jobs, day.statuses);
+  for (const Case& k : cases) {
+    const int builds = kept.fullBuilds();
+    k.change(day);
+    const QList<DayListRow> shown = kept.update(day.rounds, day.flats, day.jobs, day.statuses);
+    EXPECT_EQ(shown, buildDayListRows(day.rounds, day.flats, day.jobs, day.statuses)) << k.name;
+    EXPECT_EQ(kept.fullBuilds() - builds, k.full ? 1 : 0) << k.name;
+  }
+  kept.clear();
+  EXPECT_TRUE(kept.rows().isEmpty());
+}
+
 TEST(DayListRows, OrderByTimeThenStatusThenSortThenInput) {
   struct Case {
     const char* name;

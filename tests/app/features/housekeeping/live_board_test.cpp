@@ -513,6 +513,78 @@ TEST_F(BoardOverDay, ALiveChangeRebuildsOnlyTheRowsItTouched) {
   }
 }
 
+// A board that followed a run of live changes shows what a board opened afresh on the same day
+// shows: the same texts and rows in the same places, the summary's counts included, also searched.
+TEST_F(BoardOverDay, ABoardKeptLiveShowsWhatAFreshBoardShows) {
+  people.insert(Profile::fromJson(QJsonObject{{"id", "ivo"}, {"org_id", "o"}, {"role", "worker"}, {"full_name", "Ivo Marsh"}}));
+  data->people = people;
+  data->flats << flat("d") << flat("e");
+  data->statuses = {{"a", DayStatus::turnover}, {"e", DayStatus::empty}};
+  const auto placeOn = [](const QString& id, Progress progress) {
+    AssignmentFlat p = place(id, progress);
+    p.flat = flat(id);
+    return p;
+  };
+  const auto shown = [](AdminLiveBoardScreen& board) {
+    QStringList out;
+    const auto at = [&board](const QWidget* w) {
+      const QPoint p = w->mapTo(&board, QPoint(0, 0));
+      return QStringLiteral("%1,%2 %3x%4 ").arg(p.y(), 6).arg(p.x(), 5).arg(w->width()).arg(w->height());
+    };
+    for (const StyledText* t : board.findChildren<StyledText*>())
+      if (t->isVisibleTo(&board)) out << at(t) + t->text();
+    for (const BoardFlatRow* row : board.findChildren<BoardFlatRow*>())
+      if (row->isVisibleTo(&board))
+        out << at(row) + row->objectName() + QLatin1Char(' ') + row->statusText() + QLatin1Char(' ') + row->timesText();
+    out.sort();
+    return out;
+  };
+  const auto settleShown = [&](AdminLiveBoardScreen& board) {
+    for (int i = 0; i < 50 && (board.cardsWaiting() > 0 || i < 3); ++i) settle();
+  };
+  AdminLiveBoardScreen live(*c);
+  live.resize(700, 4000);
+  live.show();
+  settleShown(live);
+  const auto take = [](DailyAssignment& r, const QString& id) {
+    for (int i = 0; i < r.flats.size(); ++i)
+      if (r.flats[i].id == id) return r.flats.takeAt(i);
+    return AssignmentFlat{};
+  };
+  using BoardDay = boardtest::BoardDay;
+  const std::vector<std::pair<const char*, std::function<void(BoardDay&)>>> cases{
+      {"a flat starts", [&](BoardDay& d) { d.rounds[1].flats[0].progress = Progress::inProgress, d.rounds[1].flats[0].startedAt = pobi::Instant::now(); }},
+      {"a flat finishes", [&](BoardDay& d) { d.rounds[1].flats[1].progress = Progress::finished, d.rounds[1].flats[1].finishedAt = pobi::Instant::now(); }},
+      {"a flat is checked", [&](BoardDay& d) { d.rounds[0].flats[0].check = FlatCheck{.verdict = CheckVerdict::remarks, .note = "Dust"}; }},
+      {"a flat is added to a round", [&](BoardDay& d) { d.rounds[0].flats << placeOn("d", Progress::notStarted); }},
+      {"a flat on the empty list gets a round", [&](BoardDay& d) { d.rounds[1].flats << placeOn("e", Progress::notStarted); }},
+      {"a flat moves to the other round", [&](BoardDay& d) { d.rounds[0].flats << take(d.rounds[1], "af-a"); }},
+      {"a flat is taken off the day", [&](BoardDay& d) { take(d.rounds[0], "af-d"); }},
+      {"a round goes to someone else", [&](BoardDay& d) { d.rounds[0].housekeeperId = "ivo"; }},
+      {"a job on a cleaned flat", [&](BoardDay& d) { d.jobs << job("a", JobProgress::notStarted); }},
+      {"a round is added", [&](BoardDay& d) { d.rounds << DailyAssignment{.id = "r3", .housekeeperId = "omar", .flats = {placeOn("d", Progress::notStarted)}}; }},
+      {"a round is taken away", [&](BoardDay& d) { d.rounds.removeAt(1); }},
+      {"a status changes", [&](BoardDay& d) { d.statuses.insert("c", DayStatus::checkin); }},
+  };
+  for (const auto& [name, change] : cases) {
+    change(*data);
+    c->invalidate(dayAssignmentsProvider(day));
+    c->invalidate(maintenanceDayProvider(day));
+    c->invalidate(flatDayStatusesProvider(day));
+    settleShown(live);
+    AdminLiveBoardScreen fresh(*c);
+    fresh.resize(700, 4000);
+    fresh.show();
+    settleShown(fresh);
+    EXPECT_EQ(shown(live), shown(fresh)) << name;
+    for (const char* query : {"ivo", "flat d", ""}) {
+      live.setQuery(query), fresh.setQuery(query);
+      settleShown(live), settleShown(fresh);
+      EXPECT_EQ(shown(live), shown(fresh)) << name << ", searched for " << query;
+    }
+  }
+}
+
 // A long day shows the cards in view at once and builds the others after; a card changed before
 // it was built shows its latest round.
 TEST_F(BoardOverDay, CardsOutOfViewAreBuiltLaterWithTheirLatestRound) {

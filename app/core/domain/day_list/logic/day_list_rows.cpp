@@ -24,6 +24,24 @@ bool anyOf(const QList<DayListAssignee>& people, AssigneeKind kind) {
   return std::any_of(people.begin(), people.end(), [kind](const DayListAssignee& a) { return a.kind == kind; });
 }
 
+DayListAssignee cleaningOf(const DailyAssignment& round, const AssignmentFlat& place) {
+  return {.check = place.check,
+          .finishedBy = place.finishedBy,
+          .personId = round.housekeeperId,
+          .kind = AssigneeKind::cleaning,
+          .recordId = place.id,
+          .started = place.progress != Progress::notStarted,
+          .finished = place.progress == Progress::finished};
+}
+
+DayListAssignee maintenanceOf(const MaintenanceJob& job) {
+  return {.personId = *job.handymanId,
+          .kind = AssigneeKind::maintenance,
+          .recordId = job.id,
+          .started = job.progress != JobProgress::notStarted,
+          .finished = job.progress == JobProgress::finished};
+}
+
 }  // namespace
 
 bool DayListRow::needsCleaning() const { return anyOf(assignees, AssigneeKind::cleaning); }
@@ -79,21 +97,11 @@ QList<DayListRow> buildDayListRows(const QList<DailyAssignment>& rounds, const Q
   for (const DailyAssignment& round : rounds)
     for (const AssignmentFlat& place : round.flats) {
       if (!place.flatId) continue;
-      people[*place.flatId].append({.check = place.check,
-                                    .finishedBy = place.finishedBy,
-                                    .personId = round.housekeeperId,
-                                    .kind = AssigneeKind::cleaning,
-                                    .recordId = place.id,
-                                    .started = place.progress != Progress::notStarted,
-                                    .finished = place.progress == Progress::finished});
+      people[*place.flatId].append(cleaningOf(round, place));
     }
   for (const MaintenanceJob& job : jobs) {
     if (!job.flatId || !job.handymanId) continue;
-    people[*job.flatId].append({.personId = *job.handymanId,
-                                .kind = AssigneeKind::maintenance,
-                                .recordId = job.id,
-                                .started = job.progress != JobProgress::notStarted,
-                                .finished = job.progress == JobProgress::finished});
+    people[*job.flatId].append(maintenanceOf(job));
   }
   QList<DayListRow> rows;
   rows.reserve(flats.size());
@@ -107,6 +115,62 @@ QList<DayListRow> buildDayListRows(const QList<DailyAssignment>& rounds, const Q
                  .assignees = people.value(flat.id())});
   }
   return rows;
+}
+
+const QList<DayListRow>& DayListRowsCache::update(const QList<DailyAssignment>& rounds, const QList<Flat>& flats,
+                                                  const QList<MaintenanceJob>& jobs,
+                                                  const QHash<QString, DayStatus>& statuses) {
+  bool full = !built_ || !rowOf_ || rounds.size() != rounds_.size() || flats != flats_ || jobs != jobs_ ||
+              statuses != statuses_;
+  QSet<QString> touched;
+  for (qsizetype i = 0; !full && i < rounds.size(); ++i) {
+    const DailyAssignment& now = rounds[i];
+    const DailyAssignment& was = rounds_[i];
+    // A round that came or went, or moved, changes the order of the people of many flats.
+    if (now.id != was.id) full = true;
+    else if (!(now == was))
+      for (const QList<AssignmentFlat>* places : {&now.flats, &was.flats})
+        for (const AssignmentFlat& place : *places)
+          if (place.flatId) touched.insert(*place.flatId);
+  }
+  rounds_ = rounds;
+  if (full) {
+    ++fullBuilds_;
+    built_ = true;
+    flats_ = flats;
+    jobs_ = jobs;
+    statuses_ = statuses;
+    rows_ = buildDayListRows(rounds, flats, jobs, statuses);
+    rowOf_.emplace();
+    rowOf_->reserve(rows_.size());
+    for (int i = 0; i < rows_.size(); ++i)
+      if (rowOf_->contains(rows_[i].flat.id())) {
+        rowOf_.reset();
+        break;
+      } else rowOf_->insert(rows_[i].flat.id(), i);
+    return rows_;
+  }
+  if (touched.isEmpty()) return rows_;
+  // The touched flats' people afresh, in the order a full build gives: cleanings by round, then jobs.
+  QHash<QString, QList<DayListAssignee>> people;
+  for (const DailyAssignment& round : rounds)
+    for (const AssignmentFlat& place : round.flats)
+      if (place.flatId && touched.contains(*place.flatId)) people[*place.flatId].append(cleaningOf(round, place));
+  for (const MaintenanceJob& job : jobs)
+    if (job.flatId && job.handymanId && touched.contains(*job.flatId)) people[*job.flatId].append(maintenanceOf(job));
+  for (const QString& id : std::as_const(touched)) {
+    const auto at = rowOf_->constFind(id);
+    if (at == rowOf_->constEnd()) continue;
+    QList<DayListAssignee> fresh = people.value(id);
+    if (rows_[*at].assignees != fresh) rows_[*at].assignees = std::move(fresh);
+  }
+  return rows_;
+}
+
+void DayListRowsCache::clear() {
+  const int builds = fullBuilds_;
+  *this = DayListRowsCache();
+  fullBuilds_ = builds;
 }
 
 int statusRank(const std::optional<DayStatus>& status) {

@@ -80,6 +80,30 @@ struct DayListNestedSection {
                                                  const QHash<QString, QTime>& etas = {},
                                                  const QHash<QString, DayFlags>& flags = {});
 
+// The rows of buildDayListRows kept from one read to the next: a read that changes only some rounds
+// renews the people of those rounds' flats and leaves the other rows as they were; new flats, jobs
+// or statuses, or rounds added, taken away or moved, build every row again.
+class DayListRowsCache {
+ public:
+  const QList<DayListRow>& update(const QList<DailyAssignment>& rounds, const QList<Flat>& flats,
+                                  const QList<MaintenanceJob>& jobs, const QHash<QString, DayStatus>& statuses);
+  [[nodiscard]] const QList<DayListRow>& rows() const { return rows_; }
+  void clear();
+  // How many updates built every row (the first one included).
+  [[nodiscard]] int fullBuilds() const { return fullBuilds_; }
+
+ private:
+  bool built_ = false;
+  QList<DailyAssignment> rounds_;
+  QList<Flat> flats_;
+  QList<MaintenanceJob> jobs_;
+  QHash<QString, DayStatus> statuses_;
+  QList<DayListRow> rows_;
+  // The row of each flat; none when a flat is listed twice, which builds every row each time.
+  std::optional<QHash<QString, int>> rowOf_;
+  int fullBuilds_ = 0;
+};
+
 // Turnover 0, service 1, checkout 2, checkin 3, staying 4, empty 5, no status 6.
 [[nodiscard]] int statusRank(const std::optional<DayStatus>& status);
 // Timed rows first by time, then by status rank, the flats' own order and the input order.
