@@ -48,9 +48,9 @@ QCoro::Task<void> insertOnce(pobi::BackendClient* client, QString table, QJsonOb
 
 using Narrow = std::function<void(pobi::PostgrestQuery&)>;
 
-// Every row of a table, 1000 at a time, in the given order (ending on a unique column).
-QCoro::Task<QJsonArray> paged(pobi::BackendClient* client, QString table, QStringList order, Narrow narrow) {
-  const PageFetch page = [client, table, order, narrow](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
+// One range of a table's rows in the given order (ending on a unique column).
+PageFetch pageOf(pobi::BackendClient* client, QString table, QStringList order, Narrow narrow) {
+  return [client, table, order, narrow](qint64 first, qint64 last) -> QCoro::Task<QJsonArray> {
     pobi::PostgrestQuery query = client->from(table);
     query.select();
     narrow(query);
@@ -58,7 +58,17 @@ QCoro::Task<QJsonArray> paged(pobi::BackendClient* client, QString table, QStrin
     query.range(first, last);
     co_return co_await query.rows();
   };
-  co_return co_await readAllPages(page, 1000);
+}
+
+// Every row of a table, 1000 at a time.
+QCoro::Task<QJsonArray> paged(pobi::BackendClient* client, QString table, QStringList order, Narrow narrow) {
+  co_return co_await readAllPages(pageOf(client, table, order, narrow), 1000);
+}
+
+// The same rows with two ranges in flight at a time: for the long reads, where the round trips
+// one after the other cost more than the rows.
+QCoro::Task<QJsonArray> pagedTwoAtATime(pobi::BackendClient* client, QString table, QStringList order, Narrow narrow) {
+  co_return co_await readAllPagesTwoAtATime(pageOf(client, table, order, narrow));
 }
 
 template <typename Record>
@@ -165,7 +175,7 @@ QCoro::Task<QList<Shift>> TimesheetRepository::orgShiftsInRange(pobi::Instant st
   const QString from = isoUtc(start);
   const QString to = isoUtc(end);
   QCoro::Task<QJsonArray> reading =
-      paged(client_, QStringLiteral("shifts"), orderBy({"clock_in_at", "id"}), [from, to](auto& q) {
+      pagedTwoAtATime(client_, QStringLiteral("shifts"), orderBy({"clock_in_at", "id"}), [from, to](auto& q) {
         q.gte(QStringLiteral("clock_in_at"), from).lt(QStringLiteral("clock_in_at"), to);
       });
   const QJsonArray rows = co_await std::move(reading);

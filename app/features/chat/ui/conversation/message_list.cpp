@@ -1429,6 +1429,13 @@ void MessageListView::sumFrom(int row) {
   for (size_t i = size_t(std::max(row, 0)); i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
 }
 
+void MessageListView::updateFrom(int row) {
+  // A row's picture reaches onto the one above it; the rows above that stay where they were.
+  const int top = tops_[size_t(std::clamp(row, 0, int(heights_.size())))] - verticalOffset() - kPictureBleed;
+  const QRect view = viewport()->rect();
+  if (top <= view.bottom()) viewport()->update(QRect(QPoint(0, std::max(top, 0)), view.bottomRight()));
+}
+
 int MessageListView::rowAtY(int y) const {
   if (heights_.empty() || y < 0 || y >= tops_.back()) return -1;
   return int(std::upper_bound(tops_.begin(), tops_.end(), y) - tops_.begin()) - 1;
@@ -1471,7 +1478,7 @@ void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end
     heights_.insert(heights_.begin() + start, added.begin(), added.end());
     sumFrom(start);
     updateGeometries();
-    viewport()->update();
+    updateFrom(start);
   }
   QAbstractItemView::rowsInserted(parent, start, end);
 }
@@ -1481,7 +1488,7 @@ void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
   if (parent.isValid() || start < 0 || end >= int(heights_.size())) return;
   heights_.erase(heights_.begin() + start, heights_.begin() + end + 1);
   sumFrom(start);
-  viewport()->update();
+  updateFrom(start);
 }
 
 void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -1495,7 +1502,7 @@ void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
   if (moved) {
     sumFrom(first);
     updateGeometries();
-    viewport()->update();
+    updateFrom(first);
   }
   QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }

@@ -313,6 +313,8 @@ class MessageListView : public QAbstractItemView {
   [[nodiscard]] int heightOf(int row);
   // The running sums again from `row` on, after the heights before it stayed.
   void sumFrom(int row);
+  // Repaints what moved or changed from `row` on: the rows below it, none above.
+  void updateFrom(int row);
   // The row under `y` in content coordinates (-1: none).
   [[nodiscard]] int rowAtY(int y) const;
   void placeHoverButton(const QPoint& pos);

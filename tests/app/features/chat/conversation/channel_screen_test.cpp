@@ -75,6 +75,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -681,6 +682,45 @@ TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
   EXPECT_EQ(model->lastChanged(), 7);
   EXPECT_EQ(model->wholeLists(), wholeLists) << "no pass over every row, then or later";
   EXPECT_EQ(s->conversation().messages.constData(), run) << "the newcomer joined the run in place, not a copy of it";
+}
+
+// What a widget was asked to paint, all its paint events together.
+class PaintedArea : public QObject {
+ public:
+  explicit PaintedArea(QWidget* w) { w->installEventFilter(this); }
+  QRegion area;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// An arrival repaints from its own row down: read far above the newest end, the rows on screen are
+// not painted again.
+TEST(ChannelScreenLive, AnArrivalFarBelowTheRowsOnScreenDoesNotRepaintThem) {
+  useEnglish();
+  Conversation fx;
+  fx.reads = {{"hannah", at(900)}, {"harry", at(900)}};  // no tick on screen moves with the newcomer
+  for (int i = 0; i < 80; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10, QStringLiteral("Message %1").arg(i)));
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  const MessageListModel* model = s->list()->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 80; }));
+  QWidget* viewport = s->list()->viewport();
+  s->list()->verticalScrollBar()->setValue(viewport->height());
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  viewport->repaint();
+  ASSERT_FALSE(s->list()->atBottom());
+
+  PaintedArea painted(viewport);
+  fx.feed->last().send("chat_messages", livetest::Event::insert, msg("h1", "harry", 801, "Done").toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 81; }));
+  pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
+  EXPECT_LT(painted.area.boundingRect().height(), viewport->height() / 4) << "the rows on screen stay as they were";
 }
 
 // Messages from others mark the chat read: a burst of them once, after the burst; one that came in
