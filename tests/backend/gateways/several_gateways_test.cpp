@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -126,12 +127,24 @@ TEST_F(SeveralGateways, RowChangeThroughTheThirdReachesSubscribersOnTheOthersOnc
             204);
   const std::string topic = topicOf("profiles-" + org.id);
   for (auto& ws : subscribers) {
-    // The feed may still carry an earlier change of the row; the rename comes among the next few.
+    // The feed may still carry an earlier change of the row, and the row is read as it is when a
+    // change goes out, so a late one already shows the new name: each change is told apart by its
+    // commit time, and none may come twice.
+    std::set<std::string> commits;
     std::string heard;
-    for (int i = 0; i < 4 && heard != renamed; ++i)
-      heard = ws->next(topic, "postgres_changes")["payload"]["data"]["record"]["full_name"].get<std::string>();
+    for (int i = 0; i < 5; ++i) {
+      json data;
+      try {
+        data = ws->next(topic, "postgres_changes", heard == renamed ? 1500 : 5000)["payload"]["data"];
+      } catch (const std::exception&) {
+        break;  // quiet: everything has come
+      }
+      EXPECT_TRUE(commits.insert(data["commit_timestamp"].get<std::string>()).second)
+          << "delivered once: " << data["commit_timestamp"];
+      heard = data["record"]["full_name"].get<std::string>();
+    }
     EXPECT_EQ(heard, renamed);
-    EXPECT_THROW(ws->next(topic, "postgres_changes", 1500), std::exception) << "delivered once";
+    EXPECT_LT(commits.size(), 5u) << "the feed never went quiet";
   }
 }
 
