@@ -223,7 +223,8 @@ TEST(RestPolicy, TheSameReadTakenInTurnIsAnsweredForEachCaller) {
   auto a = pobitest::makeOrg({"admin", "worker"});
   auto b = pobitest::makeOrg({"admin"});
   const std::string view = "test_claims_" + pobitest::uniqueSuffix();
-  changeSchema({"create view public." + view + " as select auth.jwt() ->> 'sub' as sub",
+  // Run as the caller, as every readable view must be (the catalogue rules check it meanwhile).
+  changeSchema({"create view public." + view + " with (security_invoker = true) as select auth.jwt() ->> 'sub' as sub",
                 "grant select on public." + view + " to authenticated"});
   auto ready = readUntil(a.admin().client(), view, [](const auto& r) { return r.status == 200; });
   ASSERT_EQ(ready.status, 200) << ready.body;
