@@ -215,7 +215,9 @@ Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection la
 Qt::LayoutDirection layoutDirectionOf(const QPainter& p) {
   if (const QPaintDevice* d = p.device(); d && d->devType() == QInternal::Widget)
     return static_cast<const QWidget*>(d)->layoutDirection();
-  return QGuiApplication::layoutDirection();
+  // A picture painted for a widget carries the widget's direction on its painter; any other starts
+  // with the application's.
+  return p.layoutDirection();
 }
 
 QSizeF measureText(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {

@@ -60,7 +60,8 @@ void setTextCutListener(TextCutListener listener);
 // holds any right-to-left letter, else the text's first strong letter's, left to right when it has
 // none (numbers and phone numbers keep their order in every layout).
 [[nodiscard]] Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout);
-// The layout direction text painted by `p` follows: the painted widget's, else the app's.
+// The layout direction text painted by `p` follows: the painted widget's, else the painter's own (the
+// application's unless set).
 [[nodiscard]] Qt::LayoutDirection layoutDirectionOf(const QPainter& p);
 // One wrapped paragraph of `lead`, a space and `rest`, the lead at `leadWeight`, in the style's
 // colour and line height, from the start edge of the layout `direction`.

@@ -50,6 +50,7 @@
 #include <QCache>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -136,14 +137,17 @@ void paintCardShadow(QPainter& p, const QRectF& shape, const Shadows& shadows, Q
 }
 
 int gMeasures = 0;  // cards measured by any board, for cardMeasures()
+quint64 gCardSerials = 0;
+bool gKeepCardPictures = true;
 // The white card of the board: hairline or dashed outline, a start edge, its own repaint.
 class FrameCard : public QWidget {
  public:
-  explicit FrameCard(QWidget* parent = nullptr) : QWidget(parent) {
+  explicit FrameCard(QWidget* parent = nullptr) : QWidget(parent), serial_(++gCardSerials) {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
   }
+  ~FrameCard() override { pictures().remove(serial_); }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int w) const override {
     // A card's content never changes once built, so its height at a width is measured once: a
@@ -181,11 +185,47 @@ class FrameCard : public QWidget {
       placedWidth_ = -1;
       laidWidth_ = -1;
     }
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange ||
+        e->type() == QEvent::LanguageChange || e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)
+      pictures().remove(serial_);
     QWidget::changeEvent(e);
   }
 
+  // A card's content never changes once built, so its picture at a size is painted once and kept:
+  // a card that only moves (one above it in the column came or went) is put down again as it was.
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    const double dpr = devicePixelRatioF();
+    // Pixels on a whole-pixel grid only: a fractional ratio or a turned painter puts a kept picture
+    // between device pixels, and a device that records what is drawn wants the drawing itself.
+    if (!gKeepCardPictures || dpr != std::round(dpr) || !p.worldTransform().isIdentity() || !p.paintEngine() ||
+        p.paintEngine()->type() != QPaintEngine::Raster)
+      return paintCard(p);
+    const QSize pixels = size() * int(dpr);
+    const qsizetype kib = std::max<qsizetype>(1, qsizetype(pixels.width()) * pixels.height() * 4 / 1024);
+    if (kib > pictures().maxCost()) return paintCard(p);
+    QImage* picture = pictures().object(serial_);
+    if (!picture || picture->size() != pixels || picture->devicePixelRatio() != dpr) {
+      auto fresh = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+      fresh->setDevicePixelRatio(dpr);
+      // Its texts take their point sizes at the window's resolution.
+      fresh->setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+      fresh->setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+      fresh->fill(Qt::transparent);
+      {
+        QPainter ip(fresh.get());
+        ip.setLayoutDirection(layoutDirection());
+        ip.setFont(font());
+        ip.setPen(palette().color(foregroundRole()));
+        paintCard(ip);
+      }
+      picture = fresh.get();
+      pictures().insert(serial_, fresh.release(), kib);
+    }
+    p.drawImage(QPointF(0, 0), *picture);
+  }
+
+  void paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1, height() - kShadowRoom - 1);
     paintCardShadow(p, r, cardShadow(this), size());
@@ -275,6 +315,13 @@ class FrameCard : public QWidget {
   mutable int laidWidth_ = -1;  // of the last layout without painting
   mutable double laidHeight_ = 0;
   int placedWidth_ = -1;
+  const quint64 serial_;  // the card's key among the kept pictures; a deleted card's address is reused
+
+  // The pictures of the cards painted last, up to a few screens of them.
+  static QCache<quint64, QImage>& pictures() {
+    static QCache<quint64, QImage> kept(16 * 1024);  // KiB
+    return kept;
+  }
 };
 
 // A member's face on a card: their photo, else their initials; a tap opens their profile where the
@@ -1337,6 +1384,10 @@ class DayCellView : public QWidget {
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     outer_->setSpacing(desktop_ ? L::kDesktopCardGap : L::kCardGap);
+    // A column never squeezes its cards: one that gained a card is laid out (a card shown, say)
+    // before the board around it has grown, and would paint and lay out every card again a pixel
+    // shorter for that turn.
+    outer_->setSizeConstraint(QLayout::SetMinimumSize);
     head_ = new QWidget;
     outer_->addWidget(head_);
     outer_->addStretch(1);
@@ -1521,6 +1572,8 @@ AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWi
 AdminScheduleScreen::~AdminScheduleScreen() = default;
 
 int AdminScheduleScreen::cardMeasures() { return gMeasures; }
+
+void AdminScheduleScreen::keepCardPictures(bool keep) { gKeepCardPictures = keep; }
 
 std::optional<QString> AdminScheduleScreen::copyKeyFor(QDate week) const {
   const auto it = copyKeys_.constFind(week);

@@ -112,6 +112,9 @@ class AdminScheduleScreen : public QWidget {
   [[nodiscard]] int cellBuilds(int day) const { return builds_[size_t(day)]; }
   // How many times any board measured a card's height, for tests and the bench of what a change costs.
   [[nodiscard]] static int cardMeasures();
+  // Whether cards put down the picture they painted last at the same size (the default), or paint
+  // afresh every time, for tests that hold the two side by side.
+  static void keepCardPictures(bool keep);
   [[nodiscard]] std::optional<QString> copyKeyFor(QDate week) const;
 
   // The arrows of the week bar: seven days back or on, selecting that week's Monday.

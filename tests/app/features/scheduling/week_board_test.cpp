@@ -90,7 +90,10 @@ QCoro::Task<ProfilesById> membersOf(Answers* a) {
   co_return people;
 }
 QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
-QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) { co_return a->swaps; }
+QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) {
+  QList<SwapRequest> swaps = a->swaps;  // a copy: the answer is moved out
+  co_return swaps;
+}
 QCoro::Task<std::optional<DailyNote>> noteOf(Answers* a, QDate day) {
   co_return a->notes.contains(day) ? std::optional(a->notes.value(day)) : std::nullopt;
 }
@@ -622,6 +625,98 @@ TEST_F(WeekBoard, ACardGoneFromTheTopOfADayKeepsTheCardsAfterIt) {
   EXPECT_EQ(monday->findChild<QWidget*>("planned-s2"), second) << "the card after it was built again";
   ASSERT_EQ(screen->model().cell(0).cards.size(), 1);
   EXPECT_TRUE(screen->model().cell(0).cards[0].shifts.isSharedWith(texts)) << "its texts were made again";
+}
+
+// A board kept open through a run of changes shows what a board opened afresh on the same week
+// shows: every card in the same place at the same size, and the same pixels, the fresh one painting
+// each card anew where the kept one puts down the pictures its cards painted before. Left to right
+// and right to left, with several cards to a day so that each change moves the cards after it.
+TEST_F(WeekBoard, ABoardKeptOpenShowsWhatAFreshBoardShows) {
+  for (int k = 0; k < 4; ++k) {
+    PlannedShift s = planned("extra", k % 2 ? "w2" : "w3", "2026-03-02T10:00:00Z", "2026-03-02T12:00:00Z");
+    s.id += QString::number(k);
+    s.startsAt = s.startsAt.addSecs(1800 * k);
+    answers.week << s;
+  }
+  const auto shiftOf = [&](const QString& id) -> PlannedShift& {
+    for (PlannedShift& s : answers.week)
+      if (s.id == id) return s;
+    throw std::runtime_error("no shift " + id.toStdString());
+  };
+  const auto moveDays = [&](const QString& id, int days) {
+    PlannedShift& s = shiftOf(id);
+    s.startsAt = s.startsAt.addSecs(days * 24 * 3600);
+    s.endsAt = s.endsAt.addSecs(days * 24 * 3600);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"Monday's draft moved to Tuesday", [&] { moveDays("s2", 1); }},
+      {"Monday's first shift deleted", [&] { answers.week.removeIf([](const PlannedShift& s) { return s.id == "s1"; }); }},
+      {"a shift added at the top of Monday",
+       [&] { answers.week << planned("early", "w1", "2026-03-02T06:00:00Z", "2026-03-02T07:00:00Z"); }},
+      {"a shift given a title (a taller card)", [&] { shiftOf("extra1").title = QStringLiteral("Harbour flats"); }},
+      {"the draft moved back to Monday", [&] { moveDays("s2", -1); }},
+      {"two shifts moved to Wednesday", [&] { moveDays("extra0", 2), moveDays("extra3", 2); }},
+  };
+  // Each card's box in the board, by its name.
+  const auto boxes = [](QWidget* screen) {
+    QMap<QString, QRect> out;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+      const QString key = w->objectName();
+      if (w->isVisible() && (key.startsWith("planned-") || key.startsWith("sched-group-")))
+        out.insert(key, QRect(w->mapTo(screen, QPoint()), w->size()));
+    }
+    return out;
+  };
+  const QList<PlannedShift> start = answers.week;
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    answers.week = start;
+    auto c = container();
+    auto screen = std::make_unique<AdminScheduleScreen>(*c);
+    ProvidersOf::setScope(screen.get(), c.get());
+    screen->setLayoutDirection(direction);
+    screen->resize(1280, 800);
+    screen->show();
+    settle(*c);
+    pobitest::settleView();
+    for (const auto& [what, change] : changes) {
+      change();
+      c->invalidate(weekScheduleProvider(kMonday));
+      settle(*c);
+      pobitest::settleView();
+      const QImage kept = screen->grab().toImage();
+
+      AdminScheduleScreen::keepCardPictures(false);
+      auto fc = container();
+      auto fresh = std::make_unique<AdminScheduleScreen>(*fc);
+      ProvidersOf::setScope(fresh.get(), fc.get());
+      fresh->setLayoutDirection(direction);
+      fresh->resize(1280, 800);
+      fresh->show();
+      settle(*fc);
+      pobitest::settleView();
+      const QImage painted = fresh->grab().toImage();
+      AdminScheduleScreen::keepCardPictures(true);
+
+      const std::string label = std::string(what) + (direction == Qt::RightToLeft ? ", right to left" : "");
+      const QMap<QString, QRect> live = boxes(screen.get());
+      EXPECT_GE(live.size(), 6) << label;
+      EXPECT_EQ(live, boxes(fresh.get())) << label;
+      ASSERT_EQ(kept.size(), painted.size()) << label;
+      // A picture blended onto the board in one step rounds an edge's soft pixels a level or two
+      // apart from painting them straight on it; anything more is a card shown as it is not.
+      int differing = 0;
+      int worst = 0;
+      for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x) {
+          const QRgb a = kept.pixel(x, y), b = painted.pixel(x, y);
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+          worst = std::max(worst, d);
+          differing += d > 2;
+        }
+      EXPECT_EQ(differing, 0) << label << ": the worst pixel is off by " << worst;
+    }
+  }
 }
 
 // The mark a card paints stands where the card's own width puts it: right to left, the green tick of
