@@ -3,7 +3,8 @@
 // a read-only transaction, the caller's settings and the JSON wrap, in one pipeline, under the
 // gateway's own login, over no more connections than the gateway's pool has; a bare query is
 // printed beside it, and the gateway's answer that asks no database (its HTTP leg alone). Prints
-// requests per second, p50 and p99 of each, and the gateway's ratio.
+// requests per second, p50 and p99 of each, and the gateway's ratio. The libpq leg and the gateways
+// compared with it run in turns of short slices, so that the order favours none of them.
 //   gateway_bench [--reference <pobi-backend of another build>] [--clients <n>]
 // With a reference, that build's gateway is measured in the same run, side by side with this one's;
 // --clients measures that many clients only (for profiling one case).
@@ -72,7 +73,10 @@ const char* kRowsSql =
     "\"t0\".\"grp\", \"t0\".\"name\", \"t0\".\"qty\", \"t0\".\"created_at\" FROM \"public\".\"bench_rows\" AS t0 "
     "WHERE \"t0\".\"grp\" = $1::integer ORDER BY \"t0\".\"id\" ASC LIMIT 100) pgrst_r";
 
+// Each compared leg runs kSeconds in all, in kSlices slices taking turns with the others.
 const double kSeconds = 3.0;
+const int kSlices = 6;
+const double kSlice = kSeconds / kSlices;
 
 // Any failed request makes the figures meaningless; the run then ends with an error.
 std::atomic<bool> failed{false};
@@ -84,10 +88,31 @@ struct Figures {
   double cpuPerRequest = 0;  // microseconds the gateway (or the libpq clients) spent per request
 };
 
-// Runs `clients` loops of `once` for kSeconds; each loop gets its own state from `open`.
+// What one or more runs of a leg saw: every request's latency, the time measured and the CPU spent.
+struct Tally {
+  std::vector<double> latencies;  // milliseconds
+  double seconds = 0;
+  double cpuSeconds = 0;
+  bool withCpu = false;
+
+  void add(Tally&& slice) {
+    latencies.insert(latencies.end(), slice.latencies.begin(), slice.latencies.end());
+    seconds += slice.seconds;
+    cpuSeconds += slice.cpuSeconds;
+    withCpu = withCpu || slice.withCpu;
+  }
+  Figures figures() const {
+    auto p = benchsupport::percentiles(latencies);
+    Figures f{seconds > 0 ? p.n / seconds : 0, p.p50, p.p99};
+    if (withCpu && p.n > 0) f.cpuPerRequest = cpuSeconds * 1e6 / static_cast<double>(p.n);
+    return f;
+  }
+};
+
+// Runs `clients` loops of `once` for `seconds`; each loop gets its own state from `open`.
 template <typename State>
-Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open,
-                const std::function<bool(State&)>& once) {
+Tally measure(int clients, double seconds, const std::function<std::unique_ptr<State>()>& open,
+              const std::function<bool(State&)>& once) {
   std::vector<std::vector<double>> latencies(clients);
   std::vector<std::thread> threads;
   std::atomic<int> ready{0};
@@ -109,13 +134,13 @@ Figures measure(int clients, const std::function<std::unique_ptr<State>()>& open
     });
   }
   while (ready < clients && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  until = Clock::now() + std::chrono::milliseconds(static_cast<long>(kSeconds * 1000));
+  until = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
   go = true;
   for (auto& t : threads) t.join();
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  auto p = benchsupport::percentiles(std::move(all));
-  return Figures{p.n / kSeconds, p.p50, p.p99};
+  Tally t;
+  for (auto& l : latencies) t.latencies.insert(t.latencies.end(), l.begin(), l.end());
+  t.seconds = seconds;
+  return t;
 }
 
 // A keep-alive HTTP client that reads each answer in as few system calls as it arrives in: large
@@ -190,13 +215,12 @@ class HttpClient {
   std::vector<char> buffer_;
 };
 
-Figures gatewayFigures(int port, int clients, const std::string& token,
-                       const std::string& target = std::string(kPath) + kQuery) {
+Tally gatewayTally(int port, int clients, double seconds, const std::string& token, const std::string& target) {
   const auto& env = pobitest::backendEnv();
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + env.anonKey +
                               "\r\nAuthorization: Bearer " + token + "\r\nConnection: keep-alive\r\n\r\n";
   return measure<HttpClient>(
-      clients,
+      clients, seconds,
       [&] {
         auto c = std::make_unique<HttpClient>(port);
         c->setRequest(request);
@@ -285,11 +309,11 @@ double ownCpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-Figures libpqFigures(int clients, bool prepare, const std::function<bool(PGconn*)>& once) {
+Tally libpqTally(int clients, double seconds, bool prepare, const std::function<bool(PGconn*)>& once) {
   PgPool pool(clients, prepare);
   const double before = ownCpuSeconds();
-  Figures f = measure<PgSeat>(
-      clients,
+  Tally t = measure<PgSeat>(
+      clients, seconds,
       [&] {
         auto seat = std::make_unique<PgSeat>(PgSeat{&pool, nullptr});
         if (!pool.shared()) seat->own = openPg(prepare);
@@ -303,14 +327,15 @@ Figures libpqFigures(int clients, bool prepare, const std::function<bool(PGconn*
         return ok;
       });
   // The clients' own CPU (libpq's side of each round trip), to set beside the gateway's.
-  if (f.rate > 0) f.cpuPerRequest = (ownCpuSeconds() - before) * 1e6 / (f.rate * kSeconds);
-  return f;
+  t.cpuSeconds = ownCpuSeconds() - before;
+  t.withCpu = true;
+  return t;
 }
 
 // BEGIN READ ONLY, the caller's settings, the wrapped read and COMMIT, in one round trip.
-Figures libpqSameSqlFigures(int clients, const std::string& claims, const std::string& sub) {
+Tally libpqSameSqlTally(int clients, double seconds, const std::string& claims, const std::string& sub) {
   const std::string headers = R"({"x-forwarded-for":"127.0.0.1"})";
-  return libpqFigures(clients, true, [&](PGconn* pg) {
+  return libpqTally(clients, seconds, true, [&](PGconn* pg) {
     const char* settings[] = {"authenticated", claims.c_str(), sub.c_str(), "GET", kPath, "8000", headers.c_str()};
     const char* rows[] = {"3"};
     if (PQenterPipelineMode(pg) != 1) return false;
@@ -337,13 +362,13 @@ Figures libpqSameSqlFigures(int clients, const std::string& claims, const std::s
 }
 
 Figures libpqBareFigures(int clients) {
-  return libpqFigures(clients, false, [](PGconn* pg) {
+  return libpqTally(clients, kSeconds, false, [](PGconn* pg) {
     const char* values[] = {"3"};
     PGresult* r = PQexecPrepared(pg, "bare", 1, values, nullptr, nullptr, 0);
     bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 100;
     PQclear(r);
     return ok;
-  });
+  }).figures();
 }
 
 void print(const char* what, const Figures& f, const Figures& reference) {
@@ -367,14 +392,14 @@ double processCpuSeconds(qint64 pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// A gateway's figures with the CPU its process spent per request.
-Figures gatewayFiguresWithCpu(const pobitest::GatewayProcess& g, int clients, const std::string& token,
-                              const std::string& target = std::string(kPath) + kQuery) {
+// A gateway's run with the CPU its process spent in it.
+Tally gatewayTallyWithCpu(const pobitest::GatewayProcess& g, int clients, double seconds, const std::string& token,
+                          const std::string& target = std::string(kPath) + kQuery) {
   const double before = processCpuSeconds(g.pid());
-  Figures f = gatewayFigures(g.port(), clients, token, target);
-  const double spent = processCpuSeconds(g.pid()) - before;
-  if (f.rate > 0) f.cpuPerRequest = spent * 1e6 / (f.rate * kSeconds);
-  return f;
+  Tally t = gatewayTally(g.port(), clients, seconds, token, target);
+  t.cpuSeconds = processCpuSeconds(g.pid()) - before;
+  t.withCpu = true;
+  return t;
 }
 
 }  // namespace
@@ -411,17 +436,35 @@ int main(int argc, char** argv) {
   for (int clients : counts) {
     std::printf("%d client%s (libpq over %d connections):\n", clients, clients == 1 ? "" : "s",
                 std::min(clients, benchsupport::kGatewayPoolSize));
-    Figures sameSql = libpqSameSqlFigures(clients, claims, user.id);
-    Figures mine = gatewayFiguresWithCpu(current, clients, user.token);
+    // The compared legs take turns in short slices, each leg in each place of the order as often as
+    // the others, so that none is favoured by running first, last or just after another.
+    enum Leg { kLibpq, kMine, kTheirs };
+    std::vector<Leg> legs = {kLibpq, kMine};
+    if (reference) legs.push_back(kTheirs);
+    Tally tallies[3];
+    for (int slice = 0; slice < kSlices; ++slice) {
+      for (size_t k = 0; k < legs.size(); ++k) {
+        // Rotating, and every other slice reversed: over 2 x legs slices each order pair comes up alike.
+        size_t at = (k + static_cast<size_t>(slice / 2)) % legs.size();
+        if (slice % 2) at = legs.size() - 1 - at;
+        const Leg leg = legs[at];
+        if (leg == kLibpq) tallies[kLibpq].add(libpqSameSqlTally(clients, kSlice, claims, user.id));
+        if (leg == kMine) tallies[kMine].add(gatewayTallyWithCpu(current, clients, kSlice, user.token));
+        if (leg == kTheirs) tallies[kTheirs].add(gatewayTallyWithCpu(*reference, clients, kSlice, user.token));
+      }
+    }
+    Figures sameSql = tallies[kLibpq].figures();
+    Figures mine = tallies[kMine].figures();
     std::optional<Figures> theirs;
-    if (reference) theirs = gatewayFiguresWithCpu(*reference, clients, user.token);
+    if (reference) theirs = tallies[kTheirs].figures();
     Figures bare = libpqBareFigures(clients);
     print("libpq, the gateway's SQL", sameSql, sameSql);
     print("gateway, this build", mine, sameSql);
     if (theirs) print("gateway, reference build", *theirs, sameSql);
     print("libpq, the bare query", bare, sameSql);
     // What the HTTP leg costs by itself: the gateway's answer that asks no database.
-    print("gateway, no database", gatewayFiguresWithCpu(current, clients, user.token, "/health"), sameSql);
+    print("gateway, no database", gatewayTallyWithCpu(current, clients, kSeconds, user.token, "/health").figures(),
+          sameSql);
     std::fflush(stdout);
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <iostream>
 #include <map>
@@ -416,20 +417,27 @@ struct ReadBuilder {
 // The REST service talks to PostgreSQL through libpq itself: a request's BEGIN, caller settings,
 // statements and COMMIT go out as one pipeline, so a read costs a single round trip.
 std::string cellText(const PgResult& r, int row, int col) {
-  return row < PQntuples(r.get()) ? std::string(PQgetvalue(r.get(), row, col)) : std::string();
+  // By its length: a read's whole JSON array is one cell, not worth scanning for its end.
+  return row < PQntuples(r.get())
+             ? std::string(PQgetvalue(r.get(), row, col), static_cast<size_t>(PQgetlength(r.get(), row, col)))
+             : std::string();
 }
 
 bool cellNull(const PgResult& r, int row, int col) {
   return row >= PQntuples(r.get()) || PQgetisnull(r.get(), row, col);
 }
 
+// The caller's role, claims, user id, method, path, statement timeout and headers, as the settings
+// statement binds them. The texts stay the request's own: they outlive its transaction.
+using CallerSettings = std::array<const char*, 7>;
+
 // One request's transaction. Nothing is sent until the first statements: BEGIN and the caller's
 // settings travel with them, and COMMIT too when the caller needs no look at the results first.
 // Rolled back unless committed, so the connection goes back clean whatever happened.
 class RequestTransaction {
  public:
-  RequestTransaction(PgConnection& conn, bool readOnly, std::vector<std::string> settings)
-      : conn_(conn), readOnly_(readOnly), settings_(std::move(settings)) {}
+  RequestTransaction(PgConnection& conn, bool readOnly, const CallerSettings& settings)
+      : conn_(conn), readOnly_(readOnly), settings_(settings) {}
   RequestTransaction(const RequestTransaction&) = delete;
   RequestTransaction& operator=(const RequestTransaction&) = delete;
   ~RequestTransaction() {
@@ -466,11 +474,7 @@ class RequestTransaction {
     };
     std::vector<Sent> sent;
     sent.reserve(statements.size() + 5);
-    std::vector<const char*> values;
-    auto send = [&](const std::string& sql, const std::vector<std::string>& params, bool keep, bool answer) {
-      values.clear();
-      for (auto& v : params) values.push_back(v.c_str());
-      int n = static_cast<int>(values.size());
+    auto sendValues = [&](const std::string& sql, const char* const* values, int n, bool keep, bool answer) {
       const std::string* name = nullptr;
       if (keep) {
         auto it = conn_.prepared.find(sql);
@@ -482,10 +486,16 @@ class RequestTransaction {
         }
         name = &it->second;
       }
-      int ok = name ? PQsendQueryPrepared(pg, name->c_str(), n, values.data(), nullptr, nullptr, 0)
-                    : PQsendQueryParams(pg, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+      int ok = name ? PQsendQueryPrepared(pg, name->c_str(), n, values, nullptr, nullptr, 0)
+                    : PQsendQueryParams(pg, sql.c_str(), n, nullptr, values, nullptr, nullptr, 0);
       if (ok != 1) lost();
       sent.push_back(Sent{&sql, {}, answer});
+    };
+    std::vector<const char*> values;
+    auto send = [&](const std::string& sql, const std::vector<std::string>& params, bool keep, bool answer) {
+      values.clear();
+      for (auto& v : params) values.push_back(v.c_str());
+      sendValues(sql, values.data(), static_cast<int>(values.size()), keep, answer);
     };
     // Paging makes many shapes; past a bound the connection starts over rather than grow.
     if (conn_.prepared.size() >= kMaxPrepared) {
@@ -494,7 +504,7 @@ class RequestTransaction {
     }
     if (!begun_) {
       send(readOnly_ ? beginReadOnly : begin, none, false, false);
-      send(settingsSql, settings_, true, false);
+      sendValues(settingsSql, settings_.data(), static_cast<int>(settings_.size()), true, false);
       begun_ = true;
       open_ = true;
     }
@@ -554,7 +564,7 @@ class RequestTransaction {
 
   PgConnection& conn_;
   bool readOnly_;
-  std::vector<std::string> settings_;
+  CallerSettings settings_;
   bool begun_ = false;
   bool open_ = false;
 };
@@ -848,18 +858,13 @@ Response RestService::handle(const Request& request) {
   auto cat = cache_.current();
   if (!cat) return restError(503, "PGRST002", "Could not query the database for the schema cache. Retrying.");
 
-  // The caller's role and claims, bound as parameters of the settings statement.
-  auto settings = [&] {
-    std::vector<std::string> values;
-    values.reserve(7);
-    values.push_back(caller.role);
-    values.push_back(*caller.claimsText);
-    values.push_back(caller.userId);
-    values.push_back(method);
-    values.push_back(request.path);
-    values.push_back(std::to_string(ctx_.config.statementTimeoutMs));
-    values.push_back(forwardedHeaders(request.peer));
-    return values;
+  // The caller's role and claims, bound as parameters of the settings statement; pointed at, not
+  // copied (the forwarding header is the thread's, so this request keeps its own copy).
+  const std::string timeout = std::to_string(ctx_.config.statementTimeoutMs);
+  const std::string forwarded = forwardedHeaders(request.peer);
+  auto settings = [&]() -> CallerSettings {
+    return {caller.role.c_str(), caller.claimsText->c_str(), caller.userId.c_str(), method.c_str(),
+            request.path.c_str(), timeout.c_str(), forwarded.c_str()};
   };
 
   try {

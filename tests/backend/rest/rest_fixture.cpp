@@ -4,9 +4,10 @@ namespace resttest {
 
 namespace {
 
-const char* kSchemaVersion = "rest-tests-5";
+const char* kSchemaVersion = "rest-tests-6";
 
 const char* kSchemaSql = R"SQL(
+drop view if exists public.test_request_settings;
 drop table if exists public.test_notes, public.test_round_flats, public.test_rounds, public.test_buildings,
   public.test_tasks, public.test_items cascade;
 drop function if exists public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
@@ -96,6 +97,16 @@ create function public.test_open_flats(public.test_rounds) returns setof public.
 grant select on public.test_round_counts to authenticated;
 grant execute on function public.test_round_counts(public.test_rounds), public.test_open_flats(public.test_rounds)
   to authenticated;
+
+-- What a request's statements run under, as its rules see it.
+create view public.test_request_settings with (security_invoker = true) as
+  select current_user::text as role, current_setting('request.jwt.claim.sub', true) as sub,
+         current_setting('request.jwt.claim.role', true) as claim_role,
+         current_setting('request.jwt.claims', true)::json ->> 'sub' as claims_sub,
+         current_setting('request.method', true) as method, current_setting('request.path', true) as path,
+         current_setting('statement_timeout') as statement_timeout,
+         current_setting('request.headers', true)::json ->> 'x-forwarded-for' as forwarded_for;
+grant select on public.test_request_settings to authenticated;
 )SQL";
 
 }  // namespace

@@ -265,6 +265,34 @@ TEST(RestRead, TimestampsKeepMicroseconds) {
   EXPECT_EQ(patch.json()[0]["seen_at"], "2026-01-02T03:04:05.123456+00:00");
 }
 
+// A read runs under what the caller's token and connection say, whatever the client writes about
+// itself, and each of two callers in turn on the same gateway under its own.
+TEST(RestRead, ReadsRunUnderTheCallersOwnSettings) {
+  resttest::ensureTestSchema();
+  pobitest::TestOrg org = pobitest::makeOrg({"admin", "worker"});
+  resttest::LocalGateway gateway([](gw::Config& c) { c.statementTimeoutMs = 4321; });
+  for (const auto* member : {&org.admin(), &org.byRole("worker"), &org.admin()}) {
+    auto r = gateway.send("GET", "/rest/v1/test_request_settings",
+                          {{"apikey", pobitest::backendEnv().anonKey},
+                           {"Authorization", "Bearer " + member->token},
+                           {"X-Forwarded-For", "203.0.113.9"}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    ASSERT_EQ(r.json().size(), 1u) << r.body;
+    const json seen = r.json()[0];
+    const std::vector<std::pair<const char*, std::string>> expected = {
+        {"role", "authenticated"},
+        {"sub", member->id},
+        {"claim_role", "authenticated"},
+        {"claims_sub", member->id},
+        {"method", "GET"},
+        {"path", "/rest/v1/test_request_settings"},
+        {"statement_timeout", "4321ms"},
+        {"forwarded_for", "127.0.0.1"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(seen[name], value) << name << " for " << member->role;
+  }
+}
+
 TEST(RestRead, MaxRowsCapsEachRequestAndPagingContinues) {
   ItemsWorld w;
   resttest::LocalGateway gw2([](gw::Config& c) { c.maxRows = 2; });
