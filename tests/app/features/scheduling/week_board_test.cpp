@@ -667,17 +667,21 @@ TEST_F(WeekBoard, ABoardKeptOpenShowsWhatAFreshBoardShows) {
     }
     return out;
   };
+  const auto open = [](pobi::ProviderContainer& c, Qt::LayoutDirection direction) {
+    auto screen = std::make_unique<AdminScheduleScreen>(c);
+    ProvidersOf::setScope(screen.get(), &c);
+    screen->setLayoutDirection(direction);
+    screen->resize(1280, 800);
+    screen->show();
+    settle(c);
+    pobitest::settleView();
+    return screen;
+  };
   const QList<PlannedShift> start = answers.week;
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
     answers.week = start;
     auto c = container();
-    auto screen = std::make_unique<AdminScheduleScreen>(*c);
-    ProvidersOf::setScope(screen.get(), c.get());
-    screen->setLayoutDirection(direction);
-    screen->resize(1280, 800);
-    screen->show();
-    settle(*c);
-    pobitest::settleView();
+    auto screen = open(*c, direction);
     for (const auto& [what, change] : changes) {
       change();
       c->invalidate(weekScheduleProvider(kMonday));
@@ -687,13 +691,7 @@ TEST_F(WeekBoard, ABoardKeptOpenShowsWhatAFreshBoardShows) {
 
       AdminScheduleScreen::keepCardPictures(false);
       auto fc = container();
-      auto fresh = std::make_unique<AdminScheduleScreen>(*fc);
-      ProvidersOf::setScope(fresh.get(), fc.get());
-      fresh->setLayoutDirection(direction);
-      fresh->resize(1280, 800);
-      fresh->show();
-      settle(*fc);
-      pobitest::settleView();
+      auto fresh = open(*fc, direction);
       const QImage painted = fresh->grab().toImage();
       AdminScheduleScreen::keepCardPictures(true);
 
