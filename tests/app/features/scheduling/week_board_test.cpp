@@ -32,6 +32,7 @@
 
 #include <QJsonDocument>
 #include "tests/support/screenshots.h"
+#include "tests/support/window_checks.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -496,7 +497,8 @@ struct BoardWindow {
     for (int i = 0; i < 50 && !*done; ++i) {
       clock.advance(100);
       sheettest::finishMotion(w.nav);
-      for (int k = 0; k < 4; ++k) {
+      // Monday runs past the window's foot, so that a change at its top moves cards in and out of view.
+  for (int k = 0; k < 12; ++k) {
         c.flush();
         QCoreApplication::processEvents();
       }
@@ -628,11 +630,13 @@ TEST_F(WeekBoard, ACardGoneFromTheTopOfADayKeepsTheCardsAfterIt) {
 }
 
 // A board kept open through a run of changes shows what a board opened afresh on the same week
-// shows: every card in the same place at the same size, and the same pixels, the fresh one painting
-// each card anew where the kept one puts down the pictures its cards painted before. Left to right
-// and right to left, with several cards to a day so that each change moves the cards after it.
+// shows: every card in the same place at the same size, and the same pixels on the window, the fresh
+// one painting each card anew where the kept one puts down the pictures its cards painted before and
+// paints only what a change left dirty. Left to right and right to left, with more cards to a day
+// than the window shows, so that each change moves the cards after it.
 TEST_F(WeekBoard, ABoardKeptOpenShowsWhatAFreshBoardShows) {
-  for (int k = 0; k < 4; ++k) {
+  // Monday runs past the window's foot, so that a change at its top moves cards in and out of view.
+  for (int k = 0; k < 12; ++k) {
     PlannedShift s = planned("extra", k % 2 ? "w2" : "w3", "2026-03-02T10:00:00Z", "2026-03-02T12:00:00Z");
     s.id += QString::number(k);
     s.startsAt = s.startsAt.addSecs(1800 * k);
@@ -687,12 +691,12 @@ TEST_F(WeekBoard, ABoardKeptOpenShowsWhatAFreshBoardShows) {
       c->invalidate(weekScheduleProvider(kMonday));
       settle(*c);
       pobitest::settleView();
-      const QImage kept = screen->grab().toImage();
+      const QImage kept = pobitest::windowPixels(screen.get());
 
       AdminScheduleScreen::keepCardPictures(false);
       auto fc = container();
       auto fresh = open(*fc, direction);
-      const QImage painted = fresh->grab().toImage();
+      const QImage painted = pobitest::windowPixels(fresh.get());
       AdminScheduleScreen::keepCardPictures(true);
 
       const std::string label = std::string(what) + (direction == Qt::RightToLeft ? ", right to left" : "");
