@@ -42,6 +42,8 @@ QString widthText(double w) {
 }
 
 constexpr double kGrid = 24;
+// The colour glyphs are recorded in; painting tints them (opaque black).
+constexpr quint32 kRecordedInk = 0xff000000u;
 
 // A recording is a kilobyte or two and repeats its header, pen and brush for every stroke. At the
 // fastest level, with a window and hash table sized for it, it packs to about a quarter without the
@@ -183,7 +185,12 @@ void LumoIcon::paintSvg(QPainter& p, const QRectF& box, const QString& svg, cons
     QPainter pp(&pm);
     pp.setRenderHint(QPainter::Antialiasing);
     pp.scale(px / kGrid, px / kGrid);
-    pp.drawPicture(0, 0, LumoGlyphLoader(svg, argb | 0xff000000u).compile());
+    // Every glyph is drawn in the one current colour: its recording is kept in black alone and
+    // tinted here, so one recording serves every colour it is painted in.
+    pp.drawPicture(0, 0, LumoGlyphLoader(svg, kRecordedInk).compile());
+    pp.resetTransform();
+    pp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    pp.fillRect(pm.rect(), QColor::fromRgb(argb | 0xff000000u));
     pp.end();
     QPixmapCache::insert(key, pm);
   }
@@ -204,11 +211,8 @@ void LumoIcon::warm() {
   static bool started = false;
   if (started) return;
   started = true;
-  const std::array<QColor, 6> colors{QColor(26, 26, 24), QColor(112, 112, 106), QColor(169, 120, 58),
-                                     QColor(143, 99, 41), QColor(150, 147, 138), QColor(250, 246, 236)};
   auto pairs = std::make_shared<std::vector<std::pair<QString, quint32>>>();
-  for (const QColor& c : colors)
-    for (int g = 0; g < lumoGlyphCount(); ++g) pairs->emplace_back(svgOf(LumoGlyph(g)), c.rgba());
+  for (int g = 0; g < lumoGlyphCount(); ++g) pairs->emplace_back(svgOf(LumoGlyph(g)), kRecordedInk);
   auto next = std::make_shared<std::function<void(size_t)>>();
   *next = [pairs, next](size_t from) {
     const size_t to = std::min(from + 8, pairs->size());

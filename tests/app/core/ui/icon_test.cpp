@@ -134,37 +134,43 @@ TEST(IconSetTest, CompiledPicturesAreCachedAndTheCacheEmptiesWhenFull) {
   EXPECT_EQ(LumoGlyphLoader::compileCount(), compiles + 1);  // asked again after the wipe: compiled again
 }
 
-// The cache keeps a recording of the drawing, not the document: played back at any size and pixel
-// ratio, stroked, filled and mixed glyphs come out as the SVG itself draws them there.
+// The cache keeps a recording of the drawing, not the document, and one for every colour: played
+// back at any size, pixel ratio and colour, stroked, filled and mixed glyphs come out as the SVG
+// itself draws them there in that colour, and a glyph shown in a further colour records nothing anew.
 TEST(IconSetTest, TheCachedRecordingDrawsAsTheSvgDoes) {
   for (LumoGlyph g : {LumoGlyph::tick, LumoGlyph::dragDots, LumoGlyph::starSolid, LumoGlyph::calendar})
     for (double dpr : {1.0, 2.0})
-      for (double size : {16.0, 24.0, 40.0}) {
-        const int px = int(size * dpr);
-        QImage mine(px, px, QImage::Format_ARGB32_Premultiplied), direct(px, px, QImage::Format_ARGB32_Premultiplied);
-        mine.setDevicePixelRatio(dpr);
-        mine.fill(Qt::transparent);
-        direct.fill(Qt::transparent);
-        {
-          QPainter p(&mine);
-          LumoIcon::paint(p, QRectF(0, 0, size, size), g, QColor(169, 120, 58), size);
-        }
-        {
-          QSvgRenderer svg(LumoIcon::svgOf(g).replace(QStringLiteral("currentColor"), QStringLiteral("#a9783a")).toUtf8());
-          QPainter p(&direct);
-          p.setRenderHint(QPainter::Antialiasing);
-          svg.render(&p, QRectF(0, 0, px, px));
-        }
-        int worst = 0;
-        for (int y = 0; y < px; ++y)
-          for (int x = 0; x < px; ++x) {
-            const QRgb a = mine.pixel(x, y), b = direct.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      for (double size : {16.0, 24.0, 40.0})
+        for (const QColor colour : {QColor(169, 120, 58), QColor(250, 246, 236), QColor(26, 26, 24)}) {
+          const int compiles = LumoGlyphLoader::compileCount();
+          const int px = int(size * dpr);
+          QImage mine(px, px, QImage::Format_ARGB32_Premultiplied), direct(px, px, QImage::Format_ARGB32_Premultiplied);
+          mine.setDevicePixelRatio(dpr);
+          mine.fill(Qt::transparent);
+          direct.fill(Qt::transparent);
+          {
+            QPainter p(&mine);
+            LumoIcon::paint(p, QRectF(0, 0, size, size), g, colour, size);
           }
-        EXPECT_LE(worst, 8) << toString(g).toStdString() << " at " << size << " x" << dpr;
-        EXPECT_GT(inkedPixels(mine), 0);
-      }
+          if (colour != QColor(169, 120, 58))
+            EXPECT_EQ(LumoGlyphLoader::compileCount(), compiles) << toString(g).toStdString() << " recorded again";
+          {
+            QSvgRenderer svg(LumoIcon::svgOf(g).replace(QStringLiteral("currentColor"), colour.name()).toUtf8());
+            QPainter p(&direct);
+            p.setRenderHint(QPainter::Antialiasing);
+            svg.render(&p, QRectF(0, 0, px, px));
+          }
+          int worst = 0;
+          for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x) {
+              const QRgb a = mine.pixel(x, y), b = direct.pixel(x, y);
+              worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+          EXPECT_LE(worst, 8) << toString(g).toStdString() << " at " << size << " x" << dpr << " in "
+                              << colour.name().toStdString();
+          EXPECT_GT(inkedPixels(mine), 0);
+        }
 }
 
 TEST(IconSetTest, MirroringInRightToLeft) {
