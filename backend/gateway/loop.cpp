@@ -221,4 +221,17 @@ bool Watch::wait(bool write) {
   return ok;
 }
 
+bool Watch::waitForArrival() {
+  Fiber* self = running;
+  if (!impl_ || !self || &impl_->io != ownLoop) return wait(false);
+  // Nothing is read here: what arrived stays for the descriptor's owner.
+  bool ok = false;
+  impl_->socket.async_wait(asio::socket_base::wait_read, [&ok, self](const boost::system::error_code& ec) {
+    ok = !ec;
+    self->resume();
+  });
+  park();
+  return ok;
+}
+
 }  // namespace gw::loop

@@ -63,6 +63,9 @@ class Watch {
   Watch& operator=(const Watch&) = delete;
   // Until the descriptor can be read (or written); false when it failed.
   bool wait(bool write);
+  // Until the descriptor can be read, as wait(false), for an answer still to come: the loop is asked
+  // to report it, where wait(false) tries a read before the wait and again after it.
+  bool waitForArrival();
 
  private:
   struct Impl;

@@ -90,6 +90,8 @@ PgConnection::~PgConnection() {
 }
 
 bool PgConnection::flush() {
+  readAgain = false;  // what was read belongs to the answer before
+  awaiting = true;
   while (true) {
     int left = PQflush(pg);  // blocks until all is sent on a blocking connection
     if (left == 0) return true;
@@ -99,17 +101,14 @@ bool PgConnection::flush() {
 
 PGresult* PgConnection::nextResult() {
   if (!watch) return PQgetResult(pg);
-  bool justRead = false;
   while (PQisBusy(pg)) {
-    // A large answer comes in pieces back to back: after one, the next is most often there already,
-    // and reading it straight away spares a round of the loop.
-    if (justRead) {
-      justRead = false;
-      if (PQconsumeInput(pg) != 1) return nullptr;
-      continue;
+    if (!readAgain) {
+      const bool ready = awaiting ? watch->waitForArrival() : watch->wait(false);
+      awaiting = false;
+      if (!ready) return nullptr;
     }
-    if (!watch->wait(false) || PQconsumeInput(pg) != 1) return nullptr;
-    justRead = true;
+    readAgain = !readAgain;  // after a wait, one more read straight away before waiting again
+    if (PQconsumeInput(pg) != 1) return nullptr;
   }
   return PQgetResult(pg);
 }

@@ -36,6 +36,11 @@ struct PgConnection {
   std::unordered_map<std::string, std::string> prepared;
   long long preparedCount = 0;  // names are never reused, even after DEALLOCATE ALL
   std::unique_ptr<loop::Watch> watch;  // on a loop only
+  // Sent and nothing read since: the answer is most likely still to come.
+  bool awaiting = false;
+  // A wait has been followed by one read so far: a large answer comes in pieces back to back, so a
+  // second read straight away most often finds the next piece.
+  bool readAgain = false;
 
   explicit PgConnection(const std::string& conninfo);
   PgConnection(const PgConnection&) = delete;

@@ -217,6 +217,51 @@ TEST(ServerLoops, AParkedRequestHoldsUpNoOtherAndStopWaitsForItsAnswer) {
   EXPECT_EQ(seen, (Seen{{"/loop/wait", true}, {"/loop/quick", true}, {"/blocking", false}}));
 }
 
+// A wait for an answer still to come sees one that came before it, even once the loop has seen it
+// arrive with nobody waiting, and one that comes while the fiber is parked.
+TEST(ServerLoops, AWaitForArrivalSeesWhatCameBeforeItAndWhileParked) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  std::atomic<bool> waiting{false};
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request&) {
+        gw::loop::Watch input(fds[0]);
+        if (::write(fds[1], "a", 1) != 1) return gw::Response::json(500, "{}");
+        // A turn of the loop, long enough for it to look at its sockets while nobody waits on this one.
+        asio::steady_timer turn(*gw::loop::currentLoop(), std::chrono::milliseconds(5));
+        turn.async_wait([self = gw::loop::current()](const beast::error_code&) { self->resume(); });
+        gw::loop::park();
+        char bytes[2];
+        if (!input.waitForArrival() || ::read(fds[0], bytes, 2) != 1)
+          return gw::Response::json(500, R"({"step":"first"})");
+        waiting = true;  // the next byte comes from the test, while this fiber is parked or about to be
+        if (!input.waitForArrival() || ::read(fds[0], bytes, 2) != 1)
+          return gw::Response::json(500, R"({"step":"second"})");
+        return gw::Response::json(200, "{}");
+      },
+      8192, 8192);
+  server.setLoopRoutes([](const gw::Request&) { return true; });
+  server.start(1, 1);
+
+  auto answer = std::async(std::launch::async, [port = server.port()] { return Client(port).ask("/arrive"); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!waiting && std::chrono::steady_clock::now() < deadline &&
+         answer.wait_for(std::chrono::milliseconds(2)) == std::future_status::timeout) {
+  }
+  const bool sawFirst = waiting;
+  // The second byte; when the first was missed, it wakes that wait instead, which then fails.
+  ASSERT_EQ(::write(fds[1], "b", 1), 1);
+  const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!answered) (void)!::write(fds[1], "cc", 2);  // releases a fiber still waiting, so the server can stop
+  EXPECT_TRUE(sawFirst) << "what came before the wait was missed";
+  EXPECT_TRUE(answered) << "a parked fiber missed what came";
+  EXPECT_EQ(answer.get(), 200);
+  server.stop();
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
