@@ -11,7 +11,6 @@
 
 #include <zlib.h>
 
-#include <array>
 #include <memory>
 #include <unordered_map>
 
