@@ -19,6 +19,8 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_feed.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -182,6 +184,9 @@ Frames runOnce(pobi::ProviderContainer& c, HandFeed& feed, QSize size, int& next
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The app's fonts, palette and style, as members have them: its thin scroll bars, not the platform's.
+  AppTheme::apply();
+  KitStyle::install();
   // The rows' words (a voice note's label among them) come from the English texts.
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
   QList<ChatMessage> newestFirst;
