@@ -497,8 +497,7 @@ struct BoardWindow {
     for (int i = 0; i < 50 && !*done; ++i) {
       clock.advance(100);
       sheettest::finishMotion(w.nav);
-      // Monday runs past the window's foot, so that a change at its top moves cards in and out of view.
-  for (int k = 0; k < 12; ++k) {
+      for (int k = 0; k < 4; ++k) {
         c.flush();
         QCoreApplication::processEvents();
       }
