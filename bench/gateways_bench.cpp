@@ -4,7 +4,8 @@
 // are inserted through REST one at a time (through each gateway in turn when there are three);
 // prints p50 and p99 from the insert to each delivery.
 //   gateways_bench [--changes <inserts per setting>] [--reference <pobi-backend of another build>]
-// With a reference, that build's gateways are measured in the same run, side by side with this one's.
+// With a reference, that build's gateways are measured in the same run, side by side with this one's:
+// the two take turns at each setting.
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,7 +44,7 @@ void measure(const char* label, const std::vector<std::unique_ptr<pobitest::Gate
     benchsupport::noteDeliveries(subs, id, t0, 3000, latencies, missing);
   }
   auto p = benchsupport::percentiles(latencies);
-  std::printf("  %-34s %4zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99, aim,
+  std::printf("  %-50s %4zu subscribers: p50 %7.1f ms  p99 %7.1f ms%s%s\n", label, subs.size(), p.p50, p.p99, aim,
               missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
   std::fflush(stdout);
 }
@@ -78,14 +80,26 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   auto org = pobitest::makeOrg(roles);
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  std::vector<std::pair<const char*, QString>> builds = {{"this build:", QString()}};
-  if (!reference.isEmpty()) builds.emplace_back("reference build:", reference);
-  for (const auto& [label, program] : builds) {
-    std::printf("%s\n", label);
-    measure("one gateway:", startGateways(1, program), 100, org, changes, "");
-    measure("three gateways, 100 on each:", startGateways(3, program), 300, org, changes, "  (aim: p99 under 50 ms)");
-    measure("three gateways, 1,000 over them:", startGateways(3, program), 1000, org, changes,
-            "  (aim: p99 under 50 ms)");
+  std::vector<std::pair<const char*, QString>> builds = {{"this build", QString()}};
+  if (!reference.isEmpty()) builds.emplace_back("reference build", reference);
+  struct Setting {
+    int gateways;
+    size_t subscribers;
+    const char* label;
+    const char* aim;
+  };
+  const Setting settings[] = {{1, 100, "one gateway", ""},
+                              {3, 300, "three gateways, 100 on each", "  (aim: p99 under 50 ms)"},
+                              {3, 1000, "three gateways, 1,000 over them", "  (aim: p99 under 50 ms)"}};
+  // The builds take turns at each setting, the first of one going second at the next.
+  int turn = 0;
+  for (const auto& setting : settings) {
+    for (size_t i = 0; i < builds.size(); ++i) {
+      const auto& [build, program] = builds[(i + turn) % builds.size()];
+      const std::string label = std::string(build) + ", " + setting.label + ":";
+      measure(label.c_str(), startGateways(setting.gateways, program), setting.subscribers, org, changes, setting.aim);
+    }
+    ++turn;
   }
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return 0;

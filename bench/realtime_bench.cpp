@@ -6,7 +6,8 @@
 // 1,000 and 5,000 a second written straight into the database: changes per second, the latency under
 // load, and what was still undelivered 2 s after the last insert.
 //   realtime_bench [--reference <pobi-backend of another build>] [--seconds <flood length>]
-// With a reference, that build's gateway is measured in the same run, side by side with this one's.
+// With a reference, that build's gateway is measured in the same run, side by side with this one's:
+// the two take turns at each step.
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -65,10 +66,10 @@ void reportFlood(const char* what, const std::vector<std::unique_ptr<Subscriber>
     }
   auto q = benchsupport::percentiles(loaded);
   const double deliverSeconds = std::max(insertSeconds, std::chrono::duration<double>(last - start).count());
-  std::printf("  %3zu subscribers  %s %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
+  std::printf("  %s %zu subscribers: %zu changes in %.1f s: %6.1f changes/s inserted, %6.1f/s reached every"
               " subscriber; p50 %7.1f ms  p99 %7.1f ms (aim: %d/s to every subscriber, p99 under 250 ms); undelivered"
               " 2 s after the last insert: %.1f %%\n",
-              subs.size(), what, sent.size(), insertSeconds, sent.size() / insertSeconds,
+              what, subs.size(), sent.size(), insertSeconds, sent.size() / insertSeconds,
               double(delivered) / subs.size() / deliverSeconds, q.p50, q.p99, aimPerSecond,
               expected ? 100.0 * (expected - delivered) / expected : 0.0);
   std::fflush(stdout);
@@ -144,65 +145,68 @@ void insertSteadily(const std::string& orgId, int rate, double seconds, std::map
   for (auto& t : threads) t.join();
 }
 
-void measureGateway(const char* label, int port, const pobitest::TestOrg& org, double floodSeconds) {
-  const auto& admin = org.admin();
-  std::printf("%s\n", label);
-  for (size_t n : {size_t(1), size_t(10), org.members.size()}) {
-    std::vector<std::unique_ptr<Subscriber>> subs;
-    for (size_t i = 0; i < n; ++i)
-      subs.push_back(std::make_unique<Subscriber>(port, "bench-" + std::to_string(i), org.id, org.members[i].token));
-    // One change at a time: from the insert's request to each subscriber's delivery.
-    std::vector<double> latencies, inserts;
-    int missing = 0;
-    for (int k = 0; k < 40; ++k) {
-      auto t0 = Clock::now();
-      std::string id = insertRow(port, org.id, admin.token);
-      if (id.empty()) return;
-      inserts.push_back(msSince(t0, Clock::now()));
-      benchsupport::noteDeliveries(subs, id, t0, 2000, latencies, missing);
-    }
-    auto p = benchsupport::percentiles(latencies);
-    std::printf("  %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own answer:"
-                " p50 %.1f ms)%s\n",
-                n, n == 1 ? " " : "s", p.p50, p.p99, benchsupport::percentiles(inserts).p50,
-                missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
-    std::fflush(stdout);
-    if (n != org.members.size()) continue;
+// A gateway measured: its label and port.
+struct Measured {
+  const char* label;
+  int port;
+};
 
-    // A flood: 8 clients insert as fast as the gateway takes it.
-    for (auto& s : subs) s->clear();
+std::vector<std::unique_ptr<Subscriber>> subscribe(int port, const pobitest::TestOrg& org, size_t n) {
+  std::vector<std::unique_ptr<Subscriber>> subs;
+  for (size_t i = 0; i < n; ++i)
+    subs.push_back(std::make_unique<Subscriber>(port, "bench-" + std::to_string(i), org.id, org.members[i].token));
+  return subs;
+}
+
+// One change at a time, inserted through the gateway: from the insert's request to each delivery.
+void oneAtATime(const Measured& g, const pobitest::TestOrg& org, size_t n) {
+  auto subs = subscribe(g.port, org, n);
+  std::vector<double> latencies, inserts;
+  int missing = 0;
+  for (int k = 0; k < 40; ++k) {
+    auto t0 = Clock::now();
+    std::string id = insertRow(g.port, org.id, org.admin().token);
+    if (id.empty()) return;
+    inserts.push_back(msSince(t0, Clock::now()));
+    benchsupport::noteDeliveries(subs, id, t0, 2000, latencies, missing);
+  }
+  auto p = benchsupport::percentiles(latencies);
+  std::printf("  %-16s %3zu subscriber%s  one change at a time: p50 %7.1f ms  p99 %7.1f ms  (the insert's own"
+              " answer: p50 %.1f ms)%s\n",
+              g.label, n, n == 1 ? " " : "s", p.p50, p.p99, benchsupport::percentiles(inserts).p50,
+              missing ? ("  (" + std::to_string(missing) + " deliveries missing)").c_str() : "");
+  std::fflush(stdout);
+}
+
+// A flood to every member: 8 clients inserting through the gateway as fast as it takes them
+// (`rate` 0), or `rate` a second written straight into the database, so what the subscribers keep up
+// with does not hang on how fast inserts come through REST.
+void flood(const Measured& g, const pobitest::TestOrg& org, int rate, double seconds) {
+  auto subs = subscribe(g.port, org, org.members.size());
+  std::map<std::string, Clock::time_point> sent;
+  const auto start = Clock::now();
+  if (rate == 0) {
     std::mutex mu;
-    std::map<std::string, Clock::time_point> sent;
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
-    auto start = Clock::now();
     for (int w = 0; w < 8; ++w)
       writers.emplace_back([&] {
         while (!stop) {
           auto t0 = Clock::now();
-          std::string id = insertRow(port, org.id, admin.token);
+          std::string id = insertRow(g.port, org.id, org.admin().token);
           if (id.empty()) return;
           std::lock_guard<std::mutex> lock(mu);
           sent.emplace(id, t0);
         }
       });
-    std::this_thread::sleep_for(std::chrono::duration<double>(floodSeconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     for (auto& t : writers) t.join();
-    reportFlood("flood of", subs, sent, start, 1000);
-
-    // The same at a steady 1,000 and 5,000 a second written straight into the database, so what the
-    // subscribers keep up with does not hang on how fast inserts come through REST.
-    for (int rate : {1000, 5000}) {
-      for (auto& s : subs) s->clear();
-      sent.clear();
-      start = Clock::now();
-      insertSteadily(org.id, rate, floodSeconds, sent);
-      const std::string what = std::to_string(rate) + "/s of";
-      reportFlood(what.c_str(), subs, sent, start, rate);
-    }
-    std::fflush(stdout);
+  } else {
+    insertSteadily(org.id, rate, seconds, sent);
   }
+  const std::string what = std::string(g.label) + (rate == 0 ? " flood of" : " " + std::to_string(rate) + "/s of");
+  reportFlood(what.c_str(), subs, sent, start, rate == 0 ? 1000 : rate);
 }
 
 }  // namespace
@@ -219,9 +223,19 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   auto org = pobitest::makeOrg(roles);
   auto gateways = benchsupport::startGateways(argc, argv);
+  std::vector<Measured> builds = {{"this build", gateways.current->port()}};
+  if (gateways.reference) builds.push_back({"reference build", gateways.reference->port()});
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  measureGateway("this build:", gateways.current->port(), org, floodSeconds);
-  if (gateways.reference) measureGateway("reference build:", gateways.reference->port(), org, floodSeconds);
+  // The builds take turns at each step, the first of one step going second at the next: whatever a
+  // step leaves behind (a flood's rows and their clean-up) weighs on both alike.
+  int step = 0;
+  auto inTurns = [&](const std::function<void(const Measured&)>& measure) {
+    for (size_t i = 0; i < builds.size(); ++i) measure(builds[(i + step) % builds.size()]);
+    ++step;
+  };
+  for (size_t n : {size_t(1), size_t(10), org.members.size()})
+    inTurns([&](const Measured& g) { oneAtATime(g, org, n); });
+  for (int rate : {0, 1000, 5000}) inTurns([&](const Measured& g) { flood(g, org, rate, floodSeconds); });
   std::printf("load after:  %s\n", benchsupport::loadAverage().c_str());
   return 0;
 }
