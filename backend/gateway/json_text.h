@@ -8,10 +8,36 @@
 
 namespace gw {
 
+// Far deeper than any client's JSON. A value is walked and written out again by recursion, and one
+// nested a hundred thousand deep (a few hundred kilobytes) would run the stack out and end the gateway.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Whether no array or object of the text lies deeper than kMaxJsonDepth; brackets inside strings
+// don't count. Malformed text may pass: the parser refuses it.
+inline bool jsonDepthWithin(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 // Exactly one JSON value: a NUL byte can never stand in valid JSON text, and the parser would take it
-// for the end of the input and ignore whatever follows. Nullopt when the text is anything else.
+// for the end of the input and ignore whatever follows. Nullopt when the text is anything else, or
+// nested too deep.
 inline std::optional<nlohmann::json> parseJsonText(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (text.find('\0') != std::string_view::npos || !jsonDepthWithin(text)) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;

@@ -25,6 +25,7 @@ std::string trim(const std::string& s) {
 struct SelectCursor {
   const std::string& s;
   size_t i = 0;
+  size_t items = 0;
 
   void skipSpace() {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
@@ -56,6 +57,7 @@ struct SelectCursor {
 
   SelectItem item(int depth) {
     if (depth > 16) throw ParseError("\"failed to parse select parameter (" + s + ")\"", "nested too deeply");
+    if (++items > kMaxSelectItems) throw tooManySelectItems();
     SelectItem it;
     skipSpace();
     if (i < s.size() && s[i] == '*') {
@@ -272,6 +274,11 @@ const char* opName(Op op) {
     case Op::Ov: return "ov";
   }
   return "?";
+}
+
+ParseError tooManySelectItems() {
+  return ParseError("\"the select list asks for more than " + std::to_string(kMaxSelectItems) + " columns and embeds\"",
+                    "Ask for fewer at a time.");
 }
 
 std::vector<SelectItem> parseSelect(const std::string& text) {

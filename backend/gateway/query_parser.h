@@ -69,6 +69,12 @@ struct ParsedQuery {
   std::vector<std::pair<std::string, std::string>> args;  // keys the caller reserved (function arguments)
 };
 
+// The most columns and embeds one select list may hold, counted over all its levels; the database
+// takes a little over 1,600 per level, and no client asks for nearly as many.
+inline constexpr size_t kMaxSelectItems = 1000;
+// The refusal of a select list past that bound.
+ParseError tooManySelectItems();
+
 std::vector<SelectItem> parseSelect(const std::string& text);
 Condition parseCondition(const std::string& column, const std::string& opAndValue);
 std::shared_ptr<LogicTree> parseLogic(bool isAnd, bool negate, const std::string& text);

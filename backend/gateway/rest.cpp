@@ -368,6 +368,9 @@ struct ReadBuilder {
         for (auto& node : it->second) where.push_back(nodeSql(rel, alias, node));
     }
 
+    // A star counts as the columns it stands for.
+    if (selectList.size() > q::kMaxSelectItems) throw q::tooManySelectItems();
+
     std::vector<std::string> orderBy;
     if (auto it = query.order.find(path); it != query.order.end()) {
       for (auto& t : it->second) {
@@ -641,10 +644,43 @@ Response jsonBody(int status, std::string body, bool single) {
            "The result contains " + std::to_string(n) + " rows");
 }
 
+// The database's texts cannot hold U+0000, and a value bound as text ends at it: "a\0b" would be
+// judged and stored as "a". Such a value is refused, whichever argument, filter or column it is for.
+[[noreturn]] void failNul(const std::string& where) {
+  failWith(400, "22P05", "Text cannot hold the character U+0000", "It stands in " + where + ".");
+}
+
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Whether a key or string of a JSON value, at any depth, holds U+0000.
+bool nulIn(const json& value) {
+  if (value.is_string()) return holdsNul(value.get_ref<const std::string&>());
+  if (value.is_array()) return std::any_of(value.begin(), value.end(), [](const json& item) { return nulIn(item); });
+  if (value.is_object())
+    for (const auto& [key, item] : value.items())
+      if (holdsNul(key) || nulIn(item)) return true;
+  return false;
+}
+
 json parseBody(const Request& r) {
   if (r.body.empty()) return json::object();
   auto body = parseJsonText(r.body);
   if (!body) failWith(400, "PGRST102", "Empty or invalid json", "The body is not one JSON value");
+  // Named by the argument or column it is for: the top-level key, or that of a row of a list.
+  auto refuseIn = [](const json& object) {
+    for (const auto& [key, item] : object.items())
+      if (holdsNul(key) || nulIn(item)) failNul("\"" + key + "\"");
+  };
+  if (body->is_object()) {
+    refuseIn(*body);
+  } else if (body->is_array()) {
+    for (const auto& row : *body) {
+      if (row.is_object()) refuseIn(row);
+      else if (nulIn(row)) failNul("the body");
+    }
+  } else if (nulIn(*body)) {
+    failNul("the body");
+  }
   return std::move(*body);
 }
 
@@ -820,9 +856,12 @@ int statusForSqlState(const std::string& code, bool anonymous) {
     }
   }
   if (starts("08") || starts("53")) return 503;
+  // A limit of the database the request went past (too many columns, too deep, too long a value to
+  // index): the request is to be made smaller, the server is fine.
+  if (starts("54")) return 400;
   if (starts("0L") || starts("0P") || starts("28")) return 403;
   if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B") || starts("40") ||
-      starts("54") || starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV") || starts("P0") ||
+      starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV") || starts("P0") ||
       starts("XX"))
     return 500;
   return 400;
@@ -868,6 +907,10 @@ Response RestService::handle(const Request& request) {
   };
 
   try {
+    // Decoded, "%00" is U+0000, which no filter value or argument may hold.
+    if (request.query.find("%00") != std::string::npos || holdsNul(request.query))
+      for (const auto& [key, value] : request.queryParams())
+        if (holdsNul(key) || holdsNul(value)) failNul("\"" + key + "\"");
     Prefer prefer = parsePrefer(request);
     bool single = wantsSingleObject(request);
 
@@ -1162,6 +1205,11 @@ Response RestService::handle(const Request& request) {
     if (status >= 500) {
       std::cerr << "rest " << request.path << ": " << code << " " << m.message << "\n";
       return restError(status, code, "The database could not complete this request.");
+    }
+    // So does the text of a limit gone past; a limit reached by the server's own work shows in the log.
+    if (code.rfind("54", 0) == 0) {
+      std::cerr << "rest " << request.path << ": " << code << " " << m.message << "\n";
+      return restError(status, code, "The request goes past a limit of the database; make it smaller or simpler.");
     }
     return restError(status, code, m.message, m.details, m.hint);
   } catch (const pqxx::broken_connection&) {

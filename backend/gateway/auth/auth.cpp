@@ -29,6 +29,9 @@ std::optional<std::string> textField(const Json& body, const char* name) {
   auto it = body.find(name);
   if (it == body.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) fail(400, "validation_failed", std::string("\"") + name + "\" must be a string");
+  // The database would see the text only up to the U+0000, and judge that instead of what was sent.
+  if (it->get_ref<const std::string&>().find('\0') != std::string::npos)
+    fail(400, "validation_failed", std::string("\"") + name + "\" cannot hold the character U+0000");
   return it->get<std::string>();
 }
 

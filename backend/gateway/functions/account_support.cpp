@@ -19,7 +19,8 @@ std::optional<std::string> bodyText(const nlohmann::json& body, const char* name
   if (!body.is_object()) return std::nullopt;
   auto it = body.find(name);
   if (it == body.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw BadField{name};
+  // A U+0000 would end the text the database sees: it is no text the database can hold.
+  if (!it->is_string() || it->get_ref<const std::string&>().find('\0') != std::string::npos) throw BadField{name};
   return it->get<std::string>();
 }
 

@@ -17,7 +17,8 @@ std::optional<Response> refuseUnlessMember(const FunctionCall& call);
 // keeps the rights on the authentication tables until then).
 void actAsService(pqxx::work& tx, const Context& ctx);
 
-// Text of a body field: nullopt when absent or null; throws BadField when present but not text.
+// Text of a body field: nullopt when absent or null; throws BadField when present but not text, or
+// text holding U+0000.
 struct BadField {
   std::string field;
 };

@@ -47,6 +47,12 @@ TEST(QueryParser, FiltersLogicAndPaths) {
   EXPECT_EQ(q.args.size(), 1u);
 }
 
+std::string columns(int n) {
+  std::string s = "a";
+  for (int i = 1; i < n; ++i) s += ",a";
+  return s;
+}
+
 TEST(QueryParser, RefusesMalformedText) {
   const std::vector<std::pair<std::string, std::string>> bad[] = {
       {{"select", "a,,b"}}, {{"select", "a(b"}}, {{"select", "a!inner"}}, {{"x", "eq"}},
@@ -55,8 +61,12 @@ TEST(QueryParser, RefusesMalformedText) {
       {{"select", "\"a\x01\":b(c)"}},
       {{"columns", "\"a\",,b"}}, {{"columns", "\"a"}}, {{"columns", "\"a\"b"}}, {{"columns", "a\"b"}},
       {{"columns", "a,"}}, {{"columns", "\"\""}}, {{"on_conflict", "\"a\x01\""}},
+      // Past 1,000 columns and embeds, counted over every level.
+      {{"select", columns(1001)}}, {{"select", "e(" + columns(1000) + ")"}},
   };
-  for (auto& params : bad) EXPECT_THROW(parseQuery(params), ParseError) << params[0].first << "=" << params[0].second;
+  for (auto& params : bad)
+    EXPECT_THROW(parseQuery(params), ParseError) << params[0].first << "=" << params[0].second.substr(0, 40);
+  EXPECT_EQ(parseSelect(columns(1000)).size(), 1000u);
 }
 
 TEST(QueryParser, ColumnListsUnquoteNames) {

@@ -104,6 +104,89 @@ TEST(RestErrors, MalformedQueriesAnswer400) {
   }
 }
 
+std::string repeated(const std::string& item, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += (i ? "," : "") + item;
+  return out;
+}
+
+// A request past a limit of the database is the caller's to make smaller: refused before it reaches
+// the database where the gateway can count, and otherwise without the database's own text.
+TEST(RestErrors, ARequestPastALimitOfTheDatabaseIsRefusedAsTheCallersWithAPlainMessage) {
+  resttest::ensureTestSchema();
+  auto org = pobitest::makeOrg({"admin"});
+  const auto admin = org.admin().client();
+  struct Case {
+    const char* what;
+    pobitest::RestClient by;
+    std::string query;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases{
+      {"1,665 stars, with the public key alone", pobitest::anonClient(),
+       "app_release_config?select=" + repeated("*", 1665), 400, "PGRST100"},
+      {"1,001 columns", admin, "test_items?select=" + repeated("id", 1001), 400, "PGRST100"},
+      {"1,000 columns", admin, "test_items?select=" + repeated("id", 1000), 200, ""},
+      {"the columns of an embed, counted with the rest", admin,
+       "test_rounds?select=id,test_round_flats(" + repeated("id", 999) + ")", 400, "PGRST100"},
+      {"few stars standing for more than 1,000 columns", admin, "test_items?select=" + repeated("*", 200), 400,
+       "PGRST100"},
+      {"an array of seven dimensions", admin, "test_items?tags=cs.%7B%7B%7B%7B%7B%7B%7Ba%7D%7D%7D%7D%7D%7D%7D", 400,
+       "54000"},
+  };
+  for (const Case& c : cases) {
+    const auto r = c.by.get(c.query);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.substr(0, 300);
+    if (!c.code.empty()) EXPECT_EQ(r.errorField(), c.code) << c.what;
+    if (c.code == "54000")
+      EXPECT_EQ(r.errorField("message"), "The request goes past a limit of the database; make it smaller or simpler.")
+          << c.what;
+  }
+}
+
+// The database's texts cannot hold U+0000, and a text bound up to it would be judged as what comes
+// before: "pear\0x" as "pear". Wherever it is sent, it is refused, and nothing is written.
+TEST(RestErrors, TextHoldingU0000IsRefusedWhereverItIsSentAndNothingIsWritten) {
+  resttest::ensureTestSchema();
+  auto org = pobitest::makeOrg({"admin"});
+  const auto admin = org.admin().client();
+  const int id =
+      9100000 + static_cast<int>(std::stoull(pobitest::uniqueSuffix().substr(0, 6), nullptr, 16) % 800000) * 8;
+  const std::string pear = std::to_string(id);
+  ASSERT_EQ(admin.post("test_items", {{"id", id}, {"name", "pear"}, {"qty", 1}}).status, 201);
+  const std::string cut = std::string("pear") + '\0' + "x";
+  struct Case {
+    const char* what;
+    const char* method;
+    std::string target;
+    json body;
+    HeaderMap headers;
+  };
+  const std::vector<Case> cases{
+      {"a filter value", "GET", "test_items?select=id&name=eq.pear%00x", nullptr, {}},
+      {"a value of an in-list", "GET", "test_items?select=id&name=in.(pear%00x)", nullptr, {}},
+      {"a filter of an update", "PATCH", "test_items?name=eq.pear%00x", {{"qty", 2}}, {}},
+      // It raises its argument as its message, which would read "Clock" alone.
+      {"an argument in the query", "GET", "rpc/test_refuse?p_reason=Clock%00in", nullptr, {}},
+      {"an argument in the body", "POST", "rpc/username_available", {{"p_username", "olivia" + cut}}, {}},
+      {"a new row's value", "POST", "test_items", {{"id", id + 1}, {"name", cut}}, {}},
+      {"a value of one row of several", "POST", "test_items",
+       json::array({{{"id", id + 2}, {"name", "plum"}}, {{"id", id + 3}, {"name", cut}}}), {}},
+      {"an upsert's value", "POST", "test_items?on_conflict=id",
+       {{"id", id}, {"org_id", org.id}, {"name", cut}, {"qty", 3}}, {{"Prefer", "resolution=merge-duplicates"}}},
+      {"an update's value", "PATCH", "test_items?id=eq." + pear, {{"name", cut}}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto r = admin.send(c.method, c.target, c.body.is_null() ? std::string() : c.body.dump(), c.headers);
+    EXPECT_EQ(r.status, 400) << c.what << ": " << r.body;
+    EXPECT_EQ(r.errorField(), "22P05") << c.what;
+    EXPECT_EQ(r.errorField("message"), "Text cannot hold the character U+0000") << c.what;
+  }
+  EXPECT_EQ(admin.get("test_items?select=id,name,qty&org_id=eq." + org.id).json(),
+            json::parse("[{\"id\":" + pear + ",\"name\":\"pear\",\"qty\":1}]"));
+}
+
 TEST(RestErrors, StatementTimeOutIs57014) {
   resttest::ensureTestSchema();
   auto user = pobitest::makeUser();

@@ -57,11 +57,16 @@ TEST(HostileInput, EveryServiceRefusesWithAClientError) {
        afterNul(R"({"p_username":"someone"})", "{}"), 400},
       {"a write with bytes after a NUL", "PATCH", "/rest/v1/profiles?id=eq." + org.admin().id, member,
        afterNul(R"({"title":"x"})", "junk"), 400},
+      // Short enough for the body limit, deep enough to run a recursive walk past the end of the stack.
+      {"an argument nested 200,000 deep, with the public key alone", "POST", "/rest/v1/rpc/username_available", anon,
+       R"({"p_username":)" + std::string(200000, '[') + std::string(200000, ']') + "}", 400},
       // Authentication
       {"provider as a number", "POST", "/auth/v1/token?grant_type=id_token", anon, R"({"provider":5})", 400},
       {"e-mail as a number", "POST", "/auth/v1/signup", anon, R"({"email":5,"password":"secret1"})", 400},
       {"sign-in with bytes after a NUL", "POST", "/auth/v1/token?grant_type=password", anon,
        afterNul(R"({"email":"a@b.cd","password":"x"})", "}"), 400},
+      {"a sign-up address holding U+0000", "POST", "/auth/v1/signup", anon,
+       R"({"email":"nul-)" + pobitest::uniqueSuffix() + R"(@example.test\u0000.evil","password":"secret1"})", 400},
       {"a path that is not UTF-8", "GET", "/auth/v1/%FF", anon, "", 404},
       {"a ban past any date", "POST", "/auth/v1/admin/users", service,
        R"({"email":"ban@example.test","ban_duration":"99999999999999999999h"})", 400},
@@ -81,6 +86,8 @@ TEST(HostileInput, EveryServiceRefusesWithAClientError) {
       // Functions
       {"a function body with bytes after a NUL", "POST", "/functions/v1/claim-username", member,
        afterNul(R"({"action":"set_name","full_name":"A"})", "x"), 400},
+      {"a name holding U+0000", "POST", "/functions/v1/claim-username", member,
+       R"({"action":"set_name","full_name":"Ann\u0000Admin"})", 400},
       {"an action as a number", "POST", "/functions/v1/admin-users", member, R"({"action":5})", 400},
       // Realtime
       {"a protocol version that is not UTF-8", "GET", "/realtime/v1/websocket?apikey=" + env.anonKey + "&vsn=%FF",

@@ -299,26 +299,52 @@ TEST(RefusalAnswers, TextForAnIndexIsRefusedPastItsLimitInPlainWords) {
 // A fault deep in the database (here a note too large for its index, in a table without a limit)
 // answers with its code and a plain sentence, never with the database's own text about its rows and
 // indexes.
-TEST(RefusalAnswers, AServerFaultCarriesNoneOfTheDatabasesInternals) {
+// A fault of the server, and a request past a limit of the database where nothing before it bounds
+// the value: neither answer names what lies inside the database (its indexes, sizes, files), and the
+// limit is the caller's to keep.
+TEST(RefusalAnswers, AServerFaultOrALimitGonePastCarriesNoneOfTheDatabasesInternals) {
   pobitest::ensureTestSchema({.lockKey = 727421,
                               .versionTable = "pobi_meta.refusal_test_schema",
-                              .version = "refusal-1",
+                              .version = "refusal-3",
                               .sql = "drop table if exists public.test_fault_notes;"
+                                     "drop function if exists public.test_fault_read(boolean);"
                                      "create table public.test_fault_notes (id uuid primary key default "
                                      "  gen_random_uuid(), note text not null);"
                                      "create index test_fault_notes_note_idx on public.test_fault_notes (note);"
                                      "alter table public.test_fault_notes enable row level security;"
                                      "create policy anyone_adds on public.test_fault_notes for insert to authenticated "
                                      "  with check (true);"
-                                     "grant insert on public.test_fault_notes to authenticated;",
-                              .probes = {"test_fault_notes?limit=0"}});
+                                     "grant insert on public.test_fault_notes to authenticated;"
+                                     // What a damaged page of a table answers.
+                                     "create function public.test_fault_read(p_damaged boolean) returns integer "
+                                     "  language plpgsql as $f$ begin if p_damaged then raise exception 'could not "
+                                     "  read block 7 in file \"base/16384/2619\" of relation test_fault_notes' using "
+                                     "  errcode = 'XX001'; end if; return 1; end $f$;"
+                                     "grant execute on function public.test_fault_read(boolean) to authenticated;",
+                              .probes = {"test_fault_notes?limit=0", "rpc/test_fault_read?p_damaged=false"}});
   auto org = pobitest::makeOrg({"admin", "manager"});
-  auto r = org.byRole("manager").client().post("test_fault_notes", {{"note", noisyText()}});
-  ASSERT_GE(r.status, 500) << r.body.substr(0, 300);
-  for (const char* inner : {"index", "btree", "row size", "test_fault_notes_note_idx", "tuple"})
-    EXPECT_EQ(r.body.find(inner), std::string::npos) << inner << " in " << r.body.substr(0, 300);
-  EXPECT_EQ(r.errorField("message"), "The database could not complete this request.");
-  EXPECT_EQ(r.errorField("details"), "");
+  const auto manager = org.byRole("manager").client();
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> send;
+    int status;
+    std::string code, message;
+  };
+  const std::vector<Case> cases{
+      {"a damaged table", [&] { return manager.rpc("test_fault_read", {{"p_damaged", true}}); }, 500, "XX001",
+       "The database could not complete this request."},
+      {"a note too long for its index", [&] { return manager.post("test_fault_notes", {{"note", noisyText()}}); }, 400,
+       "54000", "The request goes past a limit of the database; make it smaller or simpler."},
+  };
+  for (const Case& c : cases) {
+    const auto r = c.send();
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.errorField(), c.code) << c.what;
+    EXPECT_EQ(r.errorField("message"), c.message) << c.what;
+    EXPECT_EQ(r.errorField("details"), "") << c.what;
+    for (const char* inner : {"index", "btree", "row size", "test_fault_notes", "tuple", "block", "base/"})
+      EXPECT_EQ(r.body.find(inner), std::string::npos) << c.what << ": " << inner << " in " << r.body.substr(0, 300);
+  }
 }
 
 }  // namespace refusal_answers
