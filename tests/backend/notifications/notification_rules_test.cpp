@@ -136,6 +136,14 @@ TEST(NotificationEvents, EachEventReachesExactlyItsMembers) {
               {org.id, t.m(3).id});
        },
        {}},
+      {"a shift under way given to a worker tells her",
+       [&] {
+         // Marked missed already, as above.
+         made("insert into public.planned_shifts (id, org_id, worker_id, starts_at, ends_at, published_at, missed_at) "
+              "values ($1, $2, $3, now() - interval '1 hour', now() + interval '3 hours', now(), now())",
+              {org.id, t.m(3).id});
+       },
+       {"planned_shift_assigned:m3"}},
       {"a published shift moved tells its worker",
        [&] {
          asSuperuser("update public.planned_shifts set starts_at = starts_at + interval '1 hour' where id = $1", {shift});

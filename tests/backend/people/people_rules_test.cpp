@@ -659,24 +659,28 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
 // Pay and contact are read through the organisation the caller works in: its active admins read them
 // for each of its members, one added from another organisation as much as one whose profile sits
 // here, and its managers how its workers are paid. An admin of her own organisation reads nothing of
-// hers through one where he is no admin, nor does an admin paused where she reads.
+// hers through one where he is no admin, nor does an admin paused where she reads; and nobody here
+// anything of a member added from elsewhere and paused here.
 TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWorksIn) {
   auto here = pobitest::makeOrg({"admin", "manager", "worker", "admin"});
-  auto elsewhere = pobitest::makeOrg({"admin", "worker"});
+  auto elsewhere = pobitest::makeOrg({"admin", "worker", "worker"});
   const auto& hal = here.admin();
   const auto& mo = here.byRole("manager");
   const auto& will = here.byRole("worker");
   const auto& pat = here.byRole("admin", 1);
   const auto& ed = elsewhere.admin();
   const auto& wendy = elsewhere.byRole("worker");
+  const auto& polly = elsewhere.byRole("worker", 1);
   pobitest::addMembership(here.id, wendy.id, "worker");  // her profile stays where she works
+  pobitest::addMembership(here.id, polly.id, "worker");
   pobitest::addMembership(here.id, ed.id, "worker");
   pobitest::addMembership(elsewhere.id, pat.id, "admin");
-  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
-                        {here.id, pat.id});
+  for (const auto* paused : {&pat, &polly})
+    pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                          {here.id, paused->id});
   pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, pay_basis = 'per_day', "
-                        "contact_email = 'x@example.test' where id in ($1, $2)",
-                        {wendy.id, will.id});
+                        "contact_email = 'x@example.test' where id in ($1, $2, $3)",
+                        {wendy.id, will.id, polly.id});
   // "RCB": rate, contact and basis seen, "-" for each hidden; "none" when the row is not read.
   auto seen = [&](const pobitest::TestMember& reader, const std::string& path, const std::string& member) {
     auto r = reader.client().get(path + "?select=hourly_rate,contact_email,pay_basis&id=eq." + member);
@@ -688,24 +692,38 @@ TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWo
     for (const auto& [col, mark] : marks) out += rows[0][col].is_null() ? '-' : mark;
     return out;
   };
+  // The guards are asked straight as well (any member may call them): the rows of a member paused
+  // here reach nobody here, so only the guards' own answers show what they would let through.
+  auto asked = [&](const pobitest::TestMember& reader, const std::string& member) {
+    std::string out;
+    for (const auto& [guard, mark] : std::vector<std::pair<const char*, char>>{
+             {"can_see_pay_of", 'R'}, {"can_see_contact_of", 'C'}, {"can_see_pay_shape_of", 'B'}}) {
+      auto r = reader.client().rpc(guard, {{"p_member", member}});
+      EXPECT_EQ(r.status, 200) << guard << ": " << r.body;
+      out += r.status == 200 && r.json() == true ? mark : '-';
+    }
+    return out;
+  };
   struct Case {
     const char* who;
     const pobitest::TestMember* reader;
     std::string through;
-    std::string wendys, wills;
+    std::string wendys, wills, pollys, pollysGuards;
   };
   for (const Case& c : std::vector<Case>{
-           {"an admin here", &hal, here.id, "RCB", "RCB"},
-           {"a manager here", &mo, here.id, "--B", "--B"},
-           {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none"},
-           {"her own admin, through here where he is a worker", &ed, here.id, "---", "---"},
-           {"an admin paused here and active where she works", &pat, here.id, "---", "---"},
+           {"an admin here", &hal, here.id, "RCB", "RCB", "none", "---"},
+           {"a manager here", &mo, here.id, "--B", "--B", "none", "---"},
+           {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none", "RCB", "RCB"},
+           {"her own admin, through here where he is a worker", &ed, here.id, "---", "---", "none", "---"},
+           {"an admin paused here and active where she works", &pat, here.id, "---", "---", "none", "---"},
        }) {
     pobitest::asSuperuser("update public.profiles set org_id = $2 where id = $1", {c.reader->id, c.through});
     for (const char* path : {"org_people", "profiles"}) {
       EXPECT_EQ(seen(*c.reader, path, wendy.id), c.wendys) << c.who << ", Wendy, through " << path;
       EXPECT_EQ(seen(*c.reader, path, will.id), c.wills) << c.who << ", Will, through " << path;
+      EXPECT_EQ(seen(*c.reader, path, polly.id), c.pollys) << c.who << ", Polly, through " << path;
     }
+    EXPECT_EQ(asked(*c.reader, polly.id), c.pollysGuards) << c.who << ", Polly, asked";
   }
 }
 
