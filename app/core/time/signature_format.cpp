@@ -1,6 +1,7 @@
 #include "app/core/time/signature_format.h"
 
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "platform/async/clock.h"
 
@@ -12,11 +13,8 @@ QString SignatureFormat::stamp(const pobi::Instant& instant, const QString& zone
   const QString locale = localeName.isEmpty() ? QStringLiteral("en") : localeName;
   const WallTime wall = orgLocal(instant, z);
   const QDate today = orgLocal(pobi::Clock::instance().now().toUTC(), z).date();
-  QString text = formatWallPattern(wall, (wall.date() == today && !alwaysDate) ? QStringLiteral("HH:mm")
-                                                                                : QStringLiteral("d MMM, HH:mm"),
-                                   locale);
-  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QLatin1Char(' ') + shortZoneName(z);
-  return text;
+  return formatViewerTime(instant, locale, z,
+                          (wall.date() == today && !alwaysDate) ? QStringLiteral("HH:mm") : QStringLiteral("d MMM, HH:mm"));
 }
 
 }  // namespace app

@@ -32,6 +32,15 @@ QString formatViewerInstant(const pobi::Instant& instant, const QString& localeN
   return formatViewerInstant(instant.toDateTime(), localeName, zone, pattern);
 }
 
+QString formatViewerTime(const pobi::Instant& instant, const QString& localeName, const QString& zone,
+                         const QString& pattern) {
+  const QString z = knownZoneOr(zone);
+  const WallTime wall = orgLocal(instant, z);
+  QString text = formatWallPattern(wall, pattern, localeName);
+  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QLatin1Char(' ') + shortZoneName(z);
+  return text;
+}
+
 QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QString& localeName,
                           const QString& zone, bool withZone) {
   const QString z = knownZoneOr(zone);

@@ -35,6 +35,13 @@ inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
                                           const QString& zone,
                                           const QString& pattern = QString::fromLatin1(kViewerInstantPattern));
 
+// A moment as the member reads it wherever a screen shows one: in `zone` (the viewer's), written with
+// the ICU pattern in the locale, followed by a space and the zone's short name when that zone's
+// clock reads otherwise than the organisation's, so a time away from the organisation's clock is
+// never left unnamed. "14:05", "3 Mar, 14:05 London".
+[[nodiscard]] QString formatViewerTime(const pobi::Instant& instant, const QString& localeName, const QString& zone,
+                                       const QString& pattern);
+
 // "09:00 – 17:30 London"; across days "22:00 – Wed 06:00 London".
 [[nodiscard]] QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QString& localeName,
                                         const QString& zone, bool withZone = true);

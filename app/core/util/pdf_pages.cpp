@@ -4,12 +4,15 @@
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,8 +42,36 @@ QImage measuringImage() {
   return image;
 }
 
-void layOut(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align,
-            Qt::LayoutDirection direction, bool wrap) {
+namespace {
+
+// The glyphs a face's character map leads to. The PDF writer gives a glyph its text through that
+// map alone, so a glyph only a font feature reaches (Inter's colon raised between figures, its dash
+// and minus between capitals and figures) is painted but reads back as nothing.
+bool namesEveryGlyph(const QTextLayout& layout) {
+  static QMutex mutex;
+  static QHash<QString, QSet<quint32>> named;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont face = run.rawFont();
+    const QString key = face.familyName() + u'\n' + face.styleName() + u'\n' + QString::number(face.weight()) +
+                        u'\n' + QString::number(int(face.style()));
+    QMutexLocker lock(&mutex);
+    auto it = named.find(key);
+    if (it == named.end()) {
+      QString every;
+      every.reserve(0x10000);
+      for (char32_t u = 1; u < 0x10000; ++u)
+        if (u < 0xD800 || u > 0xDFFF) every.append(QChar(char16_t(u)));
+      const QList<quint32> glyphs = face.glyphIndexesForString(every);
+      it = named.insert(key, QSet<quint32>(glyphs.begin(), glyphs.end()));
+    }
+    for (const quint32 glyph : run.glyphIndexes())
+      if (glyph != 0 && !it->contains(glyph)) return false;
+  }
+  return true;
+}
+
+void layOutOnce(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align,
+                Qt::LayoutDirection direction, bool wrap) {
   layout.setText(text);
   layout.setFont(font);
   QTextOption option;
@@ -63,6 +94,20 @@ void layOut(QTextLayout& layout, const QString& text, const QFont& font, double 
     y += line.height();
   }
   layout.endLayout();
+}
+
+}  // namespace
+
+void layOut(QTextLayout& layout, const QString& text, const QFont& font, double width, Align align,
+            Qt::LayoutDirection direction, bool wrap) {
+  layOutOnce(layout, text, font, width, align, direction, wrap);
+  if (namesEveryGlyph(layout)) return;
+  // A text that would read back short is set with each character's own glyph: a search or a copy
+  // of the document finds "12:33" where the page shows it. Scripts that need their forms (Arabic)
+  // keep them.
+  QFont plain = font;
+  plain.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+  layOutOnce(layout, text, plain, width, align, direction, wrap);
 }
 
 QRectF inkOf(const QTextLayout& layout) {

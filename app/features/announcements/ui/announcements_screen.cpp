@@ -11,6 +11,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/pills.h"
@@ -135,7 +136,7 @@ class AnnouncementCard : public QWidget {
     top->setSpacing(8);
     top->addWidget(new AudiencePill(announcementAudienceLabel(t, a_.audience)), 0);
     top->addStretch(1);
-    top->addWidget(text(announcementWhen(t, a_.createdAt),
+    top->addWidget(text(announcementWhen(t, a_.createdAt, viewerZoneOf(profileOf(providers_.read(profileProvider)))),
                         [] {
                           TextStyle s = AppType::style(500, 13, AppTheme::colors().muted);
                           s.tabularFigures = true;
@@ -323,6 +324,7 @@ class ReceiptsSheet : public QWidget {
       slot_->layout()->addWidget(sheetLine(t.announceReceiptsNoOne()));
       return;
     }
+    const QString zone = viewerZoneIn(*watch_);
     QHash<QString, pobi::Instant> seenAt;
     if (const QList<ReadReceipt>* list = reads.valueOrNull())
       for (const ReadReceipt& r : *list) seenAt.insert(r.profileId, r.readAt);
@@ -338,7 +340,7 @@ class ReceiptsSheet : public QWidget {
       n->setMaxLines(1);
       h->addWidget(n, 1, Qt::AlignVCenter);
       const bool has = seenAt.contains(id);
-      auto* status = text(has ? t.announceSeenBy(announcementWhen(t, seenAt.value(id))) : t.announceNotSeen(),
+      auto* status = text(has ? t.announceSeenBy(announcementWhen(t, seenAt.value(id), zone)) : t.announceNotSeen(),
                           [has] { return AppType::style(600, 13, has ? AppTheme::colors().confirmGreen : AppTheme::colors().muted); },
                           QStringLiteral("receipt-status-") + id);
       if (!reads.hasValue()) {
@@ -360,8 +362,8 @@ class ReceiptsSheet : public QWidget {
 
 }  // namespace
 
-QString announcementWhen(const AppLocalizations& t, const pobi::Instant& at) {
-  return formatWallPattern(OrgClock::local(at), QStringLiteral("d MMM, HH:mm"), t.localeName());
+QString announcementWhen(const AppLocalizations& t, const pobi::Instant& at, const QString& zone) {
+  return formatViewerTime(at, t.localeName(), zone, QStringLiteral("d MMM, HH:mm"));
 }
 
 QString announcementAudienceLabel(const AppLocalizations& t, AnnouncementAudience audience) {

@@ -17,8 +17,8 @@ namespace app {
 class AppLocalizations;
 class Profile;
 
-// "d MMM, HH:mm" in the organisation's time.
-[[nodiscard]] QString announcementWhen(const AppLocalizations& t, const pobi::Instant& at);
+// "d MMM, HH:mm" in the viewer's zone, named when it is not the organisation's.
+[[nodiscard]] QString announcementWhen(const AppLocalizations& t, const pobi::Instant& at, const QString& zone);
 [[nodiscard]] QString announcementAudienceLabel(const AppLocalizations& t, AnnouncementAudience audience);
 // Who a post is for now, without its author: the group's members in roster order, or its chosen people.
 [[nodiscard]] QStringList announcementAudienceIds(const Announcement& a, const std::vector<Profile>& members);

@@ -11,6 +11,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -45,9 +46,8 @@ QString nameOf(const AppLocalizations& t, const ProfilesById& people, const std:
   return p ? personName(p) : t.commonSomeone();
 }
 
-QString timeText(const AppLocalizations& t, const pobi::Instant& at) {
-  return formatWallPattern(WallTime::fieldsOf(at.toDateTime().toLocalTime()), QStringLiteral("d MMM, HH:mm"),
-                           t.localeName());
+QString timeText(const AppLocalizations& t, const pobi::Instant& at, const QString& zone) {
+  return formatViewerTime(at, t.localeName(), zone, QStringLiteral("d MMM, HH:mm"));
 }
 
 QWidget* section(const QString& label, std::optional<QString> trailing = {}) {
@@ -222,6 +222,7 @@ void DraftDetailScreen::render() {
   const ProfilesById people = orgProfilesNow(*watch_);
   const auto me = watch_->watch(profileProvider);
   const Profile* profile = me.valueOrNull() && *me.valueOrNull() ? &**me.valueOrNull() : nullptr;
+  const QString zone = viewerZoneOf(profile);
   const QList<Flat> flats = watch_->watch(flatsProvider).valueOr({});
   const QList<FlatOption> buildings = watch_->watch(flatOptionsProvider(FlatOptionKind::building)).valueOr({});
   pobi::ProviderContainer* c = &container_;
@@ -296,15 +297,15 @@ void DraftDetailScreen::render() {
     };
     QList<Step> steps;
     const QString requester = nameOf(t, people, r.createdBy);
-    steps << Step{requester, t.draftRequestedStep(requester), timeText(t, r.createdAt), {}};
-    if (r.editedAt) steps << Step{requester, t.draftEditedStep(), timeText(t, *r.editedAt), {}};
+    steps << Step{requester, t.draftRequestedStep(requester), timeText(t, r.createdAt, zone), {}};
+    if (r.editedAt) steps << Step{requester, t.draftEditedStep(), timeText(t, *r.editedAt, zone), {}};
     if (r.placedAt) {
       const QString who = nameOf(t, people, r.placedBy);
-      steps << Step{who, t.draftPlacedStep(who), timeText(t, *r.placedAt), QStringLiteral("draft-placed-by")};
+      steps << Step{who, t.draftPlacedStep(who), timeText(t, *r.placedAt, zone), QStringLiteral("draft-placed-by")};
     }
     if (r.receivedAt) {
       const QString who = nameOf(t, people, r.receivedBy);
-      steps << Step{who, t.draftReceivedStep(who), timeText(t, *r.receivedAt), QStringLiteral("draft-received-by")};
+      steps << Step{who, t.draftReceivedStep(who), timeText(t, *r.receivedAt, zone), QStringLiteral("draft-received-by")};
     }
     for (int i = 0; i < steps.size(); ++i)
       tl->addWidget(new TimelineStep(steps[i].name, steps[i].text, steps[i].time, i == steps.size() - 1, steps[i].key));
@@ -348,7 +349,7 @@ void DraftDetailScreen::render() {
         names->addStretch(1);
         names->addWidget(new StyledText(who, [] { return AppType::style(600, 15, AppTheme::colors().inkText); }));
         if (a.approvedAt || a.declinedAt)
-          names->addWidget(new StyledText(timeText(t, a.approvedAt ? *a.approvedAt : *a.declinedAt),
+          names->addWidget(new StyledText(timeText(t, a.approvedAt ? *a.approvedAt : *a.declinedAt, zone),
                                           [] { return AppType::style(400, 12, AppTheme::colors().muted); }));
         names->addStretch(1);
         h->addLayout(names, 1);
@@ -389,7 +390,7 @@ void DraftDetailScreen::render() {
       auto* line = new QHBoxLayout;
       line->addWidget(new StyledText(nameOf(t, people, u.createdBy),
                                      [] { return AppType::style(600, 14, AppTheme::colors().inkText); }), 1);
-      line->addWidget(new StyledText(timeText(t, u.createdAt), [] { return AppType::style(400, 12, AppTheme::colors().faint); }));
+      line->addWidget(new StyledText(timeText(t, u.createdAt, zone), [] { return AppType::style(400, 12, AppTheme::colors().faint); }));
       v->addLayout(line);
       v->addWidget(new StyledText(u.body, [] { return AppType::style(400, 14, AppTheme::colors().inkText); }));
       updates->addRow(row);

@@ -254,6 +254,9 @@ void AdminOrgSettingsScreen::rebuildBody() {
   const AppLocalizations& t = AppLocalizations::of(this);
   const auto settings = watch_->read(orgSettingsProvider);
   const int scrollAt = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+  // A page is built before it stands in its window: the rows take the form they will be seen in
+  // once they do (followForm), not the one of the moment.
+  builtDesktop_ = pobi::Desktop::of(this);
   list_ = new QWidget;
   column_ = new QVBoxLayout(list_);
   column_->setSpacing(16);
@@ -469,7 +472,17 @@ void AdminOrgSettingsScreen::placeSaveBar() {
 
 void AdminOrgSettingsScreen::resizeEvent(QResizeEvent* e) {
   WatchedView::resizeEvent(e);
+  followForm();
   placeSaveBar();
+}
+
+void AdminOrgSettingsScreen::showEvent(QShowEvent* e) {
+  WatchedView::showEvent(e);
+  followForm();
+}
+
+void AdminOrgSettingsScreen::followForm() {
+  if (builtDesktop_ && *builtDesktop_ != pobi::Desktop::of(this)) rebuildBody();
 }
 
 QCoro::Task<void> AdminOrgSettingsScreen::pickZone() {

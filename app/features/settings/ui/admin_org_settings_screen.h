@@ -38,9 +38,12 @@ class AdminOrgSettingsScreen : public WatchedView {
  protected:
   void render() override;
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void seed(const OrgSettings& row);
+  // Builds the body again when the window crossed between phone and desktop size since it was built.
+  void followForm();
   void edit(const OrgSettings::Change& change);
   void rebuildBody();
   void refreshChrome();
@@ -57,6 +60,7 @@ class AdminOrgSettingsScreen : public WatchedView {
   bool owner_ = false;
   QString longText_, earlyText_;
   bool longInvalid_ = false, earlyInvalid_ = false;
+  std::optional<bool> builtDesktop_;  // the window's form the body was built for
 
   QScrollArea* scroll_ = nullptr;
   QWidget* list_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -50,8 +51,8 @@ namespace {
 
 constexpr int kMaxCount = 999999;
 
-QString wallText(const pobi::Instant& at, const QString& pattern, const AppLocalizations& t) {
-  return formatWallPattern(OrgClock::local(at), pattern, t.localeName());
+QString wallText(const pobi::Instant& at, const QString& pattern, const AppLocalizations& t, const QString& zone) {
+  return formatViewerTime(at, t.localeName(), zone, pattern);
 }
 
 // A square step or undo button.
@@ -87,6 +88,7 @@ class CountRow : public QWidget {
     std::function<void(int)> onStep;
     std::function<void()> onUndo;
     std::function<void()> onMenu;  // none: no row menu
+    QString zone;                   // the viewer's, for the time of the last count
   };
 
   explicit CountRow(Options o) : o_(std::move(o)) {
@@ -156,7 +158,7 @@ class CountRow : public QWidget {
     } else {
       QString sig = t.stockNotCountedYet();
       if (line.quantity && line.countedAt) {
-        const QString when = wallText(*line.countedAt, QStringLiteral("d MMM, HH:mm"), t);
+        const QString when = wallText(*line.countedAt, QStringLiteral("d MMM, HH:mm"), t, o_.zone);
         const QString at = isolatedRun(t.localeName(), when);
         sig = o_.editing ? when
               : line.countedByName ? t.stockSetByAt(isolatedRun(t.localeName(), *line.countedByName), at)
@@ -392,7 +394,8 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
     const StockLine* latest = nullptr;
     for (const StockLine& line : lines)
       if (line.countedAt && (!latest || *latest->countedAt < *line.countedAt)) latest = &line;
-    const QString when = latest ? wallText(*latest->countedAt, QStringLiteral("EEE d MMM, HH:mm"), t) : t.stockNeverCounted();
+    const QString when = latest ? wallText(*latest->countedAt, QStringLiteral("EEE d MMM, HH:mm"), t, viewerZoneOf(viewer))
+                                : t.stockNeverCounted();
     if (pobi::Desktop::of(this)) {
       // Beside the places list the bar says "Location": the place's name leads the page instead.
       auto* head = new QWidget;
@@ -489,7 +492,8 @@ QWidget* StockCountScreen::build(const QList<StockLine>& lines) {
                               .onMenu = admin && !editing_ ? std::function<void()>([self, item = line.item] {
                                 if (self) [[maybe_unused]] auto m = self->lineMenu(item);
                               })
-                                                           : std::function<void()>()});
+                                                           : std::function<void()>(),
+                              .zone = viewerZoneOf(viewer)});
     rows.append({line.item.name.toLower(), row});
     rl->addWidget(row);
   }

@@ -7,6 +7,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -77,8 +78,8 @@ bool nameClash(std::exception_ptr error) {
   }
 }
 
-QWidget* placeCard(const StockLocation& place, bool manages, std::function<void()> onTap, std::function<void()> onMenu,
-                   QWidget* handle) {
+QWidget* placeCard(const StockLocation& place, bool manages, const QString& zone, std::function<void()> onTap,
+                   std::function<void()> onMenu, QWidget* handle) {
   const AppLocalizations& t = uiTexts();
   const AppColorRoles& c = AppTheme::colors();
   auto* face = new QWidget;
@@ -110,8 +111,8 @@ QWidget* placeCard(const StockLocation& place, bool manages, std::function<void(
   auto* when = new QHBoxLayout;
   when->setSpacing(6);
   when->addWidget(new LumoIcon(LumoGlyph::calendar, 14, c.faint));
-  const QString counted = place.lastCountedAt ? formatWallPattern(OrgClock::local(*place.lastCountedAt),
-                                                                  QStringLiteral("EEE d MMM, HH:mm"), t.localeName())
+  const QString counted = place.lastCountedAt ? formatViewerTime(*place.lastCountedAt, t.localeName(), zone,
+                                                                 QStringLiteral("EEE d MMM, HH:mm"))
                                               : t.stockNeverCounted();
   auto* countedText = new StyledText(counted, [] { return AppType::style(400, 13, AppTheme::colors().muted); });
   countedText->setNoWrap(true);
@@ -296,6 +297,7 @@ void StockLocationsScreen::render() {
     local_.reset();
   places_ = places;
   manages_ = managesIn(watch_->watch(profileProvider));
+  zone_ = viewerZoneIn(*watch_);
   refresh();
   placeFoot();
 }
@@ -403,7 +405,7 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
     for (const StockLocation& place : places)
-      cl->addWidget(placeCard(place, false, [self, place] {
+      cl->addWidget(placeCard(place, false, zone_, [self, place] {
         if (self) [[maybe_unused]] auto o = self->open(place);
       }, {}, nullptr));
     l->addWidget(new SectionCard(cards, std::nullopt, nullptr, {}, 0));
@@ -421,7 +423,7 @@ QWidget* StockLocationsScreen::build(const QList<StockLocation>& places, bool ma
             if (self) self->drop(i, rowIndexAt(*rows, global));
           });
       rows->push_back(placeCard(
-          place, true,
+          place, true, zone_,
           [self, place] {
             if (self) [[maybe_unused]] auto o = self->open(place);
           },

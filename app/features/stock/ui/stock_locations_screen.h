@@ -110,6 +110,7 @@ class StockLocationsScreen : public QWidget {
   pobi::AsyncValue<QList<StockLocation>> places_;
   std::optional<QList<StockLocation>> local_;
   bool manages_ = false;
+  QString zone_;  // the viewer's, for the times of the last counts
 };
 
 }  // namespace app

@@ -4,8 +4,10 @@
 #include "app/core/time/day_key.h"
 #include "app/core/time/device_timezone.h"
 #include "app/core/time/duration_format.h"
+#include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "app/features/announcements/ui/announcements_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/channels/channels.h"
@@ -63,6 +65,42 @@ TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {
             QString("22:00 \u2013 Wed 06:00 London"));
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London", false),
             QString("22:00 \u2013 Wed 06:00"));
+}
+
+// After the organisation moves to Berlin, a member who works in London (the computer's zone, taken
+// as theirs) reads one moment alike on every screen: in London's time, named as not the
+// organisation's; a member in Berlin reads Berlin's time, named only where a screen always names it.
+TEST(ViewerClock, OneMomentReadsAlikeOnEveryScreen) {
+  OrgClock::setTimezone("Europe/Berlin");
+  const auto t = lookupAppLocalizations(L10nLocale(QStringLiteral("en")));
+  const pobi::Instant at = pobi::Instant::fromDateTime(utc("2026-12-29T12:53:00"));
+  struct Screen {
+    const char* what;
+    bool alwaysNamed;
+    std::function<QString(const QString& zone)> text;
+  };
+  const std::vector<Screen> screens{
+      {"a stock count, a place's last count, an order request's steps", false,
+       [&](const QString& zone) { return formatViewerTime(at, "en", zone, QStringLiteral("d MMM, HH:mm")); }},
+      {"an announcement and who has seen it", false, [&](const QString& zone) { return announcementWhen(*t, at, zone); }},
+      {"who finished or added work", false, [&](const QString& zone) { return SignatureFormat::stamp(at, zone, true, "en"); }},
+      {"a task's times", true, [&](const QString& zone) { return formatViewerInstant(at, "en", zone); }},
+  };
+  struct Viewer {
+    const char* zone;
+    const char* clock;
+    const char* name;
+  };
+  for (const Viewer& v : {Viewer{"Europe/London", "12:53", "London"}, Viewer{"Europe/Berlin", "13:53", "Berlin"}}) {
+    const bool away = QString(v.zone) != OrgClock::timezone();
+    for (const Screen& s : screens) {
+      const QString text = s.text(v.zone);
+      EXPECT_TRUE(text.contains(v.clock)) << s.what << " for " << v.zone << ": " << text.toStdString();
+      EXPECT_EQ(text.endsWith(QStringLiteral(" ") + v.name), away || s.alwaysNamed)
+          << s.what << " for " << v.zone << ": " << text.toStdString();
+    }
+  }
+  OrgClock::setTimezone("Europe/London");
 }
 
 TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {

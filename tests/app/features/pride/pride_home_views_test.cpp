@@ -220,6 +220,35 @@ TEST_F(OfficeFixture, TheOrganisationSettingsShowTheMilestonesOnlyWhilePrideIsOn
   AppLocalizations::setCurrent(english);
 }
 
+// A page is made before it stands in its window: the settings card takes its window's form from the
+// start, so the first edit rebuilds it as it was, and a resize across the breakpoint rebuilds it anew.
+TEST_F(OfficeFixture, TheSettingsCardKeepsItsFormFromTheFirstEdit) {
+  auto container = office(true, {}, milestones({}, {}));
+  QWidget window;
+  window.resize(1280, 800);
+  auto* l = new QVBoxLayout(&window);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* settings = new AdminOrgSettingsScreen(container.get());
+  l->addWidget(settings);
+  window.show();
+  const auto zoneBox = [&] {
+    auto* box = settings->findChild<QWidget*>(QStringLiteral("org-timezone"));
+    return box && box->isVisible() ? QRect(box->mapTo(&window, QPoint()), box->size()) : QRect();
+  };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return zoneBox().isValid(); }, 3000));
+  const QRect before = zoneBox();
+  EXPECT_LE(before.width(), 300) << "beside its title on a desktop-size window";
+  auto* sunday = settings->findChild<PressFeedback*>(QStringLiteral("week-start-7"));
+  ASSERT_NE(sunday, nullptr);
+  sunday->activate();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return settings->dirty() && zoneBox().isValid(); }, 3000));
+  EXPECT_EQ(zoneBox(), before);
+
+  window.resize(390, 844);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return zoneBox().width() > 300; }, 3000)) << "under its title on a phone";
+  EXPECT_EQ(settings->draft()->weekStart(), 7) << "the edit stays";
+}
+
 TEST_F(HomeFixture, TheBirthdayCardPlaysOncePerDayAndOnlyOnTheDay) {
   PobiMotion::setReduced(false);
   const QDateTime noon(QDate(2031, 2, 28), QTime(12, 0), QTimeZone::utc());

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPdfDocument>
+#include <QPdfSelection>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,15 @@ TEST(RatingsPdf, PagesBreakBetweenRowsAndNothingSpillsOut) {
     ASSERT_FALSE(page.isNull());
     page.save(pobitest::screenshotDir() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
   }
+  // A search or a copy of the export finds what its page shows: the time of the made-by line whole.
+  QBuffer english;
+  english.setData(a);
+  english.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&english);
+  const QString text = doc.getAllText(0).text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Made 7 Mar 2025, 09:30 by Max Field"))) << text.left(200).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\u2014"))) << "the dash of the unrated";
 }
 
 TEST(Performance, TheScreenRanksTheTeam) {

@@ -4,6 +4,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -65,10 +66,13 @@ struct Screens {
   std::unique_ptr<pobi::ProviderContainer> c;
   std::shared_ptr<const AppLocalizations> before = AppLocalizations::current();
 
-  explicit Screens(const QString& role) {
+  // `zone`: the member's own zone, when they have one.
+  explicit Screens(const QString& role, const QString& zone = {}) {
     AppLocalizations::setCurrent(
         std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QStringLiteral("en")))));
-    const Profile me = Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Mara"}});
+    QJsonObject row{{"id", "m1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Mara"}};
+    if (!zone.isEmpty()) row.insert("timezone", zone);
+    const Profile me = Profile::fromJson(row);
     Screens* self = this;
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(me)),
@@ -181,6 +185,35 @@ TEST(StockCountScreenStates, EmptyFailedAndCountedPlaces) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(s.shown(&w.window, "stock-qty-a"))->text(), "5");
     EXPECT_TRUE(screen->editing());
   }
+}
+
+// The organisation works in Berlin; Mara reads in London: a count of 22:13 London time shows so,
+// named, on the place's page and in the list of places, as every other screen shows that moment.
+TEST(StockCountScreenStates, CountsReadInTheViewersZoneNamedWhenItIsNotTheOrganisations) {
+  OrgClock::setTimezone(QStringLiteral("Europe/Berlin"));
+  StockLocation cupboard{.id = "p1", .name = "Cupboard", .lastCountedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000)};
+  {
+    Screens s("manager", "Europe/London");
+    s.lines = {line("a", "Sheets", 5)};
+    sheettest::Window w;
+    s.show(w, new StockCountScreen(*s.c, cupboard));
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 22:13 London"));
+  }
+  {
+    Screens s("manager", "Europe/London");
+    s.places = {cupboard};
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 22:13 London"));
+  }
+  {
+    Screens s("manager");
+    s.places = {cupboard};
+    sheettest::Window w;
+    s.show(w, new StockLocationsScreen(*s.c));
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 23:13")) << "in the organisation's zone, no name";
+  }
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
 }
 
 TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,43 @@ TEST(PayrollPdf, TheWorkerMakesAPdfThatAReaderOpens) {
       ASSERT_FALSE(image.isNull());
       image.save(pobitest::screenshotDir() +
                  QStringLiteral("/payroll-pdf-page%1-%2.png").arg(page + 1).arg(QString::fromLatin1(language)));
+    }
+  }
+}
+
+// What a reader's search and copy find on a page, without the line breaks and direction marks.
+QString readBack(QPdfDocument& pdf, int page) {
+  QString text = pdf.getAllText(page).text();
+  text.remove(QRegularExpression(QStringLiteral("[\\s\u2066-\u2069\u200e\u200f]")));
+  return text;
+}
+
+TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
+  PayrollReport r = busyReport();
+  r.madeAt = WallTime(2026, 12, 29, 12, 33);
+  r.people[1].deductions = {PayrollLine{WallTime(QDate(2025, 3, 4)), QStringLiteral("Uniform"), 1500}};
+  const PayrollJob job = jobFor("en", r);
+  const auto layout = payroll_pdf::layoutPayroll(job);
+  const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(job));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument pdf;
+  pdf.load(&buffer);
+  ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready);
+
+  const QString first = pdf.getAllText(0).text();
+  EXPECT_TRUE(first.contains(QStringLiteral("12:33"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("3 Mar \u2013 9 Mar 2025"))) << first.toStdString();
+  // Every text on every page: times, ranges, signed sums and names.
+  ASSERT_EQ(pdf.pageCount(), layout.pageCount);
+  for (int page = 0; page < layout.pageCount; ++page) {
+    const QString read = readBack(pdf, page);
+    for (const auto& t : layout.texts) {
+      if (t.page != page) continue;
+      QString shown = t.text;
+      shown.remove(QRegularExpression(QStringLiteral("[\\s\u2066-\u2069\u200e\u200f]")));
+      EXPECT_TRUE(read.contains(shown)) << "page " << page << " reads back without " << t.text.toStdString();
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/media/viewer_rules.h"
 #include "app/features/chat/ui/conversation/recording_bar.h"
 #include "app/l10n/app_localizations.h"
@@ -40,10 +41,14 @@ double voiceFractionAt(const QRectF& wave, double x, bool rtl) {
 
 int voicePlayedBars(double fraction) { return int(std::lround(std::clamp(fraction, 0.0, 1.0) * kVoiceBars)); }
 
-QString voiceLabel(const VoiceFace& face) {
+std::optional<QString> voiceNotice(const VoiceFace& face) {
   const AppLocalizations& t = *AppLocalizations::current();
   if (face.gone) return t.chatFileGone();
   if (face.look.noOutput) return t.chatVoiceNoOutput();
+  return std::nullopt;
+}
+
+QString voiceLabel(const VoiceFace& face) {
   if (face.look.dragMs) return clockLabel(int(*face.look.dragMs / 1000));
   return clockLabel(int(face.durationMs / 1000));
 }
@@ -75,23 +80,37 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   p.restore();
 
   const QRectF wave = voiceWaveRect(c, rtl);
-  const int played = voicePlayedBars(voiceShownFraction(face));
-  const QColor brass = dark ? QColor(228, 193, 133) : QColor(169, 120, 58);
-  const QColor faint = dark ? QColor(250, 246, 236, 51) : QColor(216, 207, 191);
-  p.save();
-  p.setPen(Qt::NoPen);
-  const double mid = wave.center().y();
-  for (int i = 0; i < kVoiceBars; ++i) {
-    const double h = kHeights[i];
-    const double off = i * (kBarW + kBarGap);
-    const double x = rtl ? wave.right() - off - kBarW : wave.left() + off;
-    p.setBrush(i < played ? brass : faint);
-    p.drawRoundedRect(QRectF(x, mid - h / 2, kBarW, h), 2, 2);
+  const QColor grey = dark ? QColor(166, 156, 136) : QColor(112, 112, 106);
+  const TextStyle style = AppType::style(500, 12, grey, 1.0);
+  if (const std::optional<QString> notice = voiceNotice(face)) {
+    const TextStyle lines = AppType::style(500, 12, grey, 1.25);
+    // A note that cannot play has no use for its bars: the sentence takes their place, in up to two
+    // lines, where the short line below would cut it after a few words.
+    const QRectF box = wave.adjusted(0, -2, 0, 4);
+    const QSizeF size =
+        measureText(lines, *notice, box.width(), {.maxLines = 2, .direction = rtl ? Qt::RightToLeft : Qt::LeftToRight});
+    drawText(p, QRectF(box.left(), box.top() + std::max(0.0, (box.height() - size.height()) / 2), box.width(), size.height()),
+             lines, *notice,
+             {.align = Qt::AlignLeading | Qt::AlignTop, .maxLines = 2,
+              .direction = rtl ? Qt::RightToLeft : Qt::LeftToRight});
+  } else {
+    const int played = voicePlayedBars(voiceShownFraction(face));
+    const QColor brass = dark ? QColor(228, 193, 133) : QColor(169, 120, 58);
+    const QColor faint = dark ? QColor(250, 246, 236, 51) : QColor(216, 207, 191);
+    p.save();
+    p.setPen(Qt::NoPen);
+    const double mid = wave.center().y();
+    for (int i = 0; i < kVoiceBars; ++i) {
+      const double h = kHeights[i];
+      const double off = i * (kBarW + kBarGap);
+      const double x = rtl ? wave.right() - off - kBarW : wave.left() + off;
+      p.setBrush(i < played ? brass : faint);
+      p.drawRoundedRect(QRectF(x, mid - h / 2, kBarW, h), 2, 2);
+    }
+    p.restore();
   }
-  p.restore();
 
   const QString label = voiceLabel(face);
-  const TextStyle style = AppType::style(500, 12, dark ? QColor(166, 156, 136) : QColor(112, 112, 106), 1.0);
   const QRectF line = rtl ? QRectF(c.left(), wave.bottom() + 5, wave.right() - c.left(), 14)
                           : QRectF(wave.left(), wave.bottom() + 5, c.right() - wave.left(), 14);
   p.save();

@@ -40,8 +40,9 @@ struct VoiceFace {
   qint64 durationMs = 0;
   VoiceLook look;
 };
-// The label under the bars: the gone line, the no-sound line, the place dragged to, or the note's
-// length.
+// What stands in the bars' place when the note cannot play: the gone line or the no-sound line.
+[[nodiscard]] std::optional<QString> voiceNotice(const VoiceFace& face);
+// The label under the bars: the place dragged to, or the note's length.
 [[nodiscard]] QString voiceLabel(const VoiceFace& face);
 // The share of the note the bars show: where it is dragged to, else where it plays when current.
 [[nodiscard]] double voiceShownFraction(const VoiceFace& face);

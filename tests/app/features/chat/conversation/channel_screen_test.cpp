@@ -59,6 +59,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/features/chat/ui/conversation/voice_bubble.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -2500,7 +2501,7 @@ TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPla
     bool output = true;
     bool failLater = false;  // the player fails after the note started
     QString toast{};
-    QString label{};         // what the bubble says under its bars
+    QString label{};         // what the bubble says: its notice in the bars' place, else its length
   };
   const std::vector<Case> cases{
       {"the start fails", "b1", true, true, false, failed, "0:14"},
@@ -2545,10 +2546,58 @@ TEST(ChannelScreenVoice, AFailureGoneNoteOrMissingSoundOutputIsSaidAndNothingPla
     const ChatMessage& shown = list->messageModel()->row(rowOf(s, key)).message;
     const VoiceFace face{.gone = !shown.attachmentPath, .durationMs = shown.voiceDurationMs().value_or(0),
                          .look = s->bubbleMedia()->voice(k.id)};
-    EXPECT_EQ(voiceLabel(face), k.label) << k.what;
+    EXPECT_EQ(voiceNotice(face).value_or(voiceLabel(face)), k.label) << k.what;
     if (!k.output || QString(k.id) == "b3") EXPECT_TRUE(player->calls.isEmpty()) << k.what;
     AppFeedback::removeOver();
   }
+}
+
+// A note that cannot play says why in the bars' place, whole, in two lines at most; the short line
+// below keeps the note's length.
+TEST(ChannelScreenVoice, TheSentenceOfANoteThatCannotPlayIsShownWhole) {
+  struct Case {
+    const char* language;
+    VoiceFace face;
+  };
+  const std::vector<Case> cases{{"en", {.durationMs = 14'000, .look = {.noOutput = true}}},
+                                {"en", {.gone = true, .durationMs = 5'000}},
+                                {"ar", {.durationMs = 14'000, .look = {.noOutput = true}}},
+                                {"ar", {.mine = true, .gone = true, .durationMs = 5'000}}};
+  for (const Case& k : cases) {
+    AppLocalizations::setCurrent(
+        std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(QString::fromLatin1(k.language)))));
+    const bool rtl = QString::fromLatin1(k.language) == "ar";
+    const QString what = QString::fromLatin1(k.language) + ": " + voiceNotice(k.face).value_or("no notice");
+    QStringList cut;
+    setTextCutListener([&cut](const QWidget*, const QString& text, const QString& why) { cut << text + ": " + why; });
+    QImage image(int(kVoiceWidth), int(kVoiceHeight), QImage::Format_ARGB32_Premultiplied);
+    image.fill(k.face.mine ? QColor(20, 18, 15) : QColor(Qt::white));
+    {
+      QPainter p(&image);
+      p.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      paintVoiceBubble(p, QRectF(0, 0, kVoiceWidth, kVoiceHeight), k.face, rtl);
+    }
+    setTextCutListener({});
+    EXPECT_TRUE(cut.isEmpty()) << what.toStdString() << ": " << cut.join("; ").toStdString();
+    if (k.face.mine) image.invertPixels();
+    // Ink beside the button, by rows: the bars' place and the line below it.
+    const QRect column = rtl ? QRect(0, 0, int(kVoiceWidth) - 46, int(kVoiceHeight)) : QRect(46, 0, int(kVoiceWidth) - 46, int(kVoiceHeight));
+    const auto inked = [&](int y) {
+      for (int x = column.left(); x <= column.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 170) return true;
+      return false;
+    };
+    int lines = 0;
+    for (int y = 0; y < 36; ++y) lines += inked(y) && (y == 0 || !inked(y - 1));
+    EXPECT_TRUE(lines >= 1 && lines <= 2) << what.toStdString() << ": the sentence where the bars stand, " << lines;
+    image.save(pobitest::screenshotDir() + QStringLiteral("/voice-notice-%1-%2.png").arg(k.language).arg(k.face.gone ? "gone" : "no-output"));
+    int left = column.right(), right = column.left();
+    for (int y = 38; y < int(kVoiceHeight); ++y)
+      for (int x = column.left(); x <= column.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 170) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LT(right - left, 40) << what.toStdString() << ": only the length below";
+  }
+  useEnglish();
 }
 
 TEST(ChannelScreenFiles, ACardOpensThroughTheFileOpenerAndSaysWhenItCannot) {
