@@ -89,11 +89,8 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("admin-workers"));
   const AppLocalizations& t = uiTexts(this);
-  // The organisation's current week, from the day its weeks start on (Monday until that is known):
-  // the week a row opens in the person's timesheet, so the row's hours are the timesheet's.
-  const auto known = container_.read(orgWeekStartProvider);
-  if (const int* day = known.valueOrNull()) weekStart_ = *day;
-  start_ = startOfWeek(OrgClock::today(), weekStart_);
+  // The organisation's current Monday-to-Sunday week, whatever day its weeks start on.
+  start_ = startOfWeek(OrgClock::today(), 1);
   end_ = start_.addDays(6);
   auto* page = new QWidget;
   column_ = ShellPages::scrolledColumn(page, QStringLiteral("workers-scroll"));
@@ -363,23 +360,8 @@ QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summ
   return card;
 }
 
-void AdminWorkersScreen::followWeekStart(int weekStart) {
-  if (weekStart == weekStart_) return;
-  // A week on the old first day moves to the new week that holds today when it held today, else
-  // the one that holds its first day; a range the manager chose stays.
-  const bool week = end_ == start_.addDays(6) && startOfWeek(start_, weekStart_) == start_;
-  weekStart_ = weekStart;
-  if (!week) return;
-  const QDate today = OrgClock::today();
-  start_ = startOfWeek(start_ <= today && today <= end_ ? today : start_, weekStart);
-  end_ = start_.addDays(6);
-  navigator_->setRange(start_, end_);
-}
-
 void AdminWorkersScreen::render() {
   const AppLocalizations& t = uiTexts(this);
-  const auto weekStart = watch_->watch(orgWeekStartProvider);
-  if (const int* day = weekStart.valueOrNull()) followWeekStart(*day);
   const DateRange range{start_, end_};
   const auto summary = watch_->watch(orgPeriodSummaryProvider(range));
   const auto viewer = watch_->watch(profileProvider);

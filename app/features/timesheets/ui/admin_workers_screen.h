@@ -40,7 +40,6 @@ class AdminWorkersScreen : public QWidget {
 
  private:
   void render();
-  void followWeekStart(int weekStart);
   QWidget* row(const WorkerPeriodTotal& total, bool money, const WorkerPayOverview* overview,
                const QList<PeriodBalance>& balances);
   QWidget* totalsCard(bool admin, const OrgPeriodSummary* summary, const std::optional<PaidSplit>& rangeSplit,
@@ -48,7 +47,6 @@ class AdminWorkersScreen : public QWidget {
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_ = nullptr;
   QDate start_, end_;
-  int weekStart_ = 1;  // 1 Monday ... 7 Sunday: the day the shown weeks start on
   QString query_;
   bool missingOnly_ = false;  // only people whose pay can't be worked out
   bool earlierOnly_ = false;  // only people with earlier work not approved

@@ -2,7 +2,6 @@
 // and the week it opens on, with its screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/orgs/org_members.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -12,7 +11,6 @@
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/l10n/app_localizations.h"
-#include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -65,37 +63,30 @@ TEST(AdminWorkers, EachViewerSeesTheirPeopleAndTheSearchIgnoresCaseAndSpaces) {
 
 struct Workers : ::testing::Test {
   std::unique_ptr<pobi::ProviderContainer> container;
-  // The organisation's week start as its settings read now, and how often they were read.
-  struct WeekStart {
-    int day = 1;
-    int reads = 0;
-  };
-  void make(const char* role, WeekStart* weekStart = nullptr) {
-    std::vector<pobi::Override> overrides{
-        profileProvider.overrideWithValue(ProfileValue(
-            Profile::fromJson({{"id", "v1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Viewer"}}))),
-        orgPeriodSummaryProvider.overrideWith([](pobi::Ref&, const DateRange&) -> QCoro::Task<OrgPeriodSummary> {
-          OrgPeriodSummary s;
-          s.rows = team();
-          s.totalMinutes = 4380;
-          s.totalPayPence = 52500;
-          s.totalUnapprovedPence = 30000;
-          s.unknownPayCount = 1;
-          co_return s;
-        }),
-        orgPayOverviewProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<OrgPayOverview> { co_return overview(); }),
-        periodBalancesProvider.overrideWith([](pobi::Ref&, const DateRange& r) -> QCoro::Task<QList<PeriodBalance>> {
-          // Hannah's week is approved with part paid; an older period is not in the range.
-          co_return QList<PeriodBalance>{
-              {.workerId = "w1", .startDate = r.start, .endDate = r.end, .owed = 28500, .paid = 20000, .remaining = 8500},
-              {.workerId = "w1", .startDate = r.start.addDays(-14), .endDate = r.start.addDays(-8), .owed = 1000, .paid = 0, .remaining = 1000}};
-        })};
-    if (weekStart)
-      overrides.push_back(orgWeekStartProvider.overrideWith([weekStart](pobi::Ref&) -> QCoro::Task<int> {
-        ++weekStart->reads;
-        co_return weekStart->day;
-      }));
-    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(overrides)});
+  void make(const char* role) {
+    container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(
+                          Profile::fromJson({{"id", "v1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Viewer"}}))),
+                      orgPeriodSummaryProvider.overrideWith(
+                          [](pobi::Ref&, const DateRange&) -> QCoro::Task<OrgPeriodSummary> {
+                            OrgPeriodSummary s;
+                            s.rows = team();
+                            s.totalMinutes = 4380;
+                            s.totalPayPence = 52500;
+                            s.totalUnapprovedPence = 30000;
+                            s.unknownPayCount = 1;
+                            co_return s;
+                          }),
+                      orgPayOverviewProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<OrgPayOverview> {
+                        co_return overview();
+                      }),
+                      periodBalancesProvider.overrideWith(
+                          [](pobi::Ref&, const DateRange& r) -> QCoro::Task<QList<PeriodBalance>> {
+                            // Hannah's week is approved with part paid; an older period is not in the range.
+                            co_return QList<PeriodBalance>{
+                                {.workerId = "w1", .startDate = r.start, .endDate = r.end, .owed = 28500, .paid = 20000, .remaining = 8500},
+                                {.workerId = "w1", .startDate = r.start.addDays(-14), .endDate = r.start.addDays(-8), .owed = 1000, .paid = 0, .remaining = 1000}};
+                          })}});
   }
   // Hannah: paid through last week and owed; Harry: the week before this one waits.
   static OrgPayOverview overview() {
@@ -221,45 +212,6 @@ TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
     QCoreApplication::processEvents();
     EXPECT_EQ(s->shownRows().size(), 4) << f.notice << " off again";
   }
-}
-
-TEST_F(Workers, TheWeekStartsOnTheOrganisationsDayAndFollowsItsChange) {
-  WeekStart weekStart{.day = 7};
-  make("admin", &weekStart);
-  std::unique_ptr<AdminWorkersScreen> s(screen());
-  s->resize(1280, 800);
-  s->show();
-  // The timesheet a row opens shows the pay period holding the list's first day: the same week.
-  ASSERT_TRUE(pobitest::waitUntil([&] { return s->start().dayOfWeek() == 7; }, 5000)) << s->start().toString().toStdString();
-  EXPECT_EQ(s->end(), s->start().addDays(6));
-  EXPECT_LE(s->start(), OrgClock::today());
-  EXPECT_GE(s->end(), OrgClock::today());
-  const QDate sunday = s->start();
-
-  weekStart.day = 1;
-  container->invalidate(orgWeekStartProvider);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return s->start().dayOfWeek() == 1; }, 5000));
-  EXPECT_EQ(s->start(), startOfWeek(OrgClock::today(), 1)) << "this week still, from its Monday";
-  EXPECT_EQ(s->end(), s->start().addDays(6));
-  // A week before this one moves to the new week that holds its first day.
-  s->setRange(sunday.addDays(-13), sunday.addDays(-7));  // Monday to Sunday, two weeks ago
-  weekStart.day = 7;
-  container->invalidate(orgWeekStartProvider);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return s->start().dayOfWeek() == 7; }, 5000));
-  EXPECT_EQ(s->start(), sunday.addDays(-14));
-  weekStart.day = 1;
-  container->invalidate(orgWeekStartProvider);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return s->start().dayOfWeek() == 1; }, 5000));
-
-  // A range the manager chose stays as it is.
-  s->setRange(sunday.addDays(-10), sunday.addDays(3));
-  weekStart.day = 3;
-  const int reads = weekStart.reads;
-  container->invalidate(orgWeekStartProvider);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return weekStart.reads > reads; }, 5000));
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(s->start(), sunday.addDays(-10));
-  EXPECT_EQ(s->end(), sunday.addDays(3));
 }
 
 TEST_F(Workers, Looks) {
