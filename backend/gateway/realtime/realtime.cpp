@@ -294,12 +294,35 @@ void RealtimeService::Impl::closeChannel(const std::shared_ptr<rt::Connection>& 
   conn->send(rt::message(topic, "phx_close", json::object(), joinRef, joinRef));
 }
 
+// Row changes leave each lane in commit order, and a lane keeps every change of its connections, so
+// a socket hears its changes in commit order, of all tables alike. Lanes go at their own pace (one
+// that lost its database waits and asks again), so a member's sockets share their member's lane: the
+// first join settles it, and a socket that goes on to join as someone else keeps it. Between
+// gateways no order holds but each socket's: every gateway hears the same commits in order, but
+// checks and sends them at its own pace.
+void RealtimeService::Impl::settleLane(rt::Connection& conn, const Caller& caller) {
+  if (conn.laneSettled) return;
+  conn.laneSettled = true;
+  if (caller.role != "authenticated" || caller.userId.empty()) {
+    conn.lane = nextLane++;
+    return;
+  }
+  auto& [lane, holders] = memberLanes[caller.userId];
+  if (holders++ == 0) lane = nextLane++;
+  conn.lane = lane;
+  conn.laneMember = caller.userId;
+}
+
 void RealtimeService::Impl::dropConnection(rt::Connection* conn) {
   std::vector<std::string> topics;
   {
     std::lock_guard<std::mutex> lock(mu);
     auto it = conns.find(conn);
     if (it == conns.end()) return;
+    if (!conn->laneMember.empty()) {
+      auto held = memberLanes.find(conn->laneMember);
+      if (held != memberLanes.end() && --held->second.second == 0) memberLanes.erase(held);
+    }
     if (auto c = it->second.lock()) {
       std::lock_guard<std::mutex> l2(c->mu);
       for (auto& [t, ch] : c->channels) topics.push_back(t);
@@ -343,6 +366,7 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
   rt::Channel ch;
   ch.topic = topic;
   ch.joinRef = m.joinRef.value_or(m.ref.value_or(""));
+  ch.serial = nextId++;
   ch.caller = conn->keyCaller;
   if (request.accessToken) {
     auto who = rtCallerFromToken(ctx, *request.accessToken);
@@ -413,14 +437,18 @@ void RealtimeService::Impl::join(const std::shared_ptr<rt::Connection>& conn, co
   }
   if (rejoined) rtUntrack(*this, conn.get(), topic);
   bool hasBindings = !ch.bindings.empty();
+  unsigned lane;
   {
+    std::lock_guard<std::mutex> lanes(mu);
     std::lock_guard<std::mutex> lock(conn->mu);
+    settleLane(*conn, ch.caller);
+    lane = conn->lane;
     conn->channels[topic] = ch;
   }
   // Before the answer: a change written once the client has it reaches the channel.
   fanOut->subscribersChanged();
   reply("ok", {{"postgres_changes", accepted}});
-  if (hasBindings) fanOut->connectSoon(conn->lane, ch.caller, ch.bindings);
+  if (hasBindings) fanOut->connectSoon(lane, ch.caller, ch.bindings);
   if (hasBindings)
     conn->send(rt::message(topic, "system",
                            {{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
@@ -593,9 +621,9 @@ void RealtimeService::Impl::closeEndedSessions() {
     const json& sid = h.channel.caller.claims["session_id"];
     if (sid.is_string() && open->count(sid.get<std::string>())) continue;
     // Only the join that was checked: a rejoin with a fresh token was checked on its own.
-    const std::string& joinRef = h.channel.joinRef;
+    const long long serial = h.channel.serial;
     closeChannel(h.conn, h.channel.topic, kSessionEnded,
-                 [&joinRef](const rt::Channel& ch) { return ch.joinRef == joinRef; });
+                 [serial](const rt::Channel& ch) { return ch.serial == serial; });
   }
 }
 
@@ -626,9 +654,9 @@ void RealtimeService::Impl::closeUnauthorisedPrivate(const std::string& member) 
   }
   for (const HeldChannel* h : refused) {
     // Only the join that was checked: a rejoin since then was checked on its own.
-    const std::string& joinRef = h->channel.joinRef;
+    const long long serial = h->channel.serial;
     closeChannel(h->conn, h->channel.topic, rt::unauthorisedFor(rt::channelName(h->channel.topic)),
-                 [&joinRef](const rt::Channel& ch) { return ch.joinRef == joinRef; });
+                 [serial](const rt::Channel& ch) { return ch.serial == serial; });
   }
 }
 
@@ -710,7 +738,6 @@ void RealtimeService::accept(tcp::socket socket, http::request<http::string_body
   }
   auto conn = std::make_shared<rt::Connection>(impl_, std::move(socket), std::get<Caller>(who), vsn == "2.0.0");
   conn->hold = std::move(hold);
-  conn->lane = impl_->nextLane++;
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->conns[conn.get()] = conn;

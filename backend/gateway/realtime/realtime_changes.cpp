@@ -7,7 +7,8 @@
 // all of them (pobi_meta.realtime_rows_by_org). Subscribers of one member share a check, and a
 // backlog of changes to one table is checked for a member in one statement. Messages go out in
 // commit order, each as soon as it is answered; a connection's changes always pass through the same
-// lane, and a lane that loses its database asks again and drops nothing.
+// lane, one member's connections share one (settleLane says what order holds), and a lane that
+// loses its database asks again and drops nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -55,6 +56,7 @@ struct Target {
   std::shared_ptr<Connection> conn;
   std::string topic;
   std::string joinRef;
+  long long serial = 0;  // the join it was found in (Channel::serial)
   std::string topicJson, joinRefJson;  // the two as JSON strings, for the frames
   long long bindingId = 0;
   std::string filterColumn;  // "" without a filter
@@ -249,27 +251,54 @@ bool cellTrue(const PGresult* r, int row, int col) {
 
 // Frames a lane has made, held by connection and handed over together: one wake-up of a
 // connection's loop for a run of changes rather than one for each message. What is held goes out
-// at the latest when this goes.
+// at the latest when this goes, to the joins still open: a channel left, closed or joined again
+// since its rows were checked gets none of them (they were checked for who held it then). The
+// hand-over happens under the connection's lock, so it comes before the answer to a join that
+// replaces the channel, or not at all.
 class Outgoing {
  public:
   Outgoing() = default;
   Outgoing(const Outgoing&) = delete;
   Outgoing& operator=(const Outgoing&) = delete;
   ~Outgoing() { flush(); }
-  void add(const std::shared_ptr<Connection>& c, std::string frame) {
-    auto [at, fresh] = index_.emplace(c.get(), held_.size());
-    if (fresh) held_.emplace_back(c, std::vector<std::string>());
-    held_[at->second].second.push_back(std::move(frame));
+  // `to` outlives this (it belongs to the lane's job).
+  void add(const Target& to, std::string frame) {
+    auto [at, fresh] = index_.emplace(to.conn.get(), held_.size());
+    if (fresh) held_.push_back(Held{to.conn, {}, {}});
+    held_[at->second].frames.push_back(std::move(frame));
+    held_[at->second].to.push_back(&to);
   }
   void flush() {
-    for (auto& [c, frames] : held_) c->sendFrames(std::move(frames));
+    for (auto& h : held_) {
+      std::lock_guard<std::mutex> lock(h.conn->mu);
+      const Target* asked = nullptr;
+      bool open = false;
+      size_t kept = 0;
+      for (size_t i = 0; i < h.frames.size(); ++i) {
+        if (h.to[i] != asked) {
+          asked = h.to[i];
+          auto ch = h.conn->channels.find(asked->topic);
+          open = ch != h.conn->channels.end() && ch->second.serial == asked->serial;
+        }
+        if (!open) continue;
+        if (kept != i) h.frames[kept] = std::move(h.frames[i]);
+        ++kept;
+      }
+      h.frames.resize(kept);
+      if (kept) h.conn->sendFrames(std::move(h.frames));
+    }
     held_.clear();
     index_.clear();
   }
 
  private:
+  struct Held {
+    std::shared_ptr<Connection> conn;
+    std::vector<std::string> frames;
+    std::vector<const Target*> to;  // by frame
+  };
   std::unordered_map<const Connection*, size_t> index_;
-  std::vector<std::pair<std::shared_ptr<Connection>, std::vector<std::string>>> held_;
+  std::vector<Held> held_;
 };
 
 // A message's "data": the change with the row as its members see it.
@@ -310,7 +339,7 @@ void sendRecord(const Group& g, const std::string& data, const std::function<boo
     frame.append("{\"ids\":[").append(s.ids).append("],\"data\":").append(data).append("}");
     if (t.conn->arrayFrames) frame.append("]");
     else frame.append(",\"ref\":null,\"join_ref\":").append(joinRef).append("}");
-    out.add(t.conn, std::move(frame));
+    out.add(t, std::move(frame));
   }
 }
 
@@ -479,8 +508,8 @@ class Lane {
         job = jobs.end() - 1;
       }
       groups[size_t(job - jobs.begin())].front().targets.push_back(
-          fan::Target{nullptr, {}, {}, {}, {}, b.id, b.filter.empty() ? std::string() : b.filterColumn, b.filterValue,
-                      b.filterType});
+          fan::Target{nullptr, {}, {}, 0, {}, {}, b.id, b.filter.empty() ? std::string() : b.filterColumn,
+                      b.filterValue, b.filterType});
     }
     if (jobs.empty()) return;
     std::vector<Item> items;
@@ -983,8 +1012,8 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
     std::vector<std::unordered_map<std::string, size_t>> groupOf(lanes.size());
     std::vector<std::pair<std::shared_ptr<rt::Connection>, std::string>> expired;
     for (auto& c : liveConnections()) {
-      const size_t lane = c->lane % lanes.size();
       std::lock_guard<std::mutex> lock(c->mu);
+      const size_t lane = c->lane % lanes.size();
       for (auto& [topic, ch] : c->channels) {
         if (tokenExpired(ch)) {
           expired.emplace_back(c, topic);
@@ -1001,7 +1030,7 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
           auto [at, added] = groupOf[lane].emplace(ch.checker->key, groups[lane].size());
           if (added) groups[lane].push_back(rt::fan::Group{ch.checker, {}});
           groups[lane][at->second].targets.push_back(
-              rt::fan::Target{c, topic, ch.joinRef, jsonText(json(topic)), jsonText(json(ch.joinRef)), b.id,
+              rt::fan::Target{c, topic, ch.joinRef, ch.serial, jsonText(json(topic)), jsonText(json(ch.joinRef)), b.id,
                               b.filter.empty() ? std::string() : b.filterColumn, b.filterValue, b.filterType});
         }
       }

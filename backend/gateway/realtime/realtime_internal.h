@@ -49,6 +49,8 @@ struct Checker {
 struct Channel {
   std::string topic;  // as on the wire, "realtime:<name>"
   std::string joinRef;
+  // This join's own number: a rejoin of the topic gets another, whatever join_ref the client sends.
+  long long serial = 0;
   Caller caller;
   std::vector<Binding> bindings;
   std::string presenceKey;
@@ -169,9 +171,12 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   std::condition_variable readyCv;
   bool listening = false;  // LISTEN is in place
 
-  std::mutex mu;  // guards conns and presence
+  std::mutex mu;  // guards conns, presence and memberLanes
   std::map<rt::Connection*, std::weak_ptr<rt::Connection>> conns;
   std::map<std::string, std::vector<rt::PresenceEntry>> presence;  // by wire topic
+  // Each member's lane while they hold connections here, and how many: one member's changes all pass
+  // through one lane, in commit order, whichever of their sockets they go to.
+  std::map<std::string, std::pair<unsigned, int>> memberLanes;
   std::unique_ptr<rt::Relay> relay;  // only with several gateways
 
   // Sends a message to every connection that holds the topic, but `except`; a channel whose token
@@ -189,6 +194,8 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   void join(const std::shared_ptr<rt::Connection>& conn, const rt::ClientMessage& m, const Reply& reply,
             const Refuse& refuse);
   void dropConnection(rt::Connection* conn);
+  // Settles the lane of a connection at its first join (with mu and conn->mu held).
+  void settleLane(rt::Connection& conn, const Caller& caller);
   // Hands one "pobi_realtime" notification to the fan-out: the subscribers it may concern, in the
   // order the notifications came.
   void deliverChange(const std::string& payload);
@@ -239,10 +246,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const Caller keyCaller;  // from the apikey of the upgrade request
   const bool arrayFrames;  // vsn 2.0.0: frames are [join_ref, ref, topic, event, payload]
-  unsigned lane = 0;       // the fan-out lane that checks its row changes, so they keep their order
   std::shared_ptr<void> hold;  // the server's count of this client's connections
-  std::mutex mu;           // guards channels
+  std::mutex mu;           // guards channels and the lane
   std::map<std::string, Channel> channels;  // by wire topic
+  // The fan-out lane that checks its row changes, so they keep their order. Its first join settles
+  // it: a member's connections share their member's lane (RealtimeService::Impl::settleLane).
+  unsigned lane = 0;
+  bool laneSettled = false;
+  std::string laneMember;  // whose lane it took, "" for none
   boost::asio::strand<boost::asio::thread_pool::executor_type> work;  // message handling, in order
 
  private:

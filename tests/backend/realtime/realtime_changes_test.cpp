@@ -152,8 +152,9 @@ TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
 
 
 // A burst of commits on two tables reaches each member who may see them exactly once and in commit
-// order per table, through filtered and unfiltered bindings alike; an outsider hears none of it.
-// An update carries the row as it is when it goes out, so its order shows in the commit times.
+// order, the two tables' changes as they took turns, through filtered and unfiltered bindings alike;
+// an outsider hears none of it. An update carries the row as it is when it goes out, so its order
+// shows in the commit times.
 TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   constexpr int kChanges = 1000;
   auto org = pobitest::makeOrg({"admin", "worker"});
@@ -174,13 +175,14 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
             other.admin().token);
 
   // Every change its own commit, the two tables taking turns.
-  std::vector<std::string> pauses;
+  std::vector<std::string> pauses, tables;  // tables: of each change, in commit order
   int updates = 0;
   {
     auto db = pobitest::superuser();
     pqxx::nontransaction tx(*db);
     tx.exec("set synchronous_commit = off");
     for (int i = 0; i < kChanges; ++i) {
+      tables.push_back(i % 2 == 0 ? "work_pauses" : "profiles");
       if (i % 2 == 0) {
         pauses.push_back(tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org.id)[0]
                              .as<std::string>());
@@ -194,15 +196,19 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   for (int l = 0; l < 2; ++l) {
     auto& ws = *listeners[l].ws;
     const std::string topic = topicOf(listeners[l].name);
-    std::vector<std::string> gotPauses, updateTimes;
+    std::vector<std::string> gotPauses, updateTimes, gotTables;
     while (gotPauses.size() + updateTimes.size() < static_cast<size_t>(kChanges)) {
       json data = ws.next(topic, "postgres_changes", 20000)["payload"]["data"];
       if (data["table"] == "work_pauses")
         gotPauses.push_back(data["record"]["id"]);
       else if (data["record"]["id"] == admin.id)
         updateTimes.push_back(data["commit_timestamp"]);
+      else
+        continue;
+      gotTables.push_back(data["table"]);
     }
     EXPECT_EQ(gotPauses, pauses) << listeners[l].who;
+    EXPECT_EQ(gotTables, tables) << listeners[l].who << ": the tables' changes came in another order";
     EXPECT_EQ(updateTimes.size(), static_cast<size_t>(updates)) << listeners[l].who;
     EXPECT_TRUE(std::is_sorted(updateTimes.begin(), updateTimes.end())) << listeners[l].who;
     EXPECT_THROW(ws.next(topic, "postgres_changes", 300), std::runtime_error) << listeners[l].who << " heard one twice";

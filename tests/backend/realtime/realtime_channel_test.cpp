@@ -44,7 +44,13 @@ TEST(RealtimeChannel, JoinsThatCannotBeHonouredAreRefused) {
       {"expired token", json::array({{{"event", "*"}, {"schema", "public"}, {"table", "profiles"}}}), expired},
       {"token of another secret", json::array(), gw::signJwt({{"sub", user.id}, {"role", "authenticated"}},
                                                              std::string(40, 'x'))},
-      {"a topic too long for the presence the gateways share", json::array(), user.token, std::string(300, 't')},
+      // "realtime:" and 247 bytes, 133 letters: the bound counts bytes.
+      {"a topic too long for the presence the gateways share", json::array(), user.token,
+       [] {
+         std::string name;
+         for (int i = 0; i < 123; ++i) name += "\u00e9";
+         return name + "t";
+       }()},
   };
   auto ws = connectTo();
   int n = 0;
@@ -55,6 +61,8 @@ TEST(RealtimeChannel, JoinsThatCannotBeHonouredAreRefused) {
     EXPECT_EQ(reply["status"], "error") << c.what;
     EXPECT_TRUE(reply["response"]["reason"].is_string()) << c.what;
   }
+  // The longest topic there may be joins: "realtime:" and 246 bytes.
+  EXPECT_EQ(ws->join(std::string(246, 't'), {{"postgres_changes", json::array()}}, user.token)["status"], "ok");
   // The socket is still good after refusals, and topics never joined answer as unmatched.
   std::string hb = ws->push("phoenix", "heartbeat", json::object());
   EXPECT_EQ(ws->reply(hb)["payload"]["status"], "ok");

@@ -36,6 +36,11 @@ struct WsClient::Impl {
   asio::io_context io;
   websocket::stream<beast::tcp_stream> ws{io};
   beast::flat_buffer buffer;
+  // A read under way, maybe begun by a wait that ran out: the next wait goes on with it, since a
+  // cancelled read would end the websocket.
+  bool reading = false;
+  bool read = false;
+  beast::error_code readError;
 };
 
 WsClient::WsClient(int port, const std::string& apiKey) : impl_(std::make_unique<Impl>()) {
@@ -81,21 +86,19 @@ json WsClient::waitFor(const std::function<bool(const json&)>& match, int boundM
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   while (true) {
-    bool done = false;
-    beast::error_code error;
-    impl_->ws.async_read(impl_->buffer, [&](beast::error_code ec, std::size_t) {
-      error = ec;
-      done = true;
-    });
+    if (!impl_->reading) {
+      impl_->reading = true;
+      impl_->read = false;
+      impl_->ws.async_read(impl_->buffer, [impl = impl_.get()](beast::error_code ec, std::size_t) {
+        impl->readError = ec;
+        impl->read = true;
+      });
+    }
     impl_->io.restart();
     impl_->io.run_until(deadline);
-    if (!done) {
-      beast::get_lowest_layer(impl_->ws).cancel();
-      impl_->io.restart();
-      impl_->io.run();
-      throw std::runtime_error("no matching message in time");
-    }
-    if (error) throw std::runtime_error("websocket closed: " + error.message());
+    if (!impl_->read) throw std::runtime_error("no matching message in time");
+    impl_->reading = false;
+    if (impl_->readError) throw std::runtime_error("websocket closed: " + impl_->readError.message());
     json m = json::parse(beast::buffers_to_string(impl_->buffer.data()));
     impl_->buffer.consume(impl_->buffer.size());
     if (match(m)) return m;
@@ -105,7 +108,15 @@ json WsClient::waitFor(const std::function<bool(const json&)>& match, int boundM
 
 bool WsClient::readText(std::string& text) {
   beast::error_code ec;
-  impl_->ws.read(impl_->buffer, ec);
+  if (impl_->reading) {
+    impl_->io.restart();
+    while (!impl_->read && impl_->io.run_one() > 0) {
+    }
+    impl_->reading = false;
+    ec = impl_->readError;
+  } else {
+    impl_->ws.read(impl_->buffer, ec);
+  }
   if (ec) return false;
   text = beast::buffers_to_string(impl_->buffer.data());
   impl_->buffer.consume(impl_->buffer.size());

@@ -39,7 +39,8 @@ class WsClient {
   // Sends a message with a fresh ref and returns that ref.
   std::string push(const std::string& topic, const std::string& event, const json& payload,
                    const std::string& joinRef = {});
-  // The first message (kept ones first) that matches; others are kept for later. Throws after the bound.
+  // The first message (kept ones first) that matches; others are kept for later. Throws after the bound,
+  // leaving the socket good for the next wait.
   json waitFor(const std::function<bool(const json&)>& match, int boundMs = 5000);
   json reply(const std::string& ref, int boundMs = 5000);
   // The next message of a topic with this event.

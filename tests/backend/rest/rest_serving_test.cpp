@@ -1,6 +1,6 @@
 // Requests answered on the gateway's event loop: a statement that runs long parks only its own
-// request, more requests than the loop has connections wait their turn for one, and writes and
-// reads far larger than a socket's buffers go through whole.
+// request, as does an answer that comes in pieces, more requests than the loop has connections wait
+// their turn for one, and writes and reads far larger than a socket's buffers go through whole.
 #include <chrono>
 #include <future>
 #include <random>
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/gateway/pg_conn.h"
+#include "backend/gateway/server.h"
 #include "tests/backend/rest/rest_fixture.h"
 
 namespace {
@@ -35,6 +37,47 @@ TEST(RestServing, ASlowStatementHoldsUpNoOtherRequestOfItsLoop) {
   EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "the quick reads were answered only after the slow call";
   EXPECT_EQ(slow.get(), 200);
+}
+
+// A large answer is read piece by piece as it comes, and the loop serves its other requests in
+// between: one sent while the pieces still come is answered long before the last of them.
+TEST(RestServing, AnAnswerThatComesInPiecesHoldsUpNoOtherRequestOfItsLoop) {
+  const std::string app = "rest-pieces-" + pobitest::uniqueSuffix();
+  const std::string conninfo = pobitest::authenticatorConnectionString(app);
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request& r) {
+        if (r.path != "/large") return gw::Response::json(200, "{}");
+        gw::PgConnection db(conninfo);
+        // The first row at once, then one every 20 ms, each far larger than what the database
+        // gathers before it sends.
+        gw::PgResult rows = db.exec(
+            "select case when g > 1 then pg_sleep(0.02) end, repeat('x', 30000) from generate_series(1, 100) g");
+        const bool whole = rows && PQresultStatus(rows.get()) == PGRES_TUPLES_OK && PQntuples(rows.get()) == 100;
+        return gw::Response::json(whole ? 200 : 500, "{}");
+      },
+      8192, 8192);
+  server.setLoopRoutes([](const gw::Request&) { return true; });
+  server.start(1, 1);  // one loop for all of them
+  auto large = std::async(std::launch::async,
+                          [port = server.port()] { return pobitest::httpRequestTo("127.0.0.1", port, "GET", "/large").status; });
+  {
+    // Until the first row is on its way and the database sleeps before the second.
+    auto super = pobitest::superuser();
+    pqxx::nontransaction tx(*super);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tx.exec_params1("select count(*) from pg_stat_activity where application_name = $1 and wait_event = 'PgSleep'",
+                           app)[0]
+               .as<int>() == 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the large answer never started";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(pobitest::httpRequestTo("127.0.0.1", server.port(), "GET", "/quick").status, 200);
+  EXPECT_EQ(large.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the quick request was answered only once the large answer was in";
+  EXPECT_EQ(large.get(), 200);
+  server.stop();
 }
 
 TEST(RestServing, LargeWritesAndReadsGoThroughWhole) {

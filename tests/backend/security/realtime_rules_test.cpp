@@ -1,11 +1,15 @@
 // A realtime channel lives no longer than the access token it was joined with, nor than its sign-in
 // session; an organisation's presence channel is for its members, whatever the client asks for, and
 // only while they are members.
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "backend/gateway/jwt.h"
 #include "tests/backend/realtime/realtime_test_support.h"
 #include "tests/backend/support/in_process_gateway.h"
 
@@ -22,34 +26,39 @@ std::unique_ptr<pobitest::InProcessGateway> clockedRealtime() {
       pobitest::InProcessGateway::Options{.realtime = true, .manualClock = true});
 }
 
+// The first row after the expiry ends the channel, also when rows reached it while the token held:
+// who gets a table's rows is known by then, and must be asked again.
 TEST(RealtimeRules, ChannelStopsWhenItsTokenExpires) {
   auto org = pobitest::makeOrg({"admin"});
-  auto gw = clockedRealtime();
-  rttest::WsClient ws(gw->port(), pobitest::backendEnv().anonKey);
-  const std::string name = "expiry-" + org.id;
-  json reply = ws.join(name,
-                       {{"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"},
-                                                           {"table", "work_pauses"}}})}},
-                       pobitest::accessTokenFor(org.admin().id, "authenticated", 60));
-  ASSERT_EQ(reply["status"], "ok") << reply.dump();
-  const std::string topic = rttest::topicOf(name);
-  ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
+  auto insertPause = [&] { pobitest::asSuperuser("insert into public.work_pauses (org_id) values ($1)", {org.id}); };
+  for (bool heardBefore : {false, true}) {
+    SCOPED_TRACE(heardBefore ? "after a row it heard" : "its first row");
+    auto gw = clockedRealtime();
+    rttest::WsClient ws(gw->port(), pobitest::backendEnv().anonKey);
+    const std::string name = "expiry-" + org.id;
+    json reply = ws.join(name,
+                         {{"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"},
+                                                             {"table", "work_pauses"}}})}},
+                         pobitest::accessTokenFor(org.admin().id, "authenticated", 60));
+    ASSERT_EQ(reply["status"], "ok") << reply.dump();
+    const std::string topic = rttest::topicOf(name);
+    ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
+    if (heardBefore) {
+      insertPause();
+      ASSERT_EQ(ws.next(topic, "postgres_changes")["payload"]["data"]["table"], "work_pauses");
+    }
 
-  gw->advanceClock(120);
-  {
-    auto db = pobitest::superuser();
-    pqxx::work tx(*db);
-    tx.exec_params("insert into public.work_pauses (org_id) values ($1)", org.id);
-    tx.commit();
+    gw->advanceClock(120);
+    insertPause();
+    // The next word on the channel is the notice that it ended, not the change.
+    json first = ws.waitFor([&](const json& m) {
+      return m.value("topic", "") == topic && m.value("event", "") != "presence_state";
+    });
+    EXPECT_EQ(first["event"], "system") << first.dump();
+    EXPECT_EQ(first["payload"].value("status", ""), "error") << first.dump();
+    EXPECT_NE(first["payload"].value("message", "").find("expired"), std::string::npos) << first.dump();
+    EXPECT_EQ(ws.next(topic, "phx_close")["event"], "phx_close");
   }
-  // The next word on the channel is the notice that it ended, not the change.
-  json first = ws.waitFor([&](const json& m) {
-    return m.value("topic", "") == topic && m.value("event", "") != "presence_state";
-  });
-  EXPECT_EQ(first["event"], "system") << first.dump();
-  EXPECT_EQ(first["payload"].value("status", ""), "error") << first.dump();
-  EXPECT_NE(first["payload"].value("message", "").find("expired"), std::string::npos) << first.dump();
-  EXPECT_EQ(ws.next(topic, "phx_close")["event"], "phx_close");
 }
 
 }  // namespace
@@ -116,8 +125,9 @@ TEST(RealtimeRules, OrganisationPresenceIsForItsMembersWhateverTheFlag) {
   EXPECT_THROW(heard.next(topic, "broadcast", 200), std::runtime_error);
 }
 
-// A signed-out session ends the channels joined with its token at once, not only on the periodic
-// check: no row written after the sign-out reaches them.
+// A session that ends (a sign-out, or a soft-deleted account whose sessions were left) ends the
+// channels joined with its token at once, not only on the periodic check: no row written after it
+// reaches them.
 TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
   pobitest::InProcessGateway gw(
       [](gw::Config& config) {
@@ -126,31 +136,130 @@ TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
       },
       pobitest::InProcessGateway::Options{.realtime = true});
   const auto& env = pobitest::backendEnv();
+  auto org = pobitest::makeOrg({"worker", "worker"});
+  struct Case {
+    const char* what;
+    std::function<void(const pobitest::TestMember&, const std::string& token)> end;
+  } cases[] = {
+      {"signed out",
+       [&](const pobitest::TestMember&, const std::string& token) {
+         auto out = gw.send("POST", "/auth/v1/logout", {{"apikey", env.anonKey}, {"Authorization", "Bearer " + token}});
+         ASSERT_EQ(out.status, 204) << out.body;
+       }},
+      {"account deleted",
+       [](const pobitest::TestMember& me, const std::string&) {
+         pobitest::asSuperuser("update auth.users set deleted_at = now() where id = $1", {me.id});
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& me = org.byRole("worker", n++);
+    auto signedIn = gw.send("POST", "/auth/v1/token?grant_type=password",
+                            {{"apikey", env.anonKey}, {"Content-Type", "application/json"}},
+                            json{{"email", me.email}, {"password", me.password}}.dump());
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+    const std::string token = signedIn.json()["access_token"];
+
+    rttest::WsClient ws(gw.port(), env.anonKey);
+    const std::string name = "session-" + pobitest::uniqueSuffix();
+    const json mine = {{"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + me.id}};
+    ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok");
+    const std::string topic = rttest::topicOf(name);
+    ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
+    c.end(me, token);
+    pobitest::asSuperuser("update public.profiles set full_name = 'After the end' where id = $1", {me.id});
+
+    json first = ws.waitFor(
+        [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
+    EXPECT_EQ(first["event"], "system") << first.dump();
+    EXPECT_EQ(first["payload"]["status"], "error");
+    EXPECT_EQ(first["payload"]["message"], "Session has ended");
+    ws.next(topic, "phx_close");
+    EXPECT_EQ(ws.join(name + "-again", json::object(), token)["status"], "error") << "the ended token joined again";
+  }
+}
+
+// The check of a channel's session answers for the join it looked at: a client whose session ended
+// and who joined the topic again with a new session's token while the check was under way keeps its
+// new join. The ending goes unannounced and the check is the one a gateway makes when its listener
+// comes back; the sessions are held locked until the new join is in.
+TEST(RealtimeRules, ARejoinWithANewSessionOutlivesTheCheckOfTheOldOne) {
+  const std::string app = "security-rejoin-" + pobitest::uniqueSuffix();
+  pobitest::InProcessGateway gw(
+      [&](gw::Config& config) {
+        config.databaseUrl = pobitest::authenticatorConnectionString(app);
+        config.sessionCheckSeconds = 3600;  // the new session is known open for the whole test
+      },
+      pobitest::InProcessGateway::Options{.realtime = true});
+  const auto& env = pobitest::backendEnv();
   auto org = pobitest::makeOrg({"worker"});
   const auto& me = org.byRole("worker");
-  auto signedIn = gw.send("POST", "/auth/v1/token?grant_type=password",
-                          {{"apikey", env.anonKey}, {"Content-Type", "application/json"}},
-                          json{{"email", me.email}, {"password", me.password}}.dump());
-  ASSERT_EQ(signedIn.status, 200) << signedIn.body;
-  const std::string token = signedIn.json()["access_token"];
+  auto signIn = [&] {
+    auto r = gw.send("POST", "/auth/v1/token?grant_type=password",
+                     {{"apikey", env.anonKey}, {"Content-Type", "application/json"}},
+                     json{{"email", me.email}, {"password", me.password}}.dump());
+    EXPECT_EQ(r.status, 200) << r.body;
+    return r.json()["access_token"].get<std::string>();
+  };
+  auto sessionOf = [](const std::string& token) {
+    const size_t from = token.find('.') + 1;
+    return json::parse(gw::base64UrlDecode(token.substr(from, token.rfind('.') - from)).value())["session_id"]
+        .get<std::string>();
+  };
+  const std::string old = signIn(), fresh = signIn();
+  ASSERT_NE(sessionOf(old), sessionOf(fresh));
+  ASSERT_EQ(gw.send("GET", "/rest/v1/app_release_config?select=platform",
+                    {{"apikey", env.anonKey}, {"Authorization", "Bearer " + fresh}})
+                .status,
+            200);
 
   rttest::WsClient ws(gw.port(), env.anonKey);
-  const std::string name = "session-" + pobitest::uniqueSuffix();
-  const json mine = {{"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + me.id}};
-  ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok");
+  const std::string name = "rejoin-" + pobitest::uniqueSuffix();
   const std::string topic = rttest::topicOf(name);
-  ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
-  auto out = gw.send("POST", "/auth/v1/logout", {{"apikey", env.anonKey}, {"Authorization", "Bearer " + token}});
-  ASSERT_EQ(out.status, 204) << out.body;
-  pobitest::asSuperuser("update public.profiles set full_name = 'After sign-out' where id = $1", {me.id});
+  const json config = {
+      {"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}}})}};
+  ASSERT_EQ(ws.join(name, config, old)["status"], "ok");
+  ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");
 
-  json first = ws.waitFor(
-      [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
-  EXPECT_EQ(first["event"], "system") << first.dump();
-  EXPECT_EQ(first["payload"]["status"], "error");
-  EXPECT_EQ(first["payload"]["message"], "Session has ended");
-  ws.next(topic, "phx_close");
-  EXPECT_EQ(ws.join(name + "-again", json::object(), token)["status"], "error") << "the ended token joined again";
+  auto super = pobitest::superuser();
+  {
+    auto held = std::make_unique<pqxx::work>(*super);
+    held->exec("lock table auth.sessions in access exclusive mode");
+    held->exec("set local session_replication_role = replica");  // the ending goes unannounced
+    held->exec_params("delete from auth.sessions where id = $1::uuid", sessionOf(old));
+    {
+      auto db = pobitest::superuser();
+      pqxx::nontransaction tx(*db);
+      ASSERT_GT(tx.exec_params("select pg_terminate_backend(pid) from pg_stat_activity "
+                               "where application_name = $1 and query ilike 'listen%'",
+                               app)
+                    .size(),
+                0u)
+          << "no listener to cut";
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (tx.exec_params1("select count(*) from pg_stat_activity where application_name = $1 "
+                             "and wait_event_type = 'Lock' and query like '%jsonb_array_elements%'",
+                             app)[0]
+                 .as<int>() == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the listener's check of the sessions never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ASSERT_EQ(ws.join(name, config, fresh)["status"], "ok");
+    held->commit();
+  }
+  const json subscribed = ws.next(topic, "system");
+  ASSERT_EQ(subscribed["payload"].value("status", ""), "ok");
+  const json rejoined = subscribed["join_ref"];
+  pobitest::asSuperuser("insert into public.work_pauses (org_id) values ($1)", {org.id});
+
+  // What comes next to the new join is the row, not the end of the old session.
+  json first = ws.waitFor([&](const json& m) {
+    return m.value("topic", "") == topic && m.value("join_ref", json()) == rejoined &&
+           m.value("event", "") != "presence_state";
+  });
+  EXPECT_EQ(first["event"], "postgres_changes") << first.dump();
 }
 
 // A member removed from an organisation leaves its presence and broadcasts as soon as the removal is

@@ -1,0 +1,151 @@
+// Rows whose check is held up in the database, on a table of the test's own whose rule waits for a
+// lock the test holds: the rows are on their way while the subscribers change around them.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/backend/realtime/realtime_tables.h"
+#include "tests/backend/realtime/realtime_test_support.h"
+
+namespace {
+
+using rttest::json;
+using rttest::topicOf;
+
+class HeldCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string suffix = pobitest::uniqueSuffix();
+    table_ = "public.rt_held_" + suffix;
+    const std::string gate = "public.rt_held_gate_" + suffix;
+    key_ = std::to_string(std::hash<std::string>{}(suffix) % 1000000000);
+    // Members of the organisation read its rows, once the gate lets their check through.
+    rttest::superExec(
+        "create function " + gate + "() returns boolean language plpgsql as $$ begin "
+        "perform pg_advisory_xact_lock_shared(" + key_ + "); return true; end $$; "
+        "grant execute on function " + gate + "() to authenticated; "
+        "create table " + table_ + " (id uuid primary key default gen_random_uuid(), org_id uuid not null, note text); "
+        "alter table " + table_ + " enable row level security; "
+        "create policy members_read on " + table_ + " for select to authenticated "
+        "using (org_id = public.current_org_id() and " + gate + "()); "
+        "grant select on " + table_ + " to authenticated");
+    dropper_.reset(new rttest::Dropper{"drop table if exists " + table_ + "; drop function if exists " + gate + "()"});
+    app_ = "realtime-held-" + suffix;
+    // Its own gateway: its catalogue has the table, and its checks are told apart by their name.
+    gateway_ = std::make_unique<pobitest::InProcessGateway>(
+        [this](gw::Config& c) { c.databaseUrl = pobitest::authenticatorConnectionString(app_); },
+        pobitest::InProcessGateway::Options{.realtime = true});
+  }
+
+  void TearDown() override {
+    release();
+    gateway_.reset();
+    dropper_.reset();
+  }
+
+  json held(const std::string& filter = {}) const {
+    json c = {{"event", "INSERT"}, {"schema", "public"}, {"table", table_.substr(7)}};
+    if (!filter.empty()) c["filter"] = filter;
+    return c;
+  }
+
+  std::unique_ptr<rttest::WsClient> connect() const {
+    return std::make_unique<rttest::WsClient>(gateway_->port(), pobitest::backendEnv().anonKey);
+  }
+
+  static void subscribe(rttest::WsClient& ws, const std::string& name, const json& change, const std::string& token) {
+    json reply = ws.join(name, {{"postgres_changes", json::array({change})}}, token);
+    ASSERT_EQ(reply["status"], "ok") << reply.dump();
+    ASSERT_EQ(ws.next(topicOf(name), "system")["payload"].value("status", ""), "ok");
+  }
+
+  void insert(const std::string& org, const std::string& note) const {
+    pobitest::asSuperuser("insert into " + table_ + " (org_id, note) values ($1, $2)", {org, note});
+  }
+
+  // Checks of the table's rows wait from here until release().
+  void hold() {
+    lock_ = pobitest::superuser();
+    pqxx::nontransaction tx(*lock_);
+    tx.exec("select pg_advisory_lock(" + key_ + ")");
+    tx.commit();
+  }
+  void release() {
+    if (!lock_) return;
+    lock_.reset();  // the lock goes with its session
+  }
+  // Until a check of the gateway waits at the gate.
+  void untilACheckWaits() const {
+    auto db = pobitest::superuser();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      pqxx::nontransaction tx(*db);
+      if (tx.exec_params1("select count(*) from pg_stat_activity where application_name = $1 "
+                          "and wait_event_type = 'Lock' and wait_event = 'advisory'",
+                          app_)[0]
+              .as<int>() > 0)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "no check of the rows came to the gate";
+  }
+
+  std::string table_, key_, app_;
+  std::unique_ptr<rttest::Dropper> dropper_;
+  std::unique_ptr<pobitest::InProcessGateway> gateway_;
+  std::unique_ptr<pqxx::connection> lock_;
+};
+
+// A client that joins a topic again as another member takes it over: rows checked for the one before
+// and still on their way never reach it.
+TEST_F(HeldCheck, ATopicTakenOverHearsNoneOfTheRowsCheckedForItsLastHolder) {
+  auto before = pobitest::makeOrg({"admin"});
+  auto after = pobitest::makeOrg({"admin"});
+  auto ws = connect();
+  const std::string name = "taken-over-" + before.id;
+  subscribe(*ws, name, held(), before.admin().token);
+
+  hold();
+  for (const char* note : {"first", "second", "third"}) insert(before.id, note);
+  untilACheckWaits();
+  subscribe(*ws, name, held(), after.admin().token);
+  release();
+  insert(after.id, "theirs");
+
+  json first = ws->next(topicOf(name), "postgres_changes", 10000)["payload"]["data"]["record"];
+  EXPECT_EQ(first["note"], "theirs") << "the topic's new holder heard the last one's row: " << first.dump();
+  EXPECT_EQ(first["org_id"], after.id);
+}
+
+// One member's changes reach them in commit order across their sockets: one whose check is held up
+// keeps a later change to another table, on their other socket, waiting behind it.
+TEST_F(HeldCheck, AMembersSocketsHearTheirChangesInCommitOrder) {
+  auto org = pobitest::makeOrg({"admin"});
+  const auto& me = org.admin();
+  auto first = connect();
+  auto second = connect();
+  const std::string heldName = "held-" + org.id, laterName = "later-" + org.id;
+  subscribe(*first, heldName, held(), me.token);
+  subscribe(*second, laterName,
+            {{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}, {"filter", "org_id=eq." + org.id}},
+            me.token);
+
+  hold();
+  insert(org.id, "earlier");
+  untilACheckWaits();
+  std::string pause;
+  {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    pause = tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org.id)[0].as<std::string>();
+    tx.commit();
+  }
+  EXPECT_THROW(second->next(topicOf(laterName), "postgres_changes", 500), std::runtime_error)
+      << "the later change reached the member before the earlier one";
+  release();
+  EXPECT_EQ(first->next(topicOf(heldName), "postgres_changes", 10000)["payload"]["data"]["record"]["note"], "earlier");
+  EXPECT_EQ(second->next(topicOf(laterName), "postgres_changes", 10000)["payload"]["data"]["record"]["id"], pause);
+}
+
+}  // namespace
