@@ -23,7 +23,8 @@ class ShiftStateError : public std::logic_error {
 };
 
 // The server's codes for a member's clock-in it refuses: a running shift already, in any
-// organisation; and no plan in reach where the organisation clocks in only on one.
+// organisation (a server that gave it a code of its own; today's say it with the index below); and
+// no plan in reach where the organisation clocks in only on one.
 inline constexpr char kAlreadyClockedInCode[] = "SH004";
 inline constexpr char kNoPlanForClockInCode[] = "SH005";
 // The one-running-shift index, named in the duplicate-key refusal ("23505") of a second clock-in.
