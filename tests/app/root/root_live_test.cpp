@@ -43,11 +43,15 @@ pobi::PasswordCredentials credentialsOf(const pobitest::TestMember& m) {
   return {.email = QString::fromStdString(m.email), .password = QString::fromStdString(m.password)};
 }
 
+// The device's store lives as long as the program, as on a device: a read the case's sessions
+// started may answer after the case ends and still keeps its copy there.
+pobi::Prefs* gDeviceStore = nullptr;
+pobi::Prefs& deviceStore() { return *gDeviceStore; }
+
 TEST(AppRoot, ManagerLandsOnAdminAndWorkerOnWorkerAfterTheSplash) {
   const auto& env = pobitest::backendEnv();
   const auto org = pobitest::makeOrg({"manager", "worker"});
-  QTemporaryDir dir;
-  pobi::Prefs prefs(dir.path());
+  pobi::Prefs& prefs = deviceStore();
   pobi::AuthOptions auth;
   auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
   pobi::BackendClient client(QString::fromStdString(env.url), QString::fromStdString(env.anonKey), nullptr, auth);
@@ -91,6 +95,8 @@ TEST(AppStart, SignedOutItOpensOnLoginAndDeviceDataFollowsWhoeverSignsIn) {
   };
   using Bound = std::vector<std::optional<QString>>;
 
+  // A start of the program: the intro of an earlier case in this process was another run's.
+  app::IntroDone::forgetForTests();
   app::main();
   const QStringList toLogin = waitForPage(rootOf, "page-login");
   ASSERT_EQ(toLogin.value(toLogin.size() - 1), "page-login") << toLogin.join(" > ").toStdString();
@@ -118,5 +124,10 @@ TEST(AppStart, SignedOutItOpensOnLoginAndDeviceDataFollowsWhoeverSignsIn) {
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  QTemporaryDir dir;
+  pobi::Prefs store(dir.path());
+  gDeviceStore = &store;
+  const int failed = RUN_ALL_TESTS();
+  gDeviceStore = nullptr;
+  return failed;
 }

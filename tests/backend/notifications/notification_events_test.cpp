@@ -493,6 +493,116 @@ TEST(NotificationEvents, EachRowWrittenEventReachesItsMembersOnce) {
   }
 }
 
+// Flats leaving a housekeeper's list, by the manager's hand: she alone hears, once per change, in one
+// row that names the flat when one left and counts them; nothing that leaves her list as it was, and
+// no day already over, tells anyone.
+TEST(NotificationEvents, FlatsLeavingHerRoundAreToldToHerAloneOncePerChange) {
+  Team t;
+  const auto& org = t.org;
+  const auto& manager = t.m(1).client();
+  const std::string today = "(now() at time zone public.hk_org_zone($2))::date";
+  std::vector<std::string> flats{t.flat};
+  for (const char* name : {"Quay Loft", "Elm Studio", "Mill Court 2"})
+    flats.push_back(made("insert into public.flats (id, org_id, name) values ($1, $2, $3)", {org.id, name}));
+  const auto round = [&](int who, const std::string& day) {
+    return made("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, " + day +
+                    ", $3)",
+                {org.id, t.m(who).id});
+  };
+  const auto place = [&](const std::string& inRound, size_t flat) {
+    return made("insert into public.assignment_flats (id, org_id, assignment_id, flat_id, sort_order) values ($1, $2, $3, "
+                "$4, $5)",
+                {org.id, inRound, flats[flat], std::to_string(flat)});
+  };
+  // Hannah's round of today holds Rose 4 (Team's), Quay Loft and Elm Studio; Ivo's holds Mill Court 2.
+  const std::string quay = place(t.round, 1);
+  place(t.round, 2);
+  const std::string ivos = round(3, today);
+  place(ivos, 3);
+  const auto rowOf = [&](const std::string& who) {
+    return json::parse(superuserValue(
+        "select coalesce((select data from public.notifications where org_id = $1 and user_id = $2 "
+        "and type = 'housekeeping_day_updated'), 'null'::jsonb)::text",
+        {org.id, who}));
+  };
+  const auto ok = [](const pobitest::HttpResponse& r) { ASSERT_LT(r.status, 300) << r.body; };
+  const std::string todayText = superuserValue("select (now() at time zone public.hk_org_zone($1))::date::text", {org.id});
+
+  {
+    SCOPED_TRACE("one flat removed from her round");
+    clearRows(org);
+    ok(manager.del("assignment_flats?id=eq." + quay));
+    EXPECT_EQ(rowsOf(org), (std::set<std::string>{"housekeeping_day_updated:m2"}));
+    const json data = rowOf(t.m(2).id);
+    EXPECT_EQ(data.value("assignment_id", ""), t.round);
+    EXPECT_EQ(data.value("flat_name", ""), "Quay Loft");
+    EXPECT_EQ(data.value("removed", false), true);
+    EXPECT_EQ(data.value("count", 0), 1);
+    EXPECT_EQ(data.value("actor_name", ""), t.m(1).fullName);
+    EXPECT_EQ(data.value("work_date", ""), todayText);
+  }
+  {
+    SCOPED_TRACE("several flats of the day cleared at once: one row each, counting hers");
+    clearRows(org);
+    ok(manager.rpc("clear_places_v1", {{"p_day", todayText},
+                                       {"p_flat_ids", json::array({flats[0], flats[2], flats[3]})}}));
+    EXPECT_EQ(rowsOf(org), (std::set<std::string>{"housekeeping_day_updated:m2", "housekeeping_day_updated:m3"}));
+    const json hers = rowOf(t.m(2).id);
+    EXPECT_EQ(hers.value("count", 0), 2);
+    EXPECT_FALSE(hers.contains("flat_name")) << "no one flat stands for two";
+    EXPECT_EQ(hers.value("removed", false), true);
+    EXPECT_EQ(rowOf(t.m(3).id).value("flat_name", ""), "Mill Court 2");
+  }
+  {
+    SCOPED_TRACE("her round handed to Ivo");
+    place(t.round, 0);
+    place(t.round, 1);
+    clearRows(org);
+    ok(manager.rpc("reassign_day_v2", {{"p_assignment", t.round}, {"p_to", t.m(3).id}}));
+    EXPECT_EQ(rowsOf(org), (std::set<std::string>{"housekeeping_day_updated:m2"}));
+    EXPECT_EQ(rowOf(t.m(2).id).value("count", 0), 2);
+  }
+  {
+    SCOPED_TRACE("nothing left anybody's list");
+    const std::string kept = place(t.round, 2);
+    clearRows(org);
+    ok(manager.del("assignment_flats?id=eq." + superuserValue("select gen_random_uuid()::text")));
+    ok(manager.rpc("reorder_assignment_flats", {{"flat_ids", json::array({kept})}}));
+    ok(manager.patch("assignment_flats?id=eq." + kept, {{"admin_note", "Keys at the desk"}}));
+    ok(manager.rpc("reassign_day_v2", {{"p_assignment", t.round}, {"p_to", t.m(2).id}}));
+    EXPECT_EQ(rowsOf(org), std::set<std::string>{});
+  }
+  {
+    SCOPED_TRACE("her round removed whole");
+    place(t.round, 3);
+    clearRows(org);
+    ok(manager.del("daily_assignments?id=eq." + t.round));
+    EXPECT_EQ(rowsOf(org), (std::set<std::string>{"housekeeping_day_updated:m2"}));
+    const json data = rowOf(t.m(2).id);
+    EXPECT_EQ(data.value("count", 0), 2);
+    EXPECT_EQ(data.value("assignment_id", ""), t.round);
+  }
+  {
+    SCOPED_TRACE("a day already over");
+    const std::string past = round(2, today + " - 2");
+    const std::string gone = place(past, 1);
+    clearRows(org);
+    ok(manager.del("assignment_flats?id=eq." + gone));
+    ok(manager.del("daily_assignments?id=eq." + past));
+    EXPECT_EQ(rowsOf(org), std::set<std::string>{});
+  }
+  {
+    SCOPED_TRACE("her account deleted: her rounds go with it, told to nobody");
+    const std::string mine = round(2, today + " + 1");
+    place(mine, 0);
+    place(mine, 1);
+    clearRows(org);
+    asSuperuser("delete from auth.users where id = $1", {t.m(2).id});
+    EXPECT_EQ(superuserValue("select count(*) from public.daily_assignments where id = $1", {mine}), "0");
+    EXPECT_EQ(rowsOf(org), std::set<std::string>{});
+  }
+}
+
 // The office member who finishes the flat is not told, nor a member who muted the category or turned
 // notifications off; the rows are worded in each member's language.
 TEST(NotificationEvents, TheActorAndEachMembersSettingsAreLeftOut) {

@@ -116,10 +116,10 @@ std::optional<ShareArrival> ShareArrival::fromPlatform(const QVariantMap& map) {
     if (entry.typeId() != QMetaType::QVariantMap) continue;
     const QVariantMap item = entry.toMap();
     const QVariant path = item.value(QStringLiteral("path")), name = item.value(QStringLiteral("name")),
-                   size = item.value(QStringLiteral("size")), mime = item.value(QStringLiteral("mime"));
+                   size = item.value(QStringLiteral("size"));
     if (!isText(path) || !isText(name) || !isNumber(size)) continue;
-    out.items.append({path.toString(), name.toString(), qint64(size.toDouble()),
-                      isText(mime) ? std::optional<QString>(mime.toString()) : std::nullopt});
+    // A type that is no text is a malformed answer, not a file without a type.
+    out.items.append({path.toString(), name.toString(), qint64(size.toDouble()), textOrNone(item, QStringLiteral("mime"))});
   }
   for (const QVariant& entry : listOrNone(map, QStringLiteral("leftOut"))) {
     if (entry.typeId() != QMetaType::QVariantMap) continue;

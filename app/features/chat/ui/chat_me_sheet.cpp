@@ -4,7 +4,6 @@
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/orgs/org_memberships.h"
-#include "app/core/orgs/org_settings.h"
 #include "app/core/orgs/switch_org.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -249,8 +248,7 @@ QCoro::Task<void> showStatusSheet(QWidget* context, pobi::ProviderContainer& con
   const QString emoji = answer.value(1).toString();
   const QString text = answer.value(2).toString();
   const auto clear = StatusClearOption(answer.value(3).toInt());
-  const auto settings = container.read(orgSettingsProvider);
-  const int weekStart = settings.valueOrNull() ? settings.valueOrNull()->weekStart() : 1;
+  const int weekStart = container.read(chatWeekStartProvider);
   const std::optional<pobi::Instant> clearAt = statusClearAtFor(clear, pobi::Instant::now(), viewerZoneOf(&*me), weekStart);
   const std::optional<QString> shownEmoji = emoji.isEmpty() ? std::nullopt : std::optional(emoji);
   auto writing = writePresence(view, container,

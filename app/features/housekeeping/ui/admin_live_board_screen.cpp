@@ -24,7 +24,6 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -1101,7 +1100,6 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
     : QWidget(parent), providers_(providers), shownDay_(day), pendingFocusId_(std::move(focusPersonId)),
       focusAssignmentId_(std::move(focusAssignmentId)) {
   setObjectName(QStringLiteral("live-board"));
-  const AppLocalizations& t = uiTexts(this);
   actions_.open = [this](const AssignmentFlat& f) {
     (void)pushPage(this, new AssignmentFlatScreen(providers_, f.id), f.placeName(uiTexts(this)));
   };
@@ -1142,7 +1140,8 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   l->setSpacing(0);
   l->addWidget(scroll_);
 
-  // The day and the refresh button: on top of the column on a phone, in the title bar on a desktop.
+  // The day on top of the column on a phone; the day and the refresh button in the title bar on a
+  // desktop.
   topRow_ = new QWidget;
   topRow_->setObjectName(QStringLiteral("board-top-row"));
   new QHBoxLayout(topRow_);
@@ -1155,14 +1154,9 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
   pill_ = new ClockDatePill({});
   top->addWidget(pill_, 1, Qt::AlignVCenter);
   // The board reloads only when asked or when the live feed says so.
-  auto* refresh = new RefreshSquare(
-      [this]() -> QCoro::Task<void> {
-        this->refresh();
-        co_return;
-      },
-      QStringLiteral("board-refresh"), t.commonRefresh(), LumoGlyph::refresh, RefreshSquareLook::square,
-      AppTheme::colors().inkText);
-  top->addWidget(refresh, 0, Qt::AlignVCenter);
+  chromeRefresh_ = new BoardRefreshButton(providers_);
+  chromeRefresh_->hide();
+  top->addWidget(chromeRefresh_, 0, Qt::AlignVCenter);
   // The bar keeps 16 after its last action; a spacer, since a layout's margins do not swap sides in
   // right to left.
   auto* end = new QWidget;
@@ -1282,6 +1276,7 @@ void AdminLiveBoardScreen::applyForm() {
     topRow_->layout()->removeWidget(chrome_);
     pill_->setFixedWidth(280);
     chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->show();
+    chromeRefresh_->show();
     auto* bar = new PobiGlassAppBar({.title = uiTexts(this).tileBoard(), .actions = {chrome_}});
     bar->setObjectName(QStringLiteral("board-app-bar"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
@@ -1296,6 +1291,7 @@ void AdminLiveBoardScreen::applyForm() {
     pill_->setMinimumWidth(0);
     pill_->setMaximumWidth(QWIDGETSIZE_MAX);
     chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->hide();
+    chromeRefresh_->hide();
     topRow_->layout()->addWidget(chrome_);
     chrome_->show();
     topRow_->show();
@@ -1323,6 +1319,8 @@ void AdminLiveBoardScreen::setQuery(const QString& text) {
   if (!text.trimmed().isEmpty()) bothDay_.reset();
   watch_->rebuildNow();
 }
+
+std::vector<QWidget*> AdminLiveBoardScreen::titleActions() { return {new BoardRefreshButton(providers_)}; }
 
 void AdminLiveBoardScreen::refresh() {
   if (!shownDay_) return;
@@ -2031,7 +2029,8 @@ QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
 }
 
 QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {
-  if (!shownDay_) co_return;
+  // Only over the rows of the day shown: none while its rounds load.
+  if (!shownDay_ || dayRows_.rows().isEmpty()) co_return;
   QPointer<AdminLiveBoardScreen> self = this;
   wholeDayOpen_ = true;
   watch_->rebuildNow();

@@ -156,8 +156,9 @@ class BoardJobRow : public QWidget {
 class BoardPersonCard;
 struct BoardCardFeed;
 
-// On a desktop-size window the board brings its own title bar with the day and the refresh button.
-class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
+// On a desktop-size window the board brings its own title bar with the day and the refresh button;
+// on a phone-size one the refresh stands among the actions of the page's title bar.
+class AdminLiveBoardScreen : public QWidget, public PaneRootScreen, public PushedPageActions {
   Q_OBJECT
  public:
   AdminLiveBoardScreen(pobi::ProviderContainer& providers, std::optional<QDate> day = std::nullopt,
@@ -171,6 +172,8 @@ class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   void setQuery(const QString& text);
   // Reads the shown day's rounds again.
   void refresh();
+  // The refresh of the shown day, for the title bar of the page holding the board.
+  [[nodiscard]] std::vector<QWidget*> titleActions() override;
   // Rows and cards exist once built: the cards in view at once, the rest in idle turns after.
   [[nodiscard]] BoardFlatRow* flatRow(const QString& assignmentFlatId) const;
   [[nodiscard]] BoardPersonCard* personCard(const QString& personId) const;
@@ -257,7 +260,8 @@ class AdminLiveBoardScreen : public QWidget, public PaneRootScreen {
   QVBoxLayout* column_;
   ClockDatePill* pill_;
   QWidget* topRow_ = nullptr;
-  QWidget* chrome_ = nullptr;  // the date pill and the refresh button
+  QWidget* chrome_ = nullptr;  // the date pill, and on a desktop the refresh button
+  QWidget* chromeRefresh_ = nullptr;
   QWidget* bar_ = nullptr;
   std::optional<bool> desktop_;
   BoardSummaryCard* summary_;

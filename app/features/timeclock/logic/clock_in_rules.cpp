@@ -22,7 +22,9 @@ std::optional<int> planWindowFor(const OrgSettings* settings, bool manager) {
 ClockInFailure clockInFailure(std::exception_ptr error, const AppLocalizations& t) {
   if (refusedWith(error, kNoPlanForClockInCode)) return {ClockInFailureStep::noPlan, false, t.clockNoPlan()};
   if (refusedWith(error, "PL001")) return {ClockInFailureStep::periodLocked, true, t.clockPeriodLocked()};
-  if (refusedWith(error, kAlreadyClockedInCode)) return {ClockInFailureStep::alreadyRunning, false, {}};
+  if (const std::optional<BackendRefusal> refusal = backendRefusalOf(error);
+      refusal && isRunningShiftRefusal(refusal->code, refusal->message))
+    return {ClockInFailureStep::alreadyRunning, false, {}};
   return clockInOtherFailure(error, t);
 }
 

@@ -39,6 +39,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -164,14 +165,40 @@ void AdminTodayScreen::buildHeader() {
   add->setObjectName(QStringLiteral("clock-add"));
   row->addWidget(add, 0, Qt::AlignVCenter);
   v->addLayout(row);
-  search_ = new GlassSearchField({.hint = t.punchSearchHint(),
-                                  .onChanged = [this](const QString& text) { setQuery(text); },
+  search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
+                                  .onClear = [this] { setQuery(QString()); },
                                   .fieldKey = QStringLiteral("clock-search-field"),
-                                  .autofocus = !prefilled_});
+                                  .hint = t.punchSearchHint(),
+                                  .autofocus = searchOpen_ && !prefilled_});
   search_->setText(query_);
-  search_->setVisible(searchOpen_);
-  v->addWidget(search_);
+  searchBox_ = new QWidget;
+  searchBox_->setObjectName(QStringLiteral("clock-search-box"));
+  auto* box = new QVBoxLayout(searchBox_);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(search_, 0, Qt::AlignTop);
+  searchBox_->setVisible(searchOpen_);
+  v->addWidget(searchBox_);
   col->insertWidget(0, header_);
+}
+
+void AdminTodayScreen::showSearch(bool open) {
+  QWidget* box = searchBox_;
+  for (auto* running : box->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) delete running;
+  const int full = search_->sizeHint().height();
+  const int from = box->isHidden() ? 0 : box->height();
+  box->setMaximumHeight(from);
+  box->show();
+  auto* anim = new QVariantAnimation(box);
+  anim->setStartValue(from);
+  anim->setEndValue(open ? full : 0);
+  anim->setDuration(PobiMotion::of(this).resize);
+  anim->setEasingCurve(QEasingCurve::OutCubic);
+  connect(anim, &QVariantAnimation::valueChanged, box, [box](const QVariant& v) { box->setMaximumHeight(v.toInt()); });
+  connect(anim, &QVariantAnimation::finished, box, [box, open] {
+    box->setMaximumHeight(QWIDGETSIZE_MAX);
+    box->setVisible(open);
+  });
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AdminTodayScreen::changeDay(int days) {
@@ -187,8 +214,8 @@ void AdminTodayScreen::toggleSearch() {
     query_.clear();
     search_->setText(QString());
   }
-  search_->setVisible(searchOpen_);
-  if (searchOpen_) search_->setFocus();
+  showSearch(searchOpen_);
+  if (searchOpen_) search_->input()->setFocus();
   render();
 }
 
@@ -197,7 +224,7 @@ void AdminTodayScreen::setQuery(const QString& text) {
   if (text.isEmpty()) prefilled_ = false;
   if (q == query_) return;
   query_ = q;
-  if (search_->text() != text) search_->setText(text);
+  search_->setText(text);
   render();
 }
 

@@ -26,9 +26,9 @@ class WatchScope;
 
 namespace app {
 
+class BoardSearchField;
 class ClockDatePill;
 class ClockTicker;
-class GlassSearchField;
 class MyClockCard;
 
 class AdminTodayScreen : public QWidget {
@@ -64,6 +64,8 @@ class AdminTodayScreen : public QWidget {
  private:
   void render();
   void buildHeader();
+  // Slides the search field in or out.
+  void showSearch(bool open);
   QWidget* listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
                   const QList<KnownPlace>& places);
   QCoro::Task<void> pickDate();
@@ -87,7 +89,8 @@ class AdminTodayScreen : public QWidget {
   QWidget* column_ = nullptr;
   QWidget* header_ = nullptr;
   ClockDatePill* pill_ = nullptr;
-  GlassSearchField* search_ = nullptr;
+  BoardSearchField* search_ = nullptr;
+  QWidget* searchBox_ = nullptr;  // holds the field while it slides in and out
   QWidget* body_ = nullptr;
   // The punch notices and the viewer's own clock; kept across rebuilds of the list so a running
   // clock action keeps its card.

@@ -5,8 +5,10 @@
 #include "app/core/platform/share_in.h"
 #include "app/core/platform/share_in/share_key.h"
 #include "app/core/platform/share_in/share_suggestions.h"
+#include "platform/async/clock.h"
 #include "platform/channels/channels.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <coroutine>
@@ -174,6 +176,7 @@ struct FakeKeyBackend {
   bool failRevoke = false;
   Gate gate;
   bool holdMint = false;
+  bool holdRevoke = false;
   qint64 now = 1'800'000'000;
 
   ShareKeyKeeper::Deps deps() {
@@ -187,6 +190,7 @@ struct FakeKeyBackend {
   static QCoro::Task<QJsonValue> answer(FakeKeyBackend* self, QString name, QJsonObject params) {
     self->calls << name + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
     if (self->holdMint && name == QLatin1String("mint_share_key_v1")) co_await self->gate;
+    if (self->holdRevoke && name == QLatin1String("revoke_share_key_v1")) co_await self->gate;
     if (self->failRevoke && name == QLatin1String("revoke_share_key_v1")) throw std::runtime_error("refused");
     co_return name == QLatin1String("mint_share_key_v1") ? self->minted : QJsonValue();
   }
@@ -239,34 +243,74 @@ TEST_F(ShareInChannel, TheShareKeyIsMintedAndSavedOnlyOnIOSAndOnlyWhenTheAccount
   }
 }
 
-TEST_F(ShareInChannel, AKeyMintedWhileTheMemberSignedOutIsDroppedAndTwoEnsuresMintOnce) {
+QCoro::Task<void> marking(QCoro::Task<void> t, bool* done) {
+  co_await std::move(t);
+  *done = true;
+}
+
+TEST_F(ShareInChannel, AKeyMintedWhileTheSessionChangedIsDroppedAndTwoEnsuresMintOnce) {
+  // What happens while the backend mints: the key belongs to the session that asked for it.
+  const std::vector<std::pair<const char*, std::function<void(FakeKeyBackend&)>>> meanwhile{
+      {"signed out", [](FakeKeyBackend& b) { b.user.reset(), b.session.reset(); }},
+      {"the same member signed in again", [](FakeKeyBackend& b) { b.session = QStringLiteral("s2"); }},
+      {"another member signed in on the same session id", [](FakeKeyBackend& b) { b.user = QStringLiteral("u2"); }},
+  };
+  for (const auto& [what, change] : meanwhile) {
+    SCOPED_TRACE(what);
+    FakeShareSide side;
+    side.answers = {{"deviceId", QStringLiteral("dev-1")}, {"saveAccount", true}};
+    ShareInPlatform ios(SharePhone::ios);
+    FakeKeyBackend backend;
+    backend.holdMint = true;
+    ShareKeyKeeper keeper(ios, backend.deps());
+    bool firstDone = false, secondDone = false;
+    [[maybe_unused]] auto first = marking(keeper.ensure(QStringLiteral("u1")), &firstDone);
+    [[maybe_unused]] auto second = marking(keeper.ensure(QStringLiteral("u1")), &secondDone);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return backend.calls.size() == 1 && secondDone; }, 2000))
+        << "the second call returns at once";
+    change(backend);
+    backend.gate.release();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return firstDone; }, 2000));
+    EXPECT_EQ(backend.calls.size(), 1);
+    EXPECT_FALSE(side.calls.join(u' ').contains(QStringLiteral("saveAccount"))) << side.calls.join(u' ').toStdString();
+  }
+
+  // Once one ended, the next one mints again.
   FakeShareSide side;
   side.answers = {{"deviceId", QStringLiteral("dev-1")}, {"saveAccount", true}};
   ShareInPlatform ios(SharePhone::ios);
   FakeKeyBackend backend;
-  backend.holdMint = true;
   ShareKeyKeeper keeper(ios, backend.deps());
-  bool firstDone = false, secondDone = false;
-  auto run = [](QCoro::Task<void> t, bool* done) -> QCoro::Task<void> {
-    co_await std::move(t);
-    *done = true;
-  };
-  [[maybe_unused]] auto first = run(keeper.ensure(QStringLiteral("u1")), &firstDone);
-  [[maybe_unused]] auto second = run(keeper.ensure(QStringLiteral("u1")), &secondDone);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return backend.calls.size() == 1 && secondDone; }, 2000))
-      << "the second call returns at once";
-  backend.user.reset();  // signed out while the backend mints
-  backend.gate.release();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return firstDone; }, 2000));
-  EXPECT_EQ(backend.calls.size(), 1);
-  EXPECT_FALSE(side.calls.join(u' ').contains(QStringLiteral("saveAccount")));
-
-  // Once it ended, the next one mints again.
-  backend.user = QStringLiteral("u1");
-  backend.holdMint = false;
+  waitTask(keeper.ensure(QStringLiteral("u1")));
   waitTask(keeper.ensure(QStringLiteral("u1")));
   EXPECT_EQ(backend.calls.size(), 2);
   EXPECT_TRUE(side.calls.last().startsWith(QStringLiteral("saveAccount")));
+}
+
+// The panel stops sending as the member even when the backend never answers the revoke: after 5 s
+// the keeper gives up on it and clears the account.
+TEST_F(ShareInChannel, ARevokeThatNeverAnswersStillClearsThePanelsAccount) {
+  pobi::FakeClock clock;
+  pobi::ScopedClock scoped(clock);
+  FakeShareSide side;
+  side.answers = {{"deviceId", QStringLiteral("dev-1")}};
+  ShareInPlatform ios(SharePhone::ios);
+  FakeKeyBackend backend;
+  backend.holdRevoke = true;
+  ShareKeyKeeper keeper(ios, backend.deps());
+  bool done = false;
+  [[maybe_unused]] auto revoking = marking(keeper.revoke(), &done);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return backend.calls.size() == 1; }, 2000));
+  clock.advance(4999);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(done);
+  EXPECT_EQ(side.calls, QStringList{"deviceId"});
+  clock.advance(1);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return done; }, 2000));
+  EXPECT_EQ(side.calls, (QStringList{"deviceId", "clearAccount"}));
+  backend.gate.release();  // a late answer changes nothing
+  QCoreApplication::processEvents();
+  EXPECT_EQ(side.calls.size(), 2);
 }
 
 TEST_F(ShareInChannel, RevokingClearsThePanelsAccountWhateverTheBackendSays) {

@@ -306,6 +306,14 @@ TEST(ShareTake, ThePlatformsAnswerReadsAsWaitingAChatOrAnArrival) {
   EXPECT_THROW((void)app::ShareArrival::fromPlatform({{"items", "a.jpg"}}), app::ShareFormatError);
   EXPECT_THROW((void)app::ShareArrival::fromPlatform({{"items", QVariantList{photo}}, {"folder", 3}}),
                app::ShareFormatError);
+  // A file's type is a text or absent; anything else is a fault of the answer, not a file without one.
+  QVariantMap typed = photo;
+  typed.remove("mime");
+  EXPECT_EQ(app::ShareArrival::fromPlatform({{"items", QVariantList{typed}}})->items.at(0).mime, std::nullopt);
+  typed.insert("mime", QVariantList{"image/jpeg"});
+  EXPECT_THROW((void)app::ShareArrival::fromPlatform({{"items", QVariantList{typed}}}), app::ShareFormatError);
+  typed.insert("mime", 7);
+  EXPECT_THROW((void)app::ShareTake::fromPlatform(QVariantMap{{"items", QVariantList{typed}}}), app::ShareFormatError);
 }
 
 }  // namespace

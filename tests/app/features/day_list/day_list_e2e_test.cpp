@@ -191,19 +191,22 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   Edits e(team);
   DayListScreen* screen = e.screen;
   ASSERT_TRUE(team.until([&] { return screen->list()->dayModel()->rowCount() == 6; })) << screen->stateShown().toStdString();
-  // The day's statuses may land a moment after its rounds: wait for the first flat's before reading it.
-  (void)team.until([&] { return screen->list()->dayModel()->entry(1).row.flags.earlyCheckin; });
 
-  // The building round at the top, then timed flats by time, then the rest by status and order.
-  QStringList keys;
-  for (const DayListEntry& e : screen->list()->dayModel()->entries()) keys << e.key;
-  EXPECT_EQ(keys, QStringList({"building-round-Mill Court", q("flat-card-" + team.flats[0]), q("flat-card-" + team.flats[3]),
-                               q("flat-card-" + team.flats[1]), q("flat-card-" + team.flats[2]),
-                               q("flat-card-" + team.flats[4])}));
-  const DayListRow& first = screen->list()->dayModel()->entry(1).row;
-  EXPECT_EQ(first.eta, QTime(14, 30));
-  EXPECT_TRUE(first.flags.earlyCheckin);
-  EXPECT_TRUE(first.isReady());
+  // The building round at the top, then timed flats by time, then the rest by status and order. The
+  // day's statuses, times and reminders may land a moment after its rounds: wait for all of them.
+  const QStringList order{"building-round-Mill Court", q("flat-card-" + team.flats[0]), q("flat-card-" + team.flats[3]),
+                          q("flat-card-" + team.flats[1]), q("flat-card-" + team.flats[2]), q("flat-card-" + team.flats[4])};
+  const auto keysShown = [&] {
+    QStringList keys;
+    for (const DayListEntry& e : screen->list()->dayModel()->entries()) keys << e.key;
+    return keys;
+  };
+  const auto firstShown = [&] { return screen->list()->dayModel()->entry(1).row; };
+  ASSERT_TRUE(team.until([&] {
+    const DayListRow first = firstShown();
+    return keysShown() == order && first.eta == QTime(14, 30) && first.flags.earlyCheckin && first.isReady();
+  })) << keysShown().join(" | ").toStdString() << " / first at "
+       << firstShown().eta.value_or(QTime()).toString().toStdString();
   ASSERT_TRUE(team.until([&] { return screen->totalsBar()->assigned().has_value(); }));
   EXPECT_EQ(*screen->totalsBar()->assigned(), 2);
   EXPECT_EQ(screen->totalsBar()->contextText(), uiTexts().listOfTotal(5) + " · " + uiTexts().dayBuildingCount(1));
@@ -218,11 +221,15 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
                      for (int r = a.row(); r <= b.row(); ++r) repainted.insert(r);
                    });
   QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
-  for (int quiet = 0, turns = 0; quiet < 3 && turns < 40; ++turns) {
+  // Quiet means three turns in a row without a repaint or a reset; one that never comes fails here.
+  int quiet = 0;
+  for (int turns = 0; quiet < 3 && turns < 40; ++turns) {
     repainted.clear();
+    resets = 0;
     team.until([] { return false; }, 300);
-    quiet = repainted.isEmpty() ? quiet + 1 : 0;
+    quiet = repainted.isEmpty() && resets == 0 ? quiet + 1 : 0;
   }
+  ASSERT_EQ(quiet, 3) << "the first load never settled";
   repainted.clear();
   resets = 0;
   {

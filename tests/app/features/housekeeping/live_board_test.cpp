@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "app/core/data/card_folds.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/domain/day_list/logic/day_list_rows.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
+#include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
+#include "tests/support/destination_frame.h"
+#include "tests/support/event_wait.h"
 
 #include "tests/app/features/housekeeping/board_day_overrides.h"
 
@@ -675,6 +680,55 @@ TEST_F(BoardOverDay, HandymenShowTheirJobsAndTheSummaryCountsThem) {
   EXPECT_EQ(board.jobRow("job-b")->statusText(), "In progress");
 }
 
+// Stepping from a day with rows to one whose rounds still load: the whole-day sheet is not offered
+// with the flats of the day shown before. The first day's statuses never come, so no board of it is
+// kept to stand in for the next.
+TEST_F(BoardOverDay, ADayStillLoadingOffersNoWholeDaySheetOfTheDayBefore) {
+  QTimer gate;
+  gate.setSingleShot(true);
+  const Profile me = Profile::fromJson(QJsonObject{{"id", "mila"}, {"org_id", "o"}, {"role", "manager"}, {"full_name", "Mila"}});
+  std::vector<pobi::Override> overrides{
+      flatDayStatusesProvider.overrideWith([&gate](pobi::Ref&, const QDate&) -> QCoro::Task<QHash<QString, DayStatus>> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return QHash<QString, DayStatus>{};
+      }),
+      dayAssignmentsProvider.overrideWith([&gate, d = data](pobi::Ref&, const QDate& when) -> QCoro::Task<QList<DailyAssignment>> {
+        if (when == d->day) co_return d->rounds;
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return QList<DailyAssignment>{};
+      })};
+  for (pobi::Override& o : boardtest::boardDayOverrides(data, &prefs, me)) overrides.push_back(std::move(o));
+  c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(overrides)});
+  {
+    sheettest::Window w;
+    ProvidersOf::setScope(&w.window, c.get());
+    auto* board = new AdminLiveBoardScreen(*c);
+    (new QVBoxLayout(w.base))->addWidget(board);
+    settle();
+    ASSERT_FALSE(board->cardOrder().isEmpty());
+    const auto opens = [&] {
+      const auto done = sheettest::watchVoid(board->openWholeDay());
+      sheettest::finishMotion(w.nav);
+      const bool shown = w.window.findChild<QWidget*>("whole-day-sheet") != nullptr;
+      if (shown) {
+        sheettest::tap(w.window.findChild<QWidget*>("whole-day-close"));
+        sheettest::finishMotion(w.nav);
+      }
+      EXPECT_TRUE(pobitest::waitUntil([&] { return *done; }, 3000));
+      settle();
+      return shown;
+    };
+    EXPECT_TRUE(opens()) << "the day shown has its rows";
+    board->shiftDay(1);
+    settle();
+    EXPECT_FALSE(board->staleShown());
+    EXPECT_FALSE(opens()) << "the next day's rounds are still on their way";
+    gate.start(0);
+    settle();
+    ProvidersOf::setScope(&w.window, nullptr);
+  }
+}
+
 // The day builder over the same day: the flats with a movement that needs a clean and nobody on
 // them wait on the ready card, in the flats' order, narrowed by the search and folded with the card.
 using DayBuilderOverDay = BoardOverDay;
@@ -761,6 +815,11 @@ TEST_F(BoardOverDay, ADesktopWindowPutsTheDayInTheTitleBar) {
     EXPECT_EQ(board.appBar() != nullptr, desktop) << size.width();
     EXPECT_EQ(board.appBar() && board.appBar()->isAncestorOf(pill), desktop) << size.width();
     EXPECT_EQ(board.findChild<QWidget*>("board-top-row")->isVisible(), !desktop) << size.width();
+    // The refresh stands in the board's own bar on a desktop; on a phone the page's bar carries it.
+    auto* refresh = board.findChild<BoardRefreshButton*>();
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->isVisible(), desktop) << size.width();
+    EXPECT_EQ(board.appBar() && board.appBar()->isAncestorOf(refresh), desktop) << size.width();
     builder.resize(size);
     settle();
     EXPECT_EQ(builder.appBar() != nullptr, desktop) << size.width();
@@ -768,6 +827,37 @@ TEST_F(BoardOverDay, ADesktopWindowPutsTheDayInTheTitleBar) {
       EXPECT_TRUE(builder.appBar()->findChild<QWidget*>("day-duplicate"));
     }
   }
+}
+
+// On a phone the board is the page a tab or a link pushes: the refresh stands among the actions of
+// that page's title bar, above the day, and reads the day shown again until its rounds are back.
+TEST_F(BoardOverDay, OnAPhoneTheRefreshStandsInThePagesTitleBarAndReadsTheDayAgain) {
+  auto* board = new AdminLiveBoardScreen(*c);
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*c, {390, 844}, QStringLiteral("Board"), board));
+  frame->resize(390, 844);
+  frame->show();
+  settle();
+  ASSERT_TRUE(board->personCard("omar"));
+  QList<BoardRefreshButton*> shown;
+  for (BoardRefreshButton* b : frame->findChildren<BoardRefreshButton*>())
+    if (b->isVisible()) shown << b;
+  ASSERT_EQ(shown.size(), 1);
+  BoardRefreshButton* refresh = shown.first();
+  EXPECT_FALSE(board->isAncestorOf(refresh));
+  const auto* bar = frame->findChild<PobiGlassAppBar*>();
+  ASSERT_TRUE(bar && bar->isAncestorOf(refresh));
+  EXPECT_TRUE(refresh->findChild<QWidget*>("board-refresh"));
+  EXPECT_EQ(refresh->toolTip(), "Refresh");
+
+  // Omar's round goes on the server; the refresh turns until the board has it.
+  data->rounds.removeFirst();
+  refresh->tap();
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    settle();
+    return !refresh->busy();
+  }, 3000));
+  EXPECT_FALSE(board->personCard("omar"));
+  EXPECT_TRUE(board->personCard("hana"));
 }
 
 }  // namespace live_board_test

@@ -30,9 +30,11 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -460,10 +462,24 @@ TEST_F(ClockDayScreen, SearchNarrowsTheDayAndEmptyNeedsNoMembers) {
   s.show();
   settle(s, app::AdminTodayScreen::Shown::list);
   s.toggleSearch();
-  s.setQuery(QStringLiteral("  BOILER "));
+  // The day boards' search box, typed into and cleared like theirs.
+  auto* field = s.findChild<app::BoardSearchField*>();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->input()->objectName(), "clock-search-field");
+  EXPECT_EQ(field->input()->placeholderText(), "Search by location, notes\u2026");
+  QTest::keyClicks(field->input(), QStringLiteral("  BOILER "));
   pobitest::settleView();
+  EXPECT_EQ(s.query(), "BOILER");
   EXPECT_NE(s.findChild<QWidget*>("clock-row-same"), nullptr) << "a note matches";
   EXPECT_EQ(s.findChild<QWidget*>("clock-row-long"), nullptr);
+  auto* clear = field->findChild<QWidget*>("board-search-clear");
+  ASSERT_TRUE(clear && clear->isVisibleTo(field));
+  QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+  pobitest::settleView();
+  EXPECT_EQ(s.query(), "");
+  EXPECT_EQ(field->input()->text(), "");
+  EXPECT_TRUE(s.searchOpen()) << "clearing keeps the field open";
+  EXPECT_NE(s.findChild<QWidget*>("clock-row-long"), nullptr);
   s.setQuery(QStringLiteral("nobody at all"));
   EXPECT_EQ(s.shown(), app::AdminTodayScreen::Shown::noMatch);
   EXPECT_NE(s.findChild<QWidget*>("clock-search-no-match"), nullptr);

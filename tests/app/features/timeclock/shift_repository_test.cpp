@@ -152,14 +152,27 @@ TEST_F(RepositoryFixture, SyncPassSendsInOrderAndStopsDropsOrRecognisesLandedPun
       {"a bad time drops the clock-in and its clock-out goes unsent",
        [](const QString&) { return restError(400, "22007", "invalid input syntax for type timestamp"); },
        {insert}, {}, {inId + " 22007"}, std::nullopt},
-      {"a landed clock-in is taken from the one-running refusal",
+      {"a landed clock-in is taken from the one-running index's duplicate key",
        [&](const QString& w) {
          if (w == insert)
-           return restError(400, "SH004", "You are already clocked in.");
+           return restError(409, "23505", "duplicate key value violates unique constraint \"shifts_one_active_per_worker\"");
          if (w == active) return rows({shiftRow("R", "2026-03-02T07:00:00Z")});
          return pobitest::jsonResponse(204, "");
        },
        {insert, active, closeR}, {}, {}, QString("R")},
+      {"and from a server's own code for a running shift",
+       [&](const QString& w) {
+         if (w == insert) return restError(400, "SH004", "You are already clocked in.");
+         if (w == active) return rows({shiftRow("R", "2026-03-02T07:00:00Z")});
+         return pobitest::jsonResponse(204, "");
+       },
+       {insert, active, closeR}, {}, {}, QString("R")},
+      {"a duplicate of another key is no landed clock-in",
+       [&](const QString& w) {
+         if (w == insert) return restError(409, "23505", "duplicate key value violates unique constraint \"shifts_pkey\"");
+         return rows({shiftRow("R", "2026-03-02T07:00:00Z")});
+       },
+       {insert}, {}, {inId + " 23505"}, std::nullopt},
       {"an overlap with a shift that began 20 minutes later is dropped",
        [&](const QString& w) {
          if (w == insert) return restError(409, "SH001", "These hours overlap another shift.");

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/live/app_resumed.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
 #include "platform/async/clock.h"
 #include "platform/backend/realtime.h"
@@ -141,6 +142,11 @@ struct ChatPresence::Shared {
       untrack(d);
   }
 };
+
+int readChatWeekStart(pobi::Ref& ref) {
+  const pobi::AsyncValue<OrgSettings> settings = ref.watch(orgSettingsProvider);
+  return settings.valueOrNull() ? settings.valueOrNull()->weekStart() : 1;
+}
 
 qint64 presenceRetryDelayMs(int failuresBefore) {
   switch (failuresBefore) {

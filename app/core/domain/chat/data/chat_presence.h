@@ -55,6 +55,12 @@ template <typename Watcher>
   return applyPresence(profiles, watcher.watch(chatPresenceOverlayProvider));
 }
 
+// The first day of the week (1 Monday to 7 Sunday) a status set for this week clears at: the
+// organisation's, Monday while its settings are not loaded.
+int readChatWeekStart(pobi::Ref& ref);
+inline const pobi::Provider<int> chatWeekStartProvider{QStringLiteral("chatWeekStartProvider"), readChatWeekStart,
+                                                       pobi::Lifetime::autoDispose};
+
 // The delay before re-joining after the n-th failure in a row (0-based): 3, 10, 30, then 60 s.
 [[nodiscard]] qint64 presenceRetryDelayMs(int failuresBefore);
 

@@ -265,7 +265,7 @@ QCoro::Task<std::optional<QString>> ShiftRepository::landedClockIn(std::exceptio
   const pobi::PostgrestException* e = postgrestRefusalIn(refusal);
   if (!e) co_return std::nullopt;
   const QString code = e->code.value_or(QString());
-  const bool duplicate = code == QLatin1String(kAlreadyClockedInCode);
+  const bool duplicate = isRunningShiftRefusal(code, e->message);
   const bool overlap = code == QLatin1String("SH001");
   if (!duplicate && !overlap) co_return std::nullopt;
   const std::optional<Shift> running = co_await currentActive(workerId);

@@ -92,6 +92,11 @@ std::optional<Shift> shiftAfterQueue(std::optional<Shift> shift, const QList<Pen
   return shift;
 }
 
+bool isRunningShiftRefusal(const QString& code, const QString& message) {
+  if (code == QLatin1String(kAlreadyClockedInCode)) return true;
+  return code == QLatin1String("23505") && message.contains(QLatin1String(kOneRunningShiftIndex));
+}
+
 bool isNetworkFailure(std::exception_ptr error) {
   if (!error) return false;
   try {

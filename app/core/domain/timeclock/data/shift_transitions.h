@@ -23,9 +23,16 @@ class ShiftStateError : public std::logic_error {
 };
 
 // The server's codes for a member's clock-in it refuses: a running shift already, in any
-// organisation; and no plan in reach where the organisation clocks in only on one.
+// organisation (a server that gave it a code of its own; today's say it with the index below); and
+// no plan in reach where the organisation clocks in only on one.
 inline constexpr char kAlreadyClockedInCode[] = "SH004";
 inline constexpr char kNoPlanForClockInCode[] = "SH005";
+// The one-running-shift index, named in the duplicate-key refusal ("23505") of a second clock-in.
+inline constexpr char kOneRunningShiftIndex[] = "shifts_one_active_per_worker";
+
+// A clock-in refused because the worker already has a running shift: the duplicate key of the
+// one-running index, or the code a server gives it of its own.
+[[nodiscard]] bool isRunningShiftRefusal(const QString& code, const QString& message);
 
 // The insert of a clock-in: the fix's request instant wins over `at`; without a fix the three
 // location keys are null; "location_skipped" only when skipped, "tz" only when given.

@@ -1,7 +1,10 @@
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/pauses/work_pause.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/flat_work_look.h"
@@ -422,6 +425,34 @@ void BoardSearchField::paintEvent(QPaintEvent*) {
   fillRounded(p, box, 14, AppTheme::colors().surface);
   strokeRounded(p, box, 14, on ? kBpBrass() : AppTheme::colors().hairline, on ? 1.5 : 1.0);
 }
+
+// ---- refresh
+
+namespace {
+
+QCoro::Task<void> refreshBoardDays(pobi::ProviderContainer* providers) {
+  const std::optional<QDate> day = providers->read(boardShownDayProvider);
+  providers->invalidate(dayAssignmentsProvider);
+  providers->invalidate(maintenanceDayProvider);
+  providers->invalidate(dayRatingsProvider);
+  providers->invalidate(dayWorkPausesProvider);
+  if (!day) co_return;
+  try {
+    auto rounds = providers->future(dayAssignmentsProvider(*day));
+    (void)co_await std::move(rounds);
+    auto jobs = providers->future(maintenanceDayProvider(*day));
+    (void)co_await std::move(jobs);
+  } catch (...) {
+    // A read that failed shows on the board itself.
+  }
+}
+
+}  // namespace
+
+BoardRefreshButton::BoardRefreshButton(pobi::ProviderContainer& providers, QWidget* parent)
+    : RefreshSquare([p = &providers] { return refreshBoardDays(p); }, QStringLiteral("board-refresh"),
+                    uiTexts(parent).commonRefresh(), LumoGlyph::refreshArc, RefreshSquareLook::square, kBpBrass(),
+                    parent) {}
 
 // ---- empty day
 

@@ -7,6 +7,7 @@
 #include "app/core/domain/day_list/logic/day_list_totals.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/domain/housekeeping/logic/linen.h"
+#include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "platform/state/provider.h"
 
@@ -39,6 +40,14 @@ class BoardShownDay : public pobi::Notifier<std::optional<QDate>> {
   }
 };
 extern const pobi::NotifierProvider<BoardShownDay> boardShownDayProvider;
+
+// The boards' refresh: reads again every day's rounds, jobs, ratings and pauses and, when the board
+// shows a given day, turns until that day's rounds and jobs are back.
+class BoardRefreshButton : public RefreshSquare {
+  Q_OBJECT
+ public:
+  explicit BoardRefreshButton(pobi::ProviderContainer& providers, QWidget* parent = nullptr);
+};
 
 // "Hide ready" of the whole-day sheet, kept between sheets for the session.
 class WholeDayHideReady : public pobi::Notifier<bool> {

@@ -5,7 +5,9 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -54,14 +56,14 @@ struct ChatMe : ::testing::Test {
     pobitest::run(client.auth().signInWithPassword({.email = QStringLiteral("me@test"), .password = QStringLiteral("x")}));
     http->requests.clear();
   }
-  std::unique_ptr<pobi::ProviderContainer> containerFor(Profile profile) {
+  std::unique_ptr<pobi::ProviderContainer> containerFor(Profile profile, std::vector<pobi::Override> more = {}) {
     auto* self = this;
-    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {profileProvider.overrideWith([self, profile](pobi::Ref&) -> QCoro::Task<ProfileValue> {
-                        ++self->profileLoads;
-                        co_return ProfileValue(profile);
-                      }),
-                      supabaseClientProvider.overrideWithValue(&client)}});
+    more.push_back(profileProvider.overrideWith([self, profile](pobi::Ref&) -> QCoro::Task<ProfileValue> {
+      ++self->profileLoads;
+      co_return ProfileValue(profile);
+    }));
+    more.push_back(supabaseClientProvider.overrideWithValue(&client));
+    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(more)});
   }
   std::vector<pobi::HttpRequest> writes() const {
     std::vector<pobi::HttpRequest> out;
@@ -124,6 +126,44 @@ TEST_F(ChatMe, TheStatusSheetSavesOnlyWithText) {
   EXPECT_EQ(body.value("status_text").toString(), QStringLiteral("Out sick"));
   EXPECT_EQ(body.value("status_emoji").toString(), QStringLiteral("🤒"));
   EXPECT_FALSE(body.value("status_clear_at").isNull()) << "today by default";
+  ProvidersOf::setScope(&window.window, nullptr);
+}
+
+// A status for this week clears when the organisation's week starts again, Monday while its settings
+// are not there.
+TEST_F(ChatMe, AStatusForThisWeekClearsWhenTheOrganisationsWeekStarts) {
+  const auto weekStartWith = [](std::vector<pobi::Override> overrides) {
+    pobi::ProviderContainer c({.overrides = std::move(overrides)});
+    auto settings = c.future(orgSettingsProvider);
+    pobitest::waitUntil([&] { return !c.read(orgSettingsProvider).isLoading(); }, 2000);
+    return c.read(chatWeekStartProvider);
+  };
+  EXPECT_EQ(weekStartWith({orgSettingsProvider.overrideWithValue(OrgSettings::fromJson(
+                QJsonObject{{"org_id", "o1"}, {"week_start", 3}, {"currency", QJsonValue::Null}}))}),
+            3);
+  EXPECT_EQ(weekStartWith({orgSettingsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<OrgSettings> {
+              throw std::runtime_error("offline");
+              co_return OrgSettings::fromJson(QJsonObject{{"org_id", "o1"}});
+            })}),
+            1);
+
+  const Profile hannah = me("auto");
+  auto container = containerFor(hannah, {chatWeekStartProvider.overrideWithValue(3)});
+  sheettest::Window window;
+  ProvidersOf::setScope(&window.window, container.get());
+  auto opening = sheettest::watchVoid(showStatusSheet(window.base, *container));
+  sheettest::finishMotion(window.nav);
+  auto* emoji = window.nav->findChild<GlassTextBox*>();
+  for (GlassTextBox* box : window.nav->findChildren<GlassTextBox*>())
+    if (box != emoji) box->setText(QStringLiteral("Away this week"));
+  sheettest::tap(window.nav->findChild<QWidget*>(QStringLiteral("chat-status-clear-week")));
+  sheettest::tap(window.nav->findChild<GlassSheetButton*>(QStringLiteral("chat-status-save")));
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return *opening; }));
+  ASSERT_EQ(writes().size(), 1u);
+  const std::optional<pobi::Instant> wednesday =
+      statusClearAtFor(StatusClearOption::thisWeek, pobi::Instant::now(), viewerZoneOf(&hannah), 3);
+  ASSERT_TRUE(wednesday);
+  EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("status_clear_at").toString(), wednesday->toString());
   ProvidersOf::setScope(&window.window, nullptr);
 }
 
