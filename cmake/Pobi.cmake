@@ -71,10 +71,9 @@ function(pobi_test name)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   # The environment goes through the launcher: discovery runs the binary too, and a list-valued
-  # ENVIRONMENT would be split apart by the discovered tests' property list. Tests see no camera
-  # unless they put one of their own in place, so a webcam on the machine changes none of them.
+  # ENVIRONMENT would be split apart by the discovered tests' property list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;POBI_DEVICE_CAMERA=none;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR};POBI_LOCAL_DIR=${POBI_TEST_BACKEND_DIR};${T_ENV}")
+    "env;QT_QPA_PLATFORM=offscreen;POBI_SOURCE_DIR=${PROJECT_SOURCE_DIR};POBI_LOCAL_DIR=${POBI_TEST_BACKEND_DIR};${T_ENV}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -1,8 +1,7 @@
 #pragma once
-// The device's camera as a small interface: which cameras there are, and one opened with its live
-// picture, still photos and recorded clips. The desktop's own stands in a module of its own over Qt
-// Multimedia (see CameraModule), loaded the first time a sheet asks; without the module, or with no
-// camera attached, the device simply has none and callers take the computer's files instead.
+// The in-app camera facility as a small interface: which cameras there are, and one opened with its
+// live picture, still photos and recorded clips. The desktop build offers none; the interface is what
+// a platform with one, or a test, provides.
 #include <QCoroTask>
 #include <QImage>
 #include <QList>
@@ -14,7 +13,7 @@
 
 namespace pobi {
 
-// Where a camera looks: the back and front of a phone; a desktop's webcam says neither.
+// Where a camera looks: the back and front of a phone; an attached camera says neither.
 enum class CameraLens { back, front, external };
 
 struct CameraInfo {
@@ -68,16 +67,6 @@ class NoCamera : public CameraDevice {
   std::unique_ptr<CameraSession> open(const CameraInfo&, bool) override {
     throw CameraFailure(QStringLiteral("none"), QStringLiteral("no cameras"));
   }
-};
-
-// What the camera module hands over. The version guards against a module left from another build.
-inline constexpr int kCameraModuleVersion = 1;
-inline constexpr const char* kCameraModuleFile = "libPobiCamera.so";
-inline constexpr const char* kCameraModuleEntry = "pobiCameraModule";
-
-struct CameraModule {
-  int version;
-  CameraDevice* (*createDevice)();
 };
 
 }  // namespace pobi

@@ -1,15 +1,18 @@
 #pragma once
-// The device's camera: the module over Qt Multimedia, loaded the first time a sheet asks, or what a
-// test put in its place. "POBI_DEVICE_CAMERA=none" keeps it shut: the device then has no camera and
-// the module is never loaded.
+// The device's in-app camera facility. The desktop build has none: its photo sheets say "Camera not
+// available here" and take everything from the computer's files. A platform with a facility (a test's
+// fake camera) puts it in place here, and the sheets then run the camera road.
 #include "platform/camera/camera.h"
 
 #include <memory>
 
 namespace app {
 
+// Whether the platform offers the in-app camera facility.
+[[nodiscard]] bool hasInAppCamera();
+// The facility in place; without one, a device that has no cameras.
 [[nodiscard]] pobi::CameraDevice& deviceCamera();
-// Null puts the device's own camera back.
+// Null takes the facility away again.
 void setDeviceCamera(std::shared_ptr<pobi::CameraDevice> camera);
 
 }  // namespace app

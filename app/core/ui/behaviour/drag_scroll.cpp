@@ -3,6 +3,8 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
+#include "app/core/ui/motion/motion.h"
+#include "app/core/ui/sheets/sheet_drag.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,7 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -29,6 +31,9 @@ namespace {
 constexpr double kFlingSpeed = 0.3;
 constexpr double kReachMs = 180;
 constexpr qint64 kSampleMs = 80;
+// A spring back from past an end goes out at most this share of the view.
+constexpr double kMostBounce = 0.15;
+const char* const kWithinEnds = "pobiScrollWithinEnds";
 
 QScrollArea* areaOfViewport(const QWidget* w) {
   auto* area = w ? qobject_cast<QScrollArea*>(w->parentWidget()) : nullptr;
@@ -41,25 +46,38 @@ bool insideScrollView(const QWidget* w) {
   return false;
 }
 
-// One pointer event as it travels up from the view under the pointer: the same object each time,
-// while the next event may reuse its address.
+bool bounces(const QScrollArea* area) { return area && !area->property(kWithinEnds).toBool(); }
+
+// One input event as it travels up from the view under the pointer. A pointer event reaches each
+// view above the first as a copy, so its time and place tell it; a key event is the same object each
+// time, while the next one may reuse its address.
 struct EventMark {
   const QEvent* event = nullptr;
   QEvent::Type type = QEvent::None;
   quint64 time = 0;
+  QPointF at;
   bool operator==(const EventMark&) const = default;
 };
 
 EventMark markOf(const QEvent* e) {
   const auto* input = static_cast<const QInputEvent*>(e);
-  return {e, e->type(), input->timestamp()};
+  if (input->isPointerEvent())
+    return {nullptr, e->type(), input->timestamp(), static_cast<const QSinglePointEvent*>(e)->globalPosition()};
+  return {e, e->type(), input->timestamp(), {}};
 }
 
-class DragScroller : public QObject {
+// Every pointer drags: a touch or a pen reaches the views as the mouse presses the toolkit makes of
+// them, so one path serves them all.
+class PobiScrollBehavior : public QObject {
  public:
-  using QObject::QObject;
+  explicit PobiScrollBehavior(QObject* parent) : QObject(parent), spring_(new SpringAnimation(this)) {
+    connect(spring_, &SpringAnimation::valueChanged, this, [this](double v) { springMoved(v); });
+    connect(spring_, &QAbstractAnimation::finished, this, [this] { springArea_ = nullptr; });
+  }
 
-  bool flinging() const { return fling_ && fling_->state() == QAbstractAnimation::Running; }
+  bool flinging() const {
+    return (fling_ && fling_->state() == QAbstractAnimation::Running) || spring_->state() == QAbstractAnimation::Running;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -122,8 +140,8 @@ class DragScroller : public QObject {
         return false;
       }
       vertical_ = std::abs(d.y()) >= std::abs(d.x());
-      // The nearest view that can scroll this way; content that fits drags all the same (it stays
-      // put), so a short list behaves as a long one: no tap, and the field's focus goes down.
+      // The nearest view that can scroll this way; content that fits drags all the same (and
+      // bounces), so a short list behaves as a long one: no tap, and the field's focus goes down.
       area_ = nullptr;
       QScrollArea* fits = nullptr;
       for (QWidget* p = origin_; p && !p->isWindow(); p = p->parentWidget()) {
@@ -144,6 +162,12 @@ class DragScroller : public QObject {
       dragging_ = true;
       if (row) row->cancelTap();
       position_ = bar(area_)->value();
+      pull_ = 0;
+      // Caught while it springs back: the pointer holds it where it is.
+      if (pulled_ == area_ && pulledVertical_ == vertical_ && shown_ != 0) {
+        spring_->stop();
+        pull_ = std::copysign(PobiDrag::rubberbandInverse(std::abs(shown_), extent()), shown_);
+      }
       last_ = pressAt_;
       if (QWidget* focused = QApplication::focusWidget(); focused && KeyboardDismiss::isEditableText(focused))
         focused->clearFocus();
@@ -162,47 +186,153 @@ class DragScroller : public QObject {
     const bool dragged = dragging_ && area_;
     dragging_ = false;
     origin_ = taker_ = nullptr;
-    if (dragged) flingFrom(e->globalPosition(), qint64(e->timestamp()));
+    if (!dragged) return false;
+    const double speed = releaseSpeed(e->globalPosition(), qint64(e->timestamp()));
+    if (pull_ != 0) {
+      // Let go past an end: back it springs, at the speed the band was moving.
+      const double bandSpeed = valueStep(speed) * 1000 * PobiDrag::rubberbandSlope(std::abs(pull_), extent());
+      pull_ = 0;
+      springBack(area_, vertical_, shown_, bandSpeed);
+    } else {
+      flingFrom(speed);
+    }
     return false;
   }
 
   QScrollBar* bar(QScrollArea* area) const { return vertical_ ? area->verticalScrollBar() : area->horizontalScrollBar(); }
 
   // Content follows the pointer; a right-to-left strip counts its value from the right.
-  double valueStep(double along) const {
-    const bool mirrored = !vertical_ && area_->layoutDirection() == Qt::RightToLeft;
-    return mirrored ? along : -along;
+  static bool mirrored(const QScrollArea* area, bool vertical) {
+    return !vertical && area->layoutDirection() == Qt::RightToLeft;
+  }
+  double valueStep(double along) const { return mirrored(area_, vertical_) ? along : -along; }
+
+  // The length of the view along the drag: what the rubber band stretches over.
+  double extent() const {
+    const QWidget* vp = area_->viewport();
+    return std::max(1, vertical_ ? vp->height() : vp->width());
   }
 
+  // The pointer moved by `step`: the view scrolls within its ends, and what goes past an end pulls
+  // the content against the rubber band. `pull_` is how far the pointer has gone past the end (in
+  // scroll units: below 0 before the start, above 0 after the end).
   void scrollBy(QPointF step) {
     QScrollBar* b = bar(area_);
-    position_ = std::clamp(position_ + valueStep(vertical_ ? step.y() : step.x()), double(b->minimum()),
-                           double(b->maximum()));
+    const double lo = b->minimum(), hi = b->maximum();
+    double rest = valueStep(vertical_ ? step.y() : step.x());
+    if (pull_ != 0) {
+      const double next = pull_ + rest;
+      if (next != 0 && (next > 0) == (pull_ > 0)) {
+        pull_ = next;
+        rest = 0;
+      } else {  // back within the ends, with what is left over
+        pull_ = 0;
+        rest = next;
+      }
+    }
+    if (rest != 0) {
+      const double next = position_ + rest;
+      position_ = std::clamp(next, lo, hi);
+      pull_ = bounces(area_) ? next - position_ : 0;
+    }
     b->setValue(int(std::lround(position_)));
+    const double shown = pull_ == 0 ? 0 : std::copysign(PobiDrag::rubberband(std::abs(pull_), extent()), pull_);
+    if (shown != 0 || pulled_ == area_) showPull(area_, vertical_, shown);
   }
 
+  // Along the drag, in points per millisecond; 0 when the pointer rested before the release.
   // Times are the events' own, so a burst of queued moves counts as fast as it was made.
-  void flingFrom(QPointF at, qint64 now) {
-    if (samples_.empty()) return;
+  double releaseSpeed(QPointF at, qint64 now) const {
+    if (samples_.empty()) return 0;
     const Sample first = samples_.front();
     const double ms = double(now - first.ms);
-    if (ms <= 0 || ms > kSampleMs * 2) return;
-    const double speed = (vertical_ ? at.y() - first.at.y() : at.x() - first.at.x()) / ms;
+    if (ms <= 0 || ms > kSampleMs * 2) return 0;
+    return (vertical_ ? at.y() - first.at.y() : at.x() - first.at.x()) / ms;
+  }
+
+  void flingFrom(double speed) {
     const int duration = PobiMotion::of(area_).scroll;
     if (std::abs(speed) < kFlingSpeed || duration <= 0) return;
     QScrollBar* b = bar(area_);
-    const int target = std::clamp(int(std::lround(b->value() + valueStep(speed * kReachMs))), b->minimum(), b->maximum());
-    if (target == b->value()) return;
-    fling_ = new QPropertyAnimation(b, "value", b);
-    fling_->setStartValue(b->value());
-    fling_->setEndValue(target);
+    const double from = b->value();
+    const double to = from + valueStep(speed * kReachMs);
+    const bool bouncy = bounces(area_);
+    const double target = bouncy ? to : std::clamp(to, double(b->minimum()), double(b->maximum()));
+    if (std::lround(target) == b->value()) return;
+    fling_ = new QVariantAnimation(this);
+    fling_->setStartValue(0.0);
+    fling_->setEndValue(1.0);
     fling_->setDuration(duration);
     fling_->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QScrollBar> flung(b);
+    QPointer<QScrollArea> area(area_);
+    const bool vertical = vertical_;
+    connect(fling_, &QVariantAnimation::valueChanged, this, [this, flung, area, vertical, from, target, duration](const QVariant& v) {
+      if (!flung || !area) return stopFling();
+      const double at = from + (target - from) * v.toDouble();
+      const double end = std::clamp(at, double(flung->minimum()), double(flung->maximum()));
+      flung->setValue(int(std::lround(end)));
+      if (at == end) return;
+      // Reached an end still moving: it runs on past it and springs back.
+      const double t = std::clamp(double(fling_->currentTime()) / duration, 0.0, 1.0);
+      const double speedThere = (target - from) * 3 * (1 - t) * (1 - t) * 1000 / duration;
+      stopFling();
+      showPull(area, vertical, 0);
+      springBack(area, vertical, 0, speedThere);
+    });
     fling_->start(QAbstractAnimation::DeleteWhenStopped);
   }
 
   void stopFling() {
     if (fling_) fling_->stop();
+  }
+
+  // The content of `area` drawn `amount` past its end (scroll units, signed as `pull_`); 0 puts it
+  // back where its scroll view places it. The view may place it anew meanwhile (its size changed):
+  // the pull then counts from there. One view at a time is pulled.
+  void showPull(QScrollArea* area, bool vertical, double amount) {
+    if (pulled_ && pulled_ != area) {
+      if (springArea_ == pulled_) spring_->stop();
+      showPull(pulled_, pulledVertical_, 0);
+    }
+    QWidget* content = area ? area->widget() : nullptr;
+    if (!content) {
+      pulled_ = nullptr;
+      shown_ = 0;
+      return;
+    }
+    if (pulled_ != area || content->pos() != placed_) rest_ = content->pos();
+    pulled_ = area;
+    pulledVertical_ = vertical;
+    shown_ = amount;
+    const int off = int(std::lround(mirrored(area, vertical) ? amount : -amount));
+    placed_ = rest_ + (vertical ? QPoint(0, off) : QPoint(off, 0));
+    content->move(placed_);
+    if (amount == 0) pulled_ = nullptr;
+  }
+
+  // From `amount` past the end back to it, leaving at `speed` (scroll units a second); at once where
+  // motion is reduced.
+  void springBack(QScrollArea* area, bool vertical, double amount, double speed) {
+    if (!area || PobiMotion::of(area).scroll <= 0) return showPull(area, vertical, 0);
+    const QWidget* vp = area->viewport();
+    const SpringDescription snap = PobiSprings::snap();
+    // From the end, a critically damped spring goes out at most v / (ω e).
+    const double omega = std::sqrt(snap.stiffness / snap.mass);
+    const double most = kMostBounce * (vertical ? vp->height() : vp->width()) * omega * std::exp(1.0);
+    spring_->stop();
+    springArea_ = area;
+    springVertical_ = vertical;
+    springSide_ = amount != 0 ? amount : speed;
+    spring_->run(amount, 0, std::clamp(speed, -most, most), snap);
+  }
+
+  void springMoved(double v) {
+    if (!springArea_) return spring_->stop();
+    // Back at the end it stops, rather than swing on past it into the content.
+    const bool crossed = v != 0 && (v > 0) != (springSide_ > 0);
+    showPull(springArea_, springVertical_, crossed ? 0 : v);
+    if (crossed) spring_->stop();
   }
 
   // After the key has changed the text, the caret is where the scroll view must show.
@@ -222,16 +352,27 @@ class DragScroller : public QObject {
   EventMark lastPress_, lastMove_, lastRelease_, lastKey_;
   QPointer<QWidget> origin_, taker_;
   QPointer<QScrollArea> area_;
-  QPointer<QPropertyAnimation> fling_;
+  QPointer<QVariantAnimation> fling_;
   bool dragging_ = false;
   bool vertical_ = true;
   QPointF pressAt_, last_;
   double position_ = 0;
+  double pull_ = 0;
   std::deque<Sample> samples_;
+  // The view drawn past its end: by how much, and where its content rests.
+  QPointer<QScrollArea> pulled_;
+  bool pulledVertical_ = true;
+  double shown_ = 0;
+  QPoint rest_, placed_;
+  // The spring that takes it back.
+  SpringAnimation* spring_;
+  QPointer<QScrollArea> springArea_;
+  bool springVertical_ = true;
+  double springSide_ = 0;  // the side of the end it is on
 };
 
-DragScroller*& scroller() {
-  static DragScroller* s = nullptr;
+PobiScrollBehavior*& scroller() {
+  static PobiScrollBehavior* s = nullptr;
   return s;
 }
 
@@ -239,11 +380,15 @@ DragScroller*& scroller() {
 
 void DragScroll::install() {
   if (scroller() || !qApp) return;
-  scroller() = new DragScroller(qApp);
+  scroller() = new PobiScrollBehavior(qApp);
   qApp->installEventFilter(scroller());
 }
 
 bool DragScroll::flinging() { return scroller() && scroller()->flinging(); }
+
+void DragScroll::keepWithinEnds(QScrollArea* area) {
+  if (area) area->setProperty(kWithinEnds, true);
+}
 
 void DragScroll::revealCaret(QWidget* field) {
   if (!field) return;

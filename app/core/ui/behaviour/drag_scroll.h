@@ -1,11 +1,13 @@
 #pragma once
-// Scroll views follow a drag as on a phone: a mouse or pen drag on passive content or on a tappable
-// row moves the view along its axis, a fast release runs on and slows down, and starting a drag puts
-// the focus of a text field down. A press that a view takes for itself (a field, a slider, a map, a
+// Scroll views follow a drag as on a phone: a touch, mouse or pen drag on passive content or on a
+// tappable row moves the view along its axis, a fast release runs on and slows down, and starting a
+// drag puts the focus of a text field down. Content can be pulled past either end, against a rubber
+// band, and springs back when let go; a fling that reaches an end bounces. Content shorter than its
+// view drags and bounces too. A press that a view takes for itself (a field, a slider, a map, a
 // drawing pad, a reorder handle) is left to it. While a text field is typed in, the scroll view around
 // it keeps its caret in sight.
 
-class QAbstractScrollArea;
+class QScrollArea;
 class QWidget;
 
 namespace app {
@@ -17,8 +19,11 @@ class DragScroll {
   static void install();
   // Brings the caret of `field` into view in the scroll views around it (not the field's own).
   static void revealCaret(QWidget* field);
-  // Whether a fling set off by a release is still running.
+  // Whether a run set off by a release (a fling, a spring back from past an end) is still going.
   [[nodiscard]] static bool flinging();
+  // `area` stops at its ends: a drag never pulls it past them (a sheet's room, whose pull moves the
+  // sheet instead).
+  static void keepWithinEnds(QScrollArea* area);
 };
 
 }  // namespace app

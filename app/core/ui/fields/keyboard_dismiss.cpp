@@ -4,43 +4,93 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
 
+#include <optional>
 #include <utility>
 
 namespace app {
 
 namespace {
 
+// A lift this close to where a touch went down was a tap; farther, it was a scroll.
+constexpr double kTapSlop = 18;
+
+// Touches reach the views as the mouse presses the toolkit makes of them, from the touch screen.
+bool isTouch(const QMouseEvent* e) {
+  const QPointingDevice* device = e->pointingDevice();
+  return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+// A pointer that goes down beside the focused field: a mouse, trackpad or pen takes the focus from
+// it at once; a touch only notes where it went down, and takes the focus when it lifts close by.
 class PressBesideField : public QObject {
+ public:
+  std::optional<QPointF> touchDown;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
-    // A press nobody takes climbs from the view under the pointer to the window, a copy at each
-    // step: only the view it landed on says whether it gave the focus to a field.
-    const auto* me = static_cast<const QMouseEvent*>(e);
-    const std::pair<quint64, QPointF> mark{me->timestamp(), me->globalPosition()};
-    if (mark == last_) return false;
-    last_ = mark;
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !KeyboardDismiss::isEditableText(focused)) return false;
-    auto* target = static_cast<QWidget*>(watched);
-    if (focused == target || focused->isAncestorOf(target)) return false;
-    // A press that gives the focus to something else moves it there itself.
-    for (QWidget* w = target; w; w = w->parentWidget()) {
-      if (w->focusPolicy() & Qt::ClickFocus) return false;
-      if (w->isWindow()) break;
-    }
-    focused->clearFocus();
+    if (!watched->isWidgetType()) return false;
+    // A second press soon after the first comes as a double click.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+      down(static_cast<QWidget*>(watched), static_cast<const QMouseEvent*>(e));
+    if (e->type() == QEvent::MouseButtonRelease) up(static_cast<const QMouseEvent*>(e));
     return false;
   }
 
  private:
-  std::pair<quint64, QPointF> last_{0, QPointF(-1e9, -1e9)};
+  using Mark = std::pair<quint64, QPointF>;
+
+  // A press nobody takes climbs from the view under the pointer to the window, a copy at each
+  // step: only the view it landed on says whether it gave the focus to a field.
+  static bool seen(const QMouseEvent* e, Mark& last) {
+    const Mark mark{e->timestamp(), e->globalPosition()};
+    if (mark == last) return true;
+    last = mark;
+    return false;
+  }
+
+  void down(QWidget* target, const QMouseEvent* e) {
+    if (seen(e, lastDown_)) return;
+    const bool touch = isTouch(e);
+    if (!touch) touchDown.reset();
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !KeyboardDismiss::isEditableText(focused)) return;
+    if (focused == target || focused->isAncestorOf(target)) return;
+    if (touch) {
+      touchDown = e->globalPosition();
+      return;
+    }
+    // A press that gives the focus to something else moves it there itself.
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+      if (w->focusPolicy() & Qt::ClickFocus) return;
+      if (w->isWindow()) break;
+    }
+    focused->clearFocus();
+  }
+
+  void up(const QMouseEvent* e) {
+    if (seen(e, lastUp_) || !touchDown) return;
+    const QPointF from = *std::exchange(touchDown, std::nullopt);
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !KeyboardDismiss::isEditableText(focused)) return;
+    const QPointF at = e->globalPosition();
+    if (focused->rect().contains(focused->mapFromGlobal(at).toPoint())) return;  // lifted on the field
+    if (QLineF(from, at).length() < kTapSlop) focused->clearFocus();
+  }
+
+  Mark lastDown_{0, QPointF(-1e9, -1e9)};
+  Mark lastUp_{0, QPointF(-1e9, -1e9)};
 };
+
+PressBesideField*& pressBesideField() {
+  static PressBesideField* filter = nullptr;
+  return filter;
+}
 
 // Holds the focus of a disabled field: an empty view inside the field that swallows keys, so Enter
 // presses nothing while the app works. It remembers which part of the field had the focus.
@@ -122,10 +172,13 @@ void KeyboardDismiss::focusOnTap(QWidget* row, QWidget* field) {
 }
 
 void KeyboardDismiss::install() {
-  static bool installed = false;
-  if (installed || !qApp) return;
-  installed = true;
-  qApp->installEventFilter(new PressBesideField);
+  if (pressBesideField() || !qApp) return;
+  pressBesideField() = new PressBesideField;
+  qApp->installEventFilter(pressBesideField());
+}
+
+std::optional<QPointF> KeyboardDismiss::touchDown() {
+  return pressBesideField() ? pressBesideField()->touchDown : std::nullopt;
 }
 
 }  // namespace app

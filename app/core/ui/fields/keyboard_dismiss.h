@@ -1,11 +1,15 @@
 #pragma once
-// When a text field gives up its focus. A desktop window has no on-screen keyboard to hide: a
-// mouse press beside the focused field takes the focus from it at once, a press on a field's own
-// row gives the field the focus, and a closed sheet gives the focus back where it was (the
-// navigator does that). A field that is disabled while the app
-// works keeps its focus for when it is enabled again.
+// When a text field gives up its focus, and with it the keyboard. A mouse, trackpad or pen press
+// beside the focused field takes the focus from it at once; a touch beside it takes the focus when it
+// lifts less than 18 points from where it went down (a tap), and leaves it when it moved farther (a
+// scroll). A press on a field's own row gives the field the focus, and a closed sheet gives the focus
+// back where it was (the navigator does that). A field that is disabled while the app works keeps its
+// focus for when it is enabled again.
 
 #include <QList>
+#include <QPointF>
+
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +20,9 @@ class KeyboardDismiss {
   KeyboardDismiss() = delete;
   // Starts watching pointer presses app-wide; later calls do nothing.
   static void install();
+  // Where the last touch beside the focused field went down, until its lift (or a press of another
+  // pointer); none otherwise.
+  [[nodiscard]] static std::optional<QPointF> touchDown();
   // Whether the focus is in an editable text.
   [[nodiscard]] static bool focusedFieldExists();
   [[nodiscard]] static bool isEditableText(const QWidget* w);

@@ -1,6 +1,7 @@
 #include "app/core/ui/sheets/sheet_room.h"
 
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/paint/glass_surface.h"
 #include "app/core/ui/sheets/sheet_drag.h"
@@ -71,6 +72,8 @@ SheetRoom::SheetRoom(QWidget* content, SheetDrag* drag, QWidget* parent)
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
+  // Its ends hold: a pull at the top moves the sheet, not the content.
+  DragScroll::keepWithinEnds(scroll_);
   holder_ = new FitOrGrow(this, content);
   scroll_->setWidget(holder_);
   holder_->setAutoFillBackground(false);

@@ -1,7 +1,8 @@
 // The camera road of the photo sheet through the device's camera layer, with a fake camera that
 // delivers a frame: what is taken lands in the tray, the review page keeps, retakes or throws it
 // away, and the caller gets the same list a pick gives; the limit of 30, a clip, and the camera going
-// dark while another program has the screen. Then the screenshots of the live sheet.
+// dark while another program has the screen; the sheet of a platform without the camera, as the
+// desktop build is. Then the screenshots of the live sheet.
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/media/device_camera.h"
 #include "app/core/media/media_thumbs.h"
@@ -338,6 +339,61 @@ TEST_F(CameraSheetTest, TheCameraGoesDarkWhileAnotherProgramHasTheScreen) {
   EXPECT_EQ(camera->log()->opened, 2);
   nav()->removeRoute(nav()->top());
   ASSERT_TRUE(answered());
+}
+
+// Where the platform has no camera facility (the desktop build) the sheet starts no camera and says
+// so; its pill names the computer's files in a wide window. Where it has one, the pill names the
+// library at every size, as it does in a narrow window without one.
+TEST_F(CameraSheetTest, ThePillAndTheCameraAreaFollowThePlatformsCameraAndTheWindow) {
+  struct Case {
+    const char* what;
+    bool facility;
+    QSize size;
+    const char* pill;  // none: the sheet has no pill
+    AddPhotoMode mode = AddPhotoMode::both;
+  };
+  const Case cases[] = {
+      {"camera, wide window", true, QSize(1280, 800), "Photo library"},
+      {"no camera, wide window", false, QSize(1280, 800), "Add from this computer"},
+      {"camera, narrow window", true, QSize(390, 844), "Photo library"},
+      {"no camera, narrow window", false, QSize(390, 844), "Photo library"},
+      {"the chat's camera button, no camera", false, QSize(1280, 800), nullptr, AddPhotoMode::cameraOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete window;
+    setDeviceCamera(c.facility ? camera : nullptr);
+    EXPECT_EQ(platformHasInAppCamera(), c.facility);
+    window = mediatest::navigatorWindow(c.size);
+    AddPhotoSheet* sheet = nullptr;
+    const AddPhotosAsk ask{.allowVideo = true, .mode = c.mode};
+    if (c.facility) {
+      sheet = openMany(ask);
+    } else {
+      got.reset();
+      running = std::make_unique<QCoro::Task<void>>(
+          [](QWidget* at, AddPhotosAsk a, std::optional<QList<PickedPhoto>>* out) -> QCoro::Task<void> {
+            *out = co_await showAddPhotosSheet(at, a);
+          }(nav()->basePage(), ask, &got));
+      waitFor([&] { return (sheet = window->findChild<AddPhotoSheet*>()) && shown("camera-placeholder"); });
+    }
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(shown("video-mode-toggle"));
+    QWidget* pill = shown("photo-library");
+    if (c.pill) {
+      ASSERT_NE(pill, nullptr);
+      EXPECT_EQ(pill->accessibleName(), QString(c.pill));
+    } else {
+      EXPECT_EQ(pill, nullptr);
+    }
+    if (!c.facility) {
+      EXPECT_EQ(shown("camera-placeholder")->accessibleName(), "Camera not available here");
+      EXPECT_FALSE(shown("shutter"));
+      EXPECT_FALSE(sheet->cameraRunning());
+    }
+    nav()->removeRoute(nav()->top());
+    ASSERT_TRUE(answered());
+  }
 }
 
 TEST(RecordingClock, MinutesAndTwoDigitSeconds) {

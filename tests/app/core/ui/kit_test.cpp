@@ -458,6 +458,27 @@ TEST(GlassSurface, TheBackdropIsFilteredAgainOnlyWhenWhatLiesBehindChanges) {
   EXPECT_EQ(over.glass->backdrop().runs(), first + 1);
   const QColor seen = over.shot().pixelColor(70, 50);
   EXPECT_GT(seen.red(), seen.blue()) << "the red square shows, blurred";
+
+  // A band across the whole surface repaints, changed only at its right end: that is seen too.
+  struct Band : QWidget {
+    QColor end = Qt::gray;
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.fillRect(rect(), Qt::gray);
+      p.fillRect(QRect(width() * 3 / 4, 0, width() - width() * 3 / 4, height()), end);
+    }
+  };
+  auto* band = new Band;
+  band->setParent(&over.host);
+  band->setGeometry(40, 70, 120, 20);
+  band->lower();
+  (void)over.shot();
+  const int before = over.glass->backdrop().runs();
+  band->end = Qt::blue;
+  band->update();
+  const QImage shot = over.shot();
+  EXPECT_EQ(over.glass->backdrop().runs(), before + 1);
+  EXPECT_GT(shot.pixelColor(150, 80).blue(), shot.pixelColor(150, 80).red()) << "the blue end shows";
 }
 
 // The filter on its own: the boost keeps greys grey and saturates colours; the lens magnifies about

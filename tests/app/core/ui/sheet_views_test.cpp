@@ -19,6 +19,7 @@
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/sheets/sheet_drag.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointingDevice>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -799,6 +801,72 @@ TEST(KeyboardDismissTest, APressBesideAFocusedFieldPutsItsFocusDown) {
   EXPECT_TRUE(other->hasFocus()) << "a press inside the focused field keeps it";
 }
 
+// Beside a focused field a touch only notes where it went down: lifted close by (a tap) it takes the
+// focus, moved on (a scroll) it leaves it. A mouse, pen or trackpad takes the focus on the down.
+TEST(KeyboardDismissTest, ATouchBesideAFieldTakesItsFocusOnlyAsATap) {
+  app::KeyboardDismiss::install();
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  field->setGeometry(10, 10, 200, 30);
+  auto* beside = new QWidget(&window);
+  beside->setGeometry(0, 50, 300, 150);
+  window.resize(300, 200);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QCoreApplication::processEvents();  // the focus the window's activation handed out settles first
+  QPointingDevice* touch = QTest::createTouchDevice();
+  const QPointingDevice mouse(QStringLiteral("mouse"), 9001, QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic,
+                              QInputDevice::Capability::Position, 1, 3);
+  const QPointingDevice pen(QStringLiteral("pen"), 9002, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                            QInputDevice::Capability::Position, 1, 1);
+  const QPointingDevice pad(QStringLiteral("trackpad"), 9003, QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger,
+                            QInputDevice::Capability::Position, 1, 3);
+  struct Case {
+    const char* what;
+    const QPointingDevice* device;  // none: a touch on the screen
+    int moved;
+    bool keptOnDown;
+    bool keptOnUp;
+    QEvent::Type down = QEvent::MouseButtonPress;
+  };
+  const Case cases[] = {{"a touch lifted 10 points away: a tap", nullptr, 10, true, false},
+                        {"a touch lifted 17 points away", nullptr, 17, true, false},
+                        {"a touch moved 40 points: a scroll", nullptr, 40, true, true},
+                        {"a second tap soon after the first", touch, 10, true, false, QEvent::MouseButtonDblClick},
+                        {"a mouse", &mouse, 40, false, false},
+                        {"a pen", &pen, 0, false, false},
+                        {"a trackpad", &pad, 0, false, false}};
+  // Made by hand, as the toolkit hands them to the views: a pen's or trackpad's press, the double
+  // click a second tap soon after the first becomes.
+  quint64 time = 1000;
+  const auto send = [&](const QPointingDevice* device, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, beside->mapFrom(&window, p), window.mapToGlobal(p), Qt::LeftButton, buttons, {}, device);
+    e.setTimestamp(time += 100);
+    QApplication::sendEvent(beside, &e);
+  };
+  const QPoint at(50, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    const QPoint to = at + QPoint(c.moved, 0);
+    if (c.device) send(c.device, c.down, at, Qt::LeftButton);
+    else QTest::touchEvent(&window, touch).press(0, at, &window);
+    EXPECT_EQ(field->hasFocus(), c.keptOnDown);
+    if (!c.device || c.device == touch) EXPECT_EQ(app::KeyboardDismiss::touchDown(), QPointF(window.mapToGlobal(at)));
+    else EXPECT_FALSE(app::KeyboardDismiss::touchDown());
+    if (c.device) {
+      send(c.device, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    } else {
+      QTest::touchEvent(&window, touch).move(0, to, &window);
+      QTest::touchEvent(&window, touch).release(0, to, &window);
+    }
+    EXPECT_EQ(field->hasFocus(), c.keptOnUp);
+    EXPECT_FALSE(app::KeyboardDismiss::touchDown()) << "the lift clears it";
+  }
+}
+
 // A closed sheet takes its keyboard along once it is off screen, unless a field of the page below
 // takes the focus back: then the keyboard stays. The sheet's own field gives up the focus as the
 // sheet goes, whether or not there was one to give it back to.
@@ -834,6 +902,27 @@ TEST(KeyboardGuardTest, AClosedSheetHidesTheKeyboardUnlessAFieldBelowTakesTheFoc
     EXPECT_EQ(app::KeyboardGuard::focusedFieldExists(), fieldBelow);
     EXPECT_EQ(hides, fieldBelow ? 0 : 1);
   }
+  app::KeyboardGuard::setHide({});
+}
+
+// A field hidden with its closing route, before it is deleted, keeps the focus when nothing else on
+// screen can take it; hidden, it holds no keyboard, so the guard still hides it.
+TEST(KeyboardGuardTest, AFocusedFieldHiddenWithItsRouteLeavesNoKeyboard) {
+  int hides = 0;
+  app::KeyboardGuard::setHide([&hides] { ++hides; });
+  QWidget window;
+  auto* route = new QWidget(&window);
+  auto* field = new QLineEdit(route);
+  window.resize(300, 200);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QCoreApplication::processEvents();  // the focus the window's activation handed out settles first
+  field->setFocus();
+  route->hide();
+  ASSERT_TRUE(field->hasFocus() && !field->isVisible());
+  app::KeyboardGuard::hideIfOrphaned();
+  EXPECT_TRUE(sheettest::pumpUntil([&] { return hides == 1; }));
   app::KeyboardGuard::setHide({});
 }
 
@@ -889,7 +978,7 @@ TEST(DragScrollTest, AMouseDragScrollsTheViewAndTheRowUnderItTakesNoTap) {
   drag(QPoint(100, 25), QPoint(100, 5), 4, 30);
   EXPECT_EQ(bar->value(), 0) << "a drag in a field selects its text";
 
-  // A list whose rows fit drags all the same: it stays put, its row takes no tap and the focus goes.
+  // A list whose rows fit drags all the same: its row takes no tap and the focus goes.
   content->setFixedSize(280, 250);
   QCoreApplication::processEvents();
   ASSERT_EQ(bar->maximum(), 0);
@@ -897,6 +986,106 @@ TEST(DragScrollTest, AMouseDragScrollsTheViewAndTheRowUnderItTakesNoTap) {
   drag(QPoint(150, 200), QPoint(150, 140), 6, 30);
   EXPECT_EQ(taps, 1) << "a drag on a short list's row takes no tap";
   EXPECT_FALSE(field->hasFocus()) << "dragging a short list puts the field's focus down";
+}
+
+// A list 300 high in a window, dragged by a mouse or a touch.
+struct DraggedList {
+  QWidget window;
+  QScrollArea* area;
+  QWidget* content;
+  QPointingDevice* touch = QTest::createTouchDevice();
+  explicit DraggedList(int height) {
+    window.resize(300, 300);
+    area = new QScrollArea(&window);
+    area->setGeometry(0, 0, 300, 300);
+    area->setFrameShape(QFrame::NoFrame);
+    content = new QWidget;
+    content->setFixedSize(280, height);
+    area->setWidget(content);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QScrollBar* bar() const { return area->verticalScrollBar(); }
+  // How far the content stands from where its view places it, downward.
+  int pulled() const { return content->y() + bar()->value(); }
+  void drag(QPoint from, QPoint to, int steps, int stepMs, bool byTouch = false) {
+    if (byTouch) QTest::touchEvent(&window, touch).press(0, from, &window);
+    else QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint p = from + (to - from) * i / steps;
+      if (byTouch) QTest::touchEvent(&window, touch).move(0, p, &window);
+      else QTest::mouseMove(window.windowHandle(), p, stepMs);
+    }
+  }
+  void lift(QPoint at, bool byTouch = false) {
+    if (byTouch) QTest::touchEvent(&window, touch).release(0, at, &window);
+    else QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, at, 30);
+  }
+};
+
+// Content pulled past either end of its view follows the pointer against a rubber band, its view
+// staying at that end, and springs back when let go; so does content shorter than its view, pulled
+// by a touch as by a mouse. A sheet's room holds its ends. Flung into an end, a list runs on past it
+// and comes back; where motion is reduced it is back at once.
+TEST(DragScrollTest, ContentPulledPastAnEndFollowsAgainstTheBandAndSpringsBack) {
+  app::DragScroll::install();
+  struct Case {
+    const char* what;
+    int height;
+    bool atEnd;  // scrolled to the end first
+    int pull;    // downward
+    bool byTouch = false;
+    bool withinEnds = false;
+  };
+  const Case cases[] = {{"a long list pulled down at its top", 2000, false, 80},
+                        {"a long list pulled up at its end", 2000, true, -80},
+                        {"a short list pulled down", 200, false, 80},
+                        {"a short list pulled up", 200, false, -80},
+                        {"a short list pulled down by a touch", 200, false, 80, true},
+                        {"a sheet's room pulled down at its top", 2000, false, 80, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DraggedList list(c.height);
+    if (c.withinEnds) app::DragScroll::keepWithinEnds(list.area);
+    list.bar()->setValue(c.atEnd ? list.bar()->maximum() : 0);
+    const int end = list.bar()->value();
+    const QPoint from(150, c.pull > 0 ? 60 : 240), to = from + QPoint(0, c.pull);
+    list.drag(from, to, 8, 30, c.byTouch);
+    EXPECT_EQ(list.bar()->value(), end) << "the view stays at its end";
+    if (c.withinEnds) {
+      EXPECT_EQ(list.pulled(), 0);
+    } else {
+      // Less than the pointer moved: the band over the view's height.
+      EXPECT_NEAR(list.pulled(), std::copysign(app::PobiDrag::rubberband(std::abs(c.pull), 300), c.pull), 1);
+    }
+    list.lift(to, c.byTouch);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return !app::DragScroll::flinging(); }, 5000));
+    EXPECT_EQ(list.pulled(), 0) << "back where its view places it";
+    EXPECT_EQ(list.bar()->value(), end);
+  }
+
+  // A fast flick towards the top from near it: the list runs into its top, past it and back.
+  DraggedList list(2000);
+  list.bar()->setValue(300);
+  list.drag(QPoint(150, 60), QPoint(150, 160), 4, 5);
+  list.lift(QPoint(150, 160));
+  ASSERT_TRUE(app::DragScroll::flinging());
+  int furthest = 0;
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    furthest = std::max(furthest, list.pulled());
+    return !app::DragScroll::flinging();
+  }, 5000));
+  EXPECT_GT(furthest, 0) << "it ran on past its top";
+  EXPECT_EQ(list.bar()->value(), 0);
+  EXPECT_EQ(list.pulled(), 0);
+
+  app::PobiMotion::setReduced(true);
+  list.drag(QPoint(150, 60), QPoint(150, 140), 8, 30);
+  EXPECT_GT(list.pulled(), 0);
+  list.lift(QPoint(150, 140));
+  EXPECT_EQ(list.pulled(), 0) << "no spring where motion is reduced";
+  EXPECT_FALSE(app::DragScroll::flinging());
+  app::PobiMotion::setReduced(false);
 }
 
 // A view around the scroll view that takes the press for a drag of its own (a sheet pulled down)

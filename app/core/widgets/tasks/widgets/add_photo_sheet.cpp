@@ -742,14 +742,13 @@ QString captureFilePath(const QString& name) {
 
 }  // namespace
 
-bool platformHasInAppCamera() { return !deviceCamera().cameras().isEmpty(); }
+bool platformHasInAppCamera() { return hasInAppCamera(); }
 
 AddPhotoSheet::AddPhotoSheet(Settings settings, QWidget* parent)
     : QWidget(parent), s_(std::move(settings)), chain_(std::make_shared<Completer<bool>>()) {
   setObjectName(QStringLiteral("add-photo-sheet"));
   chain_->complete(true);
-  // Asked once per sheet: looking for cameras maps the camera module the first time.
-  hasCamera_ = s_.mode != AddPhotoMode::libraryOnly && platformHasInAppCamera();
+  hasCamera_ = platformHasInAppCamera();
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 16, 20, 20);
   col->setSpacing(14);
@@ -790,7 +789,7 @@ void AddPhotoSheet::showEvent(QShowEvent* e) {
   if (started_) return;
   started_ = true;
   [[maybe_unused]] auto following = followRoute();
-  if (hasCamera_) [[maybe_unused]] auto starting = initCamera();
+  if (hasCamera_ && s_.mode != AddPhotoMode::libraryOnly) [[maybe_unused]] auto starting = initCamera();
 }
 
 // The sheet is closed once its route goes, though the view lives on through the closing motion: the

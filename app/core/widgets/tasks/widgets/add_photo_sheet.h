@@ -1,8 +1,8 @@
 #pragma once
 // Where the app takes photos and videos or picks them from the computer: the library picks with their
 // rules for kinds, sizes, lengths and counts, and the sheet with the camera area and the library pill.
-// A computer with a camera attached gets the live camera, a tray of what was taken and the review
-// page; without one the sheet says so and takes everything from the files.
+// A platform with the in-app camera facility gets the live camera, a tray of what was taken and the
+// review page; the desktop build has none, so its sheet says so and takes everything from the files.
 #include "app/core/media/completer.h"
 #include "app/core/media/picked_photo.h"
 #include "platform/async/clock.h"
@@ -35,7 +35,7 @@ using PickReporter = std::function<void(PickMessage)>;
 
 enum class AddPhotoMode { both, cameraOnly, libraryOnly };
 
-// Whether the device offers the in-app camera: a camera is attached and can be reached.
+// Whether the platform offers the in-app camera facility; the desktop build answers no.
 [[nodiscard]] bool platformHasInAppCamera();
 
 // A recording's time as whole minutes and two-digit seconds: 0:07, 1:00, 12:05.
