@@ -5,7 +5,7 @@
 create temp table demo_member on commit drop as
 select split_part(l, '|', 1) as username, split_part(l, '|', 2) as full_name, split_part(l, '|', 3) as role,
        split_part(l, '|', 4)::boolean as hk, split_part(l, '|', 5)::boolean as hm,
-       split_part(l, '|', 6)::boolean as owner, u.id as uid
+       split_part(l, '|', 6)::boolean as owner, u.id as uid, lower(u.email) as email
 from regexp_split_to_table(:'team', E'\n') as l
 left join auth.users u on lower(u.email) = split_part(l, '|', 1) || '@' || public.username_domain()
 where btrim(l) <> '';
@@ -20,11 +20,12 @@ end $$;
 
 insert into public.organizations (id, name) values (:'org', 'Demo Team') on conflict (id) do nothing;
 
-insert into public.profiles (id, org_id, full_name, username, role, is_housekeeper, is_handyman, is_owner,
-                             timezone, language, hourly_rate)
-select uid, :'org', full_name, username, role, hk, hm, owner, 'Europe/London', 'en', 12.50 from demo_member
+-- Each member's contact address is the e-mail address they sign in with.
+insert into public.profiles (id, org_id, full_name, username, contact_email, role, is_housekeeper, is_handyman,
+                             is_owner, timezone, language, hourly_rate)
+select uid, :'org', full_name, username, email, role, hk, hm, owner, 'Europe/London', 'en', 12.50 from demo_member
 on conflict (id) do update set org_id = excluded.org_id, role = excluded.role, username = excluded.username,
-  full_name = excluded.full_name;
+  full_name = excluded.full_name, contact_email = coalesce(profiles.contact_email, excluded.contact_email);
 
 insert into public.org_memberships (org_id, user_id, role, is_housekeeper, is_handyman)
 select :'org', uid, role, hk, hm from demo_member

@@ -101,8 +101,11 @@ QString formatNumberPattern(double value, const QString& pattern, const QString&
 }
 
 int firstDayOfWeek(const QString& localeName) {
+  // The catalogue's English is British; ICU reads the bare "en" as the United States, whose weeks
+  // begin on Sunday.
+  const QString regional = localeName == QLatin1String("en") ? QStringLiteral("en_GB") : localeName;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(latinDigitsLocale(localeName), status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(latinDigitsLocale(regional), status));
   if (U_FAILURE(status)) return 0;
   const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
   return U_FAILURE(status) ? 0 : int(first) - int(UCAL_SUNDAY);

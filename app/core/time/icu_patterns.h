@@ -19,7 +19,8 @@ namespace app {
 // A number written with an ICU decimal pattern ("0.#") in the locale.
 [[nodiscard]] QString formatNumberPattern(double value, const QString& pattern, const QString& localeName);
 
-// The locale's first day of the week: 0 for Sunday, 1 for Monday .. 6 for Saturday.
+// The locale's first day of the week: 0 for Sunday, 1 for Monday .. 6 for Saturday. The bare "en"
+// is the interface's British English, whose weeks begin on Monday.
 [[nodiscard]] int firstDayOfWeek(const QString& localeName);
 
 // The locale's narrow weekday names ("S", "M", ...), Sunday first.

@@ -303,6 +303,13 @@ TEST(ChatRules, VotesPinsReportsAndOwnStatus) {
                            "and payload ->> 'system' = 'pinned'", {crew}),
             "1")
       << "the chat hears of the pin";
+  // The list's row tells the notice from a deleted message.
+  const auto summary = ben.client().get("chat_channel_summary?select=last_system,last_preview,last_sender_id"
+                                        "&channel_id=eq." + crew);
+  ASSERT_EQ(summary.status, 200) << summary.body;
+  ASSERT_EQ(summary.json().size(), 1u);
+  EXPECT_EQ(summary.json()[0]["last_system"], "pinned");
+  EXPECT_EQ(summary.json()[0]["last_sender_id"], ann.id);
   pobitest::asSuperuser("update public.chat_channels set members_can_post = false where id = $1", {crew});
   EXPECT_EQ(code(ben.client().rpc("unpin_chat_message", {{"p_message", note}})), "P0001");
   EXPECT_EQ(superuserValue("select count(*) from public.chat_pins where message_id = $1", {note}), "1");

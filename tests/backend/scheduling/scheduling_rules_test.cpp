@@ -490,7 +490,7 @@ TEST(SchedulingRules, TimeOffWaitsForTheOfficeAndNotesAreTheOffices) {
 }
 
 TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker", "worker"});
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker", "worker", "worker"});
   const auto& manager = org.byRole("manager");
   const auto& ann = org.byRole("worker", 0);
   const auto& ben = org.byRole("worker", 1);
@@ -522,6 +522,12 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
               {org.id, dan.id});
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '110 minutes')",
               {org.id, eve.id});
+  // Gus clocked in 100 minutes ahead of his plan and out again 20 minutes later, before it began.
+  const auto& gus = org.byRole("worker", 6);
+  const std::string leftBefore = plan(org, gus.id, true, "-1 hour", "3 hours");
+  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
+              "now() - interval '160 minutes', now() - interval '140 minutes', 'completed')",
+              {org.id, gus.id});
 
   asSuperuser("select pobi_meta.mark_missed_shifts(now())");
   for (const auto& [id, expected, what] : std::vector<std::tuple<std::string, std::string, const char*>>{
@@ -536,6 +542,7 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
            {afterEarlierShift, "t", "a shift more than 2 hours before the start"},
            {beforeLaterShift, "t", "a shift after the plan ended"},
            {early, "f", "clocked in less than 2 hours before the start"},
+           {leftBefore, "t", "clocked in and out again before the start"},
            {former, "f", "a member who has left"}}) {
     EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {id}), expected)
         << what;

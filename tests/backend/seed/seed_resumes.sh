@@ -173,6 +173,16 @@ believable_rows=(
     "every flat of a round was put there by a member|public.assignment_flats af
        where af.org_id = '$demo_org' and not exists (select 1 from public.profiles p
                                                       where p.id = af.created_by and p.org_id = af.org_id)"
+    "each housekeeper's run of fives has its ratings behind it|public.pride_streaks s
+       join public.org_memberships m on m.org_id = s.org_id and m.user_id = s.user_id and m.is_housekeeper
+       where s.org_id = '$demo_org' and s.kind = 'five_star' and s.current > (
+         select count(*) from public.work_ratings r where r.org_id = s.org_id and r.worker_id = s.user_id
+            and r.stars = 5 and r.created_at > coalesce((select max(x.created_at) from public.work_ratings x
+                                                         where x.org_id = s.org_id and x.worker_id = s.user_id
+                                                           and x.stars < 5), '-infinity'))"
+    "each member's profile gives the e-mail address they sign in with|public.profiles p
+       join auth.users u on u.id = p.id
+       where p.org_id = '$demo_org' and p.contact_email is distinct from lower(u.email)"
 )
 
 check_believable() {

@@ -65,7 +65,11 @@ ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in
     else if (const Profile* sender = in.profiles.find(*s.lastSenderId)) c.senderName = sender->displayName(t.commonSomeone());
   }
   const bool mine = in.me && s.lastSenderId && *s.lastSenderId == in.me->id();
-  if (s.lastSenderId && !mine && in.hiddenSenders.contains(*s.lastSenderId)) {
+  if (s.lastSystem && s.lastMessageAt) {
+    // A pin notice says what happened, in the words of the conversation's own line.
+    const QString who = personName(s.lastSenderId ? in.profiles.find(*s.lastSenderId) : nullptr, t.commonSomeone());
+    c.preview = *s.lastSystem == QLatin1String("pinned") ? t.chatPinnedSystem(who) : t.chatUnpinnedSystem(who);
+  } else if (s.lastSenderId && !mine && in.hiddenSenders.contains(*s.lastSenderId)) {
     c.preview = t.chatHiddenMessage();
     c.hiddenSender = true;
   } else {
@@ -76,7 +80,7 @@ ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in
                                    viewerZoneOf(in.me ? &*in.me : nullptr));
   c.unread = s.unread > 0;
   c.muted = s.notifyLevel != ChatNotifyLevel::all;
-  if (!hasPreviewText(s) && s.lastMessageAt) {
+  if (!hasPreviewText(s) && s.lastMessageAt && !s.lastSystem) {
     std::optional<MessageKind> kind = s.lastKind;
     if (!kind && s.lastAttachmentKind) kind = MessageKind::media;
     if (kind) {

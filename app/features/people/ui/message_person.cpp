@@ -83,9 +83,12 @@ QCoro::Task<void> messagePerson(QWidget* context, pobi::ProviderContainer& conta
     co_await std::move(opening);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
-    if (!isDmRefusal(e)) CrashReporting::report(QStringLiteral("open dm failed"), e);
+    const bool refused = isDmRefusal(e);
+    if (!refused) CrashReporting::report(QStringLiteral("open dm failed"), e);
     AppHaptics::failure();
-    if (view) AppFeedback::failure(view, e, t.chatActionFailed());
+    // A refusal says why; the server turns direct chats down between workers.
+    if (view && refused) AppFeedback::error(view, t.chatDmWorkersRefused());
+    else if (view) AppFeedback::failure(view, e, t.chatActionFailed());
   }
 }
 

@@ -106,6 +106,32 @@ std::optional<QString> clashLine(const AppLocalizations& texts, const PlannedShi
   return whole ? texts.schedClashCantWorkDay() : texts.schedClashCantWork(times);
 }
 
+QString publishBody(const AppLocalizations& texts, const QList<PlannedShift>& shifts,
+                    const QList<Unavailability>& entries, const QString& zone,
+                    const QHash<QString, std::optional<QString>>& workerZones, const ProfilesById& members) {
+  constexpr int kNamed = 6;
+  QList<const PlannedShift*> drafts;
+  for (const PlannedShift& s : shifts)
+    if (!s.publishedAt && !s.isOpen()) drafts << &s;
+  std::stable_sort(drafts.begin(), drafts.end(),
+                   [](const PlannedShift* a, const PlannedShift* b) { return a->startsAt < b->startsAt; });
+  QStringList away;
+  for (const PlannedShift* s : drafts) {
+    const std::optional<QString> clash = clashLine(texts, *s, entries, zone, workerZones);
+    if (!clash) continue;
+    const QString day = formatWallPattern(orgLocal(s->startsAt, zone), QStringLiteral("EEE d MMM"), texts.localeName());
+    // The name isolated, so a Latin name leads an Arabic line from its start side.
+    const QString name = QChar(0x2068) + personName(members.find(*s->workerId), texts.punchUnknownWorker()) + QChar(0x2069);
+    away << QStringList{name, day, *clash}.join(QStringLiteral(" · "));
+  }
+  QString body = texts.schedPublishBody();
+  if (away.isEmpty()) return body;
+  body += QStringLiteral("\n\n") + texts.schedPublishWhileAway(int(away.size()));
+  for (const QString& line : away.mid(0, kNamed)) body += QLatin1Char('\n') + line;
+  if (away.size() > kNamed) body += QLatin1Char('\n') + texts.schedPublishWhileAwayMore(int(away.size()) - kNamed);
+  return body;
+}
+
 bool awayOnDay(const Unavailability& entry, QDate day, const QString& zone, const std::optional<QString>& workerZone) {
   const std::optional<QString> wz = wholeDayZone(entry, workerZone, zone);
   if (!wz) return true;

@@ -45,6 +45,13 @@ class AppLocalizations;
                                                const QList<Unavailability>& entries, const QString& zone,
                                                const QHash<QString, std::optional<QString>>& workerZones);
 
+// The publish question's body: what publishing does, then each draft whose worker is away during it
+// ("name · day · clash line", by start, the first few), so nobody is put on their time off unawares.
+[[nodiscard]] QString publishBody(const AppLocalizations& texts, const QList<PlannedShift>& shifts,
+                                  const QList<Unavailability>& entries, const QString& zone,
+                                  const QHash<QString, std::optional<QString>>& workerZones,
+                                  const ProfilesById& members);
+
 // Whether an entry that blocks `day` in the viewer's zone counts as away on it: a whole-day entry
 // only on the days it names where it is whole.
 [[nodiscard]] bool awayOnDay(const Unavailability& entry, QDate day, const QString& zone,

@@ -2032,8 +2032,11 @@ QCoro::Task<void> AdminScheduleScreen::publish() {
   const AppLocalizations& t = uiTexts(this);
   QPointer<AdminScheduleScreen> self(this);
   const int count = draftCount_;
-  const SheetConfirmAsk ask{
-      .title = t.schedPublishTitle(count), .message = t.schedPublishBody(), .confirmLabel = t.schedPublish()};
+  QHash<QString, std::optional<QString>> zones;
+  for (const Profile& p : members_.values()) zones.insert(p.id(), p.timezone());
+  const SheetConfirmAsk ask{.title = t.schedPublishTitle(count),
+                            .message = publishBody(t, shifts_, weekEntries_, zone_, zones, members_),
+                            .confirmLabel = t.schedPublish()};
   const bool yes = co_await showSheetConfirm(this, ask);
   if (!yes || !self) co_return;
   const QDate week = weekStart_;

@@ -57,7 +57,8 @@ ShiftMomentSheet::ShiftMomentSheet(ShiftMomentAsk ask, QWidget* parent)
   });
   auto* gl = new QVBoxLayout(gridBox_);
   gl->setContentsMargins(10, 10, 10, 10);
-  grid_ = new GlassMonthGrid({});
+  // The grid takes its arrows when it is made: stepping to the months before and after.
+  grid_ = new GlassMonthGrid({.arrows = true, .keyPrefix = QStringLiteral("picker-")});
   gl->addWidget(grid_);
   column->addWidget(gridBox_);
   dial_ = new EtaDial(false, hour_, [this](int value, bool done) { pickOnDial(value, done); });

@@ -37,7 +37,9 @@ TEST(MonthGridTest, BlanksAndRowsFollowTheFirstWeekday) {
 }
 
 TEST(MonthGridTest, LocaleCalendarFacts) {
-  EXPECT_EQ(firstDayOfWeek(QStringLiteral("en")), 0);
+  EXPECT_EQ(firstDayOfWeek(QStringLiteral("en")), 1);  // British English
+  EXPECT_EQ(firstDayOfWeek(QStringLiteral("en_US")), 0);
+  EXPECT_EQ(firstDayOfWeek(QStringLiteral("pt")), 0);
   EXPECT_EQ(firstDayOfWeek(QStringLiteral("de")), 1);
   EXPECT_EQ(firstDayOfWeek(QStringLiteral("fr")), 1);
   EXPECT_EQ(firstDayOfWeek(QStringLiteral("ar")), 6);

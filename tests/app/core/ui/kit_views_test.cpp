@@ -122,15 +122,15 @@ TEST(MonthGridViewTest, MarksAndBands) {
   o.keyPrefix = QStringLiteral("range-2026-5-");
   o.now = QDate(2026, 5, 12);
   o.picked = QDate(2026, 5, 12);
-  // English weeks begin on Sunday: 9 May is the last column, 10 May the first of the next row.
+  // English weeks begin on Monday: 10 May is the last column, 11 May the first of the next row.
   o.rangeStart = QDate(2026, 5, 8);
-  o.rangeEnd = QDate(2026, 5, 11);
+  o.rangeEnd = QDate(2026, 5, 13);
   GridRig rig(o);
   EXPECT_NE(byKey<StyledText>(rig.grid, "range-2026-5-month"), nullptr);
   const DayCellLook both = *rig.grid->lookOf(QDate(2026, 5, 12));
   EXPECT_TRUE(both.filled && both.isNow && both.isToday);
-  const DayCellLook rowEnd = *rig.grid->lookOf(QDate(2026, 5, 9));
-  const DayCellLook rowStart = *rig.grid->lookOf(QDate(2026, 5, 10));
+  const DayCellLook rowEnd = *rig.grid->lookOf(QDate(2026, 5, 10));
+  const DayCellLook rowStart = *rig.grid->lookOf(QDate(2026, 5, 11));
   EXPECT_TRUE(rowEnd.inBand && rowEnd.bandEndCap && !rowEnd.bandStartCap);
   EXPECT_TRUE(rowStart.inBand && rowStart.bandStartCap && !rowStart.bandEndCap);
   EXPECT_TRUE(rig.grid->lookOf(QDate(2026, 5, 8))->bandStartCap);
@@ -146,10 +146,10 @@ TEST(MonthGridViewTest, MarksAndBands) {
 TEST(MonthGridViewTest, RightToLeftStartsAtTheRight) {
   GridRig ltr(mayGrid());
   GridRig rtl(mayGrid(), Qt::RightToLeft);
-  // 3 May 2026 is a Sunday: the first column, on the start side.
+  // 4 May 2026 is a Monday: the first column, on the start side.
   const int w = rtl.grid->width();
-  EXPECT_LT(ltr.grid->cellOf(QDate(2026, 5, 3))->x(), w / 7);
-  EXPECT_GT(rtl.grid->cellOf(QDate(2026, 5, 3))->x(), w - w / 7 - 2);
+  EXPECT_LT(ltr.grid->cellOf(QDate(2026, 5, 4))->x(), w / 7);
+  EXPECT_GT(rtl.grid->cellOf(QDate(2026, 5, 4))->x(), w - w / 7 - 2);
   // The back arrow stands at the start side too.
   EXPECT_GT(byKey(rtl.grid, "picker-prev")->mapTo(rtl.grid, QPoint()).x(), w / 2);
 }

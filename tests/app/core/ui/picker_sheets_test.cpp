@@ -124,14 +124,14 @@ TEST(DayPickerSheet, NowIsNoChangeAndArrowsStayInBounds) {
 }
 
 // The grid's weeks begin on the first day of the interface language's week, whatever the
-// organisation's week start: Sunday in English and Portuguese, Monday in the European languages,
-// Saturday in Arabic. 1 March 2026 is a Sunday.
+// organisation's week start: Sunday in Portuguese, Monday in the interface's British English and the
+// other European languages, Saturday in Arabic. 1 March 2026 is a Sunday.
 TEST(DayPickerSheet, WeeksBeginOnTheInterfaceLanguagesFirstDay) {
   const struct {
     const char* language;
     int firstDay;  // 0 Sunday .. 6 Saturday
     int blanks;    // before 1 March 2026
-  } cases[] = {{"en", 0, 0}, {"pt", 0, 0}, {"de", 1, 6}, {"fr", 1, 6}, {"es", 1, 6}, {"it", 1, 6}, {"ar", 6, 1}};
+  } cases[] = {{"en", 1, 6}, {"pt", 0, 0}, {"de", 1, 6}, {"fr", 1, 6}, {"es", 1, 6}, {"it", 1, 6}, {"ar", 6, 1}};
   for (const auto& c : cases) {
     const QString code = QString::fromLatin1(c.language);
     app::AppLocalizations::setCurrent(

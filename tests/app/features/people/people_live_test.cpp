@@ -9,6 +9,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
@@ -321,6 +322,27 @@ TEST(PeopleLive, AWorkerViewsAManagerFromTheTeamChatAndMessagesHimFromThePeek) {
   }, 20'000)) << "the direct chat is made and opened";
   setPersonOpener({});
   personMessenger() = {};
+}
+
+// The backend turns down a direct chat between two workers; the toast says why, and no chat is made.
+TEST(PeopleLive, AWorkersDirectChatWithAnotherWorkerIsTurnedDownInWordsThatSayWhy) {
+  const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  Signed worker(org.members[1]);
+  sheettest::Window window;
+  window.window.show();
+  ProvidersOf::setScope(&window.window, worker.container.get());
+  [[maybe_unused]] auto messaging = messagePerson(window.base, *worker.container, q(org.members[2].id));
+  const auto toastTitle = [&] {
+    ToastBar* bar = ToastHost::of(window.base)->current();
+    auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
+    return title ? title->text() : QString();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !toastTitle().isEmpty(); }, 20'000));
+  EXPECT_TRUE(AppLocalizations::of().chatDmWorkersRefused().startsWith(toastTitle() + QLatin1Char('.')))
+      << toastTitle().toStdString();
+  EXPECT_EQ(pobitest::superuserValue("select count(*) from public.chat_channels where org_id = $1 and kind = 'dm'",
+                                     {org.id}),
+            "0");
 }
 
 TEST(PeopleLive, Screenshots) {

@@ -161,6 +161,13 @@ Shift clockedIn(const char* worker, const char* in, const char* plannedId = null
   return Shift::fromJson(r);
 }
 
+Shift clockedInOut(const char* worker, const char* in, const char* out, const char* plannedId = nullptr) {
+  QJsonObject r = clockedIn(worker, in, plannedId).toJson();
+  r.insert("clock_out_at", out);
+  r.insert("status", "completed");
+  return Shift::fromJson(r);
+}
+
 TEST(ScheduleRules, FindsTheClockInOfAPlan) {
   const PlannedShift plan = planned("p", "a", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
   const PlannedShift open = planned("o", nullptr, "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
@@ -189,6 +196,16 @@ TEST(ScheduleRules, FindsTheClockInOfAPlan) {
       {"a record linked to another plan is only a clock-in", plan,
        {clockedIn("b", "2026-03-02T09:00:00Z", "other")}, nullptr},
       {"an open shift has none", open, {clockedIn("a", "2026-03-02T09:00:00Z", "o")}, nullptr},
+      {"in and out again before the start", plan, {clockedInOut("a", "2026-03-02T07:18:00Z", "2026-03-02T07:31:00Z")},
+       nullptr},
+      {"out exactly at the start", plan, {clockedInOut("a", "2026-03-02T08:00:00Z", "2026-03-02T09:00:00Z")}, nullptr},
+      {"out a second into it", plan, {clockedInOut("a", "2026-03-02T08:00:00Z", "2026-03-02T09:00:01Z")},
+       "2026-03-02T08:00:00Z"},
+      {"a linked record over before the start", plan,
+       {clockedInOut("a", "2026-03-02T08:30:00Z", "2026-03-02T08:40:00Z", "p")}, nullptr},
+      {"the later clock-in that worked it", plan,
+       {clockedInOut("a", "2026-03-02T07:18:00Z", "2026-03-02T07:31:00Z"), clockedIn("a", "2026-03-02T09:20:00Z")},
+       "2026-03-02T09:20:00Z"},
   };
   for (const Case& c : cases) {
     const auto got = clockInFor(c.shift, c.clocked);
@@ -229,6 +246,10 @@ TEST(ScheduleRules, JudgesAttendanceAtTheFifteenMinuteLine) {
     if (c.clockIn) clocked << clockedIn("a", c.clockIn);
     EXPECT_EQ(attendanceOf(c.shift, clocked, at(c.now)), c.want) << c.name;
   }
+  // In and out two hours before the start: nothing to judge yet, then missed, never on time.
+  const QList<Shift> before{clockedInOut("a", "2026-03-02T07:18:00Z", "2026-03-02T07:31:00Z")};
+  EXPECT_EQ(attendanceOf(plan, before, at("2026-03-02T07:40:00Z")), Attendance::upcoming);
+  EXPECT_EQ(attendanceOf(plan, before, at("2026-03-02T09:16:00Z")), Attendance::missed);
 }
 
 TEST(ScheduleRules, OpenShiftsCanBeTakenUntilTheyStart) {

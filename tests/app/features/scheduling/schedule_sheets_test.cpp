@@ -280,6 +280,32 @@ TEST(MomentSheets, OnlyTheDaysInTheBoundsCanBeTapped) {
   EXPECT_FALSE(sheet.grid()->lookOf(QDate(2026, 3, 1))->offered);
 }
 
+// The week of 28 December to 3 January: the grid's arrow steps into January, where the 2nd is picked,
+// and its weeks begin on Monday, as the week board's do in English.
+TEST(MomentSheets, TheArrowsStepIntoTheNextMonthAndWeeksBeginOnMonday) {
+  sheettest::Window w;
+  auto outcome = pobi::test::watchTask(showShiftMomentSheet(
+      w.base, {.title = "Starts", .subtitle = "All times London", .initial = WallTime(2026, 12, 29, 9, 0),
+               .firstDay = QDate(2026, 11, 29), .lastDay = QDate(2027, 12, 29), .today = QDate(2026, 12, 29)}));
+  sheettest::finishMotion(w.nav);
+  auto* sheet = w.window.findChild<ShiftMomentSheet*>();
+  ASSERT_TRUE(sheet);
+  GlassMonthGrid* grid = sheet->grid();
+  EXPECT_EQ(grid->weekdayLabels().value(0), QStringLiteral("M"));
+  EXPECT_LT(grid->cellOf(QDate(2026, 12, 28))->x(), grid->width() / 7) << "Monday the 28th opens its row";
+  auto* next = grid->findChild<PressFeedback*>(QStringLiteral("picker-next"));
+  ASSERT_TRUE(next && next->isVisible());
+  next->activate();
+  EXPECT_EQ(grid->month(), QDate(2027, 1, 1));
+  grid->cellOf(QDate(2027, 1, 2))->activate();
+  auto* confirm = w.window.findChild<GlassSheetButton*>(QStringLiteral("moment-confirm"));
+  ASSERT_TRUE(confirm);
+  confirm->options().onPressed();
+  sheettest::finishMotion(w.nav);
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return outcome->done; }));
+  EXPECT_EQ(outcome->value.value_or(std::nullopt), WallTime(2027, 1, 2, 9, 0));
+}
+
 TEST(MomentSheets, TheHourStandsLeftOfTheMinuteInArabicToo) {
   QApplication::setLayoutDirection(Qt::RightToLeft);
   {

@@ -144,6 +144,50 @@ TEST(WeekBoardRules, ClashLineReadsTheEntryThatDecides) {
   EXPECT_EQ(clashLine(en(), open, {dayOff}, kLondon, zones), std::nullopt);
 }
 
+// Publishing names the drafts that put someone on their time off, by start; published shifts and
+// shifts of people who are there are not named, and a long list ends in a count.
+TEST(WeekBoardRules, ThePublishQuestionNamesTheDraftsOverTimeOff) {
+  OrgClock::setTimezone(kLondon);
+  const auto draft = [](PlannedShift s) {
+    s.publishedAt.reset();
+    return s;
+  };
+  const ProfilesById people(QList<Profile>{
+      Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Price"}}),
+      Profile::fromJson({{"id", "w2"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Harry Cole"}})});
+  // Hannah has Thursday 7 and Friday 8 January off; Harry asked for Friday morning.
+  const QList<Unavailability> away{
+      entry("w1", "2027-01-07T00:00:00Z", "2027-01-09T00:00:00Z", RequestStatus::approved),
+      entry("w2", "2027-01-08T08:00:00Z", "2027-01-08T12:00:00Z", RequestStatus::requested)};
+  const QList<PlannedShift> week{
+      draft(planned("fri", "w1", "2027-01-08T09:00:00Z", "2027-01-08T17:00:00Z")),
+      draft(planned("wed", "w1", "2027-01-06T09:00:00Z", "2027-01-06T17:00:00Z")),
+      draft(planned("thu", "w1", "2027-01-07T09:00:00Z", "2027-01-07T17:00:00Z")),
+      planned("thuPublished", "w1", "2027-01-07T18:00:00Z", "2027-01-07T20:00:00Z"),
+      draft(planned("harry", "w2", "2027-01-08T09:00:00Z", "2027-01-08T13:00:00Z")),
+      draft(planned("open", nullptr, "2027-01-07T09:00:00Z", "2027-01-07T17:00:00Z")),
+  };
+  const QString body = en().schedPublishBody();
+  // Names stand isolated, so that a Latin name does not turn an Arabic line around.
+  const auto named = [](const char* name) { return QChar(0x2068) + QString::fromLatin1(name) + QChar(0x2069); };
+  EXPECT_EQ(publishBody(en(), week, away, kLondon, {}, people),
+            body + QStringLiteral("\n\n3 of them fall while their worker is away:\n") + named("Hannah Price") +
+                QString::fromUtf8(" · Thu 7 Jan · Has this day off\n") + named("Hannah Price") +
+                QString::fromUtf8(" · Fri 8 Jan · Has this day off\n") + named("Harry Cole") +
+                QString::fromUtf8(" · Fri 8 Jan · Asked to be off 08:00–12:00"));
+  EXPECT_EQ(publishBody(en(), week, {}, kLondon, {}, people), body) << "nobody away";
+  QList<PlannedShift> many;
+  for (int day = 7; day <= 8; ++day)
+    for (int hour = 6; hour < 10; ++hour)
+      many << draft(planned(QStringLiteral("d%1-%2").arg(day).arg(hour).toLatin1().constData(), "w1",
+                            QStringLiteral("2027-01-%1T%2:00:00Z").arg(day, 2, 10, QLatin1Char('0')).arg(hour, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                            QStringLiteral("2027-01-%1T%2:30:00Z").arg(day, 2, 10, QLatin1Char('0')).arg(hour, 2, 10, QLatin1Char('0')).toLatin1().constData()));
+  const QStringList lines = publishBody(en(), many, away, kLondon, {}, people).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_EQ(lines[2], QStringLiteral("8 of them fall while their worker is away:"));
+  EXPECT_EQ(lines.last(), QStringLiteral("and 2 more"));
+}
+
 TEST(WeekBoardRules, WholeDaysAndTheDaysAnEntryIsAwayOn) {
   OrgClock::setTimezone(kLondon);
   using S = RequestStatus;

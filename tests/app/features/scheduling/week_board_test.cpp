@@ -523,6 +523,24 @@ TEST_F(WeekBoard, PublishingAsksWithTheDraftCountAndSendsTheWeekWindow) {
   EXPECT_GT(answers.reads.value(kMonday), reads);  // the week is read again
 }
 
+// Iris's Thursday shift, still a draft, falls on her approved day off: the question says so before
+// anything is published.
+TEST_F(WeekBoard, PublishingNamesTheDraftsThatFallOnTimeOff) {
+  for (PlannedShift& s : answers.week)
+    if (s.id == QLatin1String("clash")) s.publishedAt.reset();
+  auto c = container();
+  BoardWindow b(*c, {390, 844});
+  settle(*c);
+  http->answer(pobitest::jsonResponse(200, "3"));
+  auto done = sheettest::watchVoid(b.screen->publish());
+  const AppLocalizations& t = AppLocalizations::of();
+  ASSERT_TRUE(b.confirm(clock, t.schedPublishBody() + QStringLiteral("\n\n") + t.schedPublishWhileAway(1) +
+                                   QStringLiteral("\n") + QChar(0x2068) + QStringLiteral("Iris Bell") + QChar(0x2069) +
+                                   QString::fromUtf8(" · Thu 5 Mar · Has this day off")));
+  b.finish(clock, *c, done);
+  EXPECT_TRUE(http->last().url.toString().endsWith("rpc/publish_planned_shifts"));
+}
+
 TEST_F(WeekBoard, ApprovingASwapOntoSomeoneAwayAsksFirst) {
   auto c = container();
   BoardWindow b(*c, {390, 844});

@@ -330,6 +330,8 @@ ChannelSummary ChannelSummary::fromJson(const QJsonObject& json) {
   if (attachment == QLatin1String("photo")) s.lastAttachmentKind = LastAttachmentKind::photo;
   if (attachment == QLatin1String("video")) s.lastAttachmentKind = LastAttachmentKind::video;
   s.unreadMentionIds = textList(row, "unread_mention_ids");
+  const QString system = row.value(key("last_system")).toString();
+  if (system == QLatin1String("pinned") || system == QLatin1String("unpinned")) s.lastSystem = system;
   return s;
 }
 

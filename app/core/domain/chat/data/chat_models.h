@@ -178,6 +178,8 @@ struct ChannelSummary {
   bool membersCanPost = true;
   std::optional<LastAttachmentKind> lastAttachmentKind;
   QStringList unreadMentionIds;
+  // "pinned" or "unpinned" when the last message is the backend's notice of a pin.
+  std::optional<QString> lastSystem;
 
   [[nodiscard]] static ChannelSummary fromJson(const QJsonObject& json);
   // The row's name in the list: the team chat's text, "#" and the group's name, or the other member.

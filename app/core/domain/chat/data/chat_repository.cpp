@@ -31,7 +31,7 @@ const QString kMessageColumns = QStringLiteral(
 const QString kSummaryColumns = QStringLiteral(
     "channel_id,org_id,kind,name,dm_key,other_user_id,last_message_at,last_preview,last_sender_id,unread,"
     "notify_level,pinned_at,archived,hidden_before,photo_path,members_can_post,last_attachment_kind,last_kind,"
-    "last_is_video,unread_mention_ids");
+    "last_is_video,unread_mention_ids,last_system");
 const QString kChannelColumns =
     QStringLiteral("id,org_id,kind,name,dm_key,created_by,created_at,archived_at,photo_path,members_can_post");
 

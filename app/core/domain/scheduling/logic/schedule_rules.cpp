@@ -58,13 +58,15 @@ QList<WorkerHours> weeklyTotals(const QList<PlannedShift>& shifts) {
 
 std::optional<pobi::Instant> clockInFor(const PlannedShift& shift, const QList<Shift>& clocked) {
   if (!shift.workerId) return std::nullopt;
+  // Time clocked in and out again before the planned start worked none of the planned shift.
+  const auto endedBefore = [&](const Shift& c) { return c.clockOutAt() && !(shift.startsAt < *c.clockOutAt()); };
   for (const Shift& c : clocked) {
-    if (c.plannedShiftId() == shift.id) return c.clockInAt();
+    if (c.plannedShiftId() == shift.id && !endedBefore(c)) return c.clockInAt();
   }
   const pobi::Instant earliest = shift.startsAt.addSecs(-kEarlyClockInSecs);
   std::optional<pobi::Instant> best;
   for (const Shift& c : clocked) {
-    if (c.workerId() != *shift.workerId) continue;
+    if (c.workerId() != *shift.workerId || endedBefore(c)) continue;
     const pobi::Instant at = c.clockInAt();
     if (at < earliest || shift.endsAt < at) continue;
     if (!best || at < *best) best = at;

@@ -53,7 +53,8 @@ struct WorkerHours {
 [[nodiscard]] QList<WorkerHours> weeklyTotals(const QList<PlannedShift>& shifts);
 
 // A clocked shift linked to the plan (whoever clocked it), else the earliest clock-in of the plan's
-// worker from two hours before its start up to its end. Open shifts have none.
+// worker from two hours before its start up to its end. A clocked shift that ended by the planned
+// start does not count. Open shifts have none.
 [[nodiscard]] std::optional<pobi::Instant> clockInFor(const PlannedShift& shift, const QList<Shift>& clocked);
 
 enum class Attendance { upcoming, onTime, late, missed };

@@ -156,6 +156,41 @@ TEST(ChatRowContent, AMessageWithoutTextShowsItsKindSentenceAndGlyph) {
   }
 }
 
+// The backend's notice of a pin is a text row with an empty body: the row says who pinned or unpinned,
+// as the conversation's own line does, even from a sender the viewer hid; a deleted message stays one.
+TEST(ChatRowContent, APinNoticeSaysWhoPinnedOrUnpinned) {
+  const ProfilesById profiles({person("me", "Max Field", "manager"), person("h", "Hannah Reed")});
+  const auto row = [](const char* sender, std::optional<const char*> system) {
+    QJsonObject json{{"channel_id", "g1"}, {"org_id", "o"}, {"kind", "general"},
+                     {"last_message_at", "2026-03-04T09:30:00Z"}, {"last_preview", ""},
+                     {"last_sender_id", sender}, {"last_kind", "text"}};
+    if (system) json.insert("last_system", *system);
+    return ChannelSummary::fromJson(json);
+  };
+  const struct {
+    const char* what;
+    ChannelSummary summary;
+    QSet<QString> hidden;
+    QString preview;
+    std::optional<LumoGlyph> glyph;
+  } cases[] = {
+      {"pinned by another", row("h", "pinned"), {}, t().chatPinnedSystem(QStringLiteral("Hannah Reed")), std::nullopt},
+      {"unpinned by me", row("me", "unpinned"), {}, t().chatUnpinnedSystem(QStringLiteral("Max Field")), std::nullopt},
+      {"pinned by a hidden sender", row("h", "pinned"), {QStringLiteral("h")},
+       t().chatPinnedSystem(QStringLiteral("Hannah Reed")), std::nullopt},
+      {"pinned by someone unknown", row("x", "pinned"), {}, t().chatPinnedSystem(t().commonSomeone()), std::nullopt},
+      {"a deleted message", row("h", std::nullopt), {}, t().chatDeletedMessage(), LumoGlyph::chat},
+  };
+  for (const auto& c : cases) {
+    const ChatRowContent got = chatRowContent(
+        t(), ChatRowInputs{c.summary, profiles, person("me", "Max Field", "manager"), at("2026-03-04T15:00:00Z"),
+                           c.hidden, {}});
+    EXPECT_EQ(got.preview, c.preview) << c.what;
+    EXPECT_EQ(got.kindGlyph, c.glyph) << c.what;
+    EXPECT_FALSE(got.hiddenSender) << c.what;
+  }
+}
+
 TEST(ChatSmallRules, NotifyLevelsGroupNamesPresenceDotsAndCaptions) {
   EXPECT_EQ(notifyLevelsFor(true), (QList<ChatNotifyLevel>{ChatNotifyLevel::all, ChatNotifyLevel::none}));
   EXPECT_EQ(notifyLevelsFor(false).size(), 3);
