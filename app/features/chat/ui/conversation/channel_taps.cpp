@@ -15,7 +15,6 @@
 #include "app/core/ui/prompts/address_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/features/chat/data/chat_outbox.h"
-#include "app/features/chat/logic/dm_rules.h"
 #include "app/features/chat/logic/shared_place.h"
 #include "app/features/chat/ui/conversation/people_sheets.h"
 #include "app/l10n/app_localizations.h"
@@ -139,16 +138,6 @@ QCoro::Task<void> ChannelScreen::openContact(ChatMessage message) {
     co_return;
   }
   if (*memberId == myId() || openingDm_) co_return;
-  // Workers write to the office, not to each other: another worker's card shows that person instead.
-  const auto& meValue = c_.read(profileProvider);
-  std::optional<Profile> me;
-  if (const ProfileValue* viewer = meValue.valueOrNull(); viewer && *viewer) me = **viewer;
-  const ProfilesById members = chatProfilesNow(*watch_);
-  if (const Profile* member = members.find(*memberId); member && !canDm(me, *member)) {
-    auto opening = openPersonTapped(this, c_, *memberId);
-    co_await std::move(opening);
-    co_return;
-  }
   openingDm_ = true;
   const auto repo = c_.read(chatRepositoryProvider);
   QString chatId;

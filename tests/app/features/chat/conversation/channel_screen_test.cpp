@@ -2950,7 +2950,7 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
 
 // A worker writes to the office, not to another worker: another worker's card shows that person (the
 // peek workers get), a manager's opens the direct chat, and a refusal of it says why.
-TEST(ChannelScreenTaps, AWorkersContactCardsOpenThePersonOrTheChatTheyMayHave) {
+TEST(ChannelScreenTaps, AWorkersTapOnAnotherWorkersCardAsksForTheChatAndARefusalSaysWhy) {
   useEnglish();
   QStringList opened;
   setPersonOpener([&](QWidget*, pobi::ProviderContainer&, QString id) -> QCoro::Task<void> {
@@ -2961,11 +2961,9 @@ TEST(ChannelScreenTaps, AWorkersContactCardsOpenThePersonOrTheChatTheyMayHave) {
   fx.role = QStringLiteral("worker");
   const QList<Profile> people{
       Profile::fromJson({{"id", "max"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Max Weber"}}),
-      Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}}),
-      Profile::fromJson({{"id", "olivia"}, {"org_id", "o1"}, {"role", "admin"}, {"full_name", "Olivia Grant"}})};
+      Profile::fromJson({{"id", "hannah"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Berg"}})};
   fx.extra = {orgProfilesProvider.overrideWith([people](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return ProfilesById(people); })};
-  fx.page = {msg("k1", "harry", 1, {}, MessageKind::contact, {{"profile_id", "hannah"}}),
-             msg("k2", "harry", 2, {}, MessageKind::contact, {{"profile_id", "olivia"}})};
+  fx.page = {msg("k1", "harry", 1, {}, MessageKind::contact, {{"profile_id", "hannah"}})};
   int dmAsks = 0;
   fx.http->handler = [&](const pobi::HttpRequest& r) {
     if (!r.url.path().endsWith("rpc/open_dm")) return pobitest::jsonResponse(200, "[]");
@@ -2976,16 +2974,12 @@ TEST(ChannelScreenTaps, AWorkersContactCardsOpenThePersonOrTheChatTheyMayHave) {
   ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
   MessageListView* list = r.screen->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-k1", MessageDelegate::Part::contact));
-  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !opened.isEmpty(); }, 2000));
-  EXPECT_EQ(opened, QStringList{"person hannah"});
-  EXPECT_EQ(dmAsks, 0) << "no direct chat is asked for between two workers";
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-k2", MessageDelegate::Part::contact));
   // The toast's title is the first sentence of the words.
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return !toastOn(r.screen).isEmpty(); }, 2000));
   EXPECT_TRUE(uiTexts().chatDmWorkersRefused().startsWith(toastOn(r.screen) + QLatin1Char('.')))
       << toastOn(r.screen).toStdString();
-  EXPECT_EQ(dmAsks, 1);
-  EXPECT_EQ(opened, QStringList{"person hannah"});
+  EXPECT_EQ(dmAsks, 1) << "the card opens the direct chat, which the backend turns down";
+  EXPECT_TRUE(opened.isEmpty());
   setPersonOpener({});
 }
 
