@@ -140,8 +140,9 @@ void addDetailsCard(const std::function<void(QWidget*)>& add, const QString& tit
   v->setSpacing(8);
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);
-  head->addWidget(new SectionLabel(title, std::nullopt, {}, block), 1, Qt::AlignBottom);
-  if (trailing) head->addWidget(trailing, 0, Qt::AlignBottom);
+  // The label stands centred on the action it carries (the Edit pill).
+  head->addWidget(new SectionLabel(title, std::nullopt, {}, block), 1, Qt::AlignVCenter);
+  if (trailing) head->addWidget(trailing, 0, Qt::AlignVCenter);
   v->addLayout(head);
   auto* card = new FrameListCard({.rows = rows});
   card->setObjectName(key);
