@@ -13,11 +13,14 @@
 //
 // Every shot also fails its test when something on it is cut (cutsIn below): a text the kit cut with
 // an ellipsis, broke inside a word or painted past its view, a Qt label or field hint wider than its
-// box, a view reaching outside the view that holds it.
+// box, a view reaching outside the view that holds it. A shot draws what the app draws: a view shot
+// outside the app's low-cost scope stands under the same mark (stageAsApp), and a view that still
+// draws the full glass look (a mark asking for glass) fails the shot as well.
 #include "app/core/i18n/resolve_locale.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/kit_style.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/shell/render_lite.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
@@ -71,16 +74,24 @@ inline void parkPointer() {
 
 inline void settleView();
 
+// Every routed page and sheet of the app stands under the low-cost scope, which asks for the solid
+// look without glass: a view shot outside it is given the scope's mark, unless it carries one of its own.
+inline void stageAsApp(QWidget* w) {
+  if (!app::RenderLite::maybeAmountOf(w)) app::RenderLite::mark(w, 1, false);
+}
+
 // Saves what `w` shows once it has settled, at device pixel ratio `dpr`; returns the file's path.
 inline QString renderScreenshot(QWidget* w, const QString& name, double dpr = 1.0);
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
   useAppStyle();
+  stageAsApp(w);
   settleView();
   return renderScreenshot(w, name, dpr);
 }
 
 // Saves what `w` shows now, without letting events run first.
 inline QString renderScreenshot(QWidget* w, const QString& name, double dpr) {
+  stageAsApp(w);
   QPixmap pm(w->size() * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);
@@ -210,19 +221,26 @@ struct AllowCuts {
 };
 
 // Shows `w` through `paint` (a render) and returns what is cut on it: what the kit's text painting
-// reports while it runs, then viewsCutIn.
+// reports while it runs, then viewsCutIn; and every view that drew the full glass look meanwhile.
 inline QStringList cutsIn(QWidget* w, const std::function<void()>& paint) {
   QStringList out;
+  QStringList glass;
+  stageAsApp(w);
   // Settled before listening: what paints while events run (a page half rebuilt) is not the shot.
   settleView();
   app::setTextCutListener([&out](const QWidget* view, const QString& text, const QString& why) {
     const QString line = QStringLiteral("%1 \"%2\": %3").arg(describeView(view), text, why);
     if (!out.contains(line)) out << line;
   });
+  app::RenderLite::setFullLookListener([&glass](const QWidget* view) {
+    const QString line = QStringLiteral("%1 draws the full glass look, which the app never shows").arg(describeView(view));
+    if (!glass.contains(line)) glass << line;
+  });
   paint();
   app::setTextCutListener({});
-  if (AllowCuts::on()) return {};
-  return out << viewsCutIn(w);
+  app::RenderLite::setFullLookListener({});
+  if (AllowCuts::on()) return glass;
+  return out << viewsCutIn(w) << glass;
 }
 
 // Builds the view for one variant in `language`, shows it, runs `prepare` and saves it as
@@ -234,6 +252,7 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
   parkPointer();
   useAppLanguage(language);
   std::unique_ptr<QWidget> w(build(v));
+  stageAsApp(w.get());
   w->resize(v.size);
   w->show();
   settleView();
@@ -285,6 +304,7 @@ inline QStringList shootLanguages(const QString& name, const QStringList& langua
 
 inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
   useAppStyle();
+  stageAsApp(w);
   if (!w->isVisible()) parkPointer();
   w->resize(size);
   w->show();

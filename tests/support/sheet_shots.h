@@ -42,6 +42,19 @@ class SheetStage : public QWidget {
   std::shared_ptr<pobi::test::Outcome<pobi::RouteResult>> outcome_;
 };
 
+// A window of one empty page under a navigator, for shots of what opens from a page (sheets, menus,
+// pickers); `navigatorIn` finds the navigator again in a prepare step.
+inline QWidget* pageUnderNavigator(const ShotVariant& = {}) {
+  auto* root = new QWidget;
+  auto* nav = new pobi::Navigator(new QWidget, root);
+  nav->setObjectName(QStringLiteral("shot-nav"));
+  auto* l = new QVBoxLayout(root);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(nav);
+  return root;
+}
+inline pobi::Navigator* navigatorIn(QWidget* root) { return root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav")); }
+
 // shootVariants for a sheet's content: `prepare` gets the content once its sheet has opened.
 inline QStringList shootSheetVariants(const QString& name, const std::function<QWidget*(const ShotVariant&)>& build,
                                       const std::function<void(QWidget*)>& prepare = {}) {

@@ -73,8 +73,10 @@ QString formatMoney(qint64 pence) {
   const QString number = groupedThousands(magnitude / 100) + QLatin1Char('.') + twoDigitRest(magnitude);
   const QString sign = pence < 0 ? QStringLiteral("-") : QString();
   const QString affix = OrgMoney::affix();
-  if (affix.endsWith(QLatin1Char(' '))) return affix + sign + number;
-  return sign + affix + number;
+  const QString amount = affix.endsWith(QLatin1Char(' ')) ? affix + sign + number : sign + affix + number;
+  // A left-to-right isolate: inside a right-to-left sentence the symbol would otherwise leave its
+  // figure ("45.00£"), and the sentence's own order stays untouched around it.
+  return QChar(0x2066) + amount + QChar(0x2069);
 }
 
 std::optional<qint64> parsePounds(const QString& text) {
@@ -87,6 +89,10 @@ std::optional<qint64> parsePounds(const QString& text, QChar decimalMark) {
   static const QRegularExpression amountShape(QStringLiteral("^-?\\d+(\\.\\d{1,2})?\\z"));
 
   QString s = text.trimmed();
+  // Direction marks around a shown amount (formatMoney's isolate, a pasted figure) are not text.
+  static const QRegularExpression directionMarks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}]"));
+  s.remove(directionMarks);
+  s = s.trimmed();
   if (decimalMark == QLatin1Char(',')) s = commaAsDecimalMark(s);
   s.remove(QLatin1Char(','));
   const QRegularExpressionMatch lead = leadingText.match(s);

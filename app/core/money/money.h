@@ -20,7 +20,8 @@ class OrgMoney {
   [[nodiscard]] static QString affix();
 };
 
-// "-£1,234.50", "CHF -1,234.50": always "," grouping and "." decimals, whatever the language.
+// "-£1,234.50", "CHF -1,234.50": always "," grouping and "." decimals, whatever the language; the
+// whole stands in a left-to-right isolate (U+2066 ... U+2069), so it keeps its order inside any text.
 [[nodiscard]] QString formatMoney(qint64 pence);
 
 // What a person typed, or none when it is not an amount. Currency text around the number and

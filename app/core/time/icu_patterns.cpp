@@ -92,6 +92,11 @@ QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const 
   return formatWallPattern(wall, pattern, localeName);
 }
 
+QString formatDateSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName) {
+  const bool english = localeName.isEmpty() || localeName == QLatin1String("en");
+  return formatWallSkeleton(wall, skeleton, english ? QStringLiteral("en_GB") : localeName);
+}
+
 QString formatNumberPattern(double value, const QString& pattern, const QString& localeName) {
   icu::DecimalFormat* fmt = decimalFormat(pattern, localeName);
   if (!fmt) return QString::number(value);

@@ -15,6 +15,9 @@ namespace app {
 // The wall time written with the locale's own pattern for an ICU skeleton ("jm": hour and minute,
 // in the locale's 12 or 24 hour habit).
 [[nodiscard]] QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName);
+// A day written from a date skeleton ("MMMd") in the order the app writes the language's dates: its
+// English puts the day first ("28 Dec"), as its fixed patterns do, not the American "Dec 28".
+[[nodiscard]] QString formatDateSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName);
 
 // A number written with an ICU decimal pattern ("0.#") in the locale.
 [[nodiscard]] QString formatNumberPattern(double value, const QString& pattern, const QString& localeName);

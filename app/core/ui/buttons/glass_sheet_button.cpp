@@ -42,32 +42,68 @@ struct RowPiece {
   }
 };
 
-void paintRow(QPainter& p, const QRectF& box, const std::vector<RowPiece>& row, const TextStyle& style,
-              Qt::LayoutDirection dir) {
+double rowWidth(const std::vector<RowPiece>& row) {
   double total = 0;
   for (const RowPiece& r : row) total += r.width;
+  return total;
+}
+
+// How far a row is drawn down to fit `room`: never below the type scale's smallest size, so a label
+// that needs more room asks its layout for it (the button's size hints) instead of going small.
+double rowScale(double room, double total, const TextStyle& style) {
+  if (total <= 0) return 1;
+  return std::max(std::min(1.0, room / total), AppType::kSmallestSize / style.size);
+}
+
+void paintRow(QPainter& p, const QRectF& box, const std::vector<RowPiece>& row, const TextStyle& style,
+              Qt::LayoutDirection dir) {
+  double total = rowWidth(row);
   if (total <= 0) return;
-  const double scale = std::min(1.0, box.width() / total);
+  const double scale = rowScale(box.width(), total, style);
+  // Still too wide at the floor: the words give up what is missing and end in an ellipsis.
+  const double over = std::max(0.0, total - box.width() / scale);
+  total -= over;
   p.save();
   p.translate(box.center());
   p.scale(scale, scale);
   double x = -total / 2;
   const double lh = style.lineHeight();
   for (const RowPiece& r : row) {
+    const double width = r.kind == RowPiece::text ? std::max(0.0, r.width - over) : r.width;
     // Right to left, the row runs from the right edge.
-    const double left = dir == Qt::RightToLeft ? -x - r.width : x;
+    const double left = dir == Qt::RightToLeft ? -x - width : x;
     if (r.kind == RowPiece::glyph) {
-      LumoIcon::paint(p, QRectF(left, -r.size / 2, r.width, r.size), r.g, r.colour, r.size, r.stroke, dir);
+      LumoIcon::paint(p, QRectF(left, -r.size / 2, width, r.size), r.g, r.colour, r.size, r.stroke, dir);
     } else if (r.kind == RowPiece::text) {
       const TextLayoutOptions o = SheetLook::oneLine();
-      drawText(p, QRectF(left, -lh / 2, r.width + 1, lh), style, r.label, o);
+      drawText(p, QRectF(left, -lh / 2, width + (over > 0 ? 0 : 1), lh), style, r.label, o);
     }
-    x += r.width;
+    x += width;
   }
   p.restore();
 }
 
 TextStyle labelStyle(const QColor& fg) { return AppType::style(600, 16, fg); }
+
+// The idle label: the glyph before or after the words.
+std::vector<RowPiece> labelRow(const GlassSheetButton::Options& o, QColor fg, QColor glyphColour) {
+  const TextStyle style = labelStyle(fg);
+  std::vector<RowPiece> row;
+  if (o.glyph && !o.glyphAfter) {
+    row.push_back(RowPiece::icon(*o.glyph, 17, glyphColour));
+    row.push_back(RowPiece::gap(8));
+  }
+  row.push_back(RowPiece::words(style, o.label));
+  if (o.glyph && o.glyphAfter) {
+    row.push_back(RowPiece::gap(10));
+    row.push_back(RowPiece::icon(*o.glyph, 18, glyphColour, 2.0));
+  }
+  return row;
+}
+
+// Room the pill keeps beside its label: its 1-point edge and 14 of inset at each side.
+constexpr double kSide = 14;
+constexpr double kRim = 1;
 
 }  // namespace
 
@@ -104,18 +140,7 @@ class GlassSheetButton::Pill : public QWidget {
     if (owner_->engaged()) return;  // the done row or the spinner stands in the middle
     const QColor fg = owner_->foreground();
     const QColor glyphColour = (owner_->mutedPrimary() || o.danger) ? fg : c.gold;
-    const TextStyle style = labelStyle(fg);
-    std::vector<RowPiece> row;
-    if (o.glyph && !o.glyphAfter) {
-      row.push_back(RowPiece::icon(*o.glyph, 17, glyphColour));
-      row.push_back(RowPiece::gap(8));
-    }
-    row.push_back(RowPiece::words(style, o.label));
-    if (o.glyph && o.glyphAfter) {
-      row.push_back(RowPiece::gap(10));
-      row.push_back(RowPiece::icon(*o.glyph, 18, glyphColour, 2.0));
-    }
-    paintRow(p, r.adjusted(14, 0, -14, 0), row, style, layoutDirection());
+    paintRow(p, r.adjusted(kSide, 0, -kSide, 0), labelRow(o, fg, glyphColour), labelStyle(fg), layoutDirection());
   }
 
  private:
@@ -173,6 +198,27 @@ GlassSheetButton::GlassSheetButton(Options options, QWidget* parent) : QWidget(p
 
 GlassSheetButton::~GlassSheetButton() = default;
 
+double GlassSheetButton::naturalWidth() const {
+  return std::ceil(rowWidth(labelRow(o_, {}, {}))) + 2 * (kSide + kRim);
+}
+
+// At least wide enough for the label at its full size: a row of buttons (stretched ones are laid out
+// from their minimum) gives each that room before it shares the rest. Only a row too narrow for all
+// of them takes a label down, to the smallest type size and no further.
+QSize GlassSheetButton::sizeHint() const {
+  const QSize base = QWidget::sizeHint();
+  return {std::max(base.width(), int(naturalWidth())), base.height()};
+}
+
+QSize GlassSheetButton::minimumSizeHint() const {
+  const QSize base = QWidget::minimumSizeHint();
+  return {std::max(base.width(), int(naturalWidth())), base.height()};
+}
+
+double GlassSheetButton::labelScale() const {
+  return rowScale(pill_->width() - 2 * (kSide + kRim), rowWidth(labelRow(o_, {}, {})), labelStyle({}));
+}
+
 // Blur and offset of the pill's shadow: 20 and 8 under a main button, 10 and 3 under the rest.
 Shadows GlassSheetButton::pillShadows(const Options& o) {
   const auto& c = AppTheme::colors();
@@ -183,7 +229,9 @@ Shadows GlassSheetButton::pillShadows(const Options& o) {
 void GlassSheetButton::setOptions(Options options) {
   const bool newBusyPhase = options.busy != o_.busy;
   if (!options.busy && slow_) slow_ = false;  // a later busy phase starts without the plea
+  const bool relabelled = options.label != o_.label || options.glyph != o_.glyph;
   o_ = std::move(options);
+  if (relabelled) updateGeometry();
   if (newBusyPhase && busyView_) {
     busyView_->deleteLater();
     busyView_ = nullptr;
@@ -276,6 +324,44 @@ void GlassSheetButton::placeEngaged() {
     const int w = std::min(s.width(), inner);
     busyView_->setGeometry((pill_->width() - w) / 2, (kHeight - s.height()) / 2, w, s.height());
   }
+}
+
+// ---- text button
+
+namespace {
+
+class TextPill : public QWidget {
+ public:
+  explicit TextPill(QString label) : label_(std::move(label)) { setFixedHeight(GlassSheetButton::kHeight); }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {int(std::ceil(textWidth(style(), label_))) + 36, GlassSheetButton::kHeight};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TextLayoutOptions o = SheetLook::oneLine(Qt::AlignCenter);
+    const TextStyle s = style();
+    drawText(p, QRectF(18, (height() - s.lineHeight()) / 2, width() - 36, s.lineHeight()), s, label_, o);
+  }
+
+ private:
+  [[nodiscard]] static TextStyle style() { return AppType::style(600, 16, AppTheme::colors().darkGrey); }
+  QString label_;
+};
+
+}  // namespace
+
+PressFeedback* sheetTextButton(const QString& label, std::function<void()> onTap, const QString& key) {
+  auto* press = new PressFeedback(new TextPill(label), PressKind::pill);
+  press->setObjectName(key);
+  press->setBorderRadius(GlassSheetButton::kHeight / 2.0);
+  press->setAccessibleName(label);
+  setAccessibleRole(press, QAccessible::Button);
+  press->setOnTap(std::move(onTap));
+  return press;
 }
 
 // ---- reason line

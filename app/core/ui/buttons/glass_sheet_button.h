@@ -53,10 +53,15 @@ class GlassSheetButton : public QWidget {
   [[nodiscard]] PressFeedback* press() const { return press_; }
   // The pill casts its shadow now.
   [[nodiscard]] bool casting() const { return !mutedPrimary() && (actionEnabled() || engaged()); }
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+  // The size the idle label is drawn at for the pill's width, 1 when it has its full room.
+  [[nodiscard]] double labelScale() const;
 
  private:
   class Pill;
   [[nodiscard]] static Shadows pillShadows(const Options& o);
+  [[nodiscard]] double naturalWidth() const;
   void rebuild();
   void placeEngaged();
   Options o_;
@@ -68,6 +73,10 @@ class GlassSheetButton : public QWidget {
   QWidget* doneRow_ = nullptr;
   QPointer<ShadowUnderlay> shadow_;
 };
+
+// The text button of a sheet's last row (a Cancel beside the main button): the label alone, dark
+// grey at 16, as high as the main button and as wide as its label needs; keyed `key`.
+[[nodiscard]] PressFeedback* sheetTextButton(const QString& label, std::function<void()> onTap, const QString& key);
 
 // A top-aligned row: an info glyph and a muted sentence saying why a button is not available.
 class ButtonReason : public QWidget {

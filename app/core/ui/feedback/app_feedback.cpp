@@ -172,7 +172,10 @@ QWidget* makeFeedbackCard(FeedbackKind kind, std::optional<LumoGlyph> glyph, con
     return AppType::style(600, 15, success ? AppTheme::colors().onInk : AppTheme::colors().inkText, 1.3);
   }, card);
   title->setObjectName(QStringLiteral("toast-title"));
+  // A title alone stands centred on its glyph, its lines' height and no more.
+  if (!hasLine) column->addStretch(1);
   column->addWidget(title);
+  if (!hasLine) column->addStretch(1);
   if (hasLine) {
     column->addSpacing(2);
     auto* line = new StyledText(*words.line, [success] {

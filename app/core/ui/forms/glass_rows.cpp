@@ -6,6 +6,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/foot_clear.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -428,6 +429,8 @@ struct BoxLook {
   std::function<QColor()> border;
   double borderWidth = 1;
   bool halo = false;
+  // The accent border and halo only while the entry has the focus; `border` otherwise, no halo.
+  std::optional<std::function<QColor()>> focusBorder{};
 };
 
 // The painted box around an entry, with its hint (and required mark) while the entry is empty.
@@ -452,14 +455,18 @@ class EntryBox : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int m = halo();
     const QRectF r = QRectF(rect()).adjusted(m + 0.5, m + 0.5, -m - 0.5, -m - 0.5);
-    if (look_.halo) {
+    // The window's focus widget, whether or not the window is active: a sheet's field keeps its look
+    // while another window is in front.
+    const bool focused = entry_ && entry_->window()->focusWidget() == entry_;
+    const bool ringed = !look_.focusBorder || focused;
+    if (look_.halo && ringed) {
       const Shadows halo = softShadow(this, {{AppTheme::alpha(AppTheme::colors().accent, 0.12), QPointF(), 0, 4}});
       for (const BoxShadow& s : halo) fillRounded(p, r.adjusted(-s.spread, -s.spread, s.spread, s.spread), look_.radius + s.spread, s.color);
     }
     fillRounded(p, r, look_.radius, look_.fill());
     strokeRounded(p, r.adjusted(look_.borderWidth / 2 - 0.5, look_.borderWidth / 2 - 0.5, 0.5 - look_.borderWidth / 2,
                                 0.5 - look_.borderWidth / 2),
-                  look_.radius, look_.border(), look_.borderWidth);
+                  look_.radius, look_.focusBorder && focused ? (*look_.focusBorder)() : look_.border(), look_.borderWidth);
     if (!entry_ || !empty_ || !empty_() || (hint_.isEmpty() && !required_)) return;
     const TextStyle s = AppType::style(400, 16, AppTheme::colors().faint);
     const TextLayoutOptions o = SheetLook::oneLine();
@@ -557,15 +564,7 @@ StyledText* affix(const QString& text, int weight, QColor colour) {
 }
 
 // Keeps a field clear of the reserved foot (buttons) when it takes the focus inside a scroll view.
-void revealInScroll(QWidget* field) {
-  for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-      const QMargins m = FootReserve::scrollPaddingOf(field);
-      scroll->ensureWidgetVisible(field, 20, std::max(m.top(), m.bottom()));
-      return;
-    }
-  }
-}
+void revealInScroll(QWidget* field) { revealClearOfFoot(field); }
 
 // Caps a plain text entry at `max` characters as a person counts them, as the live counters do, so an
 // emoji is one and is never cut in half.
@@ -752,7 +751,9 @@ GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(
   look.minHeight = 56 + 8;  // the box and its 4-point halo on each side
   look.vPad = multi ? 14 : 0;
   look.fill = [] { return SheetLook::fill(0.85); };
-  look.border = [] { return AppTheme::colors().accent; };
+  // Beside another box (the status sheet's emoji and text) only the one being typed in is ringed.
+  look.border = [] { return QColor(226, 221, 209); };
+  look.focusBorder = [] { return AppTheme::colors().accent; };
   look.borderWidth = 1.5;
   look.halo = true;
   auto* box = new EntryBox(look, o_.hint, false, multi);

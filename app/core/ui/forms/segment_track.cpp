@@ -38,33 +38,56 @@ double fitScale(double room, double natural) { return natural > room && natural 
 double trackSize(bool compact) { return compact ? 13.5 : 14.5; }
 constexpr double kGlassSize = 15;
 
+// How a segment's content stands in its box: the scale it is drawn at (the row's shared one, never
+// below the type scale's smallest size) and its label's width, on two lines when it has to wrap.
+struct ContentFit {
+  double scale = 1;
+  double labelW = 0;
+  double labelH = 0;
+  double natural = 0;
+  TextLayoutOptions o{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
+};
+
+ContentFit fitContent(const QRectF& box, const TextStyle& style, const QString& label, int count,
+                      std::optional<LumoGlyph> glyph, double scale) {
+  ContentFit f;
+  f.labelW = textWidth(style, label);
+  f.natural = naturalWidth(style, label, count, glyph);
+  const double fit = fitScale(box.width(), f.natural);
+  // Never below the type scale's smallest size: a single word that needs more room gets it from the
+  // row (see SegmentRow::placeSegments), a label of words wraps.
+  f.scale = std::max(std::min(scale, fit), AppType::kSmallestSize / style.size);
+  f.labelH = style.lineHeight();
+  // At the smallest size a label that still does not fit wraps onto a second line.
+  if (f.natural * f.scale > box.width() + 0.5 && label.trimmed().contains(QLatin1Char(' '))) {
+    const double room = std::max(1.0, box.width() / f.scale - (f.natural - f.labelW));
+    f.o = {Qt::AlignHCenter | Qt::AlignVCenter, 2, true};
+    const QSizeF wrapped = measureText(style, label, room, f.o);
+    f.labelH = wrapped.height();
+    const double was = f.labelW;
+    f.labelW = std::min(room, wrapped.width());
+    f.natural = f.natural - was + f.labelW;
+  }
+  return f;
+}
+
+// Where the content stands, centred in its box.
+QRectF contentRect(const QRectF& box, const ContentFit& f, const TextStyle& style) {
+  const double w = f.natural * f.scale;
+  const double h = std::max(f.labelH, style.lineHeight()) * f.scale;
+  return {box.center().x() - w / 2, box.center().y() - h / 2, w, h};
+}
+
 // The content of a segment, centred and scaled down as a whole by `scale`, which the row shares so that
 // every label stands at one size.
 void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const QString& label, int count,
                   std::optional<LumoGlyph> glyph, QColor glyphColour, Qt::LayoutDirection dir, double scale) {
-  double labelW = textWidth(style, label);
-  double natural = naturalWidth(style, label, count, glyph);
-  const double fit = fitScale(box.width(), natural);
-  // Never below the type scale's smallest size: a single word that needs more room gets it from the
-  // row (see SegmentRow::resizeEvent), a label of words wraps.
-  scale = std::max(std::min(scale, fit), AppType::kSmallestSize / style.size);
-  // At the smallest size a label that still does not fit wraps onto a second line.
-  TextLayoutOptions o{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
-  double labelH = style.lineHeight();
-  // (A single word cannot wrap: the row gives it room by its width instead, see resizeEvent.)
-  if (natural * scale > box.width() + 0.5 && label.trimmed().contains(QLatin1Char(' '))) {
-    const double room = std::max(1.0, box.width() / scale - (natural - labelW));
-    o = {Qt::AlignHCenter | Qt::AlignVCenter, 2, true};
-    const QSizeF wrapped = measureText(style, label, room, o);
-    labelH = wrapped.height();
-    labelW = std::min(room, wrapped.width());
-    natural = natural - textWidth(style, label) + labelW;
-  }
+  const ContentFit f = fitContent(box, style, label, count, glyph, scale);
   p.save();
   p.translate(box.center());
-  p.scale(scale, scale);
+  p.scale(f.scale, f.scale);
   const bool rtl = dir == Qt::RightToLeft;
-  double x = -natural / 2;
+  double x = -f.natural / 2;
   auto place = [&](double w) {
     // Start to end in reading order.
     const double at = rtl ? -x - w : x;
@@ -76,8 +99,8 @@ void paintContent(QPainter& p, const QRectF& box, const TextStyle& style, const 
     LumoIcon::paint(p, QRectF(at, -8.5, 17, 17), *glyph, glyphColour, 17, std::nullopt, dir);
     place(7);
   }
-  const double textAt = place(labelW);
-  drawText(p, QRectF(textAt, -labelH / 2, labelW + 1, labelH), style, label, o);
+  const double textAt = place(f.labelW);
+  drawText(p, QRectF(textAt, -f.labelH / 2, f.labelW + 1, f.labelH), style, label, f.o);
   if (count > 0) {
     place(7);
     const double at = place(FrameCountBadge::widthFor(count));
@@ -110,17 +133,26 @@ class TrackSegment : public QWidget {
     if (t > 0) fillRounded(p, rect(), radius, withAlphaF(on, on.alphaF() * t));
     const QColor offText = compact_ ? QColor(59, 58, 54) : c.muted;
     const QColor onText = compact_ ? QColor(Qt::white) : c.inkText;
-    paintContent(p, QRectF(rect()).adjusted(inset(), 0, -inset(), 0),
+    paintContent(p, QRectF(rect()).adjusted(contentInset(), 0, -contentInset(), 0),
                  AppType::style(650, trackSize(compact_), mixColors(offText, onText, t), 1.2), item_.label, item_.count,
                  std::nullopt, {}, layoutDirection(), SegmentRow::sharedScaleOf(this));
   }
 
  public:
-  [[nodiscard]] double ownScale() const { return fitScale(width() - 2 * inset(), natural()); }
+  [[nodiscard]] QRectF contentBox() const {
+    const QRectF box = QRectF(rect()).adjusted(contentInset(), 0, -contentInset(), 0);
+    const TextStyle style = AppType::style(650, trackSize(compact_), {}, 1.2);
+    return contentRect(box, fitContent(box, style, item_.label, item_.count, std::nullopt, SegmentRow::sharedScaleOf(this)),
+                       style);
+  }
+  [[nodiscard]] double ownScale() const { return fitScale(width() - 2 * contentInset(), natural()); }
   [[nodiscard]] double natural() const {
     return naturalWidth(AppType::style(650, trackSize(compact_)), item_.label, item_.count, std::nullopt);
   }
   [[nodiscard]] double inset() const { return compact_ ? 2 : 10; }
+  // The narrow segments keep their labels one more clear of their edges: with the room the row spreads
+  // among them, a selected pill holds its label and neighbouring labels never read as one line.
+  [[nodiscard]] double contentInset() const { return compact_ ? inset() + 1 : inset(); }
 
  private:
   SegmentItem item_;
@@ -155,6 +187,11 @@ class GlassSegment : public QWidget {
   }
 
  public:
+  [[nodiscard]] QRectF contentBox() const {
+    const QRectF box = QRectF(rect()).adjusted(8, 0, -8, 0);
+    const TextStyle style = AppType::style(600, kGlassSize, {}, 1.2);
+    return contentRect(box, fitContent(box, style, item_.label, 0, item_.glyph, SegmentRow::sharedScaleOf(this)), style);
+  }
   [[nodiscard]] double ownScale() const { return fitScale(width() - 16, natural()); }
   [[nodiscard]] double natural() const { return naturalWidth(AppType::style(600, kGlassSize), item_.label, 0, item_.glyph); }
 
@@ -182,6 +219,9 @@ SegmentRow::SegmentRow(int selected, int spacing, double labelSize, QWidget* par
 }
 
 double SegmentRow::sharedScale() const {
+  // Segments sized by their labels draw them all at the smallest size: the room left over keeps
+  // the labels apart instead of making them larger.
+  if (byLabel_) return AppType::kSmallestSize / labelSize_;
   double scale = 1;
   for (const auto& own : scales_) scale = std::min(scale, own());
   return std::max(scale, AppType::kSmallestSize / labelSize_);
@@ -195,7 +235,9 @@ double SegmentRow::sharedScaleOf(const QWidget* face) {
 
 void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
                             const std::function<void(int)>& onTap, std::function<double()> ownScale,
-                            std::function<double()> natural, double pad) {
+                            std::function<double()> natural, double pad, std::function<QRectF()> contentBox) {
+  boxes_.push_back(std::move(contentBox));
+  faces_.push_back(face);
   scales_.push_back(std::move(ownScale));
   naturals_.push_back(std::move(natural));
   pads_.push_back(pad);
@@ -214,6 +256,7 @@ void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentIte
 
 // Segments share the row equally while every label fits at the smallest size, on two lines where it
 // has words to wrap; when a single word does not, each segment takes room by what its label needs.
+// The stretches take effect in the layout pass this resize schedules.
 void SegmentRow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   auto* row = static_cast<QHBoxLayout*>(layout());
@@ -228,7 +271,18 @@ void SegmentRow::resizeEvent(QResizeEvent* e) {
     needs.push_back(naturals_[size_t(i)]() * least + pads_[size_t(i)] + 2);  // 2: rounding of the widths
     fits = fits && (needs.back() <= room || !oneWord_[size_t(i)]);
   }
-  for (int i = 0; i < n; ++i) row->setStretch(i, fits ? 1 : std::max(1, int(std::lround(needs[size_t(i)] * 10))));
+  byLabel_ = !fits;
+  // Each segment gets what its label needs at the smallest size and an equal share of the rest.
+  double needed = 0;
+  for (const double need : needs) needed += need;
+  const double share = std::max(0.0, (room * n - needed) / n);
+  for (int i = 0; i < n; ++i)
+    row->setStretch(i, fits ? 1 : std::max(1, int(std::lround((needs[size_t(i)] + share) * 10))));
+}
+
+QRectF SegmentRow::contentBox(int index) const {
+  const QWidget* face = faces_.at(size_t(index));
+  return boxes_.at(size_t(index))().translated(face->mapTo(this, QPoint(0, 0)));
 }
 
 void SegmentRow::setSelected(int selected) {
@@ -247,7 +301,7 @@ SegmentTrack::SegmentTrack(std::vector<SegmentItem> items, int selected, std::fu
     const SegmentItem item = items[i];
     auto* face = new TrackSegment(std::move(items[i]), int(i) == selected, compact);
     addSegment(face, face->fade_, item, compact ? 12 : 19, onTap, [face] { return face->ownScale(); },
-               [face] { return face->natural(); }, 2 * face->inset());
+               [face] { return face->natural(); }, 2 * face->contentInset(), [face] { return face->contentBox(); });
   }
 }
 
@@ -268,7 +322,7 @@ GlassSegmented::GlassSegmented(std::vector<SegmentItem> items, int selected, std
     const SegmentItem item = items[i];
     auto* face = new GlassSegment(std::move(items[i]), int(i) == selected);
     addSegment(face, face->fade_, item, 11, onTap, [face] { return face->ownScale(); }, [face] { return face->natural(); },
-               16);
+               16, [face] { return face->contentBox(); });
   }
 }
 

@@ -40,6 +40,8 @@ class SegmentRow : public QWidget {
   [[nodiscard]] static double sharedScaleOf(const QWidget* face);
   // The size the labels are drawn at.
   [[nodiscard]] double labelSize() const { return labelSize_ * sharedScale(); }
+  // Where the content of the segment at `index` is drawn, in the row's coordinates.
+  [[nodiscard]] QRectF contentBox(int index) const;
 
  protected:
   SegmentRow(int selected, int spacing, double labelSize, QWidget* parent);
@@ -48,14 +50,17 @@ class SegmentRow : public QWidget {
   // room its face keeps beside the content.
   void addSegment(QWidget* face, SelectionFade* fade, const SegmentItem& item, double radius,
                   const std::function<void(int)>& onTap, std::function<double()> ownScale,
-                  std::function<double()> natural, double pad);
+                  std::function<double()> natural, double pad, std::function<QRectF()> contentBox);
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  std::vector<std::function<QRectF()>> boxes_;
+  std::vector<QWidget*> faces_;
   std::vector<std::function<double()>> scales_;
   std::vector<std::function<double()>> naturals_;
   std::vector<double> pads_;
   std::vector<bool> oneWord_;
+  bool byLabel_ = false;  // sized by what each label needs, not shared equally
   double labelSize_;
   int selected_;
   std::vector<PressFeedback*> segments_;

@@ -119,28 +119,6 @@ class ConfirmWell : public QWidget {
   bool danger_;
 };
 
-// The glyph form's cancel control: a text pill.
-class TextPill : public QWidget {
- public:
-  explicit TextPill(QString label) : label_(std::move(label)) { setFixedHeight(56); }
-  [[nodiscard]] QSize sizeHint() const override {
-    return {int(std::ceil(textWidth(style(), label_))) + 36, 56};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const TextLayoutOptions o = SheetLook::oneLine(Qt::AlignCenter);
-    const TextStyle s = style();
-    drawText(p, QRectF(18, (height() - s.lineHeight()) / 2, width() - 36, s.lineHeight()), s, label_, o);
-  }
-
- private:
-  [[nodiscard]] static TextStyle style() { return AppType::style(600, 16, AppTheme::colors().darkGrey); }
-  QString label_;
-};
-
 QWidget* confirmWithGlyph(const SheetConfirmAsk& ask, const AppLocalizations& l) {
   auto* w = new QWidget;
   QVBoxLayout* col = column(w, QStringLiteral("sheet-confirm"));
@@ -156,12 +134,7 @@ QWidget* confirmWithGlyph(const SheetConfirmAsk& ask, const AppLocalizations& l)
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   const QString cancelLabel = ask.cancelLabel.value_or(l.commonCancel());
-  auto* cancel = new PressFeedback(new TextPill(cancelLabel), PressKind::pill);
-  cancel->setObjectName(QStringLiteral("sheet-confirm-cancel"));
-  cancel->setBorderRadius(28);
-  cancel->setAccessibleName(cancelLabel);
-  cancel->setOnTap([w] { popSheet(w, false); });
-  row->addWidget(cancel);
+  row->addWidget(sheetTextButton(cancelLabel, [w] { popSheet(w, false); }, QStringLiteral("sheet-confirm-cancel")));
   GlassSheetButton::Options yes;
   yes.label = ask.confirmLabel;
   yes.onPressed = [w] { popSheet(w, true); };

@@ -17,7 +17,21 @@ const QWidget* nearestMark(const QWidget* place) {
     if (w->property(kAmount).isValid()) return w;
   return nullptr;
 }
+
+RenderLite::FullLookListener& fullLookListener() {
+  static RenderLite::FullLookListener listener;
+  return listener;
+}
+
+// What a view was answered: anything short of the scope's "lightest, no glass" is reported.
+void noteAnswer(const QWidget* place, const QWidget* mark) {
+  if (!fullLookListener()) return;
+  if (mark && mark->property(kAmount).toDouble() >= 1 && !mark->property(kGlass).toBool()) return;
+  fullLookListener()(place);
+}
 }  // namespace
+
+void RenderLite::setFullLookListener(FullLookListener listener) { fullLookListener() = std::move(listener); }
 
 const pobi::NotifierProvider<RenderLiteNotifier> renderLiteProvider{QStringLiteral("renderLiteProvider")};
 
@@ -27,12 +41,16 @@ void RenderLite::mark(QWidget* w, double amount, bool glass) {
 }
 
 std::optional<double> RenderLite::maybeAmountOf(const QWidget* place) {
-  if (const QWidget* m = nearestMark(place)) return m->property(kAmount).toDouble();
+  const QWidget* m = nearestMark(place);
+  noteAnswer(place, m);
+  if (m) return m->property(kAmount).toDouble();
   return std::nullopt;
 }
 
 bool RenderLite::glassOf(const QWidget* place) {
-  if (const QWidget* m = nearestMark(place)) return m->property(kGlass).toBool();
+  const QWidget* m = nearestMark(place);
+  noteAnswer(place, m);
+  if (m) return m->property(kGlass).toBool();
   return true;
 }
 

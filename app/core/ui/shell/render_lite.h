@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace pobi {
@@ -28,6 +29,11 @@ class RenderLite {
   [[nodiscard]] static double amountOf(const QWidget* place) { return maybeAmountOf(place).value_or(0.0); }
   // The nearest mark's glass flag; true outside any mark.
   [[nodiscard]] static bool glassOf(const QWidget* place);
+  // Told of each view that asks and is answered with more than the lightest form the app's scope
+  // gives (no mark above it, or a mark with glass or an amount below 1): a look no member sees.
+  // Screenshots listen while they paint. None stops listening.
+  using FullLookListener = std::function<void(const QWidget* place)>;
+  static void setFullLookListener(FullLookListener listener);
 };
 
 // Low-power or slow device, remembered on the device; settled one second after start.

@@ -1,5 +1,7 @@
 #include "app/core/widgets/orders/draft_form_parts.h"
 
+#include "app/core/ui/shell/page_width.h"
+
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/text/layout_alignment.h"
@@ -66,12 +68,14 @@ void DraftSaveFoot::paintEvent(QPaintEvent*) {
 }
 
 void placeDraftSaveFoot(QWidget* foot) {
-  const QWidget* page = foot->parentWidget();
+  QWidget* page = foot->parentWidget();
   const int side = std::max(20, (page->width() - 600) / 2);
   foot->layout()->setContentsMargins(side, 24, side, 16);
   const int h = foot->sizeHint().height();
   foot->setGeometry(0, page->height() - h, page->width(), h);
   foot->raise();
+  // What is scrolled into view on the page keeps clear of the foot.
+  FootReserve::set(page, h);
 }
 
 }  // namespace app

@@ -78,8 +78,8 @@ std::optional<QString> MemoryScreen::checkNote(const QString& text, const QStrin
 }
 
 QString MemoryScreen::dateText(const pobi::Instant& createdAt, const QString& localeName) {
-  // The skeleton, not a fixed pattern: "28. Dez." in German, "28 déc." in French, "Dec 28" in English.
-  return formatWallSkeleton(WallTime(createdAt.toDateTime().toLocalTime().date()), QStringLiteral("MMMd"), localeName);
+  // The skeleton, not a fixed pattern: "28. Dez." in German, "28 déc." in French, "28 Dec" in English.
+  return formatDateSkeleton(WallTime(createdAt.toDateTime().toLocalTime().date()), QStringLiteral("MMMd"), localeName);
 }
 
 MemoryScreen::MemoryScreen(pobi::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {

@@ -114,7 +114,7 @@ QString ProposalCard::dayCaption(const QString& day) {
   const QDate date = QDate::fromString(day, Qt::ISODate);
   if (!date.isValid()) return day;
   // The interface language's own order of weekday, day and month.
-  return formatWallSkeleton(WallTime(date), QStringLiteral("MMMEd"), uiTexts().localeName());
+  return formatDateSkeleton(WallTime(date), QStringLiteral("MMMEd"), uiTexts().localeName());
 }
 
 ProposalCard::ProposalCard(Options o, QWidget* parent) : QWidget(parent) {

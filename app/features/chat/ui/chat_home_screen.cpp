@@ -692,16 +692,19 @@ ArchivedChatsScreen::ArchivedChatsScreen(pobi::ProviderContainer& container, QWi
                                       },
                                       .fieldKey = QStringLiteral("chat-archived-search"),
                                       .onPage = true}));
-  l->addWidget(searchRow);
+  // The search and the list keep to the page's readable width on a wide window.
+  l->addWidget(new PageWidth(searchRow, std::nullopt, true));
   auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("chat-archived-scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
+  inner->setObjectName(QStringLiteral("chat-archived-list"));
   body_ = new QVBoxLayout(inner);
   body_->setContentsMargins(0, 0, 0, 16);
   body_->setSpacing(0);
-  scroll->setWidget(inner);
+  scroll->setWidget(new PageWidth(inner));
   l->addWidget(scroll, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();

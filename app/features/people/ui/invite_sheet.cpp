@@ -17,7 +17,11 @@
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/forms/segment_track.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/motion/glass_scroll_fade.h"
+#include "app/core/ui/paint/glass_surface.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
@@ -280,7 +284,20 @@ void InviteSheet::buildReady() {
   bubbleCol->setContentsMargins(0, 0, 0, 0);
   bubbleCol->addWidget(bubble);
   scroll->setWidget(bubbleBox);
-  col->addWidget(new GlassPanel(scroll, QMargins(14, 10, 14, 10)));
+  // A message longer than the box fades out at the edge it continues past, so it reads as more to scroll.
+  auto* fade = new GlassScrollFade(scroll, scroll, true, true);
+  fade->setObjectName(QStringLiteral("invite-message-fade"));
+  fade->setBackdrop([fade] {
+    QColor under = AppTheme::colors().glassCream;
+    for (QWidget* w = fade->parentWidget(); w; w = w->parentWidget())
+      if (auto* glass = qobject_cast<GlassSurface*>(w)) {
+        under = glass->shownColor();
+        break;
+      }
+    const QColor panel = SheetLook::fill(173 / 255.0);
+    return mixColors(under, QColor(panel.red(), panel.green(), panel.blue()), panel.alphaF());
+  });
+  col->addWidget(new GlassPanel(fade, QMargins(14, 10, 14, 10)));
   auto* whatsApp = new GlassSheetButton({});
   whatsApp->setOptions({.label = t.shareWhatsApp(),
                         .onPressed = [this, whatsApp] { (void)shareWhatsApp(QPointer<QWidget>(whatsApp)); },

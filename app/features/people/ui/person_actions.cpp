@@ -231,17 +231,15 @@ QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* co
   }
   auto* last = new QHBoxLayout;
   last->setSpacing(8);
-  auto* cancel = new GlassSheetButton({.label = t.commonCancel(),
-                                       .onPressed = [content] { popSheet(content); },
-                                       .key = QStringLiteral("delete-person-cancel")});
-  cancel->setObjectName(QStringLiteral("delete-person-cancel"));
+  // Cancel is a text button: the dangerous one takes the rest of the row, its label at full size.
+  auto* cancel = sheetTextButton(t.commonCancel(), [content] { popSheet(content); }, QStringLiteral("delete-person-cancel"));
   auto* remove = new GlassSheetButton({.label = t.peopleRemovePermanently(),
                                        .onPressed = [pop] { pop(DeletePersonChoice::remove); },
                                        .danger = true,
                                        .glyph = LumoGlyph::trashBin,
                                        .key = QStringLiteral("delete-person-delete")});
   remove->setObjectName(QStringLiteral("delete-person-delete"));
-  last->addWidget(cancel, 1);
+  last->addWidget(cancel);
   last->addWidget(remove, 1);
   col->addLayout(last);
   const std::optional<int> picked = co_await showLiquidGlassSheet<int>(context, content);

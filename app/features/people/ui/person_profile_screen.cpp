@@ -19,6 +19,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -81,15 +82,115 @@ QString wallText(const pobi::Instant& at, const QString& zone, const QString& pa
   return formatWallPattern(orgLocal(at, zone), pattern, locale);
 }
 
-QWidget* profileFactsCard(const std::optional<QString>& title, std::vector<std::pair<QString, std::optional<QString>>> rows,
-                   const QString& key, const AppLocalizations& t) {
-  std::vector<QWidget*> views;
-  for (auto& [label, value] : rows)
-    views.push_back(new FrameRow({.title = label, .line = value.value_or(t.profileValueNotSet())}));
-  auto* card = new FrameListCard({.rows = views, .title = title});
-  card->setObjectName(key);
-  return card;
+// One label and its value, "Not set" in grey when there is none. On the desktop the value stands on
+// the label's line at its end (at most 360 wide, cut with an ellipsis); on a phone under the label.
+// A row that opens something shows a chevron.
+struct Detail {
+  QString label;
+  std::optional<QString> value;
+  QString key{};
+  std::function<void()> onTap{};
+  bool chevron = false;
+};
+
+QWidget* detailRow(const Detail& d, bool desktop, const AppLocalizations& t) {
+  QWidget* chevron = d.chevron ? new FrameRowChevron : nullptr;
+  if (!desktop) {
+    return new FrameRow({.title = d.label, .line = d.value.value_or(t.profileValueNotSet()), .trailing = chevron,
+                         .onTap = d.onTap, .key = d.key});
+  }
+  auto* end = new QWidget;
+  auto* h = new QHBoxLayout(end);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  const bool set = d.value.has_value();
+  auto* value = new StyledText(d.value.value_or(t.profileValueNotSet()), [set] {
+    return AppType::style(400, 15, set ? AppTheme::colors().softInk : AppTheme::colors().faint);
+  });
+  value->setObjectName(QStringLiteral("profile-detail-value"));
+  value->setNoWrap(true);
+  value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  value->setMaximumWidth(360);
+  h->addWidget(value);
+  if (chevron) h->addWidget(chevron);
+  else h->addSpacing(12);
+  return new FrameRow({.title = d.label, .trailing = end, .onTap = d.onTap, .key = d.key});
 }
+
+// A card of detail rows. On the desktop its title is a section label above it; on a phone the card
+// carries it.
+std::vector<QWidget*> detailRows(const std::vector<Detail>& details, bool desktop, const AppLocalizations& t) {
+  std::vector<QWidget*> rows;
+  for (const Detail& d : details) rows.push_back(detailRow(d, desktop, t));
+  return rows;
+}
+
+void addDetailsCard(const std::function<void(QWidget*)>& add, const QString& title, std::vector<QWidget*> rows,
+                    const QString& key, bool desktop, QWidget* trailing = nullptr) {
+  if (!desktop) {
+    auto* card = new FrameListCard({.rows = rows, .title = title, .trailing = trailing});
+    card->setObjectName(key);
+    add(card);
+    return;
+  }
+  auto* block = new QWidget;
+  block->setObjectName(key + QStringLiteral("-block"));
+  auto* v = new QVBoxLayout(block);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(8);
+  auto* head = new QHBoxLayout;
+  head->setContentsMargins(0, 0, 0, 0);
+  // The label stands centred on the action it carries (the Edit pill).
+  head->addWidget(new SectionLabel(title, std::nullopt, {}, block), 1, Qt::AlignVCenter);
+  if (trailing) head->addWidget(trailing, 0, Qt::AlignVCenter);
+  v->addLayout(head);
+  auto* card = new FrameListCard({.rows = rows});
+  card->setObjectName(key);
+  v->addWidget(card);
+  add(block);
+}
+
+// The phone's facts: two centred facts side by side, label over value, a thin rule between them.
+class FactPair : public QWidget {
+ public:
+  FactPair(const Detail& first, const Detail& second, const AppLocalizations& t) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 14, 8, 14);
+    h->setSpacing(0);
+    h->addWidget(fact(first, t), 1);
+    auto* rule = new QWidget;
+    rule->setObjectName(QStringLiteral("profile-facts-rule"));
+    rule->setFixedWidth(1);
+    rule->setAutoFillBackground(true);
+    QPalette pal = rule->palette();
+    pal.setColor(QPalette::Window, AppTheme::colors().hairline);
+    rule->setPalette(pal);
+    h->addWidget(rule);
+    h->addWidget(fact(second, t), 1);
+  }
+
+ private:
+  static QWidget* fact(const Detail& d, const AppLocalizations& t) {
+    auto* box = new QWidget;
+    box->setObjectName(d.key);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(8, 0, 8, 0);
+    v->setSpacing(3);
+    auto* label = new StyledText(d.label, [] { return AppType::style(500, 13, AppTheme::colors().muted); });
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setObjectName(QStringLiteral("profile-fact-label"));
+    v->addWidget(label);
+    const bool set = d.value.has_value();
+    auto* value = new StyledText(d.value.value_or(t.profileValueNotSet()), [set] {
+      return AppType::style(600, 15.5, set ? AppTheme::colors().inkText : AppTheme::colors().faint);
+    });
+    value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    value->setNoWrap(true);
+    value->setObjectName(QStringLiteral("profile-fact-value"));
+    v->addWidget(value);
+    return box;
+  }
+};
 
 }  // namespace
 
@@ -222,12 +323,19 @@ void PersonProfileScreen::render() {
     const QString seen = m.lastSeenAt()
                              ? wallText(*m.lastSeenAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                              : t.profileNever();
-    std::vector<std::pair<QString, std::optional<QString>>> facts;
-    if (desktop) facts.push_back({t.profileUsernameLabel(), m.username()});
-    facts.push_back({t.profileMemberSince(), since});
-    if (desktop) facts.push_back({t.profileLanguageLabel(), languageOf(m)});
-    facts.push_back({t.profileLastSeen(), seen});
-    add(profileFactsCard(t.profileFacts(), std::move(facts), QStringLiteral("profile-facts"), t));
+    const Detail sinceFact{t.profileMemberSince(), since, QStringLiteral("profile-member-since")};
+    const Detail seenFact{t.profileLastSeen(), seen, QStringLiteral("profile-last-seen")};
+    if (desktop) {
+      addDetailsCard(add, t.profileFacts(),
+                     detailRows({{t.profileUsernameLabel(), m.username()}, sinceFact,
+                                 {t.profileLanguageLabel(), languageOf(m)}, seenFact},
+                                true, t),
+                     QStringLiteral("profile-facts"), true);
+    } else {
+      auto* facts = new FrameCardShell(new FactPair(sinceFact, seenFact, t));
+      facts->setObjectName(QStringLiteral("profile-facts"));
+      add(facts);
+    }
   }
   if (viewer && viewer->role() != AppRole::worker) {
     // Where the member went today, on the map: an office view.
@@ -248,54 +356,43 @@ void PersonProfileScreen::render() {
   }
 
   // Details, with the title row an admin may change.
-  std::vector<QWidget*> rows;
+  std::vector<Detail> rows;
   if (!details) {
-    auto* hidden = new FrameRow({.title = t.profileDetailsPrivate(), .key = QStringLiteral("profile-details-private")});
-    rows.push_back(hidden);
+    rows.push_back({t.profileDetailsPrivate(), std::nullopt, QStringLiteral("profile-details-private")});
   } else {
     // On the desktop the username and the language stand among the facts.
-    if (!desktop)
-      rows.push_back(new FrameRow({.title = t.profileUsernameLabel(), .line = m.username().value_or(t.profileValueNotSet())}));
+    if (!desktop) rows.push_back({t.profileUsernameLabel(), m.username()});
     // The office reads contact details; the server still leaves out what it may not see.
-    if (adminAccess)
-      rows.push_back(new FrameRow({.title = t.profileEmail(),
-                                   .line = m.contactEmail().value_or(t.profileValueNotSet()),
-                                   .key = QStringLiteral("profile-email")}));
-    rows.push_back(new FrameRow({.title = t.peopleWorksIn(), .line = m.timezone().value_or(t.peopleSameAsOrg())}));
-    if (!desktop)
-      rows.push_back(new FrameRow({.title = t.profileLanguageLabel(),
-                                   .line = languageOf(m).value_or(t.profileValueNotSet()),
-                                   .key = QStringLiteral("profile-language")}));
-    rows.push_back(new FrameRow({.title = t.peopleAccessLevel(), .line = appRoleLabel(m.role(), t)}));
+    if (adminAccess) rows.push_back({t.profileEmail(), m.contactEmail(), QStringLiteral("profile-email")});
+    rows.push_back({t.peopleWorksIn(), m.timezone().value_or(t.peopleSameAsOrg())});
+    if (!desktop) rows.push_back({t.profileLanguageLabel(), languageOf(m), QStringLiteral("profile-language")});
+    rows.push_back({t.peopleAccessLevel(), appRoleLabel(m.role(), t)});
     const auto support = watch_->watch(memberSupportCodeProvider(m.id()));
     if (const std::optional<QString>* code = support.valueOrNull(); code && *code && !(*code)->isEmpty()) {
       const QString text = **code;
-      rows.push_back(new FrameRow({.title = t.supportIdTitle(),
-                                   .line = text,
-                                   .onTap =
-                                       [self, text] {
-                                         pobi::Device::instance().clipboard().setText(text);
-                                         if (self) AppFeedback::success(self, uiTexts(self).supportIdCopied());
-                                       },
-                                   .key = QStringLiteral("profile-support-id")}));
+      rows.push_back({t.supportIdTitle(), text, QStringLiteral("profile-support-id"), [self, text] {
+                        pobi::Device::instance().clipboard().setText(text);
+                        if (self) AppFeedback::success(self, uiTexts(self).supportIdCopied());
+                      }});
     }
   }
   std::function<void()> onTitle;
   if (viewerAdmin) onTitle = [self, m, memberTitle] { if (self) (void)self->editTitle(m, memberTitle); };
-  rows.push_back(new FrameRow({.title = t.profileTitleLabel(),
-                               .line = memberTitle.value_or(t.profileValueNotSet()),
-                               .trailing = viewerAdmin ? new FrameRowChevron : nullptr,
-                               .onTap = onTitle,
-                               .key = QStringLiteral("profile-title-edit")}));
+  rows.push_back({t.profileTitleLabel(), memberTitle, QStringLiteral("profile-title-edit"), onTitle, viewerAdmin});
   QWidget* editAction = nullptr;
   if (viewerAdmin) {
     auto* editPill = new ActionPill(t.commonEdit(), [self, m] { if (self) (void)self->edit(m); }, LumoGlyph::edit, true);
     editPill->setObjectName(QStringLiteral("profile-edit"));
     editAction = editPill;
   }
-  auto* detailsCard = new FrameListCard({.rows = rows, .title = t.profileDetailsSection(), .trailing = editAction});
-  detailsCard->setObjectName(QStringLiteral("profile-details"));
-  add(detailsCard);
+  std::vector<QWidget*> detailViews;
+  // The private row is a sentence of its own, not a label waiting for its value.
+  if (!details) {
+    detailViews.push_back(new FrameRow({.title = rows.front().label, .key = rows.front().key}));
+    rows.erase(rows.begin());
+  }
+  for (QWidget* row : detailRows(rows, desktop, t)) detailViews.push_back(row);
+  addDetailsCard(add, t.profileDetailsSection(), detailViews, QStringLiteral("profile-details"), desktop, editAction);
 
   if (viewerAdmin) {
     QString basis, rateLabel;
@@ -324,9 +421,10 @@ void PersonProfileScreen::render() {
         if (m.salary()) rate = t.salaryPerPeriod(formatMoney(*m.salary()));
         break;
     }
-    col->addWidget(profileFactsCard(t.profilePaySection(),
-                             {{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
-                             QStringLiteral("profile-pay"), t));
+    addDetailsCard(add, t.profilePaySection(),
+                   detailRows({{t.profilePayBasis(), basis}, {rateLabel, rate}, {t.profilePayCycle(), payCycleText(t, m)}},
+                              desktop, t),
+                   QStringLiteral("profile-pay"), desktop);
   }
   // Hours and pay: an admin's for anyone, a manager's for workers only, and one's own.
   if (viewerAdmin || m.role() == AppRole::worker || self_) {
@@ -360,12 +458,13 @@ void PersonProfileScreen::render() {
     const QString opened = m.appOpenedAt()
                                ? wallText(*m.appOpenedAt(), zone, QStringLiteral("d MMM, HH:mm"), locale)
                                : t.profileNotOpenedYet();
-    col->addWidget(profileFactsCard(t.profileUsage(),
-                             {{t.profileSessions(), QString::number(m.sessionCount())},
-                              {t.profileDaysInSystem(), days},
-                              {t.profileAppVersion(), appVersionText(t, m)},
-                              {t.profileLastOpened(), opened}},
-                             QStringLiteral("profile-usage"), t));
+    addDetailsCard(add, t.profileUsage(),
+                   detailRows({{t.profileSessions(), QString::number(m.sessionCount())},
+                               {t.profileDaysInSystem(), days},
+                               {t.profileAppVersion(), appVersionText(t, m)},
+                               {t.profileLastOpened(), opened}},
+                              desktop, t),
+                   QStringLiteral("profile-usage"), desktop);
   }
   col->addStretch(1);
   (void)adminAccess;

@@ -605,7 +605,12 @@ void TaskDetailScreen::build() {
 }
 
 void TaskDetailScreen::placeBar() {
-  if (barBox_->isHidden()) return;
+  // What is scrolled into view keeps clear of the bar's band, and of whatever the page stands over.
+  const double under = parentWidget() ? FootReserve::of(parentWidget()) : 0;
+  if (barBox_->isHidden()) {
+    FootReserve::set(this, under);
+    return;
+  }
   // Over the content column, as wide as its cards.
   const QPoint at = content_->mapTo(this, QPoint(0, 0));
   const int x = std::max(0, at.x()) + D::kBarSide;
@@ -615,6 +620,7 @@ void TaskDetailScreen::placeBar() {
   const int h = FootBand::kFade + D::kBarHeight + below;
   barBox_->setGeometry(0, height() - h, width(), h);
   barBox_->raise();
+  FootReserve::set(this, std::max<double>(h, under));
 }
 
 void TaskDetailScreen::resizeEvent(QResizeEvent* e) {

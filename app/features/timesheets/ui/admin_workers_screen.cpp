@@ -73,10 +73,14 @@ QWidget* filterNotice(bool on, const QString& text, const QString& action, QColo
   h->setContentsMargins(0, 6, 0, 6);
   h->setSpacing(8);
   h->addWidget(new LumoIcon(on ? LumoGlyph::filterFunnel : LumoGlyph::info, 16, tone), 0, Qt::AlignTop);
-  h->addWidget(workersText(text, 500, 14, [tone] { return tone; }), 1);
-  auto* word = workersText(action, 600, 14, [] { return AppTheme::colors().deepBrass; }, toggleKey);
-  word->setNoWrap(true);
-  h->addWidget(word, 0, Qt::AlignTop);
+  // The action word ends the sentence's last line, never broken, rather than taking a column of its
+  // own that would push the sentence onto more lines.
+  QString word = action;
+  word.replace(QLatin1Char(' '), QChar(0x00A0));
+  auto* line = new TintedRuns({{text + QStringLiteral("  "), tone}, {word, AppTheme::colors().deepBrass, 600}},
+                              [] { return AppType::style(500, 14); }, 6);
+  line->setObjectName(toggleKey);
+  h->addWidget(line, 1);
   auto* press = new PressFeedback(body, PressKind::row);
   press->setObjectName(key);
   press->setOnTap(std::move(onTap));

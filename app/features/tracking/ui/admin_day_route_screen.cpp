@@ -660,6 +660,7 @@ void RouteMap::showMap() {
         if (self) self->fitEveryone();
       });
   sheet_ = new MapSheet(this, controls, map_->attribution());
+  map_->keepMarkersOutOf(sheet_->attributionLabel());
   sheet_->setMaxWidth(sheetWidthAt(this));
   if (layerPoints_.size() >= 2) QTimer::singleShot(0, this, [self] {
       if (self) self->fitEveryone();

@@ -729,9 +729,11 @@ void LiveMapBody::ensureMap() {
     map_ = new PobiMap(o, std::nullopt, mapCard_);
     controls_->setParent(mapCard_);
     attribution_ = new MapAttribution(map_->attribution(), mapCard_);
+    map_->keepMarkersOutOf(attribution_);
   } else {
     map_ = new PobiMap(o, std::nullopt, this);
     sheet_ = new MapSheet(this, controls_, map_->attribution());
+    map_->keepMarkersOutOf(sheet_->attributionLabel());
   }
   map_->setObjectName(QStringLiteral("live-pobi-map"));
   map_->onTap = [self](GeoPoint at) {

@@ -123,14 +123,18 @@ TEST_F(MoneyTest, FormatMoneyPlacesSignAndSymbolPerCurrency) {
       {"ZAR", -1234, "-R12.34"},
       {"HKD", 250, "HK$ 2.50"},
   };
+  // Every amount stands in a left-to-right isolate, so a sentence in any direction keeps its order.
+  const auto isolated = [](const char* amount) { return QChar(0x2066) + QString::fromUtf8(amount) + QChar(0x2069); };
   for (const Case& c : cases) {
     OrgMoney::set(QString::fromLatin1(c.code));
-    EXPECT_EQ(app::formatMoney(c.pence), QString::fromUtf8(c.want)) << c.code << " " << c.pence;
+    EXPECT_EQ(app::formatMoney(c.pence), isolated(c.want)) << c.code << " " << c.pence;
   }
   // The separators do not follow the interface language.
   OrgMoney::set(QStringLiteral("EUR"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(app::formatMoney(123456), QStringLiteral("€1,234.56"));
+  EXPECT_EQ(app::formatMoney(123456), isolated("€1,234.56"));
+  // What is shown reads back as typed.
+  EXPECT_EQ(app::parsePounds(app::formatMoney(-123456)), -123456);
 }
 
 TEST_F(MoneyTest, OrgMoneyTakesOnlyThreeCapitalLetters) {

@@ -13,6 +13,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,26 @@ TEST(ToastWordsTest, Durations) {
       {FeedbackKind::error, false, true, 6000},    {FeedbackKind::error, true, true, 86400 * 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(AppFeedback::durationMsOf(c.kind, c.action, c.line), c.ms);
+}
+
+// A toast of one title stands its text centred on the glyph, with or without an action; a title
+// over a line starts level with the glyph's top.
+TEST(ToastCardTest, ALoneTitleIsCentredOnItsGlyph) {
+  for (const bool withAction : {false, true}) {
+    SCOPED_TRACE(withAction ? "with an action" : "alone");
+    std::optional<FeedbackAction> action;
+    if (withAction) action = FeedbackAction{QStringLiteral("Undo"), [] {}};
+    std::unique_ptr<QWidget> card(makeFeedbackCard(FeedbackKind::info, std::nullopt, {QStringLiteral("Up to 30 at a time"), {}},
+                                                   action, nullptr));
+    card->resize(366, card->sizeHint().height());
+    card->show();
+    QCoreApplication::processEvents();
+    auto* title = card->findChild<StyledText*>(QStringLiteral("toast-title"));
+    ASSERT_TRUE(title);
+    const TextStyle style = title->style();
+    EXPECT_LE(title->height(), std::ceil(style.lineHeight()) + 1) << "as tall as its line";
+    EXPECT_NEAR(title->geometry().center().y(), card->rect().center().y(), 1.0);
+  }
 }
 
 class ToastTest : public ::testing::Test {

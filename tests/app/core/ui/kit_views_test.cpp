@@ -1,10 +1,15 @@
 #include "app/core/theme/app_motion.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
+#include "app/core/ui/behaviour/foot_clear.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/dark_glass_pill.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/datetime/date_wheels.h"
@@ -32,6 +37,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -405,6 +412,131 @@ TEST(SelectBoxTest, ValueCentredInTheBox) {
   EXPECT_NEAR(value->geometry().center().y(), box->height() / 2.0, 1);
 }
 
+// A button gets the width its label needs at full size before it would shrink it: beside another in
+// a row of equal stretch (an invite's two buttons, in German), alone in an empty state's centre, and
+// as a sheet's main button beside its text button.
+TEST(SheetButtonTest, ButtonsGrowForTheirLabelsInsteadOfShrinkingThem) {
+  const auto button = [](const char* label, std::optional<LumoGlyph> glyph = {}, bool danger = false) {
+    return new GlassSheetButton({.label = QString::fromUtf8(label), .onPressed = [] {}, .danger = danger, .glyph = glyph});
+  };
+  struct Case {
+    const char* what;
+    std::function<QWidget*(std::vector<GlassSheetButton*>&)> build;
+    int width;
+  };
+  const Case cases[] = {
+      {"two of equal stretch", [&](std::vector<GlassSheetButton*>& made) {
+         auto* row = new QWidget;
+         auto* h = new QHBoxLayout(row);
+         h->setContentsMargins(0, 0, 0, 0);
+         h->setSpacing(8);
+         made = {button("Teilen", LumoGlyph::shareUpTray), button("Einladung stornieren")};
+         h->addWidget(made[0], 1);
+         h->addWidget(made[1], 1);
+         return row;
+       }, 326},
+      {"centred in an empty state", [&](std::vector<GlassSheetButton*>& made) {
+         made = {button("Ersten Lagerartikel hinzufügen", LumoGlyph::plus)};
+         return new AppEmptyState(QStringLiteral("Noch keine Artikel"), std::nullopt, LumoGlyph::stockBox, made[0]);
+       }, 390},
+      {"beside a text button", [&](std::vector<GlassSheetButton*>& made) {
+         auto* row = new QWidget;
+         auto* h = new QHBoxLayout(row);
+         h->setContentsMargins(0, 0, 0, 0);
+         h->setSpacing(8);
+         h->addWidget(sheetTextButton(QStringLiteral("Abbrechen"), [] {}, QStringLiteral("cancel")));
+         made = {button("Endgültig entfernen", LumoGlyph::trashBin, true)};
+         h->addWidget(made[0], 1);
+         return row;
+       }, 342},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<GlassSheetButton*> made;
+    std::unique_ptr<QWidget> w(c.build(made));
+    w->resize(c.width, 400);
+    w->show();
+    QCoreApplication::processEvents();
+    for (GlassSheetButton* b : made) EXPECT_EQ(b->labelScale(), 1.0) << b->options().label.toStdString() << " at " << b->width();
+  }
+}
+
+// A field reached by Tab in a scrolled column with a foot of buttons over its end stands clear of
+// the foot, not 50 points in from the viewport's edge beneath it; back up by Shift+Tab, clear of the top.
+TEST(FootClearTest, AFieldTakenByTabStandsClearOfTheFoot) {
+  FootClear::install();
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  auto* column = new QWidget;
+  auto* col = new QVBoxLayout(column);
+  std::vector<QLineEdit*> fields;
+  for (int i = 0; i < 12; ++i) {
+    auto* f = new QLineEdit(QStringLiteral("Field %1").arg(i));
+    f->setFixedHeight(60);
+    col->addWidget(f);
+    fields.push_back(f);
+  }
+  scroll->setWidget(column);
+  outer->addWidget(scroll);
+  FootReserve::set(column, 120);
+  window.resize(360, 500);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  fields[0]->setFocus();
+  QCoreApplication::processEvents();
+  const auto shownTop = [&](QWidget* f) { return f->mapTo(scroll->viewport(), QPoint(0, 0)).y(); };
+  for (int i = 1; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), fields[size_t(i)]);
+    EXPECT_LE(shownTop(fields[size_t(i)]) + 60, scroll->viewport()->height() - 120 - 20 + 1) << "field " << i;
+  }
+  for (int i = 6; i >= 1; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(shownTop(fields[size_t(i)]), 20 - 1) << "field " << i;
+  }
+}
+
+// Two text boxes side by side (a status's emoji and its words): only the one being typed in is
+// ringed in the accent colour.
+TEST(TextBoxTest, OnlyTheFocusedBoxIsRinged) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* emoji = new GlassTextBox({.maxLength = 2, .hint = QStringLiteral("E"), .fieldKey = QStringLiteral("emoji")});
+  auto* words = new GlassTextBox({.hint = QStringLiteral("Words"), .autofocus = true, .fieldKey = QStringLiteral("words")});
+  row->addWidget(emoji);
+  row->addWidget(words, 1);
+  window.resize(360, 90);
+  window.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return window.focusWidget() == words->entry(); }, 2000));
+  QCoreApplication::processEvents();
+  const auto accentPixels = [](QWidget* box) {
+    const QImage img = box->grab().toImage();
+    const QColor accent = AppTheme::colors().accent;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() > 200 && std::abs(c.red() - accent.red()) < 12 && std::abs(c.green() - accent.green()) < 12 &&
+            std::abs(c.blue() - accent.blue()) < 12)
+          ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(accentPixels(words), 100) << "the focused box";
+  EXPECT_EQ(accentPixels(emoji), 0) << "the other box";
+  emoji->entry()->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_GT(accentPixels(emoji), 50);
+  EXPECT_EQ(accentPixels(words), 0);
+}
+
 // A switch row's text stands centred against its toggle, with or without a line under the title.
 TEST(SwitchRowTest, TextCentredAgainstTheToggle) {
   for (const QString& line : {QString(), QStringLiteral("Cleans flats and ticks checklists.")}) {
@@ -485,6 +617,37 @@ TEST(SegmentedTest, LabelsNeverGoBelowTheSmallestTypeSize) {
     (void)control->grab();
     setTextCutListener({});
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+  }
+}
+
+// The week-start choice on a phone, in every language: each day's label inside its own segment and
+// 3.5 clear of its edges (so 7 from its neighbour's), at the type scale's smallest size or larger.
+TEST(SegmentedTest, EveryLanguagesWeekFitsAPhone) {
+  for (const char* language : {"en", "de", "es", "fr", "it", "pt", "ar"}) {
+    SCOPED_TRACE(language);
+    QStringList week;
+    for (int d = 1; d <= 7; ++d)
+      week << formatWallPattern(WallTime(2024, 1, d), QStringLiteral("EEE"), QString::fromLatin1(language));
+    std::vector<int> values{0, 1, 2, 3, 4, 5, 6};
+    // The settings block's room at 390: the page's and the block's 16 at each side.
+    QWidget holder;
+    auto* l = new QVBoxLayout(&holder);
+    l->setContentsMargins(32, 0, 32, 0);
+    auto* track = makeSegmentTrack<int>(values, 0, [week](const int& v) { return week[v]; },
+                                        [](const int& v) { return QString::number(v); }, [](const int&) {}, {}, true);
+    l->addWidget(track);
+    if (QLatin1String(language) == QLatin1String("ar")) holder.setLayoutDirection(Qt::RightToLeft);
+    holder.resize(390, 80);
+    holder.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(track->labelSize(), AppType::kSmallestSize);
+    for (int i = 0; i < 7; ++i) {
+      const QRectF label = track->contentBox(i);
+      const QRectF segment = QRectF(track->segment(i)->geometry()).adjusted(3.5, 0, -3.5, 0);
+      EXPECT_TRUE(segment.adjusted(-0.5, 0, 0.5, 0).contains(label))
+          << week[i].toStdString() << ": " << label.left() << ".." << label.right() << " in " << segment.left() << ".."
+          << segment.right();
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/shell/render_lite.h"
 #include "platform/state/provider.h"
 #include "tests/app/core/ui/gallery.h"
@@ -65,6 +66,52 @@ void expectPainted(const QString& path) {
   for (int y = 0; y < img.height(); y += 17)
     for (int x = 0; x < img.width(); x += 13) colours.insert(img.pixel(x, y));
   EXPECT_GT(colours.size(), 8) << path.toStdString();
+}
+
+// A sheet shot in a window of the test's own, outside the app's low-cost scope, is drawn as the app
+// draws it: solid cream, no frosted glass. A window that asks for glass, which the app never does,
+// fails the shot.
+TEST(SheetScreenshots, ShotsDrawTheSolidSheetAndRefuseTheFullGlass) {
+  const auto bareWindow = [] {
+    auto* window = new QWidget;
+    auto* l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new QWidget));
+    return window;
+  };
+  const auto openConfirm = [](QWidget* window) {
+    openAndSettle(window, [](QWidget* at) {
+      sheettest::watchTask(app::showSheetConfirm(at, {.title = QStringLiteral("Remove Flat 4?"),
+                                                     .message = QStringLiteral("This can't be undone."),
+                                                     .confirmLabel = QStringLiteral("Remove"), .cancelLabel = {},
+                                                     .danger = true, .dismissible = true, .glyph = {}}));
+    });
+  };
+  std::unique_ptr<QWidget> bare(bareWindow());
+  bare->resize(390, 844);
+  bare->show();
+  openConfirm(bare.get());
+  ASSERT_TRUE(pobitest::saveScreenshot(bare.get(), QStringLiteral("shot-helper-solid-sheet-390x844-en"), QSize(390, 844)));
+  auto* glass = bare->findChild<app::SheetGlass*>();
+  ASSERT_TRUE(glass);
+  EXPECT_EQ(glass->solidAmount(), 1.0);
+  const QImage shot(pobitest::screenshotDir() + QStringLiteral("/shot-helper-solid-sheet-390x844-en.png"));
+  const QRect box(glass->mapTo(bare.get(), glass->shape().toRect().topLeft()), glass->shape().toRect().size());
+  // Inside the sheet, beside its content: the solid colour, not the page frosted through glass.
+  const QColor inside = shot.pixelColor(box.left() + 10, box.center().y());
+  const QColor solid = app::AppTheme::colors().glassCream;
+  EXPECT_LE(std::abs(inside.red() - solid.red()) + std::abs(inside.green() - solid.green()) +
+                std::abs(inside.blue() - solid.blue()),
+            6)
+      << inside.name().toStdString() << " for " << solid.name().toStdString();
+
+  std::unique_ptr<QWidget> glassy(bareWindow());
+  app::RenderLite::mark(glassy.get(), 0, true);
+  glassy->resize(390, 844);
+  glassy->show();
+  openConfirm(glassy.get());
+  const QStringList cuts = pobitest::cutsIn(glassy.get(), [&] { (void)glassy->grab(); });
+  EXPECT_TRUE(cuts.join(QLatin1Char('\n')).contains(QStringLiteral("full glass"))) << cuts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(SheetScreenshots, ConfirmationAndPromptOpen) {

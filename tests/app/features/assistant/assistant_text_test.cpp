@@ -113,7 +113,7 @@ TEST(AssistantDates, DaysFollowTheLanguagesOrder) {
     QString note;
     QString caption;
   } cases[] = {
-      {"en", "Dec 28", "Sun, Dec 28"},
+      {"en", "28 Dec", "Sun, 28 Dec"},
       {"de", "28. Dez.", "So., 28. Dez."},
       {"fr", "28 déc.", "dim. 28 déc."},
   };

@@ -564,6 +564,16 @@ TEST_F(FlatWorkRig, Screenshots) {
     auto* ask = gotIt->parentWidget()->findChild<StyledText*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(ask, nullptr);
     EXPECT_GE(ask->width(), banner->width() - gotIt->width() - 16 - 12 - 12 - 1);
+    // On a wide window the day stands above the list it chooses, not across the open flat's pane.
+    frame->resize(1280, 800);
+    settle();
+    QWidget* day = frame->findChild<QWidget*>(QStringLiteral("today-day"));
+    QWidget* list = frame->findChild<QWidget*>(QStringLiteral("detail-list-pane"));
+    ASSERT_TRUE(day && list);
+    const QRect dayBox(day->mapTo(frame.get(), QPoint()), day->size());
+    const QRect listBox(list->mapTo(frame.get(), QPoint()), list->size());
+    EXPECT_TRUE(listBox.contains(dayBox)) << dayBox.x() << "+" << dayBox.width() << " over " << listBox.x() << "+"
+                                          << listBox.width();
   }
   EXPECT_EQ(pobitest::shootVariants("hk-today", [&](const pobitest::ShotVariant&) {
               return scoped(new HousekeeperTodayScreen(*c));

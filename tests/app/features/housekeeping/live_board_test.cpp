@@ -13,10 +13,12 @@
 #include "app/core/ui/workday/pause_lines.h"
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
+#include "app/core/ui/forms/glass_pickers.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/sheet_shots.h"
 
 #include "tests/app/features/housekeeping/board_day_overrides.h"
 
@@ -281,6 +283,27 @@ TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
 }
 
 
+// Opened in its sheet, the reopen sheet's header stands where every sheet's header stands: the sheet
+// gives the inset, the content adds none of its own.
+TEST(ReopenSheet, ItsHeaderKeepsTheSheetsOwnInset) {
+  const auto titleLeft = [](QWidget* content) {
+    pobitest::SheetStage stage(content);
+    stage.resize(390, 844);
+    stage.show();
+    stage.open();
+    pobitest::settleView();
+    auto* header = content->findChild<GlassSheetHeader*>();
+    if (!header && qobject_cast<GlassSheetHeader*>(content)) header = static_cast<GlassSheetHeader*>(content);
+    return header ? header->mapTo(&stage, QPoint()).x() : -1;
+  };
+  auto* plain = new QWidget;
+  auto* col = new QVBoxLayout(plain);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(new GlassSheetHeader({.title = QStringLiteral("Title"), .onClose = [] {}}));
+  const int reference = titleLeft(plain);
+  ASSERT_GT(reference, 0);
+  EXPECT_EQ(titleLeft(new ReopenFlatSheet(place("f", Progress::finished), QStringLiteral("Hana"))), reference);
+}
 
 JobChecklistItem step(const QString& id, bool done) {
   JobChecklistItem s;

@@ -7,6 +7,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
+#include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/people/ui/invite_sheet.h"
 #include "app/l10n/app_localizations.h"
@@ -16,8 +17,11 @@
 
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -167,6 +171,27 @@ TEST_F(InviteSheetTest, WithoutWhatsAppTheMessageGoesAnotherWayAndTheCopiedCodeI
   EXPECT_TRUE(pumpUntil([&] { return !sheet->copied(); }, 3000)) << "the confirmation goes after 2 s";
 }
 
+// The message is longer than its box on a phone: the box fades at its bottom edge, and at its top
+// once scrolled to the end.
+TEST_F(InviteSheetTest, TheMessageFadesWhereItGoesOnPastItsBox) {
+  window.window.resize(390, 844);
+  InviteSheet* sheet = open();
+  press(QStringLiteral("invite-create"));
+  ASSERT_TRUE(pumpUntil([&] { return sheet->invite().has_value(); }));
+  sheettest::finishMotion(window.nav);
+  pobi::test::settle();
+  auto* fade = window.window.findChild<GlassScrollFade*>(QStringLiteral("invite-message-fade"));
+  ASSERT_TRUE(fade);
+  auto* scroll = window.window.findChild<QScrollArea*>(QStringLiteral("invite-message-scroll"));
+  ASSERT_TRUE(scroll);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the message goes on past the box";
+  EXPECT_GT(fade->bottomAmount(), 0.9);
+  EXPECT_EQ(fade->topAmount(), 0);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  EXPECT_EQ(fade->bottomAmount(), 0);
+  EXPECT_GT(fade->topAmount(), 0.9);
+}
+
 // A machine with no program to share through: the failure says so and offers the copy at once.
 TEST_F(InviteSheetTest, WithNowhereToShareTheFailureOffersToCopyTheCode) {
   noShareApp = true;
@@ -189,13 +214,7 @@ TEST_F(InviteSheetTest, WithNowhereToShareTheFailureOffersToCopyTheCode) {
 
 TEST_F(InviteSheetTest, Screenshots) {
   auto build = [&](const pobitest::ShotVariant&) {
-    auto* root = new QWidget;
-    auto* nav = new pobi::Navigator(new QWidget, root);
-    nav->setObjectName(QStringLiteral("shot-nav"));
-    auto* l = new QVBoxLayout(root);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    return root;
+    return pobitest::pageUnderNavigator();
   };
   auto openForm = [&](bool ready) {
     return [this, ready](QWidget* root) {

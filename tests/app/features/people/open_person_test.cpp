@@ -18,6 +18,7 @@
 
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -141,13 +142,7 @@ TEST_F(OpenPersonTest, WithoutAWayToChatThePeekOffersNoMessageAndTheOfficeGetsTh
 
 TEST_F(OpenPersonTest, Screenshots) {
   auto build = [](const pobitest::ShotVariant&) {
-    auto* root = new QWidget;
-    auto* nav = new pobi::Navigator(new QWidget, root);
-    nav->setObjectName(QStringLiteral("shot-nav"));
-    auto* l = new QVBoxLayout(root);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    return root;
+    return pobitest::pageUnderNavigator();
   };
   auto peek = [](QWidget* root) {
     auto* nav = root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav"));
@@ -275,6 +270,64 @@ TEST(PersonProfilePride, TheCardsStandUnderTheHeaderWithTheirOwnGapBeforeTheFact
     ProvidersOf::setScope(page, &c);
     return page;
   });
+}
+
+// The facts: on the desktop each value stands at the end of its label's line under a "Facts" label;
+// on a phone the two facts stand side by side, each centred, label over value.
+TEST(PersonProfileFacts, ValuesAtTheLineEndOnTheDesktopAndTwoCentredFactsOnAPhone) {
+  const Profile hannah = member("w1", "worker",
+                                {{"full_name", "Hannah Reed"}, {"username", "hannah"}, {"member_since", "2026-02-01T09:00:00Z"}});
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(kAdmin)),
+                    allPeopleProvider.overrideWithValue(QList<Profile>{hannah, kAdmin}),
+                    rowCacheProvider.overrideWithValue(std::optional<RowCache>()),
+                    prideOnProvider.overrideWithValue(false)}});
+  for (const QSize size : {QSize(1280, 2400), QSize(390, 2400)}) {
+    const bool desktop = size.width() > 1000;
+    SCOPED_TRACE(desktop ? "desktop" : "phone");
+    PersonProfileScreen screen(c, QStringLiteral("w1"));
+    ProvidersOf::setScope(&screen, &c);
+    screen.resize(size);
+    screen.show();
+    ASSERT_TRUE(pumpUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("profile-facts")) != nullptr; }));
+    pobitest::settleView();
+    QWidget* facts = screen.findChild<QWidget*>(QStringLiteral("profile-facts"));
+    const QRect card(facts->mapTo(&screen, QPoint()), facts->size());
+    const auto box = [&](const QWidget* w) { return QRect(w->mapTo(&screen, QPoint()), w->size()); };
+    if (desktop) {
+      const auto values = facts->findChildren<StyledText*>(QStringLiteral("profile-detail-value"));
+      ASSERT_EQ(values.size(), 4) << "username, member since, language, last seen";
+      for (StyledText* value : values) {
+        auto* row = value->parentWidget();
+        while (row && !qobject_cast<FrameRow*>(row)) row = row->parentWidget();
+        ASSERT_TRUE(row);
+        const QRect label = box(row->findChild<StyledText*>(QStringLiteral("frame-row-title")));
+        EXPECT_NEAR(box(value).center().y(), label.center().y(), 2) << value->text().toStdString() << " on its label's line";
+        EXPECT_NEAR(box(value).right(), card.right() - 16, 2) << value->text().toStdString() << " at the line's end";
+        EXPECT_LE(value->width(), 360);
+      }
+      bool labelled = false;
+      for (StyledText* t : screen.findChildren<StyledText*>())
+        if (t->text() == QStringLiteral("FACTS") && box(t).bottom() < card.top() && box(t).bottom() > card.top() - 30)
+          labelled = true;
+      EXPECT_TRUE(labelled) << "a Facts label just above the card";
+    } else {
+      QWidget* since = facts->findChild<QWidget*>(QStringLiteral("profile-member-since"));
+      QWidget* seen = facts->findChild<QWidget*>(QStringLiteral("profile-last-seen"));
+      ASSERT_TRUE(since && seen);
+      EXPECT_EQ(box(since).top(), box(seen).top()) << "side by side";
+      EXPECT_LT(box(since).right(), box(seen).left());
+      EXPECT_NEAR(box(since).width(), box(seen).width(), 2);
+      for (QWidget* fact : {since, seen}) {
+        auto* label = fact->findChild<StyledText*>(QStringLiteral("profile-fact-label"));
+        auto* value = fact->findChild<StyledText*>(QStringLiteral("profile-fact-value"));
+        ASSERT_TRUE(label && value);
+        EXPECT_LT(box(label).bottom(), box(value).top()) << "label over value";
+        EXPECT_EQ(value->text().isEmpty(), false);
+      }
+      EXPECT_EQ(facts->findChildren<QWidget*>(QStringLiteral("profile-detail-value")).size(), 0);
+    }
+  }
 }
 
 }  // namespace

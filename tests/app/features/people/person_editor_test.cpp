@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/core/ui/behaviour/foot_clear.h"
 #include <gtest/gtest.h>
 
 namespace person_editor_test {
@@ -132,7 +133,8 @@ TEST_F(EditorSave, TheZoneStandsBeforeTheAccessLevelAndThePickedOneIsSavedWithTh
   lisbon->activate();
   ASSERT_TRUE(pumpUntil([&] { return sheet && sheet->zone() == QStringLiteral("Europe/Lisbon"); }));
   sheettest::finishMotion(w.nav);
-  for (auto* scroll : sheet->findChildren<QScrollArea*>()) scroll->ensureWidgetVisible(sheet->findChild<QWidget*>("person-zone"));
+  // As a Tab onto it reveals it: clear of the sheet's foot.
+  ASSERT_TRUE(revealClearOfFoot(sheet->findChild<QWidget*>("person-zone")));
   pobitest::settleView();
   pobitest::saveScreenshot(&w.window, QStringLiteral("person-editor-zone"));
   pressSave();

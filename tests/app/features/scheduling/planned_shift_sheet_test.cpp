@@ -31,6 +31,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -532,7 +534,10 @@ TEST_F(ShiftSheet, TheRepeatSheetCountsTheStartDayAndKeepsTheCallersRule) {
   EXPECT_EQ(fresh.findChild<QWidget*>("repeat-summary"), nullptr);
   fresh.toggle(1);
   EXPECT_EQ(fresh.count(), 5);  // the start day and the four Mondays after it
-  const auto summary = [](QWidget& w) { return w.findChild<StyledText*>("repeat-summary-text")->text(); };
+  // Read with plain spaces: the summary keeps its last day and its count unbroken.
+  const auto summary = [](QWidget& w) {
+    return QString(w.findChild<StyledText*>("repeat-summary-text")->text()).replace(QChar(0x00A0), QLatin1Char(' '));
+  };
   EXPECT_EQ(summary(fresh), "Every Mon until Mon 30 Mar · 5 days");
   fresh.toggle(3);
   EXPECT_EQ(summary(fresh), "Every Mon, Wed until Mon 30 Mar · 9 days");
@@ -546,6 +551,36 @@ TEST_F(ShiftSheet, TheRepeatSheetCountsTheStartDayAndKeepsTheCallersRule) {
   RepeatSheet moved(RepeatRule{.weekdays = {1}, .lastDay = QDate(2026, 3, 1)}, monday);
   EXPECT_EQ(moved.until(), QDate(2026, 3, 1));
   EXPECT_EQ(moved.count(), 1);
+}
+
+// Wrapped at a phone's width, the summary never leaves its count's word or the month alone on a line.
+TEST_F(ShiftSheet, TheRepeatSummaryKeepsItsCountAndItsDateWhole) {
+  for (const int width : {300, 330, 358}) {
+    RepeatSheet sheet(RepeatRule{.weekdays = {1, 3, 5}, .lastDay = QDate(2026, 3, 30)}, QDate(2026, 3, 5));
+    sheet.resize(width, sheet.heightForWidth(width));
+    sheet.show();
+    QCoreApplication::processEvents();
+    auto* text = sheet.findChild<StyledText*>("repeat-summary-text");
+    ASSERT_TRUE(text);
+    QTextLayout layout(text->text(), text->style().font);
+    QTextOption o;
+    o.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(text->width());
+      lines << text->text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+      const QString plain = QString(line).replace(QChar(0x00A0), QLatin1Char(' '));
+      EXPECT_NE(plain, QStringLiteral("days")) << width;
+      EXPECT_NE(plain, QStringLiteral("Mar")) << width;
+      if (plain.contains(QStringLiteral("days"))) EXPECT_TRUE(plain.contains(QStringLiteral("12 days"))) << width;
+    }
+  }
 }
 
 // The sheet asks for the height of its wrapped texts and both buttons, at phone and desktop widths.

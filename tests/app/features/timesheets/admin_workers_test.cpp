@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
@@ -12,8 +13,14 @@
 #include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/money_text.h"
+
+#include <QApplication>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -104,6 +111,15 @@ struct Workers : ::testing::Test {
     ProvidersOf::setScope(s, container.get());
     return s;
   }
+  // An admin's screen on a phone, its rows loaded.
+  std::unique_ptr<AdminWorkersScreen> adminOnAPhone() {
+    make("admin");
+    std::unique_ptr<AdminWorkersScreen> s(screen());
+    s->resize(390, 844);
+    s->show();
+    for (int i = 0; i < 6 && s->shownRows().isEmpty(); ++i) QCoreApplication::processEvents();
+    return s;
+  }
 };
 
 TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
@@ -136,13 +152,13 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   } rows[] = {
       {"w1", "worker-hours-", "38:00", false},
       {"w1", "worker-terms-", t.profilePayBasisPerFlat(), false},
-      {"w1", "worker-work-", t.notifRoundFlats(3) + " · £285.00", false},
-      {"m1", "worker-terms-", t.ratePerDay("£120.00"), false},
-      {"m1", "worker-work-", t.homeAgeDays(2) + " · £240.00", false},
+      {"w1", "worker-work-", t.notifRoundFlats(3) + (QStringLiteral(" · ") + pobitest::amount("£285.00")), false},
+      {"m1", "worker-terms-", t.ratePerDay(pobitest::amount("£120.00")), false},
+      {"m1", "worker-work-", t.homeAgeDays(2) + (QStringLiteral(" · ") + pobitest::amount("£240.00")), false},
       {"w2", "worker-terms-", t.workersNoRate(), true},
       {"w2", "worker-work-", QStringLiteral("—"), true},
       {"w3", "worker-terms-", t.workersNoSalary(), true},
-      {"w3", "worker-work-", QStringLiteral("£0.00"), false},
+      {"w3", "worker-work-", pobitest::amount("£0.00"), false},
   };
   for (const auto& r : rows) {
     const std::optional<Shown> got = shown(s.get(), r.id, r.what);
@@ -183,17 +199,17 @@ TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
   };
   const AppLocalizations& t = *AppLocalizations::current();
   EXPECT_EQ(text("period-total-hours"), "73:00");
-  EXPECT_EQ(text("period-total-money"), "£525.00");
-  EXPECT_EQ(text("period-paid"), "£200.00") << "only the balance inside the range";
-  EXPECT_EQ(text("period-remaining"), "£85.00");
-  EXPECT_EQ(text("period-not-approved"), "£300.00");
-  EXPECT_EQ(text("period-remaining-other"), "£10.00") << "Hannah's £95.00 owed less this range's £85.00";
+  EXPECT_EQ(text("period-total-money"), pobitest::amount("£525.00"));
+  EXPECT_EQ(text("period-paid"), pobitest::amount("£200.00")) << "only the balance inside the range";
+  EXPECT_EQ(text("period-remaining"), pobitest::amount("£85.00"));
+  EXPECT_EQ(text("period-not-approved"), pobitest::amount("£300.00"));
+  EXPECT_EQ(text("period-remaining-other"), pobitest::amount("£10.00")) << "Hannah's £95.00 owed less this range's £85.00";
   EXPECT_EQ(text("worker-pay-line-w2"), QStringLiteral("\u25CF ") + t.workersPending(1));
-  EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed("£95.00")));
+  EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed(pobitest::amount("£95.00"))));
   // The paid line: what was paid in green, what is left in amber.
   auto* paid = s->findChild<TintedRuns*>(QStringLiteral("worker-paid-line-w1"));
   ASSERT_NE(paid, nullptr);
-  EXPECT_EQ(paid->text(), t.balPaidTotal() + " £200.00 · " + t.tsRemaining() + " £85.00");
+  EXPECT_EQ(paid->text(), t.balPaidTotal() + (QStringLiteral(" ") + pobitest::amount("£200.00") + QStringLiteral(" · ")) + t.tsRemaining() + (QStringLiteral(" ") + pobitest::amount("£85.00")));
   const AppColorRoles& colours = AppTheme::colors();
   ASSERT_EQ(paid->runs().size(), 3);
   EXPECT_EQ(paid->runs()[0].colour, colours.confirmGreen);
@@ -212,6 +228,54 @@ TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
     QCoreApplication::processEvents();
     EXPECT_EQ(s->shownRows().size(), 4) << f.notice << " off again";
   }
+}
+
+// Whether each pound sign of `text`, laid out in `direction`, stands before the figure it leads: the
+// caret after the sign lies left of the caret after the figure's first digit.
+bool signsLeadTheirFigures(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
+  QTextLayout layout(text, font);
+  QTextOption o;
+  o.setTextDirection(direction);
+  layout.setTextOption(o);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(100000);
+  layout.endLayout();
+  for (qsizetype at = text.indexOf(QChar(0x00A3)); at >= 0; at = text.indexOf(QChar(0x00A3), at + 1)) {
+    if (line.cursorToX(int(at) + 1) > line.cursorToX(int(at) + 2)) return false;
+  }
+  return true;
+}
+
+// One money form across the screen in Arabic: the rows' sentences and the totals card alike write
+// the sign before the figure, as the amount is written in English.
+TEST_F(Workers, InArabicEveryAmountReadsAsInTheTotalsCard) {
+  const auto catalogue = AppLocalizations::current();
+  const QLocale locale;
+  pobitest::useAppLanguage(QStringLiteral("ar"));
+  std::unique_ptr<AdminWorkersScreen> s = adminOnAPhone();
+  int amounts = 0;
+  for (StyledText* text : s->findChildren<StyledText*>()) {
+    if (!text->text().contains(QChar(0x00A3))) continue;
+    ++amounts;
+    EXPECT_TRUE(signsLeadTheirFigures(text->text(), text->style().font, Qt::RightToLeft))
+        << text->objectName().toStdString() << ": " << text->text().toStdString();
+  }
+  EXPECT_GE(amounts, 6) << "the totals and the rows";
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
+  AppLocalizations::setCurrent(catalogue);
+}
+
+// On a phone the missing-rate warning's action word ends its sentence, so the sentence keeps its
+// width: three lines in English, not four.
+TEST_F(Workers, TheMissingRateWarningTakesThreeLinesOnAPhone) {
+  std::unique_ptr<AdminWorkersScreen> s = adminOnAPhone();
+  pobitest::settleView();
+  auto* notice = s->findChild<QWidget*>(QStringLiteral("missing-pay-notice"));
+  ASSERT_TRUE(notice);
+  const double line = AppType::style(500, 14).lineHeight();
+  EXPECT_LE(notice->height(), std::ceil(3 * line) + 12 + 1) << "three lines and the row's padding";
 }
 
 TEST_F(Workers, Looks) {

@@ -129,6 +129,30 @@ TEST_F(MapFixture, WhatCannotBeDrawnNeverReachesTheMap) {
   EXPECT_EQ(map->drawablePolylines().first().size(), 2) << "drawn through its other points";
 }
 
+// The tile credit has room of its own: a tag the camera puts under it is not drawn there, so the
+// credit and the tag never print over each other; the rest of the tag still shows.
+TEST(MapLooks, PinsAndTagsKeepOutOfTheCreditsRoom) {
+  QWidget card;
+  card.resize(400, 400);
+  auto* map = new PobiMap({.center = {51.5, -0.12}, .zoom = 14},
+                          app::TileSources{"http://127.0.0.1:9/{z}/{x}/{y}.png", {}, "", {}}, &card);
+  map->setGeometry(card.rect());
+  // A wide tag centred on the camera (100..300 across, 180..220 down), in one colour.
+  app::MapMarker tag{{51.5, -0.12}, {200, 40}, {0, 0}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::magenta); }};
+  map->setMarkers(std::make_shared<QList<app::MapMarker>>(QList<app::MapMarker>{tag}));
+  auto* credit = new QWidget(&card);
+  credit->setGeometry(110, 190, 100, 20);
+  map->keepMarkersOutOf(credit);
+  card.show();
+  QCoreApplication::processEvents();
+  const QImage drawn = map->grab().toImage();
+  EXPECT_NE(drawn.pixelColor(160, 200), QColor(Qt::magenta)) << "not under the credit";
+  EXPECT_EQ(drawn.pixelColor(260, 200), QColor(Qt::magenta)) << "beside it";
+  credit->hide();
+  const QImage bare = map->grab().toImage();
+  EXPECT_EQ(bare.pixelColor(160, 200), QColor(Qt::magenta)) << "a hidden credit holds no room";
+}
+
 TEST_F(MapFixture, ZoomStaysWithinItsBoundsAndABrokenCameraIsPutBack) {
   struct Case {
     double from;

@@ -584,7 +584,8 @@ ReopenFlatSheet::ReopenFlatSheet(const AssignmentFlat& flat, const std::optional
   setObjectName(QStringLiteral("reopen-sheet"));
   const AppLocalizations& t = uiTexts(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 20);
+  // The sheet gives the inset; a margin here would stand inside it a second time.
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(14);
   col->addWidget(new GlassSheetHeader({.title = t.boardReopenTitle(),
                                        .eyebrow = t.jobReopen().toUpper(),

@@ -94,6 +94,32 @@ class Surface : public QWidget {
   double radius_;
 };
 
+// The more-reactions face: a light disc, 32 of the cell's 44, holding the plus glyph at 18; both
+// follow the pill's scale.
+class MoreDisc : public QWidget {
+ public:
+  MoreDisc() {
+    setObjectName(QStringLiteral("msg-actions-emoji-more-disc"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {44, 44}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = std::min(width(), height()) / 44.0;
+    const QPointF c = QRectF(rect()).center();
+    const double r = 16 * scale;
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::colors().warmWell);
+    p.drawEllipse(c, r, r);
+    const double g = 18 * scale;
+    LumoIcon::paint(p, QRectF(c.x() - g / 2, c.y() - g / 2, g, g), LumoGlyph::plus, AppTheme::colors().inkText, g,
+                    std::nullopt, layoutDirection());
+  }
+};
+
 // The lifted bubble: drawn whole, or clipped to its room, scrolled by the wheel and faded at the
 // edges where it hides content; a tap on the clipped one closes the overlay.
 class Lifted : public QWidget {
@@ -259,7 +285,7 @@ MessageActionsOverlay::MessageActionsOverlay(MessageActionsAsk ask, QRectF rect,
     });
     pl->addWidget(cell);
   }
-  auto* more = new PressFeedback(new LumoIcon(LumoGlyph::plus, 18, AppTheme::colors().inkText), PressKind::pill);
+  auto* more = new PressFeedback(new MoreDisc, PressKind::pill);
   more->setObjectName(QStringLiteral("msg-actions-emoji-more"));
   more->setToolTip(t.chatReactMore());
   more->setAccessibleName(t.chatReactMore());

@@ -126,6 +126,12 @@ ShareInHost::Asks defaultAsks() {
 
 }  // namespace
 
+SheetConfirmAsk shareFilesConfirmAsk(const AppLocalizations& t, const QStringList& files, const QStringList& chats) {
+  return {.title = t.shareFilesConfirmTitle(int(files.size())),
+          .message = t.shareFilesConfirmBody(files.join(QStringLiteral(", ")), chats.join(QStringLiteral(", "))),
+          .confirmLabel = t.assistantSend()};
+}
+
 QString ShareDestination::id() const {
   return chat ? chat->channelId : QStringLiteral("person:") + (person ? person->id() : QString());
 }
@@ -395,10 +401,7 @@ struct ShareInSteps {
     if (!files.isEmpty()) {
       QStringList names;
       for (const SharedFile& f : files) names.append(f.name);
-      auto asking = ShareInHost::asks().files(
-          context, {.title = t.shareFilesConfirmTitle(int(files.size())),
-                    .message = t.shareFilesConfirmBody(names.join(QStringLiteral(", ")), titles.join(QStringLiteral(", "))),
-                    .confirmLabel = t.assistantSend()});
+      auto asking = ShareInHost::asks().files(context, shareFilesConfirmAsk(t, names, titles));
       const bool confirmed = co_await std::move(asking);
       if (!self || !context) co_return;
       if (!confirmed) files.clear();

@@ -87,6 +87,9 @@ class ShareInHost : public QWidget {
 // The outbox message of one message of a share job; throws when its file cannot be read.
 [[nodiscard]] OutgoingMessage shareMessageOutgoing(const ShareSendChat& chat, const ShareSendMessage& message,
                                                    const Profile& me);
+// What a share's documents ask before they go: their count and names and the chats they go to.
+[[nodiscard]] SheetConfirmAsk shareFilesConfirmAsk(const AppLocalizations& t, const QStringList& files,
+                                                  const QStringList& chats);
 // Whether every file of a job read back from a share folder lies inside that folder.
 [[nodiscard]] bool jobStaysInFolder(const ShareSendJob& job, const QString& folder);
 

@@ -462,22 +462,27 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   column_->setContentsMargins(16, 4, 16, 24);
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list_, std::nullopt, true));
-  host_ = new DetailHost(scroll, LumoGlyph::bucketDeep, t.flatsChooseOne());
 
   navigator_ = new DayNavigator({.day = QDate::currentDate(), .today = QDate::currentDate(),
                                  .step = [this](int d) { shift(d); }, .refresh = [this] { refresh(); },
                                  .latest = QDate::currentDate().addDays(30)});
   navigator_->setObjectName(QStringLiteral("today-day"));
-  // The day stands over the list and its open flat alike, as on the handyman's day: the whole
-  // width gives the date its room.
+  // The day stands above the list it chooses, beside the open flat on a wide window, not over both.
   auto* headerBox = new QWidget;
   header_ = new QVBoxLayout(headerBox);
   header_->setContentsMargins(16, 12, 16, 8);
   header_->addWidget(navigator_);
+  auto* listSide = new QWidget;
+  listSide->setObjectName(QStringLiteral("today-list-side"));
+  auto* side = new QVBoxLayout(listSide);
+  side->setContentsMargins(0, 0, 0, 0);
+  side->setSpacing(0);
+  side->addWidget(new PageWidth(headerBox, std::nullopt, true));
+  side->addWidget(scroll, 1);
+  host_ = new DetailHost(listSide, LumoGlyph::bucketDeep, t.flatsChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  l->addWidget(new PageWidth(headerBox, std::nullopt, true));
   l->addWidget(host_, 1);
   head_ = new QWidget;
   auto* head = new QVBoxLayout(head_);

@@ -24,6 +24,7 @@ std::unique_ptr<QTextLayout> laidRuns(const QList<TintedRuns::Run>& runs, const 
     range.start = int(text.size());
     range.length = int(r.text.size());
     range.format.setForeground(r.colour);
+    if (r.weight > 0) range.format.setFontWeight(r.weight);
     formats << range;
     text += r.text;
   }

@@ -19,6 +19,7 @@ class TintedRuns : public QWidget {
   struct Run {
     QString text;
     QColor colour;
+    int weight = 0;  // 0: the style's
     bool operator==(const Run&) const = default;
   };
   // `style` gives the font and line height; each run brings its own colour.

@@ -471,6 +471,12 @@ void PobiMap::paintEvent(QPaintEvent*) {
     p.drawEllipse(at, d.radius, d.radius);
   }
 
+  // Pins and tags keep out of the rooms that overlays hold over the map (the tile credit).
+  QRegion markerRoom(rect());
+  for (const QPointer<QWidget>& room : keepOut_)
+    if (room && room->isVisible())
+      markerRoom -= QRect(mapFromGlobal(room->mapToGlobal(QPoint(0, 0))), room->size()).adjusted(-2, -2, 2, 2);
+  p.setClipRegion(markerRoom);
   for (const DrawnMarker& m : markers_) {
     const QPointF at = m.world0 * scale - centre + half;
     const QPointF topLeft(at.x() - m.size.width() * (1 + m.alignment.x()) / 2,
@@ -479,6 +485,12 @@ void PobiMap::paintEvent(QPaintEvent*) {
     if (!box.intersects(view)) continue;
     p.drawPixmap(topLeft, m.pixmap);
   }
+}
+
+void PobiMap::keepMarkersOutOf(QWidget* overlay) {
+  if (!overlay) return;
+  keepOut_ << QPointer<QWidget>(overlay);
+  update();
 }
 
 void PobiMap::prepareLines(double zoom) {

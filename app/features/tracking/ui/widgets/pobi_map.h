@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -94,6 +95,8 @@ class PobiMap : public QWidget {
   // Called with the camera of every map event: remembers a good one, repairs a bad one.
   void guardCamera(const MapCamera& camera);
   [[nodiscard]] const QString& attribution() const;
+  // `overlay` (the tile credit over the map) has room of its own: pins and tags are not drawn under it.
+  void keepMarkersOutOf(QWidget* overlay);
 
   std::function<void(GeoPoint)> onTap;
   std::function<void(GeoPoint)> onHover;
@@ -190,6 +193,7 @@ class PobiMap : public QWidget {
   bool tileAskPending_ = false;
   int tileRequests_ = 0;
 
+  QList<QPointer<QWidget>> keepOut_;
   QAbstractButton* zoomIn_ = nullptr;
   QAbstractButton* zoomOut_ = nullptr;
   std::optional<QPointF> pressAt_;

@@ -917,6 +917,15 @@ TEST(MessageActionsOverlay, ARightClickLiftsTheBubbleOutOfTheListAndTheChoiceCom
   EXPECT_TRUE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-👍"))->property("mine").toBool());
   EXPECT_FALSE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"))->property("mine").toBool());
   EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-foot-rule")) << "a rule above Select";
+  // The more button's plus sits on a 32-point light disc inside its 44-point cell.
+  auto* more = overlay->findChild<QWidget*>("msg-actions-emoji-more");
+  ASSERT_TRUE(more);
+  ASSERT_EQ(more->size(), QSize(44, 44));
+  const QImage cell = more->grab().toImage();
+  const QPoint mid(22, 22);
+  EXPECT_EQ(cell.pixelColor(mid + QPoint(13, 0)), AppTheme::colors().warmWell) << "inside the disc, beside the plus";
+  EXPECT_EQ(cell.pixelColor(mid + QPoint(0, -13)), AppTheme::colors().warmWell);
+  EXPECT_NE(cell.pixelColor(mid + QPoint(19, 0)), AppTheme::colors().warmWell) << "the disc ends at 16 from the centre";
 
   // Reply closes the overlay, puts the bubble back and sets the reply target.
   auto* reply = overlay->findChild<QWidget*>("msg-actions-reply");

@@ -7,6 +7,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/chat/ui/chat_empty_card.h"
@@ -23,6 +24,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/sheet_shots.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -387,6 +389,24 @@ TEST_F(ChatList, ArchivedListKeepsEmptyDirectChatsAndSearchesOnItsOwn) {
   EXPECT_TRUE(archivedConversations(rows, QStringLiteral("office"), titleOf).isEmpty());
 }
 
+// Pushed over a wide window, the archived chats keep to the page's readable width, centred.
+TEST_F(ChatList, ArchivedChatsKeepToAReadableWidthOnAWideWindow) {
+  ArchivedChatsScreen screen(*container);
+  screen.resize(1280, 800);
+  screen.show();
+  QWidget* list = screen.findChild<QWidget*>(QStringLiteral("chat-archived-list"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("chat-title-old")) != nullptr; }, 4000));
+  pobitest::settleView();
+  const QRect column((screen.width() - AppMetrics::kReadableWidth) / 2, 0, AppMetrics::kReadableWidth, screen.height());
+  for (const char* key : {"chat-archived-list", "chat-archived-search", "chat-title-old"}) {
+    QWidget* w = screen.findChild<QWidget*>(QLatin1String(key));
+    ASSERT_TRUE(w) << key;
+    const QRect box(w->mapTo(&screen, QPoint()), w->size());
+    EXPECT_TRUE(column.adjusted(-1, 0, 1, 0).contains(box)) << key << " at " << box.x() << "+" << box.width();
+  }
+}
+
 // A navigator in a provider scope, with a builder that records what it was asked for.
 struct Pages : ChatList {
   QWidget root;
@@ -486,13 +506,8 @@ TEST_F(ChatList, Screenshots) {
     return new ArchivedChatsScreen(*container);
   });
   pobitest::shootVariants(QStringLiteral("chat-new-channel"), [&](const pobitest::ShotVariant&) {
-    auto* root = new QWidget;
+    QWidget* root = pobitest::pageUnderNavigator();
     ProvidersOf::setScope(root, container.get());
-    auto* nav = new pobi::Navigator(new QWidget, root);
-    nav->setObjectName(QStringLiteral("shot-nav"));
-    auto* l = new QVBoxLayout(root);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
     return root;
   }, [&](QWidget* root) {
     auto* nav = root->findChild<pobi::Navigator*>(QStringLiteral("shot-nav"));
