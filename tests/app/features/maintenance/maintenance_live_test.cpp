@@ -567,7 +567,7 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
   // The note box asks about the place the job is at.
   const auto noteHint = [](QWidget* screen) {
     auto* field = screen->findChild<ChecklistComposer*>()->findChild<GlassPlainField*>();
-    return field->entry()->accessibleName();
+    return field->entry()->accessibleName().toStdString();
   };
   EXPECT_EQ(noteHint(own), "Something wrong with this flat?");
   sheettest::Window buildingWindow(390, 844);

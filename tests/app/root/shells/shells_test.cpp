@@ -789,7 +789,7 @@ TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
     const char* row;
     const char* count;  // the badge's text; none for no badge
     const char* line;   // the words under the title, said to the manager who decides
-  } cases[] = {{"more-time-off", "2", "Approve or decline the days off your team asks for"},
+  } cases[] = {{"more-time-off", "2", "Approve or decline days off"},
                {"more-performance", nullptr, "Everyone ranked by their ratings"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.row);
