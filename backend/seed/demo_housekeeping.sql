@@ -189,9 +189,10 @@ begin
   where f.id = s.flat_id and f.org_id = org and s.work_date = today and f.sort_order in (20, 50, 90, 130, 170)
     and s.deep_cleaning is null and s.late_checkout is null and s.early_checkin is null;
 
-  -- Today's rounds: only on a day that has none yet. The office made them the evening before. Only
-  -- Harry, on the clock, has begun his: his first flat done and his second under way since his
-  -- clock-in, its bathroom raised; Hannah starts her day clocked out, so hers waits for her.
+  -- Today's rounds, one for each housekeeper: only on a day that has none yet. The office made them
+  -- the evening before. Only Harry, on the clock, has begun his: his first flat done and his second
+  -- under way since his clock-in, its bathroom raised; Hannah starts her day clocked out, so hers
+  -- waits for her.
   if exists (select 1 from public.daily_assignments where org_id = org and work_date = today) then
     return;
   end if;
@@ -202,8 +203,8 @@ begin
   for hk in
     select p.id, p.full_name, p.username, row_number() over (order by p.full_name) as k
     from public.profiles p
-    where p.org_id = org and p.active and (p.is_housekeeper or p.role = 'manager')
-    order by p.full_name limit 3
+    where p.org_id = org and p.active and p.is_housekeeper
+    order by p.full_name
   loop
     insert into public.daily_assignments (org_id, work_date, housekeeper_id, created_by, created_at)
     values (org, today, hk.id, (select created_by from public.organizations where id = org), made)

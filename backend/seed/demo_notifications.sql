@@ -26,3 +26,9 @@ begin
   end if;
   insert into public.nudges (org_id, kind, subject_id, user_id, created_by) values (org, 'flat', place, hannah, office);
 end $$;
+
+-- The app tells nobody of their own doing; rows the seed's inserts made about a member's own stock
+-- count or found item go.
+delete from public.notifications n
+ using public.profiles p
+ where n.org_id = current_setting('seed.org')::uuid and p.id = n.user_id and n.data ->> 'actor_name' = p.full_name;

@@ -84,10 +84,13 @@ begin
          (received, 1, (select id from public.draft_items where org_id = org and label = 'Bath towels'), 'Bath towels', 10),
          (open, 0, (select id from public.draft_items where org_id = org and label = 'Microfibre cloths'),
           'Microfibre cloths', 30);
-  insert into public.draft_request_people (request_id, user_id, role, declined_at)
-  values (declined, owner, 'approver', now() - interval '1 day');
-  insert into public.draft_request_people (request_id, user_id, role, approved_at)
-  values (received, owner, 'approver', now() - interval '7 days');
+  -- Asked, then answered, so that each answer reaches the one who asked, as it does in the app.
+  insert into public.draft_request_people (request_id, user_id, role)
+  values (declined, owner, 'approver'), (received, owner, 'approver');
+  update public.draft_request_people set declined_at = now() - interval '1 day'
+   where request_id = declined and user_id = owner;
+  update public.draft_request_people set approved_at = now() - interval '7 days'
+   where request_id = received and user_id = owner;
   insert into public.draft_request_people (request_id, user_id, role) values (open, harry, 'viewer');
   update public.draft_requests
   set placed_at = now() - interval '7 days', placed_by = office,
@@ -97,4 +100,33 @@ begin
   values (org, declined, 'We have plenty of candles in the store room.', owner, now() - interval '1 day');
   insert into public.draft_request_repeats (org_id, request_id, created_by, freq, next_run)
   values (org, placed, office, 'weekly', today + 7);
+end $$;
+
+-- The inbox rows the requests made, as the app makes them: each dated when it happened, an
+-- approver's "New order request" read once answered, and an approval read once the order went out.
+-- The seed's inserts made them all at once, unread (demo_notifications.sql drops those about a
+-- member's own doing).
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+begin
+  update public.notifications n
+     set created_at = case n.type when 'draft_request_created' then r.created_at
+                                  when 'draft_approved' then a.approved_at
+                                  when 'draft_declined' then a.declined_at
+                                  when 'draft_placed' then r.placed_at
+                                  when 'draft_received' then r.received_at end,
+         read_at = case n.type when 'draft_request_created' then coalesce(a.approved_at, a.declined_at)
+                               when 'draft_approved' then r.placed_at end
+    from public.draft_requests r
+    join public.draft_request_people a on a.request_id = r.id and a.role = 'approver'
+   where n.org_id = org and n.data ->> 'request_id' = r.id::text and n.read_at is null
+     and ((n.type = 'draft_request_created' and a.user_id = n.user_id)
+          or (n.type in ('draft_approved', 'draft_declined') and n.user_id = r.created_by
+              and (n.data ->> 'actor_name') = (select full_name from public.profiles where id = a.user_id))
+          or (n.type in ('draft_placed', 'draft_received') and n.user_id = r.created_by));
+  update public.notifications n set created_at = u.created_at
+    from public.draft_request_updates u
+   where n.org_id = org and n.type = 'draft_update_posted' and n.read_at is null
+     and n.data ->> 'request_id' = u.request_id::text and n.data ->> 'text' = u.body;
 end $$;

@@ -1,7 +1,7 @@
 -- The demo team's schedule: this week's published shifts around the ones the day list seeds, worked
--- up to today, an open shift to claim, next week's drafts, a template, a swap request, the managers'
--- notes, Hannah's weekly unavailable morning and Harry's time-off request. Made once: a team with a
--- template keeps what it has. Variable: org (the demo team's id).
+-- up to today, an open shift to claim, next week's drafts, a template, a swap request Hannah is free
+-- to take, the managers' notes, Hannah's weekly unavailable morning and Harry's time-off request.
+-- Made once: a team with a template keeps what it has. Variable: org (the demo team's id).
 select set_config('seed.org', :'org', false);
 
 do $$
@@ -35,12 +35,14 @@ begin
   values (org, 'Morning rounds', 'Morning rounds', 480, 480, 'Keys from the office by 07:50.',
           array['Collect the keys', 'Check the linen cupboard']);
 
-  -- This week (published) and next week (drafts): housekeepers on weekdays, the handyman on
-  -- Monday, Wednesday and Friday. A day the day list already planned for someone stays as it is.
+  -- This week (published) and next week (drafts): housekeepers on weekdays, Harry also on Saturday
+  -- afternoons, the handyman on Monday, Wednesday and Friday. A day the day list already planned for
+  -- someone stays as it is.
   for plan in
     select w.worker, w.kind, w.title, w.colour, w.starts, d.day, d.day >= monday + 7 as draft
     from (values (hannah, 'cleaning', 'Riverside rounds', 'teal', time '08:00', array[1, 2, 3, 4, 5]),
                  (harry, 'cleaning', 'Old Town rounds', 'terracotta', time '09:00', array[1, 2, 3, 4, 5]),
+                 (harry, 'cleaning', 'Weekend check-ins', 'terracotta', time '14:00', array[6]),
                  (hugo, 'maintenance', 'Repairs', 'slate', time '10:00', array[1, 3, 5]))
          as w(worker, kind, title, colour, starts, weekdays)
     cross join lateral (select monday + n as day from generate_series(0, 13) n) d
@@ -83,9 +85,13 @@ begin
   insert into public.planned_shift_tasks (org_id, shift_id, label, sort_order)
   select org, id, label, n from open_shift, unnest(array['Strip the beds', 'Restock the coffee']) with ordinality u(label, n);
 
-  -- Harry asks Hannah to take one of his coming shifts.
+  -- Harry asks Hannah to take one of his coming shifts, one at a time she has none of her own (his
+  -- Saturday afternoon, while it is more than a day off).
   select s.id into swap_shift from public.planned_shifts s
    where s.org_id = org and s.worker_id = harry and s.published_at is not null and s.starts_at > now() + interval '1 day'
+     and not exists (select 1 from public.planned_shifts h
+                      where h.org_id = org and h.worker_id = hannah
+                        and tstzrange(h.starts_at, h.ends_at) && tstzrange(s.starts_at, s.ends_at))
    order by s.starts_at limit 1;
   if swap_shift is not null then
     insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker, note)

@@ -1,5 +1,8 @@
 #include "app/core/time/icu_patterns.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <unicode/calendar.h>
 #include <unicode/decimfmt.h>
 #include <unicode/dtfmtsym.h>
@@ -32,6 +35,11 @@ icu::Locale latinDigitsLocale(const QString& localeName) {
 }
 
 using Key = std::pair<QString, QString>;
+
+std::optional<bool>& clockOverride() {
+  static std::optional<bool> value;
+  return value;
+}
 
 // ICU formatters keep mutable state; one cache per thread.
 icu::SimpleDateFormat* dateFormat(const QString& pattern, const QString& localeName) {
@@ -77,15 +85,27 @@ QString formatWallPattern(const WallTime& wall, const QString& pattern, const QS
   return text;
 }
 
+bool uses24HourClock() {
+  if (clockOverride()) return *clockOverride();
+  // Qt writes the day period as "AP" / "ap" / "A" / "a"; quoted literal text does not count.
+  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+  format.remove(QRegularExpression(QStringLiteral("'[^']*'")));
+  return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+void setUses24HourClockOverride(std::optional<bool> value) { clockOverride() = value; }
+
 QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName) {
+  QString asked = skeleton;
+  asked.replace(QLatin1Char('j'), uses24HourClock() ? QLatin1Char('H') : QLatin1Char('h'));
   thread_local std::map<Key, QString> patterns;
-  auto& pattern = patterns[{skeleton, localeName}];
+  auto& pattern = patterns[{asked, localeName}];
   if (pattern.isEmpty()) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(latinDigitsLocale(localeName), status));
     if (U_FAILURE(status)) return {};
-    const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+    const icu::UnicodeString best = generator->getBestPattern(toIcu(asked), status);
     if (U_FAILURE(status)) return {};
     pattern = fromIcu(best);
   }

@@ -76,7 +76,7 @@ std::vector<ManagerPlace> managerPlaces(const AppLocalizations& t) {
   p.push_back({.id = "performance", .glyph = LumoGlyph::trendUp, .label = t.performanceTitle(), .group = team,
                .ownsChrome = true, .moreLine = t.performanceSub(), .fullPage = true, .moreKey = "more-performance"});
   p.push_back({.id = "time-off", .glyph = LumoGlyph::umbrellaBeach, .label = t.timeOffTitle(), .group = team,
-               .ownsChrome = true, .moreLine = t.availTimeOffSub(), .fullPage = true, .moreKey = "more-time-off"});
+               .ownsChrome = true, .moreLine = t.moreTimeOffSub(), .fullPage = true, .moreKey = "more-time-off"});
   p.push_back({.id = "time-requests", .glyph = LumoGlyph::calendarClock, .label = t.moreTimeRequests(), .group = team,
                .ownsChrome = true, .moreLine = t.moreTimeRequestsSub(), .fullPage = true});
   p.push_back({.id = "my-time-off", .glyph = LumoGlyph::umbrellaBeach, .label = t.moreMyTimeOff(), .group = team,

@@ -58,6 +58,8 @@ TYPOGRAPHY = [
     (("fr",), "guillemets without a space inside", r"«(?! )|(?<! )»", ()),
     (("it", "pt"), "a space before : ; ?", r" [:;?]", ()),
     (("it", "pt"), "guillemets with a space inside", r"« | »", ()),
+    # German speaks to the member as "du"; "Sie" and "Ihr" inside a sentence are the formal address.
+    (("de",), "the formal address", r"(?<=[\w,] )(?:Sie|Ihnen|Ihre?[mnrs]?)\b", ()),
 ]
 
 # Texts that write fixed numbers in other digits than ASCII, as they were given.

@@ -292,10 +292,12 @@ TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
   count(1);
   roundAt(*conn, jobs, at("8 hours 15 minutes"));
   EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "the plan is looked at again within the day";
+  // One place is named once: by location_name, its lines the items alone; the body, for a push on
+  // its own, names it.
   EXPECT_EQ(superuserValue("select string_agg(distinct (data ->> 'short_lines') || '|' || (data ->> 'location_name') "
-                           "|| '|' || (data ->> 'days'), ',') from public.notifications where org_id = $1",
+                           "|| '|' || (data ->> 'days') || '|' || body, ',') from public.notifications where org_id = $1",
                            {org.id}),
-            "Basement: Towels 1|Basement|[\"" + day + "\"]");
+            "Towels 1|Basement|[\"" + day + "\"]|Basement: Towels 1");
   roundAt(*conn, jobs, at("9 hours 20 minutes"));
   EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
 }

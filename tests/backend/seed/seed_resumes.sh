@@ -183,6 +183,27 @@ believable_rows=(
     "each member's profile gives the e-mail address they sign in with|public.profiles p
        join auth.users u on u.id = p.id
        where p.org_id = '$demo_org' and p.contact_email is distinct from lower(u.email)"
+    "only housekeepers have cleaning rounds|public.daily_assignments da
+       join public.profiles p on p.id = da.housekeeper_id
+       where da.org_id = '$demo_org' and not p.is_housekeeper"
+    "a swap asks someone free to take the shift|public.shift_swap_requests r
+       join public.planned_shifts s on s.id = r.shift_id
+       where r.org_id = '$demo_org' and (exists (select 1 from public.planned_shifts t
+                                                  where t.worker_id = r.to_worker and t.id <> s.id
+                                                    and tstzrange(t.starts_at, t.ends_at) && tstzrange(s.starts_at, s.ends_at))
+         or exists (select 1 from public.worker_unavailability u
+                     where u.worker_id = r.to_worker and u.status = 'approved' and case
+                       when u.weekday is null then tstzrange(u.starts_at, u.ends_at) && tstzrange(s.starts_at, s.ends_at)
+                       else extract(isodow from s.starts_at at time zone 'Europe/London') = u.weekday
+                            and (s.starts_at at time zone 'Europe/London')::time < (u.ends_at at time zone 'Europe/London')::time
+                            and (u.starts_at at time zone 'Europe/London')::time < (s.ends_at at time zone 'Europe/London')::time end))"
+    "an order request its approver answered reads as read, from when it was made|public.notifications n
+       join public.draft_requests r on n.data ->> 'request_id' = r.id::text
+       join public.draft_request_people a on a.request_id = r.id and a.user_id = n.user_id and a.role = 'approver'
+       where n.org_id = '$demo_org' and n.type = 'draft_request_created'
+       and (n.created_at <> r.created_at or ((a.approved_at is not null or a.declined_at is not null) and n.read_at is null))"
+    "nobody is told of their own doing|public.notifications n join public.profiles p on p.id = n.user_id
+       where n.org_id = '$demo_org' and n.data ->> 'actor_name' = p.full_name"
 )
 
 check_believable() {

@@ -2,32 +2,14 @@
 
 #include "app/core/time/icu_patterns.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <cmath>
 #include <numbers>
 
 namespace app {
 
 namespace {
-std::optional<bool>& clockOverride() {
-  static std::optional<bool> value;
-  return value;
-}
-
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 }  // namespace
-
-bool uses24HourClock() {
-  if (clockOverride()) return *clockOverride();
-  // Qt writes the day period as "AP" / "ap" / "A" / "a"; quoted literal text does not count.
-  QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-  format.remove(QRegularExpression(QStringLiteral("'[^']*'")));
-  return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
-}
-
-void setUses24HourClockOverride(std::optional<bool> value) { clockOverride() = value; }
 
 std::vector<DialEntry> dialEntries(bool minuteMode, bool clock24) {
   std::vector<DialEntry> out;

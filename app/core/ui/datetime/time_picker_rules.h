@@ -2,6 +2,8 @@
 // The rules of the time picker apart from its view: the 12- or 24-hour clock, the numbers on its
 // dial and which one is selected, and what a tap on the dial or the AM / PM switch makes of the time.
 
+#include "app/core/time/icu_patterns.h"
+
 #include <QPointF>
 #include <QString>
 
@@ -10,10 +12,8 @@
 
 namespace app {
 
-// The platform's 24-hour setting: the system locale's short time format shows no AM / PM. Tests
-// (and a future preference) may put a value in its place; none gives the platform back.
-[[nodiscard]] bool uses24HourClock();
-void setUses24HourClockOverride(std::optional<bool> value);
+// The clock is the platform's 24-hour setting (`uses24HourClock`, icu_patterns.h), which every
+// time the app writes follows too.
 
 // One number on the dial: the value a tap hands on, its label, its clock position (0 at the top,
 // clockwise) and its distance from the centre.

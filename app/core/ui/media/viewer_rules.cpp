@@ -48,8 +48,9 @@ QString scrubSpoken(qint64 positionMs) {
 
 QString mediaCaption(const AppLocalizations& texts, const pobi::Instant& time,
                      std::optional<TaskAttachmentSource> source, const QString& zone,
-                     const std::optional<QString>& name) {
+                     const std::optional<QString>& name, const QString& words) {
   QStringList parts;
+  if (const QString said = words.trimmed(); !said.isEmpty()) parts << said;
   if (source) parts << (*source == TaskAttachmentSource::camera ? texts.attachTakenInApp() : texts.attachUploaded());
   parts << SignatureFormat::stamp(time, zone, false, texts.localeName());
   if (name) parts << texts.signatureAdded() + QLatin1Char(' ') + *name;

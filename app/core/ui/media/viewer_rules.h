@@ -27,10 +27,11 @@ class AppLocalizations;
 // What assistive technology reads: the seconds, rounded, then " s".
 [[nodiscard]] QString scrubSpoken(qint64 positionMs);
 
-// How and when an item was added and by whom, joined by " · ".
+// How and when an item was added and by whom, joined by " · "; the item's own words, when it has
+// any (a chat photo's caption), come first.
 [[nodiscard]] QString mediaCaption(const AppLocalizations& texts, const pobi::Instant& time,
                                    std::optional<TaskAttachmentSource> source, const QString& zone,
-                                   const std::optional<QString>& name);
+                                   const std::optional<QString>& name, const QString& words = {});
 
 // "2 / 5" for two items or more, then the item's caption, joined by " · "; none when both are missing.
 [[nodiscard]] std::optional<QString> galleryCaption(int index, int count, const std::optional<QString>& caption);

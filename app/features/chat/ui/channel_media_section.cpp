@@ -120,7 +120,7 @@ QCoro::Task<void> ChatMediaTile::open() {
     const Profile* sender = profiles.find(m.senderId);
     items.append(MediaItem{.link = [repo, path]() { return repo->attachmentUrl(path); },
                            .cacheKey = m.attachmentIsVideo ? std::nullopt : std::optional(path),
-                           .caption = mediaCaption(t, m.createdAt, std::nullopt, zone, sender ? sender->name() : std::nullopt),
+                           .caption = mediaCaption(t, m.createdAt, std::nullopt, zone, sender ? sender->name() : std::nullopt, m.body),
                            .isVideo = m.attachmentIsVideo});
   }
   auto opening = openMediaGallery(this, std::clamp(index, 0, int(items.size()) - 1), items);

@@ -143,9 +143,14 @@ QCoro::Task<bool> DayListEdits::okForPast(QDate day) {
 
 // ---- statuses, reminders, arrival times
 
+std::optional<QDate> DayListEdits::orgToday() const {
+  const auto today = providers_.read(orgTodayProvider);
+  return today.hasValue() ? std::optional(today.value()) : std::nullopt;
+}
+
 QCoro::Task<void> DayListEdits::openStatusSheet(DayListRow row, QDate day) {
   QPointer<DayListEdits> self(this);
-  auto awaiting4 = showStatusSheet(screen_, row, std::nullopt, day);
+  auto awaiting4 = showStatusSheet(screen_, row, std::nullopt, day, orgToday());
   const std::optional<StatusChoice> choice = co_await std::move(awaiting4);
   if (!self || !choice) co_return;
   DayFlags kept = row.flags;
@@ -227,7 +232,7 @@ QCoro::Task<void> DayListEdits::setStatusMany(QList<DayListRow> rows, QDate day)
   QPointer<DayListEdits> self(this);
   auto awaiting13 = statusOnce_.run([self, rows, day]() -> QCoro::Task<void> {
     if (!self) co_return;
-    auto awaiting4 = showStatusSheet(self->screen_, std::nullopt, rows, day);
+    auto awaiting4 = showStatusSheet(self->screen_, std::nullopt, rows, day, self->orgToday());
     const std::optional<StatusChoice> choice = co_await std::move(awaiting4);
     if (!self || !choice) co_return;
     if (!choice->status && !choice->flags.any()) co_return;

@@ -72,6 +72,8 @@ class DayListEdits : public QObject {
 
  private:
   [[nodiscard]] std::optional<Profile> profileNow() const;
+  // The organisation's date now; none while it is not known.
+  [[nodiscard]] std::optional<QDate> orgToday() const;
   [[nodiscard]] QString nameOf(const QString& personId) const;
   QCoro::Task<bool> removeAssignee(DayListAssignee assignee, QString failure);
   // The day's planned shifts and the zone to read them in; none after a failed read (reported).

@@ -73,7 +73,8 @@ struct StatusLine {
 
 }  // namespace
 
-StatusSheet::StatusSheet(std::optional<DayListRow> row, std::optional<QList<DayListRow>> rows, QDate day, QWidget* parent)
+StatusSheet::StatusSheet(std::optional<DayListRow> row, std::optional<QList<DayListRow>> rows, QDate day,
+                         std::optional<QDate> today, QWidget* parent)
     : QWidget(parent), row_(std::move(row)), rows_(std::move(rows)) {
   setObjectName(QStringLiteral("status-sheet"));
   const AppLocalizations& t = uiTexts(this);
@@ -95,12 +96,14 @@ StatusSheet::StatusSheet(std::optional<DayListRow> row, std::optional<QList<DayL
   const QList<StatusLine> lines{{DayStatus::turnover, LumoGlyph::statusTurnover}, {DayStatus::checkin, LumoGlyph::statusIn},
                                 {DayStatus::checkout, LumoGlyph::statusOut},      {DayStatus::empty, LumoGlyph::houseOutline},
                                 {DayStatus::staying, LumoGlyph::bed},             {DayStatus::service, LumoGlyph::bucketDeep}};
-  const auto help = [&t](DayStatus s) {
+  const QString when = dayFromToday(day, today);
+  const bool isToday = when == QLatin1String("today");
+  const auto help = [&t, &when, isToday](DayStatus s) {
     switch (s) {
-      case DayStatus::turnover: return t.occTurnoverHelpDay();
+      case DayStatus::turnover: return isToday ? t.occTurnoverHelpDay() : t.occTurnoverHelpDayOn(when);
       case DayStatus::checkin: return t.occCheckinHelpDay();
       case DayStatus::checkout: return t.occCheckoutHelp();
-      case DayStatus::empty: return t.occEmptyHelp();
+      case DayStatus::empty: return isToday ? t.occEmptyHelp() : t.occEmptyHelpOn(when);
       case DayStatus::staying: return t.occStayingHelp();
       case DayStatus::service: return t.occServiceHelp();
     }
@@ -197,8 +200,10 @@ void StatusSheet::refreshChips() {
 }
 
 QCoro::Task<std::optional<StatusChoice>> showStatusSheet(QWidget* context, std::optional<DayListRow> row,
-                                                         std::optional<QList<DayListRow>> rows, QDate day) {
-  auto awaiting1 = showLiquidGlassSheet<StatusChoice>(context, new StatusSheet(std::move(row), std::move(rows), day));
+                                                         std::optional<QList<DayListRow>> rows, QDate day,
+                                                         std::optional<QDate> today) {
+  auto awaiting1 =
+      showLiquidGlassSheet<StatusChoice>(context, new StatusSheet(std::move(row), std::move(rows), day, today));
   co_return co_await std::move(awaiting1);
 }
 

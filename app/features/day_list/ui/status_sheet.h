@@ -26,8 +26,9 @@ struct StatusChoice {
 class StatusSheet : public QWidget {
   Q_OBJECT
  public:
-  // One flat: `row`; many flats: `rows`.
-  StatusSheet(std::optional<DayListRow> row, std::optional<QList<DayListRow>> rows, QDate day, QWidget* parent = nullptr);
+  // One flat: `row`; many flats: `rows`. The help lines name `day` as it stands to `today`.
+  StatusSheet(std::optional<DayListRow> row, std::optional<QList<DayListRow>> rows, QDate day,
+              std::optional<QDate> today, QWidget* parent = nullptr);
   [[nodiscard]] const DayFlags& flags() const { return flags_; }
   [[nodiscard]] bool many() const { return rows_.has_value(); }
   // Whether the save button shows now.
@@ -46,7 +47,8 @@ class StatusSheet : public QWidget {
 };
 
 QCoro::Task<std::optional<StatusChoice>> showStatusSheet(QWidget* context, std::optional<DayListRow> row,
-                                                         std::optional<QList<DayListRow>> rows, QDate day);
+                                                         std::optional<QList<DayListRow>> rows, QDate day,
+                                                         std::optional<QDate> today);
 
 }  // namespace app
 

@@ -224,12 +224,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   photosSlot_ = jobSlot();
   column_->addWidget(stateSlot_);
   column_->addWidget(topSlot_);
-  composer_ = new ChecklistComposer({.fieldKey = QStringLiteral("job-worker-note"),
-                                     .sendKey = QStringLiteral("job-send-note"),
-                                     .hint = t.flatNoteLabel(),
-                                     .caption = t.flatNoteHint(),
-                                     .onSend = [this] { sendNote(); }});
-  column_->addWidget(composer_);
+  placeComposer(false);
   column_->addWidget(stepsSlot_);
   column_->addWidget(updatesSlot_);
   column_->addWidget(photosSlot_);
@@ -284,6 +279,7 @@ void MaintenanceJobScreen::render() {
   if (const MaintenanceJob* loaded = value.valueOrNull()) {
     if (job_ && !(*job_ == *loaded)) localPhotoRequired_.reset(), localPermission_.reset();
     job_ = *loaded;
+    placeComposer(job_->isBuilding());
   }
   if (!job_) {
     mv::clearRows(stateSlot_->layout());
@@ -688,6 +684,30 @@ void MaintenanceJobScreen::reopen() { [[maybe_unused]] auto run = progressFlow(J
 void MaintenanceJobScreen::markNotStarted() { [[maybe_unused]] auto run = progressFlow(JobProgress::notStarted); }
 void MaintenanceJobScreen::setPaused(bool paused) { [[maybe_unused]] auto run = pauseFlow(paused); }
 void MaintenanceJobScreen::sendNote() { [[maybe_unused]] auto run = noteFlow(); }
+
+// The note box asks about the place the job is at: a flat, or a building's shared parts. Swapped,
+// with what was typed, once the job says which.
+void MaintenanceJobScreen::placeComposer(bool building) {
+  if (composer_ && composerForBuilding_ == building) return;
+  const AppLocalizations& t = uiTexts(this);
+  auto* fresh = new ChecklistComposer({.fieldKey = QStringLiteral("job-worker-note"),
+                                       .sendKey = QStringLiteral("job-send-note"),
+                                       .initial = composer_ ? composer_->text() : QString(),
+                                       .hint = building ? t.checklistNoteBuildingLabel() : t.flatNoteLabel(),
+                                       .caption = t.flatNoteHint(),
+                                       .onSend = [this] { sendNote(); }});
+  composerForBuilding_ = building;
+  if (!composer_) {
+    column_->addWidget(fresh);
+  } else {
+    fresh->setVisible(composer_->isVisibleTo(this));
+    fresh->setBusy(sendingNote_);
+    delete column_->replaceWidget(composer_, fresh);
+    composer_->hide();
+    composer_->deleteLater();
+  }
+  composer_ = fresh;
+}
 void MaintenanceJobScreen::addPhotos(PhotoFiling filing, std::optional<QString> itemId) {
   if (addingPhotos_) return;
   [[maybe_unused]] auto run = photosFlow(filing, itemId);

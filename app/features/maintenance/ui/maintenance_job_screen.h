@@ -70,6 +70,7 @@ class MaintenanceJobScreen : public QWidget {
   void setPaused(bool paused);
   void setStepStatus(const QString& stepId, ChecklistStatus status, std::optional<QString> note = std::nullopt);
   void sendNote();
+  void placeComposer(bool building);
   // Picks photos on the device and uploads them as the filing, for the job or one step.
   void addPhotos(PhotoFiling filing, std::optional<QString> itemId = std::nullopt);
   // The office's job menu and its entries: another handyman, another day, a task instead, delete.
@@ -131,6 +132,7 @@ class MaintenanceJobScreen : public QWidget {
   QWidget* stateSlot_;
   QWidget* topSlot_;
   ChecklistComposer* composer_ = nullptr;
+  bool composerForBuilding_ = false;
   QWidget* stepsSlot_;
   JobUpdatesSection* updates_ = nullptr;
   QWidget* updatesSlot_;

@@ -15,19 +15,25 @@
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
 using namespace std::chrono;
 
-std::chrono::microseconds ShiftDay::total() const {
+std::chrono::microseconds ShiftDay::total(const pobi::Instant& now) const {
   microseconds sum{0};
-  for (const Shift& s : shifts)
-    if (s.clockOutAt()) sum += s.activeElapsed(*s.clockOutAt());
+  for (const Shift& s : shifts) sum += s.activeElapsed(s.clockOutAt() ? *s.clockOutAt() : now);
   return sum;
+}
+
+bool ShiftDay::running() const {
+  return std::any_of(shifts.begin(), shifts.end(), [](const Shift& s) { return s.isActive(); });
 }
 
 QList<ShiftDay> groupShiftsByDay(const QList<Shift>& shifts) {
@@ -122,8 +128,46 @@ void WorkerTodayShiftsScreen::render() {
                                 [this](const QList<Shift>& shifts) { return build(shifts); });
 }
 
+pobi::Instant WorkerTodayShiftsScreen::now() const {
+  return pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000);
+}
+
+void WorkerTodayShiftsScreen::refreshTotals() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const pobi::Instant at = now();
+  for (const auto& [label, day] : totals_)
+    if (label && day.running()) label->setText(dayTotalText(t, day.total(at)));
+}
+
+// One timer, at each minute, only while a running day's total is on screen.
+void WorkerTodayShiftsScreen::syncTicking() {
+  const bool running = std::any_of(totals_.begin(), totals_.end(), [](const auto& e) { return e.first && e.second.running(); });
+  if (!running || !isVisible()) {
+    tick_.cancel();
+    return;
+  }
+  if (tick_.isActive()) return;
+  tick_.start(container_.clock(), 60'000 - container_.clock().nowMs() % 60'000, [this] {
+    refreshTotals();
+    syncTicking();
+  });
+}
+
+void WorkerTodayShiftsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  refreshTotals();
+  syncTicking();
+}
+
+void WorkerTodayShiftsScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  tick_.cancel();
+}
+
 QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
   const AppLocalizations& t = AppLocalizations::of(this);
+  totals_.clear();
+  tick_.cancel();
   auto* page = new QWidget;
   auto* column = ShellPages::scrolledColumn(page, QStringLiteral("today-shifts-scroll"));
   auto* c = new QVBoxLayout(column);
@@ -143,8 +187,9 @@ QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
     head->addWidget(new StyledText(formatWallPattern(WallTime(day.date), QStringLiteral("EEEE d MMMM"), locale),
                                    [] { return AppType::titleSmall(); }),
                     1);
-    auto* total = new StyledText(dayTotalText(t, day.total()), [] { return AppType::numeric().withColor(darkGold()); });
+    auto* total = new StyledText(dayTotalText(t, day.total(now())), [] { return AppType::numeric().withColor(darkGold()); });
     total->setObjectName(QStringLiteral("today-day-total"));
+    totals_.emplace_back(total, day);
     head->addWidget(total);
     v->addLayout(head);
     v->addSpacing(4);
@@ -169,6 +214,7 @@ QWidget* WorkerTodayShiftsScreen::build(const QList<Shift>& shifts) {
     c->addWidget(new SectionCard(section));
   }
   c->addStretch(1);
+  syncTicking();
   return page;
 }
 

@@ -220,6 +220,28 @@ TEST(TimePickerRulesTest, TwelveHourClock) {
   EXPECT_EQ(formatPickedTime(14, 5, false, QStringLiteral("en")), QStringLiteral("2:05\u202fPM"));
 }
 
+// A time the app writes with the language's hour-and-minute form reads as the picker wrote it: the
+// platform's clock decides 12 or 24 hours, in every language.
+TEST(TimePickerRulesTest, TimesReadOnTheClockThePickerUses) {
+  struct Case {
+    bool clock24;
+    const char* language;
+    const char* written;
+  } cases[] = {
+      {true, "en", "18:00"}, {false, "en", "6:00\u202fPM"}, {true, "de", "18:00"}, {true, "ar", "18:00"},
+      {true, "fr", "18:00"}, {false, "es", nullptr},         {false, "ar", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.clock24 ? " 24h" : " 12h"));
+    setUses24HourClockOverride(c.clock24);
+    const QString language = QString::fromLatin1(c.language);
+    const QString written = formatWallSkeleton(WallTime(QDate(2026, 3, 2), QTime(18, 0)), QStringLiteral("jm"), language);
+    EXPECT_EQ(written, formatPickedTime(18, 0, c.clock24, language));
+    if (c.written) EXPECT_EQ(written, QString::fromUtf8(c.written));
+  }
+  setUses24HourClockOverride(std::nullopt);
+}
+
 TEST(TimePickerRulesTest, TwentyFourHourClock) {
   const auto hours = dialEntries(false, true);
   ASSERT_EQ(hours.size(), 24u);

@@ -591,10 +591,10 @@ TEST(DayListE2e, EditSheetsAtBothSizes) {
   const DayListRow one{.flat = flats[0], .flags = {.earlyCheckin = true}, .status = DayStatus::turnover,
                        .eta = QTime(14, 30)};
   pobitest::shootVariants("day-list-status", [&](const pobitest::ShotVariant&) {
-    return team.scoped(padded(new StatusSheet(one, std::nullopt, team.day)));
+    return team.scoped(padded(new StatusSheet(one, std::nullopt, team.day, team.day)));
   });
   pobitest::shootVariants("day-list-status-many", [&](const pobitest::ShotVariant&) {
-    auto* sheet = new StatusSheet(std::nullopt, QList<DayListRow>{one, one}, team.day);
+    auto* sheet = new StatusSheet(std::nullopt, QList<DayListRow>{one, one}, team.day, team.day);
     sheet->toggle(0);
     return team.scoped(padded(sheet));
   });

@@ -9,6 +9,7 @@
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/features/day_list/logic/day_list_edit_rules.h"
 #include "app/features/day_list/ui/status_sheet.h"
@@ -282,7 +283,8 @@ TEST(EtaTimeSheetTest, BoxCornersFollowTheirHeight) {
 TEST(StatusSheetTest, SaveShowsOnlyForAChange) {
   English en;
   // One flat without a status: no clear row; save only while the reminders differ from the row's.
-  StatusSheet one(row("a", {}, std::nullopt, DayFlags{.earlyCheckin = true}), std::nullopt, QDate(2031, 6, 2));
+  const QDate day(2031, 6, 2);
+  StatusSheet one(row("a", {}, std::nullopt, DayFlags{.earlyCheckin = true}), std::nullopt, day, day);
   EXPECT_FALSE(one.findChild<QWidget*>("status-clear"));
   EXPECT_FALSE(one.saveShown());
   one.toggle(1);
@@ -291,16 +293,46 @@ TEST(StatusSheetTest, SaveShowsOnlyForAChange) {
   one.toggle(1);
   EXPECT_FALSE(one.saveShown());
   // One flat with a status offers to clear it.
-  StatusSheet set(row("a", {}, DayStatus::turnover), std::nullopt, QDate(2031, 6, 2));
+  StatusSheet set(row("a", {}, DayStatus::turnover), std::nullopt, day, day);
   EXPECT_TRUE(set.findChild<QWidget*>("status-clear"));
   // Many flats: reminders start off, and save shows once one is on.
   StatusSheet many(std::nullopt, QList<DayListRow>{row("a", {}, DayStatus::turnover, DayFlags{.lateCheckout = true}), row("b")},
-                   QDate(2031, 6, 2));
+                   day, day);
   EXPECT_FALSE(many.findChild<QWidget*>("status-clear"));
   EXPECT_FALSE(many.flags().any());
   EXPECT_FALSE(many.saveShown());
   many.toggle(3);
   EXPECT_TRUE(many.saveShown());
+}
+
+// The movements' help lines say the day the sheet is for: a sheet of tomorrow says tomorrow, not today.
+TEST(StatusSheetTest, HelpLinesNameTheDayTheSheetIsFor) {
+  English en;
+  const QDate today(2031, 6, 2);
+  const auto lines = [](const StatusSheet& sheet, const char* key) {
+    QStringList out;
+    for (auto* text : sheet.findChild<QWidget*>(QLatin1String(key))->findChildren<StyledText*>()) out << text->text();
+    return out;
+  };
+  struct Case {
+    const char* what;
+    QDate day;
+    std::optional<QDate> today;
+    const char* turnover;
+    const char* empty;
+  } cases[] = {
+      {"today", today, today, "Someone leaves and someone arrives today", "Nobody in it today"},
+      {"tomorrow", today.addDays(1), today, "Someone leaves and someone arrives tomorrow", "Nobody in it tomorrow"},
+      {"a later day", today.addDays(3), today, "Someone leaves and someone arrives that day", "Nobody in it that day"},
+      {"a day gone", today.addDays(-1), today, "Someone leaves and someone arrives that day", "Nobody in it that day"},
+      {"today not known", today, std::nullopt, "Someone leaves and someone arrives that day", "Nobody in it that day"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatusSheet sheet(row("a"), std::nullopt, c.day, c.today);
+    EXPECT_TRUE(lines(sheet, "status-turnover").contains(c.turnover)) << lines(sheet, "status-turnover").join(" | ").toStdString();
+    EXPECT_TRUE(lines(sheet, "status-empty").contains(c.empty)) << lines(sheet, "status-empty").join(" | ").toStdString();
+  }
 }
 
 TEST(AssignSheetTest, StartedPeopleStayAndTheNoteFollowsNewJobs) {

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,15 @@ TEST(HelpShipped, EveryArticleInEveryLanguageAndASearchInEach) {
     }
     for (const QString& r : a.related) EXPECT_TRUE(idx.byId(r).has_value()) << a.id.toStdString() << " -> " << r.toStdString();
   }
+  // German speaks to the member as "du", as the rest of the app does: no formal "Sie" or "Ihr"
+  // inside a sentence of an article, a title or a line.
+  static const QRegularExpression formal(QStringLiteral(R"((?<=[\w,] )(Sie|Ihnen|Ihre?[mnrs]?)\b)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  QStringList german;
+  for (const HelpCategory& c : idx.categories) german << c.title.value("de") << c.line.value("de");
+  for (const HelpArticle& a : idx.articles)
+    german << a.title.value("de") << a.line.value("de") << help::assetText(QStringLiteral("assets/help/de/%1.md").arg(a.id));
+  for (const QString& text : german) EXPECT_FALSE(formal.match(text).hasMatch()) << text.toStdString();
   struct Case {
     const char* language;
     const char* query;

@@ -154,16 +154,30 @@ TEST(DayPlan, UnfinishedWorkIsDatedByLatenessAndOldestDay) {
 TEST(DayPlan, TheOccupancySheetAsksAboutTheDayItIsFor) {
   const auto t = english();
   const QDate today(2026, 3, 2);
+  // The question and its rows' help lines name the same day.
   struct Case {
     QDate day;
     std::optional<QDate> today;
     const char* want;
+    const char* turnover;
+    const char* checkin;
   } cases[] = {
-      {today, today, "What's happening there today?"},
-      {today.addDays(1), today, "What's happening there tomorrow?"},
-      {today.addDays(2), today, "What's happening there on Wed 4 Mar?"},
-      {today.addDays(-1), today, "What's happening there on Sun 1 Mar?"},
-      {today, std::nullopt, "What's happening there on Mon 2 Mar?"},
+      {today, today, "What's happening there today?", "Checkout and a new check-in today",
+       "Check-in only — prep for today's arrival"},
+      {today.addDays(1), today, "What's happening there tomorrow?", "Checkout and a new check-in tomorrow",
+       "Check-in only — prep for tomorrow's arrival"},
+      {today.addDays(2), today, "What's happening there on Wed 4 Mar?", "Checkout and a new check-in that day",
+       "Check-in only — prep for that day's arrival"},
+      {today.addDays(-1), today, "What's happening there on Sun 1 Mar?", "Checkout and a new check-in that day",
+       "Check-in only — prep for that day's arrival"},
+      {today, std::nullopt, "What's happening there on Mon 2 Mar?", "Checkout and a new check-in that day",
+       "Check-in only — prep for that day's arrival"},
   };
-  for (const Case& k : cases) EXPECT_EQ(occupancyQuestion(*t, k.day, k.today), QString(k.want)) << k.want;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.want);
+    EXPECT_EQ(occupancyQuestion(*t, k.day, k.today), QString(k.want));
+    EXPECT_EQ(OccupancyX::descriptionOn(Occupancy::turnover, *t, k.day, k.today), QString::fromUtf8(k.turnover));
+    EXPECT_EQ(OccupancyX::descriptionOn(Occupancy::checkin, *t, k.day, k.today), QString::fromUtf8(k.checkin));
+    EXPECT_EQ(OccupancyX::descriptionOn(Occupancy::service, *t, k.day, k.today), t->occServiceHelp()) << "no day in it";
+  }
 }

@@ -12,7 +12,9 @@
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/widgets/day_list/widgets/eta_chip.h"
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
+#include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
 #include "app/core/widgets/housekeeping/widgets/month_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_repository.h"
@@ -562,6 +564,16 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
   auto* own = show(ownWindow, handyman, new MaintenanceJobScreen(*handyman.c, flatJob.id));
   ASSERT_TRUE(until(handyman, [&] { return own->job() && own->job()->workerNote.has_value(); }));
   EXPECT_FALSE(own->findChild<QWidget*>("make-task-from-job"));
+  // The note box asks about the place the job is at.
+  const auto noteHint = [](QWidget* screen) {
+    auto* field = screen->findChild<ChecklistComposer*>()->findChild<GlassPlainField*>();
+    return field->entry()->accessibleName().toStdString();
+  };
+  EXPECT_EQ(noteHint(own), "Something wrong with this flat?");
+  sheettest::Window buildingWindow(390, 844);
+  auto* atBuilding = show(buildingWindow, handyman, new MaintenanceJobScreen(*handyman.c, buildingJob.id));
+  ASSERT_TRUE(until(handyman, [&] { return atBuilding->job().has_value(); }));
+  EXPECT_EQ(noteHint(atBuilding), "Something wrong with this building?");
   manager.c->invalidate(maintenanceJobProvider(flatJob.id));
   QWidget* pill = nullptr;
   ASSERT_TRUE(until(manager, [&] { return (pill = office->findChild<QWidget*>("make-task-from-job")) != nullptr; }));

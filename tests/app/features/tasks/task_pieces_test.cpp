@@ -1,6 +1,11 @@
 // The task lists' pieces offscreen: what a card says about time and people, how the sections list
 // folds, selects and counts, the select band and panel, the announcements row, and their screenshots.
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/profile.h"
+#include "app/core/domain/tasks/data/task_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/core/widgets/tasks/widgets/task_attachments_section.h"
 #include "app/core/widgets/tasks/widgets/task_card.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/features/tasks/logic/task_list_grouping.h"
@@ -376,6 +381,46 @@ QWidget* sampleList() {
                               .empty = [] { return new QWidget; }};
   column->addWidget(new TaskSectionsList(header, in));
   return page;
+}
+
+// A photo-required task says what it needs while nothing is attached and stops saying it once
+// something is, as finishing counts it; a finished one says it was asked for, whatever is attached.
+TEST(TaskAttachments, TheRequiredBandGoesOnceSomethingIsAttached) {
+  const TaskAttachment photo = TaskAttachment::fromJson(QJsonObject{
+      {"id", "p1"}, {"org_id", "o1"}, {"task_id", "t1"}, {"storage_path", "o1/t1/p1.jpg"}, {"file_name", "p1.jpg"},
+      {"mime_type", "image/jpeg"}, {"uploaded_by", "ana"}, {"created_at", "2026-03-10T09:00:00Z"}});
+  struct Case {
+    const char* what;
+    QList<TaskAttachment> files;
+    bool finished;
+    const char* band;  // none: no band
+  } cases[] = {
+      {"open, nothing attached", {}, false, "A photo or video is needed to finish this task"},
+      {"open, a photo attached", {photo}, false, nullptr},
+      {"finished", {photo}, true, "A photo was required to finish this task"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QList<TaskAttachment> files = c.files;
+    pobi::ProviderContainer providers(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(member("ana", "Ana Lima"))),
+                      orgProfilesProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<ProfilesById> { co_return team(); }),
+                      taskAttachmentsProvider.overrideWith(
+                          [files](pobi::Ref&, const QString&) -> QCoro::Task<QList<TaskAttachment>> { co_return files; })}});
+    AttachmentsSection section(providers, {.taskId = "t1", .orgId = "o1", .photoRequired = true, .finished = c.finished});
+    for (int i = 0; i < 5; ++i) {
+      providers.flush();
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(providers.read(taskAttachmentsProvider(QStringLiteral("t1"))).hasValue());
+    auto* band = section.findChild<QWidget*>("attach-required-band");
+    if (!c.band) {
+      EXPECT_EQ(band, nullptr);
+      continue;
+    }
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->findChild<StyledText*>()->text(), QString::fromLatin1(c.band));
+  }
 }
 
 TEST(TaskPiecesLook, Screenshots) {

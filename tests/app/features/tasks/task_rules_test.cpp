@@ -332,6 +332,8 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
   almostWeek.createdAt = now.addSecs(-7 * 86'400 + 1);
   Task fresh = task("f");
   fresh.createdAt = now.addSecs(-86'400);
+  Task madeToday = task("n");
+  madeToday.createdAt = now.addSecs(-3 * 3600);
   Task later = task("s");
   later.startAt = now.addSecs(3 * 3600);
   const Case cases[] = {
@@ -345,6 +347,7 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
       {"open exactly a week", week, "Open for 7 days", "no due date", TaskHeadlineTone::danger},
       {"open a second short of a week", almostWeek, "Open for 6 days", "no due date", TaskHeadlineTone::plain},
       {"open a day", fresh, "Open for 1 day", "no due date", TaskHeadlineTone::plain},
+      {"made three hours ago", madeToday, "Open for less than a day", "no due date", TaskHeadlineTone::plain},
       {"not started", later, "Starts in 3 hours", nullptr, TaskHeadlineTone::plain},
       {"late by hours", due(task("d"), "2026-03-10T07:00:00Z"), "5 hours late", nullptr, TaskHeadlineTone::danger},
       {"due soon", due(task("e"), "2026-03-10T12:00:59Z"), "Due in 1 minute", nullptr, TaskHeadlineTone::plain},

@@ -4,6 +4,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/timeclock/widgets/clock_in_required.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/live/app_resumed.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
@@ -177,13 +178,15 @@ TEST_F(DoorsFixture, MandatoryTasksRefuseTheClockOutAndUnfinishedWorkAsksFirst) 
 }
 
 TEST_F(DoorsFixture, ElsewhereOffersTheSwitchAndLocationChoiceAnswersTheMenu) {
+  // The time reads on the platform's clock; this one is a 24-hour clock.
+  app::setUses24HourClockOverride(true);
   pobi::ProviderContainer providers(as("worker", none));
   const app::ElsewhereShift other{"o2", "", *pobi::Instant::parse("2026-03-02T08:05:00Z")};
   confirmAnswer = false;
   pobitest::run(app::showClockedInElsewhere(&screen, providers, other, "Europe/London"));
   EXPECT_TRUE(switchedTo.isEmpty());
   EXPECT_EQ(shown.last(), QString::fromUtf8("You're still clocked in elsewhere|Your shift at  is still running (since "
-                                             "8:05\u202fAM). Clock out there first.|Switch to |Not now"));
+                                             "08:05). Clock out there first.|Switch to |Not now"));
   confirmAnswer = true;
   pobitest::run(app::showClockedInElsewhere(&screen, providers, other, "Europe/London"));
   EXPECT_EQ(switchedTo, QStringList{"o2"}) << "the switch goes by id, whatever the name";
@@ -197,6 +200,7 @@ TEST_F(DoorsFixture, ElsewhereOffersTheSwitchAndLocationChoiceAnswersTheMenu) {
   EXPECT_EQ(pobitest::run(app::showSkipLocationChoice(&screen)), app::LocationChoice::skip);
   confirmAnswer = true;
   EXPECT_TRUE(pobitest::run(app::offerSkipLocation(&screen)));
+  app::setUses24HourClockOverride(std::nullopt);
 }
 
 // Without a feature of their own in place, the doors ask on the app's sheets: the question's texts,

@@ -6,6 +6,7 @@
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/pride/data/pride_months_providers.h"
@@ -212,7 +213,7 @@ TEST(WorkerHomeRules, GreetingNameAndTodayDoorLine) {
   EXPECT_EQ(WorkerHomeScreen::todayLine({a, shiftOf({{"id", "c"}})}, now, texts()), texts().todayDoorLive());
 }
 
-TEST(TodayShifts, DaysFollowEachShiftsOwnZoneAndCountOnlyFinishedShifts) {
+TEST(TodayShifts, DaysFollowEachShiftsOwnZoneAndARunningShiftCountsUpToNow) {
   const Shift done = shiftOf({{"id", "a"}, {"clock_out_at", "2026-03-02T08:45:00Z"}, {"status", "completed"}});
   const Shift late = shiftOf({{"id", "b"}, {"clock_in_at", "2026-03-03T02:00:00Z"}, {"tz", "America/New_York"}});
   const Shift next = shiftOf({{"id", "c"}, {"clock_in_at", "2026-03-03T09:00:00Z"}});
@@ -220,8 +221,52 @@ TEST(TodayShifts, DaysFollowEachShiftsOwnZoneAndCountOnlyFinishedShifts) {
   ASSERT_EQ(days.size(), 2);
   EXPECT_EQ(days[0].date, QDate(2026, 3, 2));  // 21:00 the evening before in New York
   EXPECT_EQ(days[0].shifts.size(), 2);
-  EXPECT_EQ(dayTotalText(texts(), days[0].total()), "45m");
+  EXPECT_TRUE(days[0].running());
+  EXPECT_EQ(dayTotalText(texts(), days[0].total(*pobi::Instant::parse("2026-03-03T02:30:00Z"))), "1h 15m");
   EXPECT_EQ(days[1].date, QDate(2026, 3, 3));
+}
+
+// Left open while a shift runs (in the home's stack, say), the page's day total moves with the
+// minutes instead of standing at 0m; hidden, it asks for no timer.
+TEST_F(Screens, TheTodayTotalMovesWithARunningShiftWhileShown) {
+  today = {shiftOf({{"id", "r"}})};  // on since 08:00; the clock stands at 10:30
+  auto c = container();
+  sheettest::Window w(390, 844);
+  auto* page = new WorkerTodayShiftsScreen(*c);
+  (new QVBoxLayout(w.base))->addWidget(page);
+  settle(*c);
+  const auto total = [&] { return page->findChild<StyledText*>("today-day-total")->text(); };
+  ASSERT_TRUE(page->findChild<StyledText*>("today-day-total"));
+  EXPECT_EQ(total(), "2h 30m");
+  clock.advance(60'000);
+  EXPECT_EQ(total(), "2h 31m");
+  const int timers = clock.pendingTimers();
+  page->hide();
+  EXPECT_EQ(clock.pendingTimers(), timers - 1) << "a hidden page lets its minute go";
+  clock.advance(5 * 60'000);
+  page->show();
+  EXPECT_EQ(total(), "2h 36m") << "shown again, it reads the time now";
+}
+
+// Today's punch times read as every other time of the app on the platform's clock: 06:00 on a
+// 24-hour one, 6:00 AM on a 12-hour one, whatever the language's own habit.
+TEST_F(Screens, TodaysPunchTimesReadOnThePlatformsClock) {
+  today = {shiftOf({{"id", "e"}, {"clock_in_at", "2026-03-02T06:00:00Z"}, {"clock_out_at", "2026-03-02T07:30:00Z"},
+                    {"status", "completed"}})};
+  auto c = container();
+  for (const auto& [clock24, in, out] : {std::tuple{true, "06:00 London", "07:30 London"},
+                                         std::tuple{false, "6:00\u202fAM London", "7:30\u202fAM London"}}) {
+    SCOPED_TRACE(clock24 ? "24 hours" : "12 hours");
+    setUses24HourClockOverride(clock24);
+    WorkerTodayShiftsScreen page(*c);
+    settle(*c);
+    auto* inTime = page.findChild<StyledText*>("today-in-e-time");
+    auto* outTime = page.findChild<StyledText*>("today-out-e-time");
+    ASSERT_TRUE(inTime && outTime);
+    EXPECT_EQ(inTime->text(), QString::fromUtf8(in));
+    EXPECT_EQ(outTime->text(), QString::fromUtf8(out));
+  }
+  setUses24HourClockOverride(std::nullopt);
 }
 
 TEST(ShiftEndedPlaces, SkippedAddressCoordinatesOrNothing) {

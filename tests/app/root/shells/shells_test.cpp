@@ -788,12 +788,17 @@ TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
   struct Case {
     const char* row;
     const char* count;  // the badge's text; none for no badge
-  } cases[] = {{"more-time-off", "2"}, {"more-performance", nullptr}};
+    const char* line;   // the words under the title, said to the manager who decides
+  } cases[] = {{"more-time-off", "2", "Approve or decline days off"},
+               {"more-performance", nullptr, "Everyone ranked by their ratings"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.row);
     auto* row = shell->findChild<app::FrameMenuRow*>(QLatin1String(k.row));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<app::FrameCountBadge*>() != nullptr, k.count != nullptr);
+    QStringList words;
+    for (auto* text : row->findChildren<app::StyledText*>()) words << text->text();
+    EXPECT_TRUE(words.contains(QString::fromUtf8(k.line))) << words.join(" | ").toStdString();
   }
 }
 

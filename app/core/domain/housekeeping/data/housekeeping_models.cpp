@@ -104,6 +104,27 @@ QString OccupancyX::description(Occupancy occupancy, const AppLocalizations& tex
   return texts.occTurnoverHelp();
 }
 
+QString OccupancyX::descriptionOn(Occupancy occupancy, const AppLocalizations& texts, QDate day,
+                                  std::optional<QDate> today) {
+  const QString when = dayFromToday(day, today);
+  if (when == QLatin1String("today")) return description(occupancy, texts);
+  switch (occupancy) {
+    case Occupancy::turnover: return texts.occTurnoverHelpOn(when);
+    case Occupancy::checkin: return texts.occCheckinHelpOn(when);
+    case Occupancy::empty: return texts.occEmptyHelpOn(when);
+    case Occupancy::checkout:
+    case Occupancy::staying:
+    case Occupancy::service: break;  // their words name no day
+  }
+  return description(occupancy, texts);
+}
+
+QString dayFromToday(QDate day, std::optional<QDate> today) {
+  if (today && day == *today) return QStringLiteral("today");
+  if (today && day == today->addDays(1)) return QStringLiteral("tomorrow");
+  return QStringLiteral("other");
+}
+
 bool OccupancyX::changesLinen(Occupancy occupancy) {
   return occupancy == Occupancy::turnover || occupancy == Occupancy::checkout || occupancy == Occupancy::service;
 }

@@ -46,9 +46,17 @@ struct OccupancyX {
   [[nodiscard]] static QString label(Occupancy occupancy, const AppLocalizations& texts);
   // The help line under it.
   [[nodiscard]] static QString description(Occupancy occupancy, const AppLocalizations& texts);
+  // The help line for a place on `day`: the one above on today, else one that says tomorrow or
+  // that day (also while today is not known), as no other day is today.
+  [[nodiscard]] static QString descriptionOn(Occupancy occupancy, const AppLocalizations& texts, QDate day,
+                                             std::optional<QDate> today);
   // Turnover, checkout and service change the beds.
   [[nodiscard]] static bool changesLinen(Occupancy occupancy);
 };
+
+// How a day stands to today for the texts that name it: "today", "tomorrow", else "other" (any
+// other day, and every day while today is not known).
+[[nodiscard]] QString dayFromToday(QDate day, std::optional<QDate> today);
 
 struct ProgressX {
   [[nodiscard]] static QString label(Progress progress, const AppLocalizations& texts);

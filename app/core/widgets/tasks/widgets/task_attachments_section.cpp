@@ -147,7 +147,9 @@ void AttachmentsSection::render() {
                              QStringLiteral("attach-add"));
   }
   inner->addWidget(new DetailSectionLabel(t.taskAttachmentsTitle(), QString::number(all.size()), trailing));
-  if (in_.photoRequired) {
+  // An open task's need is met once something is attached, as finishing it counts; a finished
+  // one still says it was asked for.
+  if (in_.photoRequired && (in_.finished || all.isEmpty())) {
     auto* band = new QWidget;
     band->setObjectName(QStringLiteral("attach-required-band"));
     auto* row = new QHBoxLayout(band);

@@ -150,14 +150,17 @@ ChatMediaGallery BubbleMedia::galleryAt(const ChatMessage& tapped) const {
     out.items.append(MediaItem{.link = freshLinkFrom(c_, chatAttachmentUrlProvider(path)),
                                .cacheKey = m.attachmentIsVideo ? std::nullopt : std::optional(path),
                                .caption = mediaCaption(t, m.createdAt, std::nullopt, zone,
-                                                       sender ? sender->name() : std::nullopt),
+                                                       sender ? sender->name() : std::nullopt, m.body),
                                .isVideo = m.attachmentIsVideo});
   }
   if (out.items.isEmpty()) {
     // Not in the loaded run (a search hit, a pin): it opens alone.
     const QString path = *tapped.attachmentPath;
+    const Profile* sender = profiles.find(tapped.senderId);
     out.items.append(MediaItem{.link = freshLinkFrom(c_, chatAttachmentUrlProvider(path)),
                                .cacheKey = tapped.attachmentIsVideo ? std::nullopt : std::optional(path),
+                               .caption = mediaCaption(t, tapped.createdAt, std::nullopt, zone,
+                                                       sender ? sender->name() : std::nullopt, tapped.body),
                                .isVideo = tapped.attachmentIsVideo});
   }
   return out;

@@ -102,23 +102,12 @@ const OccupancyLook kOccupancies[] = {
     {Occupancy::staying, LumoGlyph::bed},             {Occupancy::service, LumoGlyph::bucketDeep},
 };
 
-QString occupancyHelp(Occupancy o, const AppLocalizations& t) {
-  switch (o) {
-    case Occupancy::turnover: return t.occTurnoverHelp();
-    case Occupancy::checkin: return t.occCheckinHelp();
-    case Occupancy::checkout: return t.occCheckoutHelp();
-    case Occupancy::empty: return t.occEmptyHelp();
-    case Occupancy::staying: return t.occStayingHelp();
-    case Occupancy::service: return t.occServiceHelp();
-  }
-  return {};
-}
-
 // The sheet's body: a header and one row per movement.
 class OccupancySheet : public QWidget {
  public:
-  OccupancySheet(const QString& flatName, const QString& question, std::optional<Occupancy> current) {
+  OccupancySheet(const QString& flatName, QDate day, std::optional<QDate> today, std::optional<Occupancy> current) {
     const AppLocalizations& t = uiTexts(this);
+    const QString question = occupancyQuestion(t, day, today);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(20, 8, 20, 20);
     l->setSpacing(14);
@@ -135,7 +124,7 @@ class OccupancySheet : public QWidget {
       const int value = int(look.occupancy);
       rl->addWidget(new GlassChoiceRow({.glyph = look.glyph,
                                         .title = OccupancyX::label(look.occupancy, t),
-                                        .line = occupancyHelp(look.occupancy, t),
+                                        .line = OccupancyX::descriptionOn(look.occupancy, t, day, today),
                                         .onTap = [this, value] { popSheet(this, QVariant(value)); },
                                         .chosen = current ? std::optional<bool>(*current == look.occupancy)
                                                           : std::nullopt,
@@ -299,9 +288,9 @@ QString occupancyQuestion(const AppLocalizations& t, QDate day, std::optional<QD
   return t.dayOccupancyQuestionOn(dayShort(day, t));
 }
 
-QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QString question,
-                                                         std::optional<Occupancy> current) {
-  auto showing = showLiquidGlassSheet<int>(context, new OccupancySheet(flatName, question, current));
+QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QDate day,
+                                                         std::optional<QDate> today, std::optional<Occupancy> current) {
+  auto showing = showLiquidGlassSheet<int>(context, new OccupancySheet(flatName, day, today, current));
   const std::optional<int> picked = co_await std::move(showing);
   if (!picked || *picked < 0 || *picked > int(Occupancy::service)) co_return std::nullopt;
   co_return Occupancy(*picked);
@@ -449,13 +438,14 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
       press->setEnabled(!in_.busy);
       press->setOnTap([this, place, name] {
         QPointer<AssignmentCard> self(this);
-        [[maybe_unused]] auto asking = [](QPointer<AssignmentCard> card, AssignmentFlat p, QString n, QString question,
+        [[maybe_unused]] auto asking = [](QPointer<AssignmentCard> card, AssignmentFlat p, QString n, QDate day,
+                                          std::optional<QDate> today,
                                           std::function<void(const AssignmentFlat&, Occupancy)> set)
             -> QCoro::Task<void> {
-          auto sheet = showOccupancySheet(card, n, question, p.occupancy);
+          auto sheet = showOccupancySheet(card, n, day, today, p.occupancy);
           const std::optional<Occupancy> chosen = co_await std::move(sheet);
           if (chosen && card && set) set(p, *chosen);
-        }(self, place, name, in_.occupancyQuestion, a_.onSetOccupancy);
+        }(self, place, name, in_.day, in_.today, a_.onSetOccupancy);
       });
       sl->addWidget(press, 0, Qt::AlignCenter);
     }
@@ -781,7 +771,8 @@ void AdminDayBuilderScreen::renderNow() {
                                 .busy = busy_,
                                 .confirmation = confirmationFor(confirmations, DayKind::housekeeping, round.housekeeperId),
                                 .zone = zone,
-                                .occupancyQuestion = occupancyQuestion(t, day_, today())};
+                                .day = day_,
+                                .today = today()};
     AssignmentCard::Actions actions{
         .onFold = [this, id = round.housekeeperId] { providers_.notifier(cardFoldsProvider(kFoldGroup)).toggle(id); },
         .onRemove = [this, round, name] { [[maybe_unused]] auto removing = removeAssignment(round, name); },
@@ -968,7 +959,7 @@ QCoro::Task<void> AdminDayBuilderScreen::addFlat(DailyAssignment round) {
     QString name;
     for (const Flat& f : *flats)
       if (f.id() == first.id()) name = f.name();
-    auto occupancy = showOccupancySheet(self, name, occupancyQuestion(uiTexts(self), day_, today()));
+    auto occupancy = showOccupancySheet(self, name, day_, today());
     const std::optional<Occupancy> chosen = co_await std::move(occupancy);
     if (!chosen || !self) co_return;
     write = PlaceToAdd{.flatId = first.id(), .occupancy = *chosen};
@@ -1248,8 +1239,7 @@ QCoro::Task<void> AdminDayBuilderScreen::assignReady(QList<ReadyFlat> pairs) {
 
 QCoro::Task<void> AdminDayBuilderScreen::setReadyStatus(ReadyFlat pair) {
   QPointer<AdminDayBuilderScreen> self(this);
-  auto asking = showOccupancySheet(this, pair.flat.name(), occupancyQuestion(uiTexts(this), day_, today()),
-                                   occupancyOf(pair.status));
+  auto asking = showOccupancySheet(this, pair.flat.name(), day_, today(), occupancyOf(pair.status));
   const std::optional<Occupancy> chosen = co_await std::move(asking);
   if (!chosen || !self) co_return;
   const DayStatus next = dayStatusOf(*chosen);

@@ -52,9 +52,10 @@ class OccupancyChip : public AppPill {
 // What the occupancy sheet asks, naming the day it is for: today, tomorrow, or its date (also when
 // today is not known yet).
 [[nodiscard]] QString occupancyQuestion(const AppLocalizations& t, QDate day, std::optional<QDate> today);
-// Asks what happens at a flat on a day (`question`, from occupancyQuestion); none when closed
-// without a choice.
-QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QString question,
+// Asks what happens at a flat on `day`, its question and its rows' help naming the day as it stands
+// to `today`; none when closed without a choice.
+QCoro::Task<std::optional<Occupancy>> showOccupancySheet(QWidget* context, QString flatName, QDate day,
+                                                         std::optional<QDate> today,
                                                          std::optional<Occupancy> current = std::nullopt);
 
 // One round: the housekeeper, the size, who planned it, and its places, in order.
@@ -70,7 +71,9 @@ class AssignmentCard : public QWidget {
     bool busy = false;
     std::optional<DayConfirmation> confirmation;
     QString zone;
-    QString occupancyQuestion;  // what the sheet of a place's movement asks
+    // The shown day and today, which the sheet of a place's movement names.
+    QDate day;
+    std::optional<QDate> today;
   };
   struct Actions {
     std::function<void()> onFold;

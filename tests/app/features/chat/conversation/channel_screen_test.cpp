@@ -2243,7 +2243,8 @@ TEST(ChannelScreenMedia, APhotoShowsItsStoredThumbnailAndATapOpensTheChatsMediaA
   PictureStore store;
   store.put("o1/chat/c1/p1_t.jpg", QColor(200, 30, 30));
   Conversation fx;
-  const ChatMessage mine = stored(msg("p1", "max", 1, {}, MessageKind::media, {{"w", 400}, {"h", 300}, {"mt", tinyPhoto()}}),
+  const ChatMessage mine = stored(msg("p1", "max", 1, "Bathroom done", MessageKind::media,
+                                      {{"w", 400}, {"h", 300}, {"mt", tinyPhoto()}}),
                                   "o1/chat/c1/p1.jpg", "o1/chat/c1/p1_t.jpg");
   const ChatMessage clip = stored(msg("v1", "hannah", 2, {}, MessageKind::media, {{"w", 320}, {"h", 240}}),
                                   "o1/chat/c1/v1.mp4", std::nullopt, true);
@@ -2277,7 +2278,11 @@ TEST(ChannelScreenMedia, APhotoShowsItsStoredThumbnailAndATapOpensTheChatsMediaA
   ASSERT_EQ(items.size(), 2) << "the gone photo is not among them";
   EXPECT_EQ(items[0].cacheKey, std::optional<QString>("o1/chat/c1/p1.jpg")) << "the viewer shows the full picture";
   EXPECT_FALSE(items[0].isVideo);
-  EXPECT_TRUE(items[0].caption && items[0].caption->endsWith("Added Max Weber")) << items[0].caption.value_or("").toStdString();
+  // The photo's own words lead its caption; the clip has none.
+  ASSERT_TRUE(items[0].caption && items[1].caption);
+  EXPECT_TRUE(items[0].caption->startsWith("Bathroom done · ")) << items[0].caption->toStdString();
+  EXPECT_TRUE(items[0].caption->endsWith("Added Max Weber")) << items[0].caption->toStdString();
+  EXPECT_FALSE(items[1].caption->contains("Bathroom")) << items[1].caption->toStdString();
   EXPECT_TRUE(items[1].isVideo);
   EXPECT_FALSE(items[1].cacheKey);
   EXPECT_EQ(QCoro::waitFor(items[1].link()), "http://127.0.0.1:9/files/o1/chat/c1/v1.mp4");
