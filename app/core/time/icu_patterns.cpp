@@ -34,6 +34,12 @@ icu::Locale latinDigitsLocale(const QString& localeName) {
   return icu::Locale((base + QStringLiteral("@calendar=gregorian;numbers=latn")).toUtf8().constData());
 }
 
+// The catalogue's English is British; ICU reads the bare "en" as the United States (weeks from
+// Sunday, month before day).
+QString britishIfEnglish(const QString& localeName) {
+  return localeName.isEmpty() || localeName == QLatin1String("en") ? QStringLiteral("en_GB") : localeName;
+}
+
 using Key = std::pair<QString, QString>;
 
 std::optional<bool>& clockOverride() {
@@ -113,8 +119,7 @@ QString formatWallSkeleton(const WallTime& wall, const QString& skeleton, const 
 }
 
 QString formatDateSkeleton(const WallTime& wall, const QString& skeleton, const QString& localeName) {
-  const bool english = localeName.isEmpty() || localeName == QLatin1String("en");
-  return formatWallSkeleton(wall, skeleton, english ? QStringLiteral("en_GB") : localeName);
+  return formatWallSkeleton(wall, skeleton, britishIfEnglish(localeName));
 }
 
 QString formatNumberPattern(double value, const QString& pattern, const QString& localeName) {
@@ -126,11 +131,9 @@ QString formatNumberPattern(double value, const QString& pattern, const QString&
 }
 
 int firstDayOfWeek(const QString& localeName) {
-  // The catalogue's English is British; ICU reads the bare "en" as the United States, whose weeks
-  // begin on Sunday.
-  const QString regional = localeName == QLatin1String("en") ? QStringLiteral("en_GB") : localeName;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(latinDigitsLocale(regional), status));
+  std::unique_ptr<icu::Calendar> calendar(
+      icu::Calendar::createInstance(latinDigitsLocale(britishIfEnglish(localeName)), status));
   if (U_FAILURE(status)) return 0;
   const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
   return U_FAILURE(status) ? 0 : int(first) - int(UCAL_SUNDAY);
