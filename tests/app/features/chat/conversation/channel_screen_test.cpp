@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/text/styled_text.h"
@@ -412,6 +413,42 @@ TEST(ChannelScreenRows, MyTailsStayInsideTheListWhenItNarrows) {
       else EXPECT_GE(b.left() - 8, 4) << i;
     }
   }
+}
+
+// A conversation whose pane's readable width changes while the pane keeps its width (a split view
+// taking the open chat as the window widens: the card's cap comes after its first layout) lays its
+// rows out for the new width: its bubbles as wide as a conversation opened there.
+TEST(ChannelScreenRows, ACapThatChangesUnderTheSameWidthLaysTheRowsOutAgain) {
+  Conversation fx;
+  for (int i = 0; i < 6; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 2 ? "max" : "hannah", i * 10,
+                       QStringLiteral("The towels for flat %1 are in the hall cupboard, second shelf").arg(i)));
+  auto bubbles = [](ChannelScreen* s) {
+    QList<int> out;
+    for (int i = 0; i < s->list()->messageModel()->rowCount(); ++i)
+      out << s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(i)).width();
+    return out;
+  };
+  // The conversation in a 630-wide pane capped at `cap`.
+  auto inPane = [&](QWidget& pane, double cap) {
+    PageCap::set(&pane, cap, true);
+    auto* l = new QVBoxLayout(&pane);
+    l->setContentsMargins(0, 0, 0, 0);
+    ChannelScreen* s = fx.open();
+    l->addWidget(s);
+    pane.resize(630, 800);
+    pane.show();
+    EXPECT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 6; }));
+    return s;
+  };
+  QWidget pane, fresh;
+  ChannelScreen* s = inPane(pane, 0);
+  PageCap::set(&pane, 630, true);
+  s->list()->viewport()->update();
+  QTest::qWait(50);
+  ChannelScreen* there = inPane(fresh, 630);
+  EXPECT_EQ(bubbles(s), bubbles(there));
+  EXPECT_GT(bubbles(s).value(0), 200);
 }
 
 TEST(ChannelScreenRows, EmojiPaintInColour) {
