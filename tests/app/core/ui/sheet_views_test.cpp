@@ -595,11 +595,11 @@ TEST(GlassRows, ASwitchRowWithoutActionIsDimAndATapChangeTicksOnce) {
   row.show();
   QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
   EXPECT_EQ(asked, true);
-  EXPECT_FALSE(row.toggle()->value()) << "the row waits for its caller";
+  EXPECT_TRUE(row.toggle()->value()) << "the switch moves with the tap";
   app::RecentTap::recordRelease();
   row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = true,
                   .onChanged = [&asked](bool v) { asked = v; }, .tapKey = QStringLiteral("switch")});
-  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(ticks, 1) << "the caller's rebuild with the same value ticks no more";
   for (int i = 0; i < 5; ++i) app::RecentTap::countFrame();
   row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = false, .onChanged = {},
                   .tapKey = QStringLiteral("switch")});
@@ -610,6 +610,49 @@ TEST(GlassRows, ASwitchRowWithoutActionIsDimAndATapChangeTicksOnce) {
   ASSERT_TRUE(pumpUntil([&] { return row.opacity() == 0.45; }, 1000));
   QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
   EXPECT_FALSE(asked.has_value());
+}
+
+// A switch shows what will be saved, whoever holds the value: an owner that only keeps it (and
+// rebuilds nothing) sees each tap move the switch and ask for the other value; one that refuses puts
+// its own value back; one that rebuilds the row while it answers is safe.
+TEST(GlassRows, ASwitchShowsWhatItAskedForWhateverItsOwnerDoes) {
+  enum class Owner { keeps, refuses, rebuilds };
+  struct Case {
+    Owner owner;
+    const char* what;
+    std::vector<bool> shown;  // the switch after each of three taps
+    std::vector<bool> asked;
+  } cases[] = {
+      {Owner::keeps, "keeps the value", {true, false, true}, {true, false, true}},
+      {Owner::refuses, "refuses", {false, false, false}, {true, true, true}},
+      {Owner::rebuilds, "rebuilds the row", {true, false, true}, {true, false, true}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> asked;
+    bool held = false;  // the owner's value
+    std::unique_ptr<app::GlassSwitchRow> row;
+    std::function<app::GlassSwitchRow::Options()> options = [&] {
+      return app::GlassSwitchRow::Options{.title = QStringLiteral("Photo or video needed to finish"),
+                                          .line = QString(),
+                                          .value = held,
+                                          .onChanged = [&](bool v) {
+                                            asked.push_back(v);
+                                            if (c.owner != Owner::refuses) held = v;
+                                            if (c.owner != Owner::keeps) row->setOptions(options());
+                                          }};
+    };
+    row = std::make_unique<app::GlassSwitchRow>(options());
+    row->resize(360, 70);
+    row->show();
+    std::vector<bool> shown;
+    for (int i = 0; i < 3; ++i) {
+      row->press()->activate();
+      shown.push_back(row->toggle()->value());
+    }
+    EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+    EXPECT_EQ(held, c.shown.back()) << c.what << ": the switch shows what its owner holds";
+  }
 }
 
 TEST(GlassRows, TheSearchFieldsClearControlReportsOnce) {

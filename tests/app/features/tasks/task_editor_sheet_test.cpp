@@ -9,6 +9,8 @@
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/device/device.h"
@@ -24,6 +26,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +163,39 @@ TEST_F(StepsRig, AHandleDraggedOntoAnotherRowOrMovedByKeysMovesItsStep) {
   QApplication::sendEvent(e->findChild<QWidget*>(QStringLiteral("step-drag-0")), &down);
   settle();
   EXPECT_EQ(titlesOf(*e).join(QString()), "CBAD");
+}
+
+// Each switch of the editor shows what the save will send: a tap moves it and flips the value, a
+// second tap puts both back.
+TEST_F(StepsRig, EachSwitchShowsWhatTheSaveSends) {
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  e->setAssignees({QStringLiteral("ana")});
+  settle();
+  const std::pair<const char*, std::function<bool()>> switches[] = {
+      {"task-photo-required", [e] { return e->photoRequired(); }},
+      {"task-mandatory", [e] { return e->mandatory(); }},
+      {"task-permission", [e] { return e->permission(); }},
+  };
+  for (const auto& [key, value] : switches) {
+    const bool before = value();
+    for (const bool expected : {!before, before}) {
+      auto* press = e->findChild<PressFeedback*>(QString::fromLatin1(key));
+      ASSERT_TRUE(press) << key;
+      GlassSwitchRow* row = nullptr;
+      for (QWidget* p = press; p && !row; p = p->parentWidget()) row = qobject_cast<GlassSwitchRow*>(p);
+      ASSERT_TRUE(row) << key;
+      QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+      settle();
+      EXPECT_EQ(value(), expected) << key;
+      // The row the sheet shows now, rebuilt or not.
+      press = e->findChild<PressFeedback*>(QString::fromLatin1(key));
+      row = nullptr;
+      for (QWidget* p = press; p && !row; p = p->parentWidget()) row = qobject_cast<GlassSwitchRow*>(p);
+      ASSERT_TRUE(row) << key;
+      EXPECT_EQ(row->toggle()->value(), expected) << key << ": the switch shows what will be saved";
+    }
+  }
 }
 
 TEST_F(StepsRig, HowOftenCardsTickTheCurrentOneAndTheTappedOneIsTaken) {
