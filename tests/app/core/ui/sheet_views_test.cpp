@@ -517,6 +517,36 @@ TEST(SheetMenu, ADesktopClickGivesAPopoverThatMapsDangerToTheBin) {
   EXPECT_EQ(*picked->value, QStringLiteral("delete"));
 }
 
+// A popover row leads on with its chevron; "Cancel", which only closes the menu, carries none.
+TEST(SheetMenu, APopoversCancelRowCarriesNoChevron) {
+  Window w(1280, 800);
+  app::RecentTap::ensureListening();
+  QTest::mouseClick(w.base, Qt::LeftButton, {}, QPoint(640, 400));
+  std::vector<app::SheetMenuEntry<int>> entries{
+      {.value = 1, .label = QStringLiteral("Pin"), .glyph = app::LumoGlyph::pin, .key = QStringLiteral("row-pin")},
+      {.value = 0, .label = QStringLiteral("Cancel"), .glyph = app::LumoGlyph::close, .dismisses = true,
+       .key = QStringLiteral("row-cancel")}};
+  auto picked = watchTask(app::showSheetMenu(w.base, entries));
+  finishMotion(w.nav);
+  ASSERT_TRUE(find(w, "glass-popover"));
+  // Marks in the row's end, where the chevron stands: pixels unlike the row's ground there.
+  auto marksAtTheEnd = [&](const char* key) {
+    QWidget* row = find(w, key);
+    const QImage shot = row->grab().toImage();
+    const QRect end(shot.width() - 12 - 15 - 2, 0, 15 + 4, shot.height());
+    const QRgb ground = shot.pixel(end.left(), 2);
+    int marks = 0;
+    for (int y = end.top(); y <= end.bottom(); ++y)
+      for (int x = end.left(); x <= end.right(); ++x) marks += qGray(shot.pixel(x, y)) + 24 < qGray(ground) ? 1 : 0;
+    return marks;
+  };
+  EXPECT_GT(marksAtTheEnd("row-pin"), 10) << "a row that leads on shows its chevron";
+  EXPECT_EQ(marksAtTheEnd("row-cancel"), 0) << "Cancel leads nowhere";
+  tap(find(w, "row-cancel"));
+  ASSERT_TRUE(pumpUntil([&] { return picked->done; }));
+  EXPECT_EQ(*picked->value, 0);
+}
+
 // ---- button, rows, fields
 
 TEST(GlassSheetButtonTest, LooksAndTapsFollowWhatTheCallerSays) {

@@ -3364,6 +3364,57 @@ TEST(ChannelScreenFailed, AFailedMessageIsRemovedFromItsMenuAndLeavesTheQueue) {
   ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) < 0; }));
 }
 
+// The network comes back while she is asked whether to delete a message that failed for want of it:
+// no resend takes the message behind the question, so Delete removes it and nothing is sent; Cancel
+// lets it go, and it is sent.
+TEST(ChannelScreenFailed, ASignalWhileTheDeleteQuestionIsOpenSendsNothingBehindIt) {
+  useEnglish();
+  for (const bool deleteIt : {true, false}) {
+    Conversation fx;
+    fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+    Routed r(fx);
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == 1; }));
+    fx.http->handler = [](const pobi::HttpRequest&) -> pobi::HttpResponse {
+      throw std::runtime_error("SocketException: Failed host lookup");
+    };
+    ASSERT_TRUE(r.screen->post("On my way"));
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().size() == 1 && fx.queue()[0].status == OutgoingStatus::failed; }));
+    ASSERT_TRUE(fx.queue()[0].waitsForNetwork);
+    const QString id = fx.queue()[0].id;
+    MessageListView* list = r.screen->list();
+    const QString key = "chat-msg-local-" + id;
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) >= 0; }));
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(r.screen, key)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    if (deleteIt) tapShown("chat-unsent-delete");
+    ASSERT_TRUE(shownChild(deleteIt ? "sheet-confirm-message" : "chat-unsent-cancel"));
+    // The backend answers again and the queue hears of it.
+    int posts = 0;
+    fx.http->handler = [&](const pobi::HttpRequest& req) {
+      if (req.method == "POST" && req.url.path().endsWith("/chat_messages")) {
+        ++posts;
+        ChatMessage stored = msg(id, "max", 5, "On my way");
+        return pobitest::jsonResponse(201, QJsonDocument(QJsonArray{stored.toJson()}).toJson());
+      }
+      return pobitest::jsonResponse(200, "[]");
+    };
+    pobitest::run(fx.c->notifier(chatOutboxProvider).resendWaiting());
+    fx.settle(r.screen, [] { return true; });
+    EXPECT_EQ(posts, 0) << "nothing goes behind the question";
+    ASSERT_EQ(fx.queue().size(), 1);
+    EXPECT_EQ(fx.queue()[0].status, OutgoingStatus::failed);
+    tapShown(deleteIt ? "sheet-confirm-yes" : "chat-unsent-cancel");
+    if (deleteIt) {
+      ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().isEmpty(); })) << "Delete removes it";
+      EXPECT_EQ(posts, 0) << "and it never reached anyone";
+    } else {
+      ASSERT_TRUE(fx.settle(r.screen, [&] { return posts == 1 && fx.queue().isEmpty(); }))
+          << "Cancel lets it go: " << posts << " posts, " << fx.queue().size() << " queued";
+    }
+  }
+}
+
 TEST(ChannelScreenSearch, TheMatchesAreMarkedInTheBubblesWhileSearching) {
   useEnglish();
   Conversation fx;
