@@ -29,6 +29,7 @@
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "platform/device/device.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/support/destination_frame.h"
@@ -307,8 +308,9 @@ TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswer
   EXPECT_FALSE(screen->tray()->isVisible());
 }
 
-// The last open line raised as an issue: "All done?" says what was answered, not that every item is
-// ticked, and "Not now" leaves the list where the member was, at its end.
+// The last open line raised as an issue: "All done?" waits for its "What's wrong?" note (the field
+// takes the typing, a click on its caption writes there), then says what was answered, not that
+// every item is ticked, and "Not now" leaves the list where the member was, at its end.
 TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   add(place("af1", "Flat 1", Progress::inProgress, 12), 12);
   start();
@@ -318,6 +320,15 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 10; }));
   screen->raiseIssue("af1-l10");
   ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 11; }));
+  // A click on the caption of a raised line writes in its field; leaving it, with a line still open,
+  // asks nothing.
+  auto* caption = screen->lineView("af1-l10")->findChild<QWidget*>(QStringLiteral("issue-note-caption-af1-l10"));
+  ASSERT_NE(caption, nullptr);
+  tap(caption);
+  ASSERT_NE(screen->lineView("af1-l10")->noteField(), nullptr);
+  EXPECT_TRUE(screen->lineView("af1-l10")->noteField()->entry()->hasFocus()) << "the caption's click";
+  screen->setFocus();
+  settle();
   auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("checklist-scroll"));
   ASSERT_NE(scroll, nullptr);
   QScrollBar* bar = scroll->verticalScrollBar();
@@ -326,6 +337,16 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   settle();
   // Raised from the line's own disc, as the member does.
   tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-af1-l11")));
+  GlassPlainField* note = nullptr;
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    settle();
+    note = screen->lineView("af1-l11")->noteField();
+    return note && note->entry()->hasFocus();
+  })) << "the note takes the typing";
+  settle();
+  EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "no question over the note";
+  QTest::keyClicks(note->entry(), QStringLiteral("Mirror cracked"));
+  QTest::keyClick(note->entry(), Qt::Key_Return);
   QWidget* no = nullptr;
   ASSERT_TRUE(sheettest::pumpUntil([&] {
     settle();
