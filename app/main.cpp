@@ -16,6 +16,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/behaviour/drag_scroll.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/paint/kit_style.h"
@@ -83,6 +84,7 @@ QCoro::Task<> startApp() {
   RecentTap::ensureListening();
   KeyboardDismiss::install();
   DragScroll::install();
+  ScrollPlace::install();
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);

@@ -1,4 +1,5 @@
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/paint/kit_style.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/feature_hooks.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // conversation screen, profiles, openers), so the walk sees the screens a member sees.
   app::AppTheme::apply();
   app::KitStyle::install();
+  app::ScrollPlace::install();
   app::installFeatureHooks();
   app::AppLocalizations::setCurrent(app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("en"))));
   ::testing::InitGoogleTest(&argc, argv);

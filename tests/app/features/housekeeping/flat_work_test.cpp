@@ -29,6 +29,7 @@
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "platform/device/device.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
@@ -445,6 +446,51 @@ TEST_F(FlatWorkRig, TheCardAndItsChecklistCountTheSameAnsweredLines) {
     auto* answered = w->window.findChild<StyledText*>("checklist-answered");
     ASSERT_TRUE(answered) << k.checklist;
     EXPECT_EQ(answered->text(), QString::fromLatin1(k.checklist));
+  }
+}
+
+// An action that changes a list (a flat started on My flats, a line ticked on its checklist) keeps
+// the row she tapped under the pointer, so the next tap lands on what she sees.
+TEST_F(FlatWorkRig, AnActionKeepsTheTappedRowWhereItWas) {
+  ScrollPlace::install();
+  for (int i = 0; i < 8; ++i)
+    add(place(qPrintable(QStringLiteral("af%1").arg(i)), qPrintable(QStringLiteral("Flat %1").arg(i + 1)),
+              Progress::notStarted, i == 0 ? 30 : 2),
+        i == 0 ? 30 : 2);
+  mode = StartMode::autoOnFirstTick;
+  start();
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> screen;
+    const char* scroll;
+    const char* tapped;
+    const char* row;  // the row of what she tapped
+    std::function<bool()> done;
+  } cases[] = {
+      {"Start on My flats", [&] { return new HousekeeperTodayScreen(*c); }, "today-scroll", "flat-start-af6",
+       "flat-card-af6", [&] { return outbox().progressOf("af6").has_value(); }},
+      {"a line ticked", [&] { return new FlatChecklistScreen(*c, round.flats[0], today); }, "checklist-scroll",
+       "done-af0-l26", "done-af0-l26", [&] { return outbox().itemsOf("af0").contains("af0-l26"); }},
+  };
+  for (const Case& k : cases) {
+    QWidget* screen = k.screen();
+    auto w = host(screen);
+    auto* scroll = screen->findChild<QScrollArea*>(QString::fromLatin1(k.scroll));
+    ASSERT_TRUE(scroll) << k.what;
+    auto row = [&] { return screen->findChild<QWidget*>(QString::fromLatin1(k.row)); };
+    QWidget* target = screen->findChild<QWidget*>(QString::fromLatin1(k.tapped));
+    ASSERT_TRUE(target && row()) << k.what;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(target->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() + 200);
+    settle();
+    ASSERT_GT(bar->value(), 0) << k.what;
+    const int before = row()->mapTo(scroll->viewport(), QPoint()).y();
+    if (auto* pill = qobject_cast<InkPillButton*>(target)) target = pill->findChild<PressFeedback*>();
+    tap(target);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return k.done(); })) << k.what;
+    settle();
+    ASSERT_TRUE(row()) << k.what;
+    EXPECT_EQ(row()->mapTo(scroll->viewport(), QPoint()).y(), before) << k.what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/orgs/org_members.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
@@ -195,6 +196,54 @@ TEST_F(StepsRig, EachSwitchShowsWhatTheSaveSends) {
       ASSERT_TRUE(row) << key;
       EXPECT_EQ(row->toggle()->value(), expected) << key << ": the switch shows what will be saved";
     }
+  }
+}
+
+// Every choice rebuilds the form under the list: the row she tapped stays under the pointer, so the
+// next tap lands on what she sees. A choice made in a picker is applied after the tap on its row.
+TEST_F(StepsRig, EachChoiceKeepsTheTappedRowWhereItWas) {
+  ScrollPlace::install();
+  const WallTime soon(QDate(2026, 3, 20), QTime(18, 0));
+  struct Choice {
+    const char* what;
+    const char* key;  // the row tapped
+    std::function<void(TaskEditorSheet*)> picked;  // none: the tap itself chooses
+  } choices[] = {
+      {"assign to", "task-assign", [](TaskEditorSheet* e) { e->setAssignees({QStringLiteral("ana")}); }},
+      {"due", "task-due", [soon](TaskEditorSheet* e) { e->setDue(soon); }},
+      {"starts", "task-start", [soon](TaskEditorSheet* e) { e->setStart(soon); }},
+      {"repeats", "repeat-repeats", {}},
+      {"a weekday", "weekday-3", {}},
+      {"another weekday", "weekday-5", {}},
+  };
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  for (int i = 0; i < 12; ++i) e->addStep(QStringLiteral("Step %1").arg(i));
+  settle();
+  auto* list = e->findChild<QScrollArea*>(QStringLiteral("task-editor-list"));
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  for (const Choice& c : choices) {
+    auto row = [&] { return e->findChild<QWidget*>(QString::fromLatin1(c.key)); };
+    ASSERT_TRUE(row()) << c.what;
+    // The row low in the view, the list scrolled.
+    bar->setValue(row()->mapTo(list->widget(), QPoint()).y() - list->viewport()->height() + 160);
+    settle();
+    ASSERT_GT(bar->value(), 0) << c.what;
+    const int before = row()->mapTo(list->viewport(), QPoint()).y();
+    QTest::mouseClick(row(), Qt::LeftButton, {}, row()->rect().center());
+    settle();
+    if (c.picked) {
+      // Its picker, where it opened over the sheet, closes with the member's pick.
+      if (w.nav->depth() > 1) {
+        w.nav->pop();
+        sheettest::finishMotion(w.nav);
+      }
+      c.picked(e);
+    }
+    settle();
+    ASSERT_TRUE(row()) << c.what;
+    EXPECT_EQ(row()->mapTo(list->viewport(), QPoint()).y(), before) << c.what;
   }
 }
 
