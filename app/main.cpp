@@ -17,6 +17,7 @@
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/behaviour/foot_clear.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/feedback/install_app_error_box.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/paint/kit_style.h"
@@ -81,10 +82,7 @@ std::vector<pobi::StreamSubscription>& runBindings() {
 QCoro::Task<> startApp() {
   // The toolkit is bound by the host's QApplication; QTimeZone reads the system's zone database and
   // QLocale carries every locale's formats, so there is nothing to load up front.
-  RecentTap::ensureListening();
-  KeyboardDismiss::install();
-  DragScroll::install();
-  FootClear::install();
+  installAppBehaviours();
   std::optional<AppConfig> config = co_await loadAppConfig();
   if (!config) {
     pobi::Shell::setRoot(new detail::MisconfiguredApp);
@@ -145,6 +143,14 @@ QCoro::Task<> startApp() {
 }
 
 }  // namespace
+
+void installAppBehaviours() {
+  RecentTap::ensureListening();
+  KeyboardDismiss::install();
+  DragScroll::install();
+  FootClear::install();
+  ScrollPlace::install();
+}
 
 void main() {
   AppTheme::apply();

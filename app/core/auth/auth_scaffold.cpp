@@ -280,6 +280,9 @@ AuthScaffold::AuthScaffold(AuthScaffoldOptions options, QWidget* parent) : QWidg
   panel_ = new PicturePanel(panelPicture);
   panel_->setParent(this);
 
+  parked_ = new QWidget(this);
+  parked_->setObjectName(QStringLiteral("auth-parked"));
+  parked_->hide();
   stage_ = new QWidget(this);
   stage_->setObjectName(QStringLiteral("auth-stage"));
   scroll_ = makeScroll(stage_);
@@ -387,11 +390,12 @@ void AuthScaffold::arrange(Layout layout) {
   arranged_ = true;
   layout_ = layout;
   const bool withPicture = pictureSlot_ && layout != Layout::twoPanels;
-  // Take the movable parts out of wherever they stand.
+  // Take the movable parts out of wherever they stand, onto the hidden holder: a part left without a
+  // parent would open as a window of its own the moment anything showed it, and outlive the page.
   while (columnLayout_->count() > 0) delete columnLayout_->takeAt(0);
-  content_->setParent(nullptr);
-  if (pictureSlot_) pictureSlot_->setParent(nullptr);
-  if (foot_) foot_->setParent(nullptr);
+  content_->setParent(parked_);
+  if (pictureSlot_) pictureSlot_->setParent(parked_);
+  if (foot_) foot_->setParent(parked_);
   if (room_) {
     room_->deleteLater();
     room_ = nullptr;

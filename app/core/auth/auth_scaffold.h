@@ -109,6 +109,7 @@ class AuthScaffold : public QWidget {
   PictureSlot* pictureSlot_ = nullptr;
   RoomForPicture* room_ = nullptr;
   QWidget* body_;               // content, or the room holding picture and content
+  QWidget* parked_;             // hidden: holds the movable parts between two layouts
   QWidget* stage_;              // the page column: moved by the rise and the slide
   QScrollArea* scroll_;
   QWidget* columnBox_;          // the scroll area's column

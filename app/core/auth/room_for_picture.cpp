@@ -1,5 +1,6 @@
 #include "app/core/auth/room_for_picture.h"
 
+#include <QChildEvent>
 #include <QEvent>
 
 #include <algorithm>
@@ -71,6 +72,12 @@ QSize RoomForPicture::minimumSizeHint() const {
 void RoomForPicture::resizeEvent(QResizeEvent*) { place(); }
 
 bool RoomForPicture::event(QEvent* e) {
+  // A child taken elsewhere is no longer this room's to place or show.
+  if (e->type() == QEvent::ChildRemoved) {
+    QObject* gone = static_cast<QChildEvent*>(e)->child();
+    if (gone == picture_) picture_ = nullptr;
+    if (gone == rest_) rest_ = nullptr;
+  }
   // A child asked for another size (the picture animating, the rest growing): lay out again.
   if (e->type() == QEvent::LayoutRequest) {
     updateGeometry();

@@ -3,10 +3,19 @@
 // the live feed and the screens' timers running, then a change of window form and the sign-out. A
 // crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks. After each
 // place and the sign-out the window is looked at as the member sees it (tests/support/window_checks.h).
+// The window also changes form both ways with a conversation open and on every page of the signed-out
+// door, and nothing of the old form may stay: no widget left on the window, no row laid out for the
+// old width.
+#include "app/core/auth/auth_routes.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/features/auth/ui/login_screen.h"
+#include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/auth/ui/welcome_intro_screen.h"
+#include "app/features/chat/ui/chat_row.h"
+#include "app/features/chat/ui/conversation/message_list.h"
 #include "app/features/tracking/data/tile_loader.h"
 #include "app/root/shells/shell_frame.h"
 #include "platform/ui/navigator.h"
@@ -18,6 +27,10 @@
 
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +79,106 @@ void checkWindow(QWidget* window, const std::string& where) {
   if (!undrawn.isEmpty())
     shown.save(pobitest::screenshotDir() + QStringLiteral("/walk-undrawn-") +
                QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+}
+
+// Conversations on the window keep no row laid out for a width or page column they no longer have.
+void checkConversations(QWidget* window, const std::string& where) {
+  for (app::MessageListView* list : window->findChildren<app::MessageListView*>()) {
+    if (!list->isVisible()) continue;
+    const QList<int> stale = list->staleRowsOnScreen();
+    EXPECT_TRUE(stale.isEmpty()) << where << ": " << stale.size() << " rows of the conversation kept at an old width (of "
+                                 << list->messageModel()->rowCount() << ", the list " << list->viewport()->width()
+                                 << " wide)";
+  }
+}
+
+// The window changes form and back, each time looked at once it has settled.
+void resizeBothWays(QWidget* window, const std::string& where) {
+  const QSize now = window->size();
+  const QSize other = now.width() < 700 ? QSize(1280, 800) : QSize(390, 844);
+  for (const QSize size : {other, now}) {
+    step(where, QStringLiteral("resized to %1x%2").arg(size.width()).arg(size.height()));
+    window->resize(size);
+    hold(800);
+    const std::string at = where + " resized to " + std::to_string(size.width());
+    checkWindow(window, at);
+    checkConversations(window, at);
+  }
+}
+
+// A conversation of the member's chat list, opened as a tap opens it, through both changes of form.
+void walkConversation(pobitest::DemoDevice& d, const std::string& where) {
+  QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
+  ASSERT_TRUE(frame) << where;
+  int tab = -1;
+  for (size_t i = 0; i < frame->model().tabs.size(); ++i)
+    if (frame->model().tabs[i].id == QLatin1String("chat")) tab = int(i);
+  if (!frame->desktopForm() && tab >= 0) frame->selectTab(tab);
+  else frame->pick(QStringLiteral("chat"));
+  app::ChatRow* row = nullptr;
+  const bool listed = pobitest::waitUntil([&] {
+    for (app::ChatRow* r : d.root->findChildren<app::ChatRow*>())
+      if (r->isVisible()) {
+        row = r;
+        return true;
+      }
+    return false;
+  }, 20'000);
+  ASSERT_TRUE(listed) << where << ": no chat to open";
+  step(where, QStringLiteral("conversation ") + row->objectName());
+  auto* press = row->findChild<app::PressFeedback*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(press) << where;
+  press->activate();
+  QPointer<app::MessageListView> list;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (app::MessageListView* l : d.root->findChildren<app::MessageListView*>())
+      if (l->isVisible() && l->messageModel()->rowCount() > 0) list = l;
+    return bool(list);
+  }, 20'000)) << where << ": the conversation did not open";
+  hold();
+  checkConversations(d.root.get(), where + " conversation");
+  resizeBothWays(d.root.get(), where + " conversation");
+  EXPECT_TRUE(list && list->isVisible()) << where << ": the conversation closed with the change of form";
+  if (list)
+    if (pobi::Route* route = pobi::Route::of(list)) route->navigator()->popToBase();
+  hold(300);
+}
+
+// Every page of the signed-out door, each through both changes of form: the sign-in screen's faces
+// (welcome back, another account, a username), and the pages over it (password, one-time code,
+// forgotten password, the intro).
+void walkSignedOut(pobitest::DemoDevice& d, const QString& username, const std::string& where) {
+  QWidget* window = d.root.get();
+  resizeBothWays(window, where + " welcome back");
+  QPointer<app::LoginScreen> login = d.find<app::LoginScreen>();
+  ASSERT_TRUE(login) << where;
+  pobi::ProviderContainer& c = d.container();
+  const QString email = team().at(username).email;
+  const app::LoginId id{app::LoginIdKind::email, email.toLower()};
+  const std::vector<std::pair<QString, std::function<QWidget*()>>> pages{
+      {QStringLiteral("password"), [&] { return new app::PasswordPage(c, id, email); }},
+      {QStringLiteral("code"), [&] { return new app::CodePage(c, {.identifier = email.toLower()}); }},
+      {QStringLiteral("forgot-password"), [&] { return new app::ForgotPasswordPage(c, id); }},
+      {QStringLiteral("intro"), [&] { return new app::WelcomeIntroScreen(c, [] {}, [] {}); }},
+  };
+  for (const auto& [name, make] : pages) {
+    ASSERT_TRUE(login) << where;
+    QPointer<QWidget> page = make();
+    step(where, QStringLiteral("signed out: ") + name);
+    (void)app::pushAuthPage(login, page, name);
+    hold(600);
+    resizeBothWays(window, where + " " + name.toStdString());
+    if (page)
+      if (pobi::Route* route = pobi::Route::of(page)) route->navigator()->pop();
+    hold(600);
+  }
+  step(where, QStringLiteral("signed out: another account"));
+  d.click(QStringLiteral("login-other"));
+  hold(600);
+  resizeBothWays(window, where + " another account");
+  d.click(QStringLiteral("login-mode"));
+  hold(600);
+  resizeBothWays(window, where + " a username");
 }
 
 QString tag(QSize size, const QString& language) {
@@ -174,6 +287,8 @@ void walk(const QString& username, app::ShellKind kind) {
       if (::testing::Test::HasFatalFailure()) return;
       pobitest::settleView();
       pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);
+      walkConversation(d, where);
+      if (::testing::Test::HasFatalFailure()) return;
       // The window changes form (the sidebar comes or goes), then the member signs out from there.
       step(where, QStringLiteral("resize and sign out"));
       d.root->resize(size.width() < 700 ? QSize(1280, 800) : QSize(390, 844));
@@ -183,7 +298,9 @@ void walk(const QString& username, app::ShellKind kind) {
       EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
       hold();
       checkWindow(d.root.get(), where + " signed out");
+      walkSignedOut(d, username, where);
       windows = nullptr;
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }

@@ -161,7 +161,17 @@ void GlassSwitchRow::refresh() {
   if (o_.onChanged) {
     QPointer<GlassSwitchRow> self(this);
     press_->setOnTap([self] {
-      if (self && self->o_.onChanged) self->o_.onChanged(!self->o_.value);
+      if (!self || !self->o_.onChanged) return;
+      // The switch shows what it asked for at once: an owner that only keeps the value still sees
+      // it move, and the next tap asks for the other value. An owner that refuses the change puts
+      // its own value back.
+      const bool next = !self->o_.value;
+      self->o_.value = next;
+      self->toggle_->setValue(next);
+      setAccessibleChecked(self->press_, next);
+      // A copy: the owner may rebuild this row, or delete it, while it answers.
+      const std::function<void(bool)> changed = self->o_.onChanged;
+      changed(next);
     });
   } else {
     press_->setOnTap({});

@@ -220,7 +220,8 @@ namespace {
 
 class PopoverCard;
 
-// One row of the popover: its glyph chip, title and line, and a chevron unless destructive.
+// One row of the popover: its glyph chip, title and line, and a chevron unless destructive or a row
+// that only closes the menu.
 class PopoverRowBody : public QWidget {
  public:
   PopoverRowBody(PopoverCard* card, int index, PopoverEntry entry)
@@ -351,7 +352,7 @@ void PopoverRowBody::paintEvent(QPaintEvent*) {
     start += 32 + 12;
   }
   double textEnd = end;
-  if (!e_.danger) {
+  if (!e_.danger && !e_.dismisses) {
     LumoIcon::paint(p, mirrored(QRectF(end - 15, (height() - 15) / 2.0, 15, 15)), LumoGlyph::chevronNext, c.faint, 15, {},
                     layoutDirection());
     textEnd = end - 15 - 8;
@@ -545,7 +546,7 @@ QCoro::Task<std::optional<int>> showSheetMenuRows(QWidget* context, std::vector<
     for (const MenuRow& r : rows) {
       std::optional<LumoGlyph> glyph = r.glyph;
       if (!glyph && r.danger) glyph = LumoGlyph::trashBin;
-      entries.push_back({r.label, glyph, r.line, r.danger, r.key});
+      entries.push_back({r.label, glyph, r.line, r.danger, r.key, r.dismisses});
     }
     PopoverAnchor at;
     at.atGlobal = down;

@@ -61,6 +61,7 @@ struct PopoverEntry {
   std::optional<QString> line{};
   bool danger = false;
   QString key{};
+  bool dismisses = false;  // only closes the menu ("Cancel"): it leads nowhere, so no chevron
 };
 
 // Where the popover card stands in its screen area, and the corner it grows from (horizontal -1
@@ -102,6 +103,7 @@ struct SheetMenuEntry {
   bool danger = false;
   bool selected = false;
   bool wrap = false;
+  bool dismisses = false;  // only closes the menu ("Cancel")
   QString key{};
 };
 
@@ -115,6 +117,7 @@ struct MenuRow {
   bool selected = false;
   bool wrap = false;
   QString key{};
+  bool dismisses = false;
   // A popover draws neither ticks, wrapped text nor toolkit icons.
   [[nodiscard]] bool popoverDraws() const { return !selected && !wrap && !(icon && !glyph); }
 };
@@ -132,7 +135,8 @@ QCoro::Task<std::optional<T>> showSheetMenu(QWidget* context, std::vector<SheetM
                                             std::optional<QString> title = {}) {
   std::vector<MenuRow> rows;
   rows.reserve(entries.size());
-  for (const auto& e : entries) rows.push_back({e.label, e.glyph, e.icon, e.line, e.danger, e.selected, e.wrap, e.key});
+  for (const auto& e : entries)
+    rows.push_back({e.label, e.glyph, e.icon, e.line, e.danger, e.selected, e.wrap, e.key, e.dismisses});
   const std::optional<int> picked = co_await showSheetMenuRows(context, std::move(rows), std::move(title));
   if (!picked || *picked < 0 || *picked >= int(entries.size())) co_return std::nullopt;
   co_return entries[std::size_t(*picked)].value;

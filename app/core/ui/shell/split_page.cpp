@@ -224,8 +224,10 @@ void DetailHost::relayout() {
   place(listPane_, QRect(0, 0, w, height()));
   const int aside = int(std::round(asideWidth_));
   const int cardLeft = w, cardRight = width() - aside - kCardInset;
-  place(card_, QRect(cardLeft, kCardInset, std::max(0, cardRight - cardLeft), std::max(0, height() - 2 * kCardInset)));
-  PageCap::set(card_, std::min(kDetailMax, std::max(0, card_->width())), true);
+  // The cap first: what the card holds lays out at its new width against the cap of that width.
+  const int cardWidth = std::max(0, cardRight - cardLeft);
+  PageCap::set(card_, std::min(kDetailMax, cardWidth), true);
+  place(card_, QRect(cardLeft, kCardInset, cardWidth, std::max(0, height() - 2 * kCardInset)));
   card_->show();
   corners_->raise();
   place(asidePane_, QRect(width() - aside, 0, aside, height()));

@@ -69,6 +69,9 @@ class TaskEditorSheet : public QWidget {
   [[nodiscard]] const QList<TaskEditorStep>& steps() const { return steps_; }
   [[nodiscard]] const std::optional<QString>& errorLine() const { return error_; }
   [[nodiscard]] const QList<PickedPhoto>& pendingPhotos() const { return pending_; }
+  [[nodiscard]] bool photoRequired() const { return photoRequired_; }
+  [[nodiscard]] bool mandatory() const { return mandatory_; }
+  [[nodiscard]] bool permission() const { return permission_; }
 
   // What the controls do, public so tests fill the form as a member would.
   void setTitle(const QString& text);

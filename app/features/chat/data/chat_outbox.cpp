@@ -123,6 +123,8 @@ struct ChatOutbox::Shared {
   QSet<QString> inFlight;
   QHash<QString, ChatUpload> uploads;
   QHash<QString, int> openChats;
+  // Failed entries the member is being asked about, each with whoever asks.
+  QHash<QString, QPointer<QObject>> held;
   std::map<int, std::function<void(const ChatMessage&)>> landed;
   int nextListener = 0;
   bool resending = false;
@@ -132,6 +134,15 @@ struct ChatOutbox::Shared {
   qsizetype records = 0;
 
   [[nodiscard]] bool current(quint64 b) const { return self && build == b; }
+  [[nodiscard]] bool isHeld(const QString& id) const {
+    const auto it = held.constFind(id);
+    return it != held.cend() && !it->isNull();
+  }
+  // A failed entry an automatic resend may take.
+  [[nodiscard]] bool resendable(const OutgoingMessage& m) const {
+    return m.status == OutgoingStatus::failed && m.waitsForNetwork && m.attempts < ChatOutbox::kMaxAutoAttempts &&
+           !isHeld(m.id);
+  }
   [[nodiscard]] QList<OutgoingMessage> list() const { return self ? self->state() : QList<OutgoingMessage>{}; }
   [[nodiscard]] std::optional<OutgoingMessage> find(const QString& id) const {
     for (const OutgoingMessage& m : list())
@@ -457,6 +468,7 @@ QCoro::Task<void> deliver(std::shared_ptr<Shared> d, quint64 build, QString id) 
 QCoro::Task<void> catchUpThen(std::shared_ptr<Shared> d, quint64 build, QStringList earlier, QString id) {
   for (const QString& e : earlier) {
     if (!d->current(build)) co_return;
+    if (d->isHeld(e)) continue;
     if (again(*d, e, true)) co_await deliver(d, build, e);
   }
   co_await deliver(d, build, id);
@@ -475,10 +487,10 @@ QCoro::Task<void> resendPass(std::shared_ptr<Shared> d, quint64 build) {
   } clear{d.get()};
   QStringList ids;
   for (const OutgoingMessage& m : d->list())
-    if (m.status == OutgoingStatus::failed && m.waitsForNetwork && m.attempts < ChatOutbox::kMaxAutoAttempts) ids << m.id;
+    if (d->resendable(m)) ids << m.id;
   for (const QString& id : ids) {
     if (!d->current(build)) co_return;
-    if (!again(*d, id, true)) continue;
+    if (d->isHeld(id) || !again(*d, id, true)) continue;
     co_await deliver(d, build, id);
     if (!d->current(build)) co_return;
     const auto after = d->find(id);
@@ -501,6 +513,7 @@ QList<OutgoingMessage> ChatOutbox::build() {
   d_->voices.clear();
   d_->inFlight.clear();
   d_->uploads.clear();
+  d_->held.clear();
   d_->resending = false;
   d_->journal.reset();
   d_->records = 0;
@@ -541,9 +554,7 @@ QList<OutgoingMessage> ChatOutbox::build() {
 void ChatOutbox::send(OutgoingMessage entry, OutboxVoice voice) {
   QStringList earlier;
   for (const OutgoingMessage& m : state())
-    if (m.chatId == entry.chatId && m.status == OutgoingStatus::failed && m.waitsForNetwork &&
-        m.attempts < kMaxAutoAttempts)
-      earlier << m.id;
+    if (m.chatId == entry.chatId && d_->resendable(m)) earlier << m.id;
   const QString id = entry.id;
   d_->voices.insert(id, voice);
   QList<OutgoingMessage> next = state();
@@ -587,6 +598,16 @@ bool ChatOutbox::drop(const QString& id) {
     (void)ref().read(chatRepositoryProvider)->removeUploaded(media);
   }
   return true;
+}
+
+void ChatOutbox::hold(const QString& id, QObject* asker) { d_->held.insert(id, QPointer<QObject>(asker)); }
+
+void ChatOutbox::release(const QString& id) {
+  if (!d_->held.remove(id)) return;
+  // A signal that came while the member was asked was let pass for this entry: it goes now.
+  const auto entry = d_->find(id);
+  if (entry && d_->resendable(*entry) && NetworkHealth::instance().state.value() == NetworkState::online)
+    resendPass(d_, d_->build);
 }
 
 void ChatOutbox::retire(const QStringList& ids) {

@@ -82,6 +82,11 @@ class ChatOutbox : public pobi::Notifier<QList<OutgoingMessage>> {
   void sendInOrder(QList<OutgoingMessage> entries, OutboxVoice voice);
   void retry(const QString& id);
   bool drop(const QString& id);
+  // While `asker` asks the member whether to drop a failed entry, no automatic resend takes it, so
+  // "it never reached anyone" stays true until the answer; the hold ends with `release` or when the
+  // asker goes. Released, an entry that waits for a signal goes again when there is one.
+  void hold(const QString& id, QObject* asker);
+  void release(const QString& id);
   void retire(const QStringList& ids);
   int attend(const QString& chatId);
   void leave(const QString& chatId);

@@ -519,6 +519,36 @@ TEST(SheetMenu, ADesktopClickGivesAPopoverThatMapsDangerToTheBin) {
   EXPECT_EQ(*picked->value, QStringLiteral("delete"));
 }
 
+// A popover row leads on with its chevron; "Cancel", which only closes the menu, carries none.
+TEST(SheetMenu, APopoversCancelRowCarriesNoChevron) {
+  Window w(1280, 800);
+  app::RecentTap::ensureListening();
+  QTest::mouseClick(w.base, Qt::LeftButton, {}, QPoint(640, 400));
+  std::vector<app::SheetMenuEntry<int>> entries{
+      {.value = 1, .label = QStringLiteral("Pin"), .glyph = app::LumoGlyph::pin, .key = QStringLiteral("row-pin")},
+      {.value = 0, .label = QStringLiteral("Cancel"), .glyph = app::LumoGlyph::close, .dismisses = true,
+       .key = QStringLiteral("row-cancel")}};
+  auto picked = watchTask(app::showSheetMenu(w.base, entries));
+  finishMotion(w.nav);
+  ASSERT_TRUE(find(w, "glass-popover"));
+  // Marks in the row's end, where the chevron stands: pixels unlike the row's ground there.
+  auto marksAtTheEnd = [&](const char* key) {
+    QWidget* row = find(w, key);
+    const QImage shot = row->grab().toImage();
+    const QRect end(shot.width() - 12 - 15 - 2, 0, 15 + 4, shot.height());
+    const QRgb ground = shot.pixel(end.left(), 2);
+    int marks = 0;
+    for (int y = end.top(); y <= end.bottom(); ++y)
+      for (int x = end.left(); x <= end.right(); ++x) marks += qGray(shot.pixel(x, y)) + 24 < qGray(ground) ? 1 : 0;
+    return marks;
+  };
+  EXPECT_GT(marksAtTheEnd("row-pin"), 10) << "a row that leads on shows its chevron";
+  EXPECT_EQ(marksAtTheEnd("row-cancel"), 0) << "Cancel leads nowhere";
+  tap(find(w, "row-cancel"));
+  ASSERT_TRUE(pumpUntil([&] { return picked->done; }));
+  EXPECT_EQ(*picked->value, 0);
+}
+
 // ---- button, rows, fields
 
 TEST(GlassSheetButtonTest, LooksAndTapsFollowWhatTheCallerSays) {
@@ -597,11 +627,11 @@ TEST(GlassRows, ASwitchRowWithoutActionIsDimAndATapChangeTicksOnce) {
   row.show();
   QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
   EXPECT_EQ(asked, true);
-  EXPECT_FALSE(row.toggle()->value()) << "the row waits for its caller";
+  EXPECT_TRUE(row.toggle()->value()) << "the switch moves with the tap";
   app::RecentTap::recordRelease();
   row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = true,
                   .onChanged = [&asked](bool v) { asked = v; }, .tapKey = QStringLiteral("switch")});
-  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(ticks, 1) << "the caller's rebuild with the same value ticks no more";
   for (int i = 0; i < 5; ++i) app::RecentTap::countFrame();
   row.setOptions({.title = QStringLiteral("Reminders"), .line = QString(), .value = false, .onChanged = {},
                   .tapKey = QStringLiteral("switch")});
@@ -612,6 +642,49 @@ TEST(GlassRows, ASwitchRowWithoutActionIsDimAndATapChangeTicksOnce) {
   ASSERT_TRUE(pumpUntil([&] { return row.opacity() == 0.45; }, 1000));
   QTest::mouseClick(row.press(), Qt::LeftButton, {}, QPoint(100, 30));
   EXPECT_FALSE(asked.has_value());
+}
+
+// A switch shows what will be saved, whoever holds the value: an owner that only keeps it (and
+// rebuilds nothing) sees each tap move the switch and ask for the other value; one that refuses puts
+// its own value back; one that rebuilds the row while it answers is safe.
+TEST(GlassRows, ASwitchShowsWhatItAskedForWhateverItsOwnerDoes) {
+  enum class Owner { keeps, refuses, rebuilds };
+  struct Case {
+    Owner owner;
+    const char* what;
+    std::vector<bool> shown;  // the switch after each of three taps
+    std::vector<bool> asked;
+  } cases[] = {
+      {Owner::keeps, "keeps the value", {true, false, true}, {true, false, true}},
+      {Owner::refuses, "refuses", {false, false, false}, {true, true, true}},
+      {Owner::rebuilds, "rebuilds the row", {true, false, true}, {true, false, true}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> asked;
+    bool held = false;  // the owner's value
+    std::unique_ptr<app::GlassSwitchRow> row;
+    std::function<app::GlassSwitchRow::Options()> options = [&] {
+      return app::GlassSwitchRow::Options{.title = QStringLiteral("Photo or video needed to finish"),
+                                          .line = QString(),
+                                          .value = held,
+                                          .onChanged = [&](bool v) {
+                                            asked.push_back(v);
+                                            if (c.owner != Owner::refuses) held = v;
+                                            if (c.owner != Owner::keeps) row->setOptions(options());
+                                          }};
+    };
+    row = std::make_unique<app::GlassSwitchRow>(options());
+    row->resize(360, 70);
+    row->show();
+    std::vector<bool> shown;
+    for (int i = 0; i < 3; ++i) {
+      row->press()->activate();
+      shown.push_back(row->toggle()->value());
+    }
+    EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+    EXPECT_EQ(held, c.shown.back()) << c.what << ": the switch shows what its owner holds";
+  }
 }
 
 TEST(GlassRows, TheSearchFieldsClearControlReportsOnce) {

@@ -7,6 +7,7 @@
 #include "app/features/auth/ui/auth_doors.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -131,6 +132,43 @@ TEST(AuthScaffoldView, APictureOnlyWhereThereIsRoom) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->pictureShown() == 232, c.whole) << c.height << ": " << room->pictureShown();
     EXPECT_EQ(room->pictureShown() > 0, c.shown) << c.height;
+  }
+}
+
+// The one-column picture leaves with its layout: a window shrunk to a phone and widened again, both
+// with the page's own picture in the panel and with the standard one, keeps nothing of it on the
+// window or in a window of its own.
+TEST(AuthScaffoldView, APictureTakenOutOfTheColumnShowsNowhere) {
+  for (const bool ownPanelPicture : {true, false}) {
+    QWidget window;
+    AuthScaffoldOptions o;
+    o.title = "Welcome back";
+    o.children = {new Block(120)};
+    o.picture = new SignInPicture(236);
+    o.pictureHeight = 236;
+    if (ownPanelPicture) o.panelPicture = new SignInPicture(380);
+    o.rise = false;
+    auto* f = new AuthScaffold(o, &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(f);
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800), QSize(820, 800), QSize(390, 844), QSize(1280, 800)}) {
+      window.resize(size);
+      QTest::qWait(50);
+      QStringList stray;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && top->isVisible()) stray << top->objectName() + " " + top->metaObject()->className();
+      EXPECT_TRUE(stray.isEmpty()) << size.width() << ", own panel picture " << ownPanelPicture << ": "
+                                   << stray.join(", ").toStdString();
+      auto* slot = window.findChild<QWidget*>("auth-picture");
+      const bool twoPanels = f->currentLayout() == AuthScaffold::Layout::twoPanels;
+      if (twoPanels && slot) EXPECT_FALSE(slot->isVisible()) << size.width();
+      if (!twoPanels) EXPECT_TRUE(slot && slot->isVisible()) << size.width();
+      EXPECT_EQ(window.findChildren<RoomForPicture*>().size(), twoPanels ? 0 : 1) << size.width();
+    }
   }
 }
 

@@ -29,6 +29,8 @@
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/place_history/ui/place_history_screen.h"
 #include "platform/device/device.h"
+#include "app/core/ui/behaviour/scroll_place.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/support/destination_frame.h"
@@ -307,8 +309,9 @@ TEST_F(FlatWorkRig, FinishingIsOffWhileLinesAreOpenAndAFlaggedLineCountsAsAnswer
   EXPECT_FALSE(screen->tray()->isVisible());
 }
 
-// The last open line raised as an issue: "All done?" says what was answered, not that every item is
-// ticked, and "Not now" leaves the list where the member was, at its end.
+// The last open line raised as an issue: "All done?" waits for its "What's wrong?" note (the field
+// takes the typing, a click on its caption writes there), then says what was answered, not that
+// every item is ticked, and "Not now" leaves the list where the member was, at its end.
 TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   add(place("af1", "Flat 1", Progress::inProgress, 12), 12);
   start();
@@ -318,6 +321,15 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 10; }));
   screen->raiseIssue("af1-l10");
   ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return outbox().itemsOf("af1").size() == 11; }));
+  // A click on the caption of a raised line writes in its field; leaving it, with a line still open,
+  // asks nothing.
+  auto* caption = screen->lineView("af1-l10")->findChild<QWidget*>(QStringLiteral("issue-note-caption-af1-l10"));
+  ASSERT_NE(caption, nullptr);
+  tap(caption);
+  ASSERT_NE(screen->lineView("af1-l10")->noteField(), nullptr);
+  EXPECT_TRUE(screen->lineView("af1-l10")->noteField()->entry()->hasFocus()) << "the caption's click";
+  screen->setFocus();
+  settle();
   auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("checklist-scroll"));
   ASSERT_NE(scroll, nullptr);
   QScrollBar* bar = scroll->verticalScrollBar();
@@ -326,6 +338,16 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   settle();
   // Raised from the line's own disc, as the member does.
   tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-af1-l11")));
+  GlassPlainField* note = nullptr;
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    settle();
+    note = screen->lineView("af1-l11")->noteField();
+    return note && note->entry()->hasFocus();
+  })) << "the note takes the typing";
+  settle();
+  EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "no question over the note";
+  QTest::keyClicks(note->entry(), QStringLiteral("Mirror cracked"));
+  QTest::keyClick(note->entry(), Qt::Key_Return);
   QWidget* no = nullptr;
   ASSERT_TRUE(sheettest::pumpUntil([&] {
     settle();
@@ -424,6 +446,51 @@ TEST_F(FlatWorkRig, TheCardAndItsChecklistCountTheSameAnsweredLines) {
     auto* answered = w->window.findChild<StyledText*>("checklist-answered");
     ASSERT_TRUE(answered) << k.checklist;
     EXPECT_EQ(answered->text(), QString::fromLatin1(k.checklist));
+  }
+}
+
+// An action that changes a list (a flat started on My flats, a line ticked on its checklist) keeps
+// the row she tapped under the pointer, so the next tap lands on what she sees.
+TEST_F(FlatWorkRig, AnActionKeepsTheTappedRowWhereItWas) {
+  ScrollPlace::install();
+  for (int i = 0; i < 8; ++i)
+    add(place(qPrintable(QStringLiteral("af%1").arg(i)), qPrintable(QStringLiteral("Flat %1").arg(i + 1)),
+              Progress::notStarted, i == 0 ? 30 : 2),
+        i == 0 ? 30 : 2);
+  mode = StartMode::autoOnFirstTick;
+  start();
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> screen;
+    const char* scroll;
+    const char* tapped;
+    const char* row;  // the row of what she tapped
+    std::function<bool()> done;
+  } cases[] = {
+      {"Start on My flats", [&] { return new HousekeeperTodayScreen(*c); }, "today-scroll", "flat-start-af6",
+       "flat-card-af6", [&] { return outbox().progressOf("af6").has_value(); }},
+      {"a line ticked", [&] { return new FlatChecklistScreen(*c, round.flats[0], today); }, "checklist-scroll",
+       "done-af0-l26", "done-af0-l26", [&] { return outbox().itemsOf("af0").contains("af0-l26"); }},
+  };
+  for (const Case& k : cases) {
+    QWidget* screen = k.screen();
+    auto w = host(screen);
+    auto* scroll = screen->findChild<QScrollArea*>(QString::fromLatin1(k.scroll));
+    ASSERT_TRUE(scroll) << k.what;
+    auto row = [&] { return screen->findChild<QWidget*>(QString::fromLatin1(k.row)); };
+    QWidget* target = screen->findChild<QWidget*>(QString::fromLatin1(k.tapped));
+    ASSERT_TRUE(target && row()) << k.what;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(target->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() + 200);
+    settle();
+    ASSERT_GT(bar->value(), 0) << k.what;
+    const int before = row()->mapTo(scroll->viewport(), QPoint()).y();
+    if (auto* pill = qobject_cast<InkPillButton*>(target)) target = pill->findChild<PressFeedback*>();
+    tap(target);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { settle(); return k.done(); })) << k.what;
+    settle();
+    ASSERT_TRUE(row()) << k.what;
+    EXPECT_EQ(row()->mapTo(scroll->viewport(), QPoint()).y(), before) << k.what;
   }
 }
 

@@ -6,6 +6,7 @@
 // folded, given, moved and taken off the day.
 #include <gtest/gtest.h>
 
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/data/providers_of.h"
@@ -338,6 +339,44 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
     return shot;
   });
   delete screen;
+}
+
+// A step ticked low on a long job keeps its row under the pointer while the screen rebuilds around
+// the stamped step, so the next tick lands on the next step.
+TEST_F(MaintenanceDay, ATickedStepKeepsItsRowUnderThePointer) {
+  ScrollPlace::install();
+  Session handyman;
+  open(handyman, hugo, org.id, "worker", true);
+  QStringList steps;
+  for (int i = 0; i < 14; ++i) steps << QStringLiteral("Step %1").arg(i + 1);
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(booking(hugo, steps)));
+  auto clockingIn = handyman.c->read(shiftRepositoryProvider)->clockIn(std::nullopt, true, q(org.id), std::nullopt, q(hugo.id));
+  pobitest::run(std::move(clockingIn), 30'000);
+  sheettest::Window w(390, 844);
+  auto* screen = show(w, handyman, new MaintenanceJobScreen(*handyman.c, made.id));
+  ASSERT_TRUE(until(handyman, [&] { return screen->job().has_value(); }));
+  screen->start();
+  ASSERT_TRUE(until(handyman, [&] { return job(made.id, "progress") == "in_progress" && screen->job() &&
+                                            screen->job()->progress == JobProgress::inProgress; }));
+  auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("job-scroll"));
+  ASSERT_TRUE(scroll);
+  const QString id = made.steps.value(10).id;
+  auto row = [&] { return screen->findChild<QWidget*>(QStringLiteral("job-step-") + id); };
+  ASSERT_TRUE(row());
+  QScrollBar* bar = scroll->verticalScrollBar();
+  bar->setValue(row()->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() + 200);
+  settle(handyman);
+  ASSERT_GT(bar->value(), 0);
+  const int before = row()->mapTo(scroll->viewport(), QPoint()).y();
+  sheettest::tap(row()->findChild<QWidget*>(QStringLiteral("done-") + id));
+  ASSERT_TRUE(until(handyman, [&] {
+    return sql("select ticked_by from public.maintenance_job_checklist_items where id = '" + id.toStdString() + "'") == hugo.id;
+  }));
+  ASSERT_TRUE(until(handyman, [&] { return screen->job() && screen->job()->pendingCount() == 13; }));
+  ASSERT_TRUE(row());
+  EXPECT_EQ(row()->mapTo(scroll->viewport(), QPoint()).y(), before);
 }
 
 TEST_F(MaintenanceDay, TheOfficeMovesAJobToATaskAndAHandymanCannot) {

@@ -8,7 +8,10 @@
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/orgs/org_members.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/prompts/sheet_menu.h"
+#include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/device/device.h"
@@ -24,6 +27,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +164,87 @@ TEST_F(StepsRig, AHandleDraggedOntoAnotherRowOrMovedByKeysMovesItsStep) {
   QApplication::sendEvent(e->findChild<QWidget*>(QStringLiteral("step-drag-0")), &down);
   settle();
   EXPECT_EQ(titlesOf(*e).join(QString()), "CBAD");
+}
+
+// Each switch of the editor shows what the save will send: a tap moves it and flips the value, a
+// second tap puts both back.
+TEST_F(StepsRig, EachSwitchShowsWhatTheSaveSends) {
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  e->setAssignees({QStringLiteral("ana")});
+  settle();
+  const std::pair<const char*, std::function<bool()>> switches[] = {
+      {"task-photo-required", [e] { return e->photoRequired(); }},
+      {"task-mandatory", [e] { return e->mandatory(); }},
+      {"task-permission", [e] { return e->permission(); }},
+  };
+  for (const auto& [key, value] : switches) {
+    const bool before = value();
+    for (const bool expected : {!before, before}) {
+      auto* press = e->findChild<PressFeedback*>(QString::fromLatin1(key));
+      ASSERT_TRUE(press) << key;
+      GlassSwitchRow* row = nullptr;
+      for (QWidget* p = press; p && !row; p = p->parentWidget()) row = qobject_cast<GlassSwitchRow*>(p);
+      ASSERT_TRUE(row) << key;
+      QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+      settle();
+      EXPECT_EQ(value(), expected) << key;
+      // The row the sheet shows now, rebuilt or not.
+      press = e->findChild<PressFeedback*>(QString::fromLatin1(key));
+      row = nullptr;
+      for (QWidget* p = press; p && !row; p = p->parentWidget()) row = qobject_cast<GlassSwitchRow*>(p);
+      ASSERT_TRUE(row) << key;
+      EXPECT_EQ(row->toggle()->value(), expected) << key << ": the switch shows what will be saved";
+    }
+  }
+}
+
+// Every choice rebuilds the form under the list: the row she tapped stays under the pointer, so the
+// next tap lands on what she sees. A choice made in a picker is applied after the tap on its row.
+TEST_F(StepsRig, EachChoiceKeepsTheTappedRowWhereItWas) {
+  ScrollPlace::install();
+  const WallTime soon(QDate(2026, 3, 20), QTime(18, 0));
+  struct Choice {
+    const char* what;
+    const char* key;  // the row tapped
+    std::function<void(TaskEditorSheet*)> picked;  // none: the tap itself chooses
+  } choices[] = {
+      {"assign to", "task-assign", [](TaskEditorSheet* e) { e->setAssignees({QStringLiteral("ana")}); }},
+      {"due", "task-due", [soon](TaskEditorSheet* e) { e->setDue(soon); }},
+      {"starts", "task-start", [soon](TaskEditorSheet* e) { e->setStart(soon); }},
+      {"repeats", "repeat-repeats", {}},
+      {"a weekday", "weekday-3", {}},
+      {"another weekday", "weekday-5", {}},
+  };
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  for (int i = 0; i < 12; ++i) e->addStep(QStringLiteral("Step %1").arg(i));
+  settle();
+  auto* list = e->findChild<QScrollArea*>(QStringLiteral("task-editor-list"));
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  for (const Choice& c : choices) {
+    auto row = [&] { return e->findChild<QWidget*>(QString::fromLatin1(c.key)); };
+    ASSERT_TRUE(row()) << c.what;
+    // The row low in the view, the list scrolled.
+    bar->setValue(row()->mapTo(list->widget(), QPoint()).y() - list->viewport()->height() + 160);
+    settle();
+    ASSERT_GT(bar->value(), 0) << c.what;
+    const int before = row()->mapTo(list->viewport(), QPoint()).y();
+    QTest::mouseClick(row(), Qt::LeftButton, {}, row()->rect().center());
+    settle();
+    if (c.picked) {
+      // Its picker, where it opened over the sheet, closes with the member's pick.
+      if (w.nav->depth() > 1) {
+        w.nav->pop();
+        sheettest::finishMotion(w.nav);
+      }
+      c.picked(e);
+    }
+    settle();
+    ASSERT_TRUE(row()) << c.what;
+    EXPECT_EQ(row()->mapTo(list->viewport(), QPoint()).y(), before) << c.what;
+  }
 }
 
 TEST_F(StepsRig, HowOftenCardsTickTheCurrentOneAndTheTappedOneIsTaken) {

@@ -24,12 +24,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <optional>
 
 namespace app {
 
@@ -236,10 +238,15 @@ void ChecklistLine::build() {
   const bool hadFocus = focused && isAncestorOf(focused);
   const bool onDone = hadFocus && focused == done_;
   const bool onIssue = hadFocus && focused == issue_;
+  // A note being written goes over to the new field, with the focus: a rebuild under her typing
+  // loses neither.
+  const bool onNote = hadFocus && note_ && (focused == note_->entry() || note_->entry()->isAncestorOf(focused));
+  const std::optional<QString> typed = note_ ? std::optional<QString>(note_->text()) : std::nullopt;
   if (hadFocus) setFocus(Qt::OtherFocusReason);
   // The old note field goes quietly: its focus leaving now is not the member leaving it.
   if (note_) note_->entry()->removeEventFilter(this);
   note_ = nullptr;
+  noteCaption_ = nullptr;
   for (QObject* child : children()) {
     if (auto* w = qobject_cast<QWidget*>(child)) w->deleteLater(), w->hide();
   }
@@ -319,10 +326,22 @@ void ChecklistLine::build() {
                                    .onSubmitted = [this](const QString& text) {
                                      if (a_.onNote) a_.onNote(text);
                                    },
-                                   .initial = item.issueNote.value_or(QString())});
+                                   .initial = typed.value_or(item.issueNote.value_or(QString()))});
       // Leaving the field sends the note too; the screen decides whether anything changed.
       note_->entry()->installEventFilter(this);
       outer->addWidget(note_);
+      // The caption names the field: a click on it writes there.
+      caption->setObjectName(QStringLiteral("issue-note-caption-") + item.id);
+      caption->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+      caption->setCursor(Qt::IBeamCursor);
+      caption->installEventFilter(this);
+      noteCaption_ = caption;
+      if (onNote) {
+        QPointer<GlassPlainField> field(note_);
+        QMetaObject::invokeMethod(this, [field] {
+          if (field && field->isVisible()) field->entry()->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+      }
     } else {
       note_ = nullptr;
       const QString note = item.issueNote.value_or(QString()).trimmed();
@@ -375,6 +394,10 @@ void ChecklistLine::build() {
 }
 
 bool ChecklistLine::eventFilter(QObject* watched, QEvent* e) {
+  if (note_ && watched == noteCaption_ && e->type() == QEvent::MouseButtonPress) {
+    note_->entry()->setFocus(Qt::MouseFocusReason);
+    return true;
+  }
   if (note_ && watched == note_->entry() && e->type() == QEvent::FocusOut && a_.onNote) a_.onNote(note_->text());
   return QWidget::eventFilter(watched, e);
 }

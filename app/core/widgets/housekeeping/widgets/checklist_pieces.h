@@ -100,6 +100,8 @@ class ChecklistLine : public QWidget {
   void setPhotos(QWidget* photos);
   [[nodiscard]] LineDisc* doneDisc() const { return done_; }
   [[nodiscard]] LineDisc* issueDisc() const { return issue_; }
+  // The "What's wrong?" field of a line in issue the member may write; null: none.
+  [[nodiscard]] GlassPlainField* noteField() const { return note_; }
   [[nodiscard]] int builds() const { return builds_; }
 
  protected:
@@ -123,6 +125,7 @@ class ChecklistLine : public QWidget {
   QWidget* photoSlot_ = nullptr;
   QPointer<QWidget> photos_;
   GlassPlainField* note_ = nullptr;
+  QWidget* noteCaption_ = nullptr;
 };
 
 // A white card whose rows are parted by hairlines.

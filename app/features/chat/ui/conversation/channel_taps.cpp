@@ -24,6 +24,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace app {
 
 std::function<QCoro::Task<bool>(QUrl)> ChannelScreen::chatUrlOpener = [](QUrl url) -> QCoro::Task<bool> {
@@ -254,16 +256,31 @@ QCoro::Task<void> ChannelScreen::closePollNow(ChatMessage poll) {
 QCoro::Task<void> ChannelScreen::dropOutgoing(QString id) {
   const AppLocalizations& t = uiTexts(this);
   QPointer<ChannelScreen> self(this);
+  // Only a message that failed, and it stays failed while she is asked: a retry that came with the
+  // network would otherwise deliver it behind "It never reached anyone", and Delete would do nothing.
+  {
+    const QList<OutgoingMessage> queued = c_.read(chatOutboxProvider);
+    if (std::none_of(queued.begin(), queued.end(),
+                     [&](const OutgoingMessage& m) { return m.id == id && m.status == OutgoingStatus::failed; }))
+      co_return;
+  }
+  c_.notifier(chatOutboxProvider).hold(id, this);
   auto choosing = showSheetMenu<int>(
       this, {{.value = 1, .label = t.commonDelete(), .glyph = LumoGlyph::trash, .danger = true, .key = QStringLiteral("chat-unsent-delete")},
-             {.value = 0, .label = t.commonCancel(), .glyph = LumoGlyph::close, .key = QStringLiteral("chat-unsent-cancel")}});
+             {.value = 0, .label = t.commonCancel(), .glyph = LumoGlyph::close, .dismisses = true,
+              .key = QStringLiteral("chat-unsent-cancel")}});
   const std::optional<int> picked = co_await std::move(choosing);
-  if (!self || picked != 1) co_return;
-  auto asking = showSheetConfirm(this, {.title = t.chatDeleteUnsentTitle(), .message = t.chatDeleteUnsentBody(),
-                                        .confirmLabel = t.commonDelete(), .danger = true});
-  const bool confirmed = co_await std::move(asking);
-  if (!self || !confirmed) co_return;
-  if (c_.notifier(chatOutboxProvider).drop(id)) AppHaptics::commit();
+  if (!self) co_return;
+  bool confirmed = false;
+  if (picked == 1) {
+    auto asking = showSheetConfirm(this, {.title = t.chatDeleteUnsentTitle(), .message = t.chatDeleteUnsentBody(),
+                                          .confirmLabel = t.commonDelete(), .danger = true});
+    confirmed = co_await std::move(asking);
+    if (!self) co_return;
+  }
+  ChatOutbox& outbox = c_.notifier(chatOutboxProvider);
+  if (confirmed && outbox.drop(id)) AppHaptics::commit();
+  outbox.release(id);
 }
 
 QCoro::Task<bool> ChannelScreen::reachMessage(QString id) {

@@ -509,7 +509,8 @@ QCoro::Task<std::optional<MessageAction>> showMessageMenu(QWidget* context, bool
   if (canDeleteForEveryone)
     entries.push_back({.value = MessageAction::deleteForEveryone, .label = t.chatDeleteForEveryone(),
                        .glyph = LumoGlyph::trash, .danger = true, .key = "msg-menu-delete-all"});
-  entries.push_back({.value = std::nullopt, .label = t.commonCancel(), .glyph = LumoGlyph::close, .key = "msg-menu-cancel"});
+  entries.push_back({.value = std::nullopt, .label = t.commonCancel(), .glyph = LumoGlyph::close, .dismisses = true,
+                     .key = "msg-menu-cancel"});
   auto asking = showSheetMenu<std::optional<MessageAction>>(context, std::move(entries));
   const auto picked = co_await std::move(asking);
   co_return picked ? *picked : std::nullopt;

@@ -20,6 +20,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
@@ -291,6 +292,7 @@ double chatBubbleMaxWidth(double contentWidth, double phone) {
 struct MessageDelegate::Layout {
   size_t signature = 0;
   int width = 0;
+  double page = 0;  // the page column it was laid out for: the pane's cap can change without the width
   int height = 0;
   bool rtl = false;
   double left = 0, right = 0;  // the content column
@@ -388,19 +390,22 @@ QSizeF naturalSize(const QTextLayout& layout, double lineHeight) {
 
 MessageDelegate::MessageDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
-std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width) const {
+double MessageDelegate::pageFor(int width) const { return std::min<double>(width, PageWidth::widthOf(view_)); }
+
+std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const MessageRow& r, int width, bool fresh) const {
   const size_t sig = r.sig ? r.sig : r.signature();
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
-  if (auto it = cache_.constFind(r.key);
-      it != cache_.cend() && (*it)->signature == sig && (*it)->width == width && (*it)->rtl == rtl)
+  const double page = pageFor(width);
+  if (auto it = cache_.constFind(r.key); !fresh && it != cache_.cend() && (*it)->signature == sig &&
+                                         (*it)->width == width && (*it)->page == page && (*it)->rtl == rtl)
     return *it;
   ++made_;
   const AppLocalizations& t = uiTexts(view_);
   auto L = std::make_shared<Layout>();
   L->signature = sig;
   L->width = width;
+  L->page = page;
   L->rtl = rtl;
-  const double page = std::min<double>(width, PageWidth::widthOf(view_));
   L->left = std::floor((width - page) / 2);
   L->right = L->left + page;
   double y = 0;
@@ -424,7 +429,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
     L->line = QRectF(L->left + (page - w) / 2, y, w, h);
     y += h + (system ? 4 : 6);
     L->height = int(std::ceil(y));
-    cache_.insert(r.key, L);
+    if (!fresh) cache_.insert(r.key, L);
     return L;
   }
 
@@ -656,7 +661,7 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
   }
   if (!r.isMine && r.lastInRun) L->avatar = QRectF(L->left + startPad, y - kAvatar, kAvatar, kAvatar);
   L->height = int(std::ceil(y + 2));
-  cache_.insert(r.key, L);
+  if (!fresh) cache_.insert(r.key, L);
   return L;
 }
 
@@ -669,15 +674,23 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& 
   const int width = rowWidth();
   const MessageRow& r = model->row(index.row());
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
-  // A row keeps its height while its look and the width stay: the view asks every row after an insert.
-  if (r.laidWidth == width && r.laidRtl == rtl && r.sig) return {width, r.laidHeight};
+  const double page = pageFor(width);
+  // A row keeps its height while its look, the width and the page stay: the view asks every row
+  // after an insert.
+  if (r.laidWidth == width && r.laidPage == page && r.laidRtl == rtl && r.sig) return {width, r.laidHeight};
   const int height = int(layoutOf(r, width)->height);
   if (r.sig) {
     r.laidHeight = height;
     r.laidWidth = width;
+    r.laidPage = page;
     r.laidRtl = rtl;
   }
   return {width, height};
+}
+
+int MessageDelegate::measureAfresh(const QModelIndex& index) const {
+  auto* model = static_cast<const MessageListModel*>(index.model());
+  return layoutOf(model->row(index.row()), rowWidth(), true)->height;
 }
 
 // --- Painting ---
@@ -1458,6 +1471,7 @@ void MessageListView::doItemsLayout() {
     QCoreApplication::sendEvent(this, &request);
   }
   laidWidth_ = viewport()->width();
+  laidPage_ = delegate_->pageFor(laidWidth_);
   heights_.resize(size_t(n));
   for (int i = 0; i < n; ++i) heights_[size_t(i)] = heightOf(i);
   sumFrom(0);
@@ -1565,15 +1579,34 @@ void MessageListView::updateGeometries() {
 
 void MessageListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
 
+QList<int> MessageListView::staleRowsOnScreen() const {
+  QList<int> out;
+  const int top = verticalOffset();
+  for (int row = std::max(rowAtY(top), 0); row < int(heights_.size()) && tops_[size_t(row)] < top + viewport()->height(); ++row)
+    if (heights_[size_t(row)] != delegate_->measureAfresh(model_->index(row))) out << row;
+  return out;
+}
+
+bool MessageListView::laidAsNow() const {
+  return viewport()->width() == laidWidth_ && delegate_->pageFor(laidWidth_) == laidPage_;
+}
+
 bool MessageListView::viewportEvent(QEvent* e) {
   // A scroll bar that comes or goes narrows the rows without resizing the view itself.
-  if (e->type() == QEvent::Resize && viewport()->width() != laidWidth_) doItemsLayout();
+  if (e->type() == QEvent::Resize && !laidAsNow()) doItemsLayout();
   return QAbstractItemView::viewportEvent(e);
 }
 
 void MessageListView::changeEvent(QEvent* e) {
   QAbstractItemView::changeEvent(e);
   if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::FontChange) doItemsLayout();
+}
+
+void MessageListView::showEvent(QShowEvent* e) {
+  // Moved into another pane (a split view taking the open chat) and shown there: the page column
+  // may differ while the width stays.
+  if (!laidAsNow()) doItemsLayout();
+  QAbstractItemView::showEvent(e);
 }
 
 bool MessageListView::atBottom() const {
@@ -1711,6 +1744,20 @@ void MessageListView::leaveEvent(QEvent* e) {
 }
 
 void MessageListView::paintEvent(QPaintEvent* e) {
+  // The pane's cap changed behind the list (its width the same): laid out again before the next frame.
+  if (!laidAsNow() && !relayoutQueued_) {
+    relayoutQueued_ = true;
+    QPointer<MessageListView> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+      if (!self) return;
+      self->relayoutQueued_ = false;
+      if (self->laidAsNow()) return;
+      const bool follow = self->atBottom();
+      self->doItemsLayout();
+      if (follow) self->scrollToNewest();
+      self->viewport()->update();
+    }, Qt::QueuedConnection);
+  }
   QPainter p(viewport());
   QStyleOptionViewItem option;
   initViewItemOption(&option);
@@ -1733,7 +1780,7 @@ void MessageListView::paintEvent(QPaintEvent* e) {
 void MessageListView::resizeEvent(QResizeEvent* e) {
   const bool follow = atBottom();
   QAbstractItemView::resizeEvent(e);
-  if (viewport()->width() != laidWidth_) doItemsLayout();
+  if (!laidAsNow()) doItemsLayout();
   if (follow) scrollToNewest();
 }
 

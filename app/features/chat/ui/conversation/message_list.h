@@ -106,6 +106,7 @@ struct MessageRow {
   // every row's size after an insert, and this answers without a lookup.
   mutable int laidHeight = 0;
   mutable int laidWidth = -1;
+  mutable double laidPage = -1;
   mutable bool laidRtl = false;
 };
 
@@ -206,6 +207,11 @@ class MessageDelegate : public QStyledItemDelegate {
   [[nodiscard]] std::pair<QRectF, QRectF> lastLineAndTime(const QModelIndex& index) const;
   // Layouts made since the start, for tests of the cache.
   [[nodiscard]] int layoutsMade() const { return made_; }
+  // The page column a row of `width` is laid out in: the pane's readable width within it.
+  [[nodiscard]] double pageFor(int width) const;
+  // The row's height laid out now, past every kept layout: for checks that what the list keeps is
+  // what it would lay out today.
+  [[nodiscard]] int measureAfresh(const QModelIndex& index) const;
   [[nodiscard]] const MessageListHooks& hooks() const { return hooks_; }
   // A row moved sideways by a swipe to reply (points, positive to the right), the arrow behind it.
   void setShift(const QString& key, double dx) {
@@ -245,7 +251,8 @@ class MessageDelegate : public QStyledItemDelegate {
   mutable bool bubbleOnly_ = false;
   QString shiftKey_;
   double shift_ = 0;
-  [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width) const;
+  // `fresh`: laid out anew and not kept.
+  [[nodiscard]] std::shared_ptr<const Layout> layoutOf(const MessageRow& row, int width, bool fresh = false) const;
   [[nodiscard]] static Hit contentHit(const MessageRow& r, const QRectF& content, const QPointF& at, bool rtl);
   [[nodiscard]] int rowWidth() const;
   // The tappable part inside a bubble under `at` (row coordinates): a link, a member, a card.
@@ -279,6 +286,9 @@ class MessageListView : public QAbstractItemView {
   [[nodiscard]] QRect hoverButton() const { return hoverButton_; }
   // Rows whose height was asked since the start, for tests that an arrival measures only its own.
   [[nodiscard]] qint64 rowsMeasured() const { return measured_; }
+  // Rows on screen whose kept height is not what they lay out at today's width and page column:
+  // for checks after the window changes form.
+  [[nodiscard]] QList<int> staleRowsOnScreen() const;
 
   [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -308,8 +318,11 @@ class MessageListView : public QAbstractItemView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // Laid out at the viewport's width and page column of now.
+  [[nodiscard]] bool laidAsNow() const;
   [[nodiscard]] int heightOf(int row);
   // The running sums again from `row` on, after the heights before it stayed.
   void sumFrom(int row);
@@ -334,7 +347,9 @@ class MessageListView : public QAbstractItemView {
   std::vector<int> heights_;
   std::vector<int> tops_{0};  // tops_[i]: where row i starts; the last: the whole height
   int laidWidth_ = -1;
+  double laidPage_ = -1;
   bool layingOut_ = false;
+  bool relayoutQueued_ = false;
   qint64 measured_ = 0;
 };
 

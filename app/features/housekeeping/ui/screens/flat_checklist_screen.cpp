@@ -668,9 +668,35 @@ void FlatChecklistScreen::sendIssueNote(const QString& lineId, const QString& no
   for (const AssignmentChecklistItem& line : lines_) {
     if (line.id != lineId || !line.isIssue()) continue;
     // Leaving an unchanged note writes nothing.
-    if (note.trimmed() == line.issueNote.value_or(QString()).trimmed()) return;
-    [[maybe_unused]] auto run = setStatusFlow(lineId, ChecklistStatus::issue, note);
+    const bool same = note.trimmed() == line.issueNote.value_or(QString()).trimmed();
+    [[maybe_unused]] auto run = issueNoteFlow(lineId, same ? std::nullopt : std::optional<QString>(note));
   }
+}
+
+QCoro::Task<void> FlatChecklistScreen::issueNoteFlow(QString lineId, std::optional<QString> note) {
+  QPointer<FlatChecklistScreen> self = this;
+  if (note) {
+    auto writing = setStatusFlow(lineId, ChecklistStatus::issue, note);
+    co_await std::move(writing);
+    if (!self) co_return;
+  }
+  if (askAfterNoteOf_ != lineId) co_return;
+  askAfterNoteOf_.clear();
+  const std::optional<int> raised = raisedWhenAllAnswered(lineId);
+  if (askedToFinish_ || !raised || shownProgress() == Progress::finished) co_return;
+  askedToFinish_ = true;
+  co_await askToFinish(*raised);
+}
+
+std::optional<int> FlatChecklistScreen::raisedWhenAllAnswered(const QString& raisedNow) const {
+  if (lines_.isEmpty()) return std::nullopt;
+  int raised = 0;
+  for (const AssignmentChecklistItem& l : lines_) {
+    const ChecklistStatus status = l.id == raisedNow ? ChecklistStatus::issue : l.status;
+    if (status == ChecklistStatus::pending) return std::nullopt;
+    raised += status == ChecklistStatus::issue ? 1 : 0;
+  }
+  return raised;
 }
 
 void FlatChecklistScreen::addItemPhoto(const QString& lineId) {
@@ -808,6 +834,14 @@ QCoro::Task<void> FlatChecklistScreen::raiseIssueFlow(QString lineId) {
     raised += (l.id == lineId || l.status == ChecklistStatus::issue) ? 1 : 0;
   }
   if (!askedToFinish_ && !before.isEmpty() && shownProgress() != Progress::finished && answered == before.size()) {
+    // The question waits for the line's note: asked now, it would stand over the field she is about
+    // to write in. Leaving the field, or sending the note, brings it.
+    ChecklistLine* view = lineViews_.value(lineId);
+    if (note.trimmed().isEmpty() && view && view->noteField()) {
+      askAfterNoteOf_ = lineId;
+      view->noteField()->entry()->setFocus(Qt::OtherFocusReason);
+      co_return;
+    }
     askedToFinish_ = true;
     co_await askToFinish(raised);
   }

@@ -92,6 +92,10 @@ class FlatChecklistScreen : public QWidget {
   QCoro::Task<bool> startedFirst();
   // `raised`: the lines answered by an issue rather than a tick.
   QCoro::Task<void> askToFinish(int raised);
+  // The issue note of `lineId` written (or left as it was), then "All done?" when it waited for it.
+  QCoro::Task<void> issueNoteFlow(QString lineId, std::optional<QString> note);
+  // Every line answered (the one just raised counted): the lines in issue, or none when some line is open.
+  [[nodiscard]] std::optional<int> raisedWhenAllAnswered(const QString& raisedNow) const;
   QCoro::Task<bool> applyProgress(std::optional<ProgressChange> change);
   QCoro::Task<bool> applyProgressOnce(ProgressChange change);
   QCoro::Task<bool> goneAfterNoRow();
@@ -120,6 +124,8 @@ class FlatChecklistScreen : public QWidget {
   bool rereading_ = false;
   bool noteCleared_ = false;
   bool askedToFinish_ = false;
+  // The line whose "What's wrong?" note the "All done?" question waits for.
+  QString askAfterNoteOf_;
   bool sendingNote_ = false;
   bool applying_ = false;
   bool offlineCopy_ = false;

@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/sheets/route_transitions.h"
 #include "app/core/ui/text/styled_text.h"
@@ -413,6 +414,42 @@ TEST(ChannelScreenRows, MyTailsStayInsideTheListWhenItNarrows) {
       else EXPECT_GE(b.left() - 8, 4) << i;
     }
   }
+}
+
+// A conversation whose pane's readable width changes while the pane keeps its width (a split view
+// taking the open chat as the window widens: the card's cap comes after its first layout) lays its
+// rows out for the new width: its bubbles as wide as a conversation opened there.
+TEST(ChannelScreenRows, ACapThatChangesUnderTheSameWidthLaysTheRowsOutAgain) {
+  Conversation fx;
+  for (int i = 0; i < 6; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 2 ? "max" : "hannah", i * 10,
+                       QStringLiteral("The towels for flat %1 are in the hall cupboard, second shelf").arg(i)));
+  auto bubbles = [](ChannelScreen* s) {
+    QList<int> out;
+    for (int i = 0; i < s->list()->messageModel()->rowCount(); ++i)
+      out << s->list()->messageDelegate()->bubbleRect(s->list()->messageModel()->index(i)).width();
+    return out;
+  };
+  // The conversation in a 630-wide pane capped at `cap`.
+  auto inPane = [&](QWidget& pane, double cap) {
+    PageCap::set(&pane, cap, true);
+    auto* l = new QVBoxLayout(&pane);
+    l->setContentsMargins(0, 0, 0, 0);
+    ChannelScreen* s = fx.open();
+    l->addWidget(s);
+    pane.resize(630, 800);
+    pane.show();
+    EXPECT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 6; }));
+    return s;
+  };
+  QWidget pane, fresh;
+  ChannelScreen* s = inPane(pane, 0);
+  PageCap::set(&pane, 630, true);
+  s->list()->viewport()->update();
+  QTest::qWait(50);
+  ChannelScreen* there = inPane(fresh, 630);
+  EXPECT_EQ(bubbles(s), bubbles(there));
+  EXPECT_GT(bubbles(s).value(0), 200);
 }
 
 TEST(ChannelScreenRows, EmojiPaintInColour) {
@@ -3423,6 +3460,57 @@ TEST(ChannelScreenFailed, AFailedMessageIsRemovedFromItsMenuAndLeavesTheQueue) {
   tapShown("sheet-confirm-yes");
   ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().isEmpty(); }));
   ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) < 0; }));
+}
+
+// The network comes back while she is asked whether to delete a message that failed for want of it:
+// no resend takes the message behind the question, so Delete removes it and nothing is sent; Cancel
+// lets it go, and it is sent.
+TEST(ChannelScreenFailed, ASignalWhileTheDeleteQuestionIsOpenSendsNothingBehindIt) {
+  useEnglish();
+  for (const bool deleteIt : {true, false}) {
+    Conversation fx;
+    fx.page = {msg("m1", "hannah", 0, "Flat 4 is done")};
+    Routed r(fx);
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == 1; }));
+    fx.http->handler = [](const pobi::HttpRequest&) -> pobi::HttpResponse {
+      throw std::runtime_error("SocketException: Failed host lookup");
+    };
+    ASSERT_TRUE(r.screen->post("On my way"));
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().size() == 1 && fx.queue()[0].status == OutgoingStatus::failed; }));
+    ASSERT_TRUE(fx.queue()[0].waitsForNetwork);
+    const QString id = fx.queue()[0].id;
+    MessageListView* list = r.screen->list();
+    const QString key = "chat-msg-local-" + id;
+    ASSERT_TRUE(fx.settle(r.screen, [&] { return rowOf(r.screen, key) >= 0; }));
+    const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(rowOf(r.screen, key)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, bubble.center(), list->viewport()->mapToGlobal(bubble.center()));
+    QCoreApplication::sendEvent(list->viewport(), &right);
+    if (deleteIt) tapShown("chat-unsent-delete");
+    ASSERT_TRUE(shownChild(deleteIt ? "sheet-confirm-message" : "chat-unsent-cancel"));
+    // The backend answers again and the queue hears of it.
+    int posts = 0;
+    fx.http->handler = [&](const pobi::HttpRequest& req) {
+      if (req.method == "POST" && req.url.path().endsWith("/chat_messages")) {
+        ++posts;
+        ChatMessage stored = msg(id, "max", 5, "On my way");
+        return pobitest::jsonResponse(201, QJsonDocument(QJsonArray{stored.toJson()}).toJson());
+      }
+      return pobitest::jsonResponse(200, "[]");
+    };
+    pobitest::run(fx.c->notifier(chatOutboxProvider).resendWaiting());
+    fx.settle(r.screen, [] { return true; });
+    EXPECT_EQ(posts, 0) << "nothing goes behind the question";
+    ASSERT_EQ(fx.queue().size(), 1);
+    EXPECT_EQ(fx.queue()[0].status, OutgoingStatus::failed);
+    tapShown(deleteIt ? "sheet-confirm-yes" : "chat-unsent-cancel");
+    if (deleteIt) {
+      ASSERT_TRUE(fx.settle(r.screen, [&] { return fx.queue().isEmpty(); })) << "Delete removes it";
+      EXPECT_EQ(posts, 0) << "and it never reached anyone";
+    } else {
+      ASSERT_TRUE(fx.settle(r.screen, [&] { return posts == 1 && fx.queue().isEmpty(); }))
+          << "Cancel lets it go: " << posts << " posts, " << fx.queue().size() << " queued";
+    }
+  }
 }
 
 TEST(ChannelScreenSearch, TheMatchesAreMarkedInTheBubblesWhileSearching) {
