@@ -739,6 +739,8 @@ class PaintedArea : public QObject {
 // not painted again.
 TEST(ChannelScreenLive, AnArrivalFarBelowTheRowsOnScreenDoesNotRepaintThem) {
   useEnglish();
+  // As members have it, whichever test ran before: the app's overlay scroll bar.
+  pobitest::useAppStyle();
   Conversation fx;
   fx.reads = {{"hannah", at(900)}, {"harry", at(900)}};  // no tick on screen moves with the newcomer
   for (int i = 0; i < 80; ++i)
@@ -758,7 +760,11 @@ TEST(ChannelScreenLive, AnArrivalFarBelowTheRowsOnScreenDoesNotRepaintThem) {
   fx.feed->last().send("chat_messages", livetest::Event::insert, msg("h1", "harry", 801, "Done").toJson());
   ASSERT_TRUE(fx.settle(s.get(), [&] { return model->rowCount() == 81; }));
   pobi::test::pumpUntil([&] { fx.c->flush(); QCoreApplication::processEvents(); return false; }, 100);
-  EXPECT_LT(painted.area.boundingRect().height(), viewport->height() / 4) << "the rows on screen stay as they were";
+  // The overlay bar over the rows' edge redraws its strip as the list grows: that strip is the
+  // bar's, not the rows'.
+  QScrollBar* bar = s->list()->verticalScrollBar();
+  const QRegion rows = painted.area - QRect(viewport->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size());
+  EXPECT_LT(rows.boundingRect().height(), viewport->height() / 4) << "the rows on screen stay as they were";
 }
 
 // Messages from others mark the chat read: a burst of them once, after the burst; one that came in
