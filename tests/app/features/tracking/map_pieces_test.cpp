@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -147,6 +149,38 @@ TEST(MapFilterPillsTest, APhoneKeepsThePillsOnOneRowWhateverTheWidth) {
       ASSERT_NE(strip, nullptr);
       EXPECT_EQ(strip->fadesRight() || strip->fadesLeft(), std::string(c.name) == "map-filter-pills")
           << "only a row wider than its room scrolls";
+    }
+  }
+}
+
+// The desktop pane's pills wrap 6 apart as they are drawn, across and down, their shadows' room
+// overlapping; a row wide enough holds them all.
+TEST(MapFilterPillsTest, OnADesktopThePillsStandSixApartAcrossAndDown) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (const int width : {292, 640}) {
+      SCOPED_TRACE(std::to_string(width) + (dir == Qt::RightToLeft ? ", right to left" : ""));
+      MapFilterPills pills(MapPeopleFilter::all, {}, true);
+      pills.setLayoutDirection(dir);
+      pills.resize(width, pills.heightForWidth(width));
+      pills.show();
+      QTest::qWait(20);
+      // What each pill paints, in the pills' row.
+      QList<QRect> drawn;
+      const double room = MapPieceLook::kPillShadowRoom;
+      for (auto* p : pills.findChildren<MapFilterPill*>()) {
+        EXPECT_TRUE(pills.rect().contains(p->geometry())) << "inside the row";
+        drawn << p->geometry().adjusted(int(room), int(room) - 1, -int(room), -int(room) - 1);
+      }
+      ASSERT_EQ(drawn.size(), 4);
+      QMap<int, QList<QRect>> rows;
+      for (const QRect& r : drawn) rows[r.top()] << r;
+      EXPECT_EQ(rows.size(), width == 640 ? 1 : 2);
+      for (QList<QRect> row : rows) {
+        std::sort(row.begin(), row.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        for (qsizetype i = 1; i < row.size(); ++i) EXPECT_NEAR(row[i].left() - row[i - 1].right() - 1, 6, 1);
+      }
+      if (rows.size() == 2) EXPECT_NEAR(rows.last().first().top() - rows.first().first().bottom() - 1, 6, 1);
+      EXPECT_LE(rows.last().first().bottom() + 1 + room + 1, pills.height()) << "the last row's shadow room is kept";
     }
   }
 }
