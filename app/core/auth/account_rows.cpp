@@ -79,8 +79,10 @@ AccountRow::AccountRow(Options o, QWidget* parent) : QWidget(parent), tappable_(
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
   row->addWidget(o.leading ? o.leading : new GlyphWell(o.glyph), 0, Qt::AlignVCenter);
+  // The words stand in the row's middle: a lone title beside the glyph's centre, not at the top.
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
+  col->addStretch(1);
   auto* title = new StyledText(o.title, [] { return AppType::style(600, 15.5); });
   title->setMaxLines(1);
   col->addWidget(title);
@@ -89,6 +91,7 @@ AccountRow::AccountRow(Options o, QWidget* parent) : QWidget(parent), tappable_(
     sub->setObjectName(QStringLiteral("row-subtitle"));
     col->addWidget(sub);
   }
+  col->addStretch(1);
   row->addLayout(col, 1);
   if (o.trailing)
     row->addWidget(o.trailing, 0, Qt::AlignVCenter);

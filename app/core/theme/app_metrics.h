@@ -21,6 +21,11 @@ inline constexpr int kScrollThumbMin = 32;
 inline constexpr double kScrollThumbOpacity = 0.32;
 inline constexpr double kScrollThumbHoverOpacity = 0.5;
 
+// A small boxed number field (a quantity typed in a row): its corners and its edge, hairline at
+// rest and accent while typed in.
+inline constexpr double kNumberBoxRadius = 12;
+inline constexpr double kNumberBoxEdge = 1.5;
+
 // The keyboard focus ring: accent at this opacity, this wide, drawn inside the view's box.
 inline constexpr double kFocusRingWidth = 2;
 inline constexpr double kFocusRingOpacity = 0.7;

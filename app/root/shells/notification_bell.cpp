@@ -23,8 +23,9 @@ namespace app {
 namespace {
 
 constexpr int kBadgeRoom = 10;
-// The bell's glyph (21 points in the middle of 44) ends about 28 points in from its start.
-constexpr int kBadgeStart = 29;
+// The bell's glyph (21 points in the middle of 44) is painted up to about 29.5 points in from its
+// start; the count starts a little past that, so a gap shows between the two.
+constexpr int kBadgeStart = 32;
 constexpr int kBadgeTop = 2;
 
 }  // namespace

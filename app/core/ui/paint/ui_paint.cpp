@@ -106,6 +106,28 @@ QString withLineBreaks(const QString& text) {
   return out;
 }
 
+// A range of numbers ("08:00–12:00", "3 – 5") reads as one thing, but its en dash offers a line
+// break after it, and a spaced one a break at either space, so a narrow line would leave the start
+// and the dash behind. The dash is held to what follows by a word joiner and its spaces made
+// no-break ones: the range moves to the next line whole.
+QString withRangesKept(QString text) {
+  const QChar dash(0x2013);
+  const auto digitAt = [&text](qsizetype i) { return i >= 0 && i < text.size() && text[i].isDigit(); };
+  for (qsizetype i = text.indexOf(dash); i >= 0; i = text.indexOf(dash, i + 1)) {
+    const bool spaced = i > 0 && i + 1 < text.size() && text[i - 1] == QLatin1Char(' ') && text[i + 1] == QLatin1Char(' ');
+    if (!digitAt(spaced ? i - 2 : i - 1) || !digitAt(spaced ? i + 2 : i + 1)) continue;
+    if (spaced) {
+      text[i - 1] = QChar(QChar::Nbsp);
+      text[i + 1] = QChar(QChar::Nbsp);
+    }
+    text.insert(i + 1, QChar(0x2060));
+  }
+  return text;
+}
+
+// The text a layout is made of: what is painted and measured, and what its lines index.
+QString laidOutText(const QString& text) { return withRangesKept(withLineBreaks(text)); }
+
 // A laid-out text, kept between paints: shaping is most of what painting a text costs, and views
 // paint the same texts again on every frame while something moves over or beside them.
 struct LaidText {
@@ -173,7 +195,7 @@ std::shared_ptr<const LaidText> laidText(const TextStyle& style, const QFont& fo
                                          const TextLayoutOptions& o, Qt::LayoutDirection reading) {
   // Never destroyed: its fonts must not outlive the application at exit.
   static auto* cache = new LaidTextCache;
-  const LaidTextKey key{withLineBreaks(text), font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
+  const LaidTextKey key{laidOutText(text), font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
   return cache->get(key, style, o);
 }
 
@@ -294,7 +316,7 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
       if (elide) {
         if (!options.quietCut) report(QStringLiteral("cut with an ellipsis"));
       } else if (line.naturalTextWidth() > box.width() + 0.5) report(QStringLiteral("wider than its box"));
-      else if (!last && breaksWord(text, line)) report(QStringLiteral("a word broken across lines"));
+      else if (!last && breaksWord(layout.text(), line)) report(QStringLiteral("a word broken across lines"));
       if (view) {
         // Outside the view the line is clipped (a little slack for the line height's lead).
         const double w = elide ? box.width() : line.naturalTextWidth();
@@ -305,7 +327,7 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
     }
     if (elide) {
       // The rest of the text cut to the box with an ellipsis, read in the paragraph's direction.
-      const QString shown = fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
+      const QString shown = fm.elidedText(layout.text().mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
       TextLayoutOptions one;
       one.wrap = false;
       const std::shared_ptr<const LaidText> cut = app::laidText(style, font, shown, box.width(), one, reading);

@@ -509,8 +509,10 @@ void GlassPersonPicker::rebuild() {
       row->addWidget(avatarOf(person.profile, person.name, 18), 0, Qt::AlignVCenter);
     }
     row->addSpacing(14);
+    // Beside the avatar's middle, with or without a line under the name.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
+    texts->addStretch(1);
     auto* name = new StyledText(person.name, [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
     name->setNoWrap(true);
     texts->addWidget(name);
@@ -519,6 +521,7 @@ void GlassPersonPicker::rebuild() {
       line->setNoWrap(true);
       texts->addWidget(line);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(10);
     if (nowId_ && person.id == *nowId_) {

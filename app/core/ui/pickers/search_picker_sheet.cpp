@@ -145,7 +145,9 @@ void SearchPickerSheet::rebuild() {
       FrameRow::Options row;
       row.title = it->label;
       row.line = it->subtitle;
-      if (o_.showAvatar) row.leading = new InitialsAvatar(it->label, 16, AppTheme::colors().ink, AppTheme::colors().gold);
+      if (it->leading) row.leading = it->leading();
+      if (!row.leading && o_.showAvatar)
+        row.leading = new InitialsAvatar(it->label, 16, AppTheme::colors().ink, AppTheme::colors().gold);
       if (picked_.contains(id)) {
         auto* tick = new QWidget;
         auto* t = new QHBoxLayout(tick);

@@ -23,6 +23,9 @@ struct SearchPickEntry {
   QString id;
   QString label;
   std::optional<QString> subtitle;
+  // The view before the label (a group's own picture); none, or none made: the label's initials,
+  // when the sheet shows avatars.
+  std::function<QWidget*()> leading{};
 };
 
 struct SearchPickerOptions {
@@ -64,10 +67,14 @@ QCoro::Task<std::optional<std::vector<T>>> showSearchPickerMulti(
     QWidget* context, std::function<QString(const T&)> idOf, std::vector<T> items,
     std::function<QString(const T&)> labelOf, QString title, std::optional<int> maxSelected = {},
     QSet<QString> selectedIds = {}, std::vector<PickerShortcut> shortcuts = {}, bool showAvatar = true,
-    std::function<std::optional<QString>(const T&)> subtitleOf = {}, std::optional<QString> tooManyText = {}) {
+    std::function<std::optional<QString>(const T&)> subtitleOf = {}, std::optional<QString> tooManyText = {},
+    std::function<QWidget*(const T&)> leadingOf = {}) {
   SearchPickerOptions o;
   o.title = std::move(title);
-  for (const T& item : items) o.items.push_back({idOf(item), labelOf(item), subtitleOf ? subtitleOf(item) : std::nullopt});
+  for (const T& item : items)
+    o.items.push_back({idOf(item), labelOf(item), subtitleOf ? subtitleOf(item) : std::nullopt,
+                       leadingOf ? std::function<QWidget*()>([leadingOf, item] { return leadingOf(item); })
+                                 : std::function<QWidget*()>()});
   o.selectedIds = std::move(selectedIds);
   o.shortcuts = std::move(shortcuts);
   o.showAvatar = showAvatar;

@@ -16,6 +16,11 @@
 
 namespace app {
 
+QWidget* groupFaceOf(const ChannelSummary& chat, double radius, pobi::ProviderContainer* container) {
+  if (chat.kind == ChannelKind::dm) return nullptr;
+  return new GroupAvatar({.kind = chat.kind, .photoPath = chat.photoPath, .radius = radius, .container = container});
+}
+
 GroupAvatar::GroupAvatar(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   const int side = int(std::round(2 * o_.radius));
   setFixedSize(side, side);

@@ -42,4 +42,8 @@ class GroupAvatar : public QWidget {
   std::optional<QString> loadedLink_;
 };
 
+// What a list of chats to choose from shows before a chat's name: a group's own picture, or none
+// for a direct chat, where the person's initials stand.
+[[nodiscard]] QWidget* groupFaceOf(const ChannelSummary& chat, double radius, pobi::ProviderContainer* container);
+
 }  // namespace app

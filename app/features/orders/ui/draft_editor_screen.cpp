@@ -9,6 +9,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
@@ -18,8 +19,10 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/motion/swipe_to_remove.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/address_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -100,6 +103,45 @@ class QtyStepper : public QWidget {
   }
 };
 
+// The box a quantity is typed in: rounded and white with a hairline edge, the accent's while its
+// field has the focus; a tap anywhere on it goes to the field.
+class QuantityBox : public QWidget {
+ public:
+  explicit QuantityBox(QLineEdit* field) : field_(field) {
+    setFixedSize(88, 44);
+    field->setFrame(false);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, AppTheme::colors().inkText);
+    pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
+    field->setPalette(pal);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(8, 0, 8, 0);
+    l->addWidget(field);
+    field->installEventFilter(this);
+    KeyboardDismiss::focusOnTap(this, field);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == field_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColorRoles& c = AppTheme::colors();
+    const double half = AppMetrics::kNumberBoxEdge / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    fillRounded(p, box, AppMetrics::kNumberBoxRadius, c.surface);
+    strokeRounded(p, box, AppMetrics::kNumberBoxRadius, field_->hasFocus() ? c.accent : c.hairline,
+                  AppMetrics::kNumberBoxEdge);
+  }
+
+ private:
+  QLineEdit* field_;
+};
+
 // The category's items with a number box each; answers every item's number, 0 for an empty box.
 class QuantitySheet : public QWidget {
  public:
@@ -117,10 +159,10 @@ class QuantitySheet : public QWidget {
       row->setObjectName(QStringLiteral("draft-qty-row-") + item.id);
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(14, 6, 14, 6);
-      h->addWidget(new StyledText(item.label, [] { return AppType::style(500, 15, AppTheme::colors().inkText); }), 1);
+      h->addWidget(new StyledText(item.label, [] { return AppType::style(500, 15, AppTheme::colors().inkText); }), 1,
+                   Qt::AlignVCenter);
       auto* field = new QLineEdit;
       field->setObjectName(QStringLiteral("draft-qty-") + item.id);
-      field->setFixedSize(88, 44);
       field->setAlignment(Qt::AlignCenter);
       field->setMaxLength(5);
       field->setValidator(new QIntValidator(0, 99999, field));
@@ -130,7 +172,7 @@ class QuantitySheet : public QWidget {
       if (const int n = current.value(item.id, 0); n > 0) field->setText(QString::number(n));
       if (previous) QObject::connect(previous, &QLineEdit::returnPressed, field, [field] { field->setFocus(); });
       previous = field;
-      h->addWidget(field);
+      h->addWidget(new QuantityBox(field));
       rv->addWidget(row);
       fields_.append({item.id, field});
     }

@@ -608,7 +608,7 @@ void StockCountScreen::refreshFoot() {
   }
   std::optional<QString> line;
   if (editing_) line = t.stockCountsChanged(int(changes().size()));
-  foot_ = new StockFoot(new PageWidth(buttons), line);
+  foot_ = new StockFoot(buttons, line);
   bodyLayout_->addWidget(foot_);
 }
 

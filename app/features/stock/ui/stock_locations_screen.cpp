@@ -323,11 +323,11 @@ void StockLocationsScreen::placeFoot() {
         h->addWidget(new StockWhitePill(LumoGlyph::plus, t.stockNewLocation(), add, QStringLiteral("stock-new-location")));
         listBox_->addWidget(foot_);
       } else {
-        foot_ = new StockFoot(new PageWidth(new GlassSheetButton({.label = t.stockNewLocation(),
-                                                                  .onPressed = add,
-                                                                  .primary = true,
-                                                                  .glyph = LumoGlyph::plus,
-                                                                  .key = QStringLiteral("stock-new-location")})));
+        foot_ = new StockFoot(new GlassSheetButton({.label = t.stockNewLocation(),
+                                                    .onPressed = add,
+                                                    .primary = true,
+                                                    .glyph = LumoGlyph::plus,
+                                                    .key = QStringLiteral("stock-new-location")}));
         listBox_->addWidget(foot_);
       }
     }

@@ -107,10 +107,9 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
   columnLayout_->setSpacing(12);
   QPointer<AdminWorkersScreen> self(this);
-  navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); });
   topLine_ = new QHBoxLayout;
   topLine_->setSpacing(8);
-  topLine_->addWidget(navigator_, 0, Qt::AlignHCenter);
+  placeNavigator(false);
   columnLayout_->addLayout(topLine_);
   totalsSlot_ = new QVBoxLayout;
   totalsSlot_->setSpacing(10);
@@ -130,6 +129,27 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   columnLayout_->addWidget(body_, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
+}
+
+// The pill alone in the middle on a phone; on a desktop the plain row at the start, beside the export.
+void AdminWorkersScreen::placeNavigator(bool desktop) {
+  if (navigator_ && navigatorCompact_ == desktop) return;
+  if (navigator_) {
+    topLine_->removeWidget(navigator_);
+    navigator_->hide();
+    navigator_->deleteLater();
+  }
+  QPointer<AdminWorkersScreen> self(this);
+  navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); },
+                                   {.compact = desktop});
+  navigatorCompact_ = desktop;
+  topLine_->insertWidget(0, navigator_, desktop ? 1 : 0, desktop ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignHCenter);
+}
+
+void AdminWorkersScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The window's form decides the period's and the export's forms: built again when it changes.
+  if (pobi::Desktop::of(this) != navigatorCompact_) watch_->scheduleRebuild();
 }
 
 void AdminWorkersScreen::setRange(QDate start, QDate end) {
@@ -455,6 +475,7 @@ void AdminWorkersScreen::render() {
   }
   topLine_->removeWidget(export_);
   const bool desktop = pobi::Desktop::of(this);
+  placeNavigator(desktop);
   totalsSlot_->addWidget(totalsCard(admin.value_or(false), loaded, rangeSplit, remainingOther, approvedUnpaid, earlierCount));
   export_->setInputs({.compact = desktop, .rows = shown_, .start = start_, .end = end_, .ready = loaded != nullptr});
   if (desktop) topLine_->addWidget(export_, 0, Qt::AlignVCenter);

@@ -37,9 +37,11 @@ class AdminWorkersScreen : public QWidget {
                                                         std::optional<bool> viewerIsAdmin, const QString& query);
 
  protected:
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void render();
+  void placeNavigator(bool desktop);
   QWidget* row(const WorkerPeriodTotal& total, bool money, const WorkerPayOverview* overview,
                const QList<PeriodBalance>& balances);
   QWidget* totalsCard(bool admin, const OrgPeriodSummary* summary, const std::optional<PaidSplit>& rangeSplit,
@@ -54,6 +56,7 @@ class AdminWorkersScreen : public QWidget {
   QWidget* column_ = nullptr;
   QVBoxLayout* columnLayout_ = nullptr;
   PeriodNavigator* navigator_ = nullptr;
+  bool navigatorCompact_ = false;
   GlassSearchField* search_ = nullptr;
   QWidget* body_ = nullptr;
   QVBoxLayout* totalsSlot_ = nullptr;

@@ -99,7 +99,10 @@ QWidget* PayrollExportRow::buildPill() {
   row->setSpacing(6);
   if (busy_) row->addWidget(spinner(15));
   else row->addWidget(new LumoIcon(LumoGlyph::downloadTray, 15, AppTheme::colors().accent));
-  row->addWidget(new StyledText(t.payrollExport(), [] { return AppType::style(600, 14, AppTheme::colors().accent); }));
+  // One line: squeezed beside the period, the words get smaller rather than wrap inside the pill.
+  auto* label = new StyledText(t.payrollExport(), [] { return AppType::style(600, 14, AppTheme::colors().accent); });
+  label->setShrinkToFit(true);
+  row->addWidget(label);
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setBorderRadius(10);
   press->setObjectName(QStringLiteral("payroll-export"));

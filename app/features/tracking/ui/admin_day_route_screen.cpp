@@ -602,8 +602,9 @@ void RouteMap::buildLayers() {
   markers_ << arrows;
   QPointer<RouteMap> self = this;
   std::optional<MapMarker> personPin;
+  std::optional<PunchTag> merged;
   if (last) {
-    const std::optional<PunchTag> merged = takeTagAtPin(tags, last->at);
+    merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
     std::optional<QString> detail;
     if (merged) {
@@ -621,7 +622,7 @@ void RouteMap::buildLayers() {
   }
   markers_ << punchTagMarkers(
       tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
-      last ? std::optional(last->at) : std::nullopt);
+      last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
   // The pin over the tags: a punch's dot close by goes under the disc, never over the initials.
   if (personPin) markers_ << *personPin;
 }

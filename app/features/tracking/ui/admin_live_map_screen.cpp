@@ -876,7 +876,8 @@ void LiveMapBody::buildLayers() {
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
       tagMarkers << punchTagMarkers(
-          tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at);
+          tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at,
+          merged ? std::optional(merged->label) : std::nullopt);
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);

@@ -351,27 +351,33 @@ void MapFilterPills::arrange(int width) const {
     for (int i = 0; i < n; ++i) pills_[i]->setGeometry(rtl ? rw - xs[i] - widths[i] : xs[i], 0, widths[i], h);
     return;
   }
-  const auto put = [&](QWidget* p, int x, int y, int w) { p->setGeometry(rtl ? width - x - w : x, y, w, h); };
+  // 6 apart as drawn, in both directions: each box overlaps its neighbours by the room it keeps for
+  // its shadow (the outer boxes' room stays inside the view).
+  const int room = int(MapFilterPill::boxRoom());
+  const auto put = [&](QWidget* p, int x, int y, int w) {
+    p->setGeometry(rtl ? width - x - w - room : x, y, w + room, h);
+  };
   const QList<int> rows = rowsOf(width);
   int x = 0;
   for (int i = 0; i < n; ++i) {
-    const int w = pills_[i]->sizeHint().width();
+    const int w = pills_[i]->sizeHint().width() - room;
     if (i > 0 && rows[i] != rows[i - 1]) x = 0;
-    put(pills_[i], x, rows[i] * (h + 6), w);
+    put(pills_[i], x, rows[i] * (h - room + 6), w);
     x += w + 6;
   }
 }
 
 QList<int> MapFilterPills::rowsOf(int width) const {
   QList<int> widths;
-  for (QWidget* p : pills_) widths << p->sizeHint().width();
-  return balancedRows(widths, width, 6);
+  const int room = int(MapFilterPill::boxRoom());
+  for (QWidget* p : pills_) widths << p->sizeHint().width() - room;
+  return balancedRows(widths, width - room, 6);
 }
 
 int MapFilterPills::heightForWidth(int w) const {
   const int h = pills_.first()->sizeHint().height();
   const int rows = desktop_ ? rowsOf(w).last() + 1 : 1;
-  return rows * h + (rows - 1) * 6;
+  return rows * h - (rows - 1) * (int(MapFilterPill::boxRoom()) - 6);
 }
 
 QSize MapFilterPills::sizeHint() const { return {360, heightForWidth(360)}; }

@@ -50,7 +50,8 @@ bool meetWhileZooming(const QRectF& a, const QRectF& b, const QPointF& apart) {
 
 }  // namespace
 
-QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, const std::optional<GeoPoint>& pin) {
+QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, const std::optional<GeoPoint>& pin,
+                                      const std::optional<QString>& pinTag) {
   const double whole = std::floor(std::isfinite(zoom) ? std::clamp(zoom, kMapMinZoom, kMapMaxZoom) : kMapMinZoom);
   QList<QPointF> at;
   for (const PunchTag& tag : tags) at << worldPixel(tag.point.position, whole);
@@ -59,8 +60,10 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, 
   for (qsizetype i = 0; i < tags.size(); ++i) {
     PunchTagMarker m{tags[i].label, tags[i].isOut};
     const auto free = [&](const QRectF& chip) {
-      // Not over the person's initials: a short route puts its punches close to the pin.
+      // Not over the person's initials, nor under the tag on the pin (the pin is drawn over the
+      // tags): a short route puts its punches close to the pin, a clock-in and -out at one spot on it.
       if (pinAt && meetWhileZooming(chip, PersonPinMarker::discAround(), at[i] - *pinAt)) return false;
+      if (pinAt && pinTag && meetWhileZooming(chip, PersonPinMarker::tagAround(*pinTag), at[i] - *pinAt)) return false;
       for (qsizetype j = 0; j < tags.size(); ++j) {
         if (j == i) continue;
         if (meetWhileZooming(chip, PunchTagMarker::dotAround(), at[i] - at[j])) return false;
@@ -91,8 +94,9 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, 
 }
 
 QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
-                                 const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin) {
-  const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom, pin);
+                                 const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin,
+                                 const std::optional<QString>& pinTag) {
+  const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom, pin, pinTag);
   QList<MapMarker> out;
   for (qsizetype i = 0; i < tags.size(); ++i) {
     MapMarker m = laid[i].at(tags[i].point.position);

@@ -35,15 +35,17 @@ constexpr double kTagOnPinMetres = 15;
 // Takes out and returns the last tag that lies nearer than kTagOnPinMetres to the pin.
 [[nodiscard]] std::optional<PunchTag> takeTagAtPin(QList<PunchTag>& tags, const GeoPoint& pin);
 // Where each tag's chip goes so that it covers no other tag's dot, no earlier tag's chip and not the
-// person's pin at `pin`: above its dot, else below, right or left, else higher above. Laid out for
-// `zoom`'s whole level and holding up to the next one, so a screen lays the tags out again when the
-// whole zoom changes.
+// person's pin at `pin`, nor the tag `pinTag` riding on it: above its dot, else below, right or left,
+// else higher above. Laid out for `zoom`'s whole level and holding up to the next one, so a screen
+// lays the tags out again when the whole zoom changes.
 [[nodiscard]] QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom,
-                                                    const std::optional<GeoPoint>& pin = std::nullopt);
+                                                    const std::optional<GeoPoint>& pin = std::nullopt,
+                                                    const std::optional<QString>& pinTag = std::nullopt);
 // The tags as markers at their points, laid out for `zoom`; a tap picks the tag's point.
 [[nodiscard]] QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
                                                const std::function<void(const RoutePoint&)>& pick,
-                                               const std::optional<GeoPoint>& pin = std::nullopt);
+                                               const std::optional<GeoPoint>& pin = std::nullopt,
+                                               const std::optional<QString>& pinTag = std::nullopt);
 // The organisation's flats as place pins at that zoom, none while they load or when they failed; a
 // tap opens the flat's address sheet over `context`.
 [[nodiscard]] QList<MapMarker> flatPins(pobi::ProviderContainer& providers, QWidget* context, double zoom);

@@ -11,6 +11,7 @@
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/sheet_async_view.h"
 #include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/country_list.h"
 #include "app/core/ui/pickers/country_sheet.h"
 #include "app/core/ui/pickers/frame_pick_sheet.h"
@@ -532,6 +533,33 @@ TEST(SearchPickerSheet, PreselectionBeyondTheMaximumKeepsTheFirstItems) {
   tap(find(w, QStringLiteral("search-picker-done")));
   ASSERT_TRUE(pumpUntil([&] { return answer->done; }));
   EXPECT_EQ(answer->value, std::optional<std::vector<QString>>(std::vector<QString>{"c1", "c2"}));
+}
+
+// A caller's own view stands before an item's label (a group's picture); an item it gives none for
+// shows the label's initials, and none at all without avatars.
+TEST(SearchPickerSheet, AnItemsOwnFaceStandsInPlaceOfItsInitials) {
+  for (const bool avatars : {true, false}) {
+    SCOPED_TRACE(avatars ? "with avatars" : "without avatars");
+    Window w;
+    std::vector<QString> chats{"team", "ann"};
+    auto answer = watchTask(app::showSearchPickerMulti<QString>(
+        w.base, [](const QString& c) { return c; }, chats, [](const QString& c) { return c; }, QStringLiteral("Send to"),
+        std::nullopt, {}, {}, avatars, {}, std::nullopt, [](const QString& c) -> QWidget* {
+          if (c != QLatin1String("team")) return nullptr;
+          auto* face = new QWidget;
+          face->setObjectName(QStringLiteral("team-face"));
+          face->setFixedSize(32, 32);
+          return face;
+        }));
+    auto* sheet = opened<app::SearchPickerSheet>(w);
+    ASSERT_TRUE(sheet);
+    QWidget* team = find(w, QStringLiteral("search-picker-item-team"));
+    QWidget* ann = find(w, QStringLiteral("search-picker-item-ann"));
+    ASSERT_TRUE(team && ann);
+    EXPECT_NE(team->findChild<QWidget*>(QStringLiteral("team-face")), nullptr);
+    EXPECT_EQ(team->findChild<app::InitialsAvatar*>(), nullptr);
+    EXPECT_EQ(ann->findChild<app::InitialsAvatar*>() != nullptr, avatars);
+  }
 }
 
 TEST(FramePickSheetTest, AnswersIdNoneAddOrNothing) {

@@ -258,6 +258,40 @@ TEST(RtlText, LineBreaksInATextStartNewLines) {
   }
 }
 
+// A line too short for the range of numbers at its end moves the whole range to the next line: it
+// never leaves the start and the dash behind ("08:00–" over "12:00").
+TEST(RtlText, ARangeOfNumbersMovesToTheNextLineWhole) {
+  const double lh = plain().lineHeight();
+  struct Case {
+    const char* name;
+    QString before;  // what leads up to the range, with its space
+    QString from, dash, to;
+    Qt::LayoutDirection dir;
+  } cases[] = {
+      {"times", QStringLiteral("Every Tue \u00b7 "), QStringLiteral("08:00"), QStringLiteral("\u2013"), QStringLiteral("12:00"),
+       Qt::LeftToRight},
+      {"spaced times", QStringLiteral("Tue 4 Mar \u00b7 "), QStringLiteral("09:00"), QStringLiteral(" \u2013 "),
+       QStringLiteral("17:30"), Qt::LeftToRight},
+      {"days", QStringLiteral("Off all week \u00b7 "), QStringLiteral("3"), QStringLiteral("\u2013"), QStringLiteral("5 Mar"),
+       Qt::LeftToRight},
+      {"Arabic, the times kept left to right",
+       QStringLiteral("\u0643\u0644 \u0627\u0644\u062b\u0644\u0627\u062b\u0627\u0621 \u00b7 \u2066"), QStringLiteral("08:00"),
+       QStringLiteral("\u2013"), QStringLiteral("12:00\u2069"), Qt::RightToLeft},
+  };
+  for (const Case& c : cases) {
+    const QString text = c.before + c.from + c.dash + c.to;
+    // Room for all up to the dash, not for the end of the range.
+    const double upToDash = textWidth(plain(), c.before + c.from + c.dash);
+    ASSERT_LT(upToDash + 4, textWidth(plain(), text)) << c.name;
+    const QRectF box(kBox.left(), kBox.top(), upToDash + 2, 2 * lh);
+    const QImage image = drawn(text, {.direction = c.dir}, box);
+    EXPECT_DOUBLE_EQ(measureText(plain(), text, box.width(), {.direction = c.dir}).height(), 2 * lh) << c.name;
+    const QRect second = inkOf(image.copy(0, int(box.top() + lh), kW, int(lh)));
+    EXPECT_GE(second.width(), textWidth(plain(), c.from + c.dash + c.to) - 4)
+        << c.name << ": the second line holds the whole range";
+  }
+}
+
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
   AppDirection arabic(Qt::RightToLeft);
   QWidget window;

@@ -13,9 +13,11 @@
 #include "app/core/util/uuid.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/chat/data/chat_outbox.h"
+#include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/share/share_in_host.h"
 #include "app/l10n/app_localizations.h"
@@ -28,6 +30,7 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/surface_wait.h"
 
 #include <QApplication>
@@ -174,10 +177,16 @@ TEST(ShareInE2E, TwoPhotosHandedByASecondStartReachTheChatTheMemberPicks) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
 
-  // The share sheet: Ann picks the team chat, then sends both from the media sheet.
+  // The share sheet: Ann picks the team chat, then sends both from the media sheet. The team chat
+  // shows its own mark, as the chat list does, not initials of its name.
   auto* picker = shown<SearchPickerSheet>(pobi.window, QStringLiteral("search-picker"));
   ASSERT_TRUE(picker);
   ASSERT_TRUE(picker->matches().contains(pobi.general));
+  QWidget* team = picker->findChild<QWidget*>(QStringLiteral("search-picker-item-") + pobi.general);
+  ASSERT_TRUE(team);
+  EXPECT_NE(team->findChild<GroupAvatar*>(), nullptr);
+  EXPECT_EQ(team->findChild<InitialsAvatar*>(), nullptr);
+  EXPECT_TRUE(pobitest::saveScreenshot(pobi.window, QStringLiteral("share-in-send-to-390x844-en"), QSize(390, 844)));
   picker->tapItem(pobi.general);
   QWidget* done = shown<QWidget>(pobi.window, QStringLiteral("search-picker-done"));
   ASSERT_TRUE(done);

@@ -10,6 +10,7 @@
 #include "app/core/widgets/orders/draft_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
@@ -30,6 +31,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -318,6 +320,19 @@ TEST(DraftEditor, SavingWithoutLinesSaysSoAndTheSteppersStopAtOne) {
   EXPECT_TRUE(s.says(&w.window, "1 item"));
 }
 
+// Adds items from the first category: the quantity sheet opens over the editor. Its answer lands in
+// the returned flag.
+auto openCleaningSheet(Orders& s, sheettest::Window& w, DraftEditorScreen* editor) {
+  EXPECT_TRUE(s.shown(&w.window, "draft-create"));
+  auto adding = sheettest::watchVoid(editor->addItems());
+  QWidget* entry = s.shown(&w.window, "draft-add-category-c1");
+  EXPECT_TRUE(entry);
+  if (!entry) return adding;
+  if (auto* inner = entry->findChild<PressFeedback*>(); inner && !qobject_cast<PressFeedback*>(entry)) entry = inner;
+  sheettest::tap(entry);
+  return adding;
+}
+
 TEST(DraftEditor, ACategorysSheetOpensWithTheQuantitiesOnTheRequest) {
   Orders s("manager");
   const DraftRequest edited = DraftRequest::fromJson(
@@ -327,12 +342,7 @@ TEST(DraftEditor, ACategorysSheetOpensWithTheQuantitiesOnTheRequest) {
                    QJsonObject{{"id", "l2"}, {"request_id", "r"}, {"label", "Door mats"}, {"quantity", 1}}}}});
   sheettest::Window w;
   auto* editor = static_cast<DraftEditorScreen*>(s.show(w, new DraftEditorScreen(*s.c, edited)));
-  ASSERT_TRUE(s.shown(&w.window, "draft-create"));
-  auto adding = sheettest::watchVoid(editor->addItems());
-  QWidget* entry = s.shown(&w.window, "draft-add-category-c1");
-  ASSERT_TRUE(entry);
-  if (auto* inner = entry->findChild<PressFeedback*>(); inner && !qobject_cast<PressFeedback*>(entry)) entry = inner;
-  sheettest::tap(entry);
+  const auto adding = openCleaningSheet(s, w, editor);
   auto* bags = qobject_cast<QLineEdit*>(s.shown(&w.window, "draft-qty-i1"));
   auto* bleach = qobject_cast<QLineEdit*>(s.shown(&w.window, "draft-qty-i2"));
   ASSERT_TRUE(bags && bleach);
@@ -344,6 +354,46 @@ TEST(DraftEditor, ACategorysSheetOpensWithTheQuantitiesOnTheRequest) {
   ASSERT_TRUE(sheettest::pumpUntil([&] { return *adding; }, 3000));
   const QList<DraftEditorLine> want{{std::nullopt, "Door mats", 1}, {"i1", "Bin bags", 12345}, {"i2", "Bleach", 3}};
   EXPECT_EQ(editor->lines(), want);
+}
+
+// Each quantity is typed in a rounded white box with a hairline edge that takes the accent while
+// its field has the focus: the field draws no frame of its own.
+TEST(DraftEditor, TheQuantitiesStandInRoundedBoxes) {
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+  };
+  for (const pobitest::ShotVariant& v : pobitest::allVariants()) {
+    SCOPED_TRACE(v.suffix().toStdString());
+    Orders s("manager");
+    pobitest::useAppLanguage(v.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    sheettest::Window w(v.size.width(), v.size.height());
+    auto* editor = static_cast<DraftEditorScreen*>(s.show(w, new DraftEditorScreen(*s.c, std::nullopt)));
+    const auto adding = openCleaningSheet(s, w, editor);
+    auto* bags = qobject_cast<QLineEdit*>(s.shown(&w.window, "draft-qty-i1"));
+    ASSERT_TRUE(bags);
+    pobitest::settleView();
+    EXPECT_FALSE(bags->hasFrame());
+    QWidget* box = bags->parentWidget();
+    EXPECT_EQ(box->size(), QSize(88, 44));
+    const auto pixel = [&](QPoint at) {
+      return QColor(w.window.grab().toImage().pixel(box->mapTo(&w.window, at)));
+    };
+    EXPECT_TRUE(near(pixel({44, 1}), AppTheme::colors().hairline)) << "a hairline edge at rest";
+    EXPECT_NE(pixel({1, 1}), pixel({44, 1})) << "rounded corners";
+    EXPECT_TRUE(near(pixel({44, 22}), AppTheme::colors().surface)) << "white inside";
+    QApplication::setActiveWindow(&w.window);
+    bags->setFocus(Qt::OtherFocusReason);
+    pobitest::settleView();
+    EXPECT_TRUE(near(pixel({44, 1}), AppTheme::colors().accent)) << "the accent while typed in";
+    bags->clearFocus();
+    // The item's name beside it stands in the row's middle.
+    QWidget* row = s.shown(&w.window, "draft-qty-row-i1");
+    ASSERT_TRUE(row);
+    for (StyledText* name : row->findChildren<StyledText*>())
+      EXPECT_NEAR(name->mapTo(row, QPoint(0, 0)).y() + name->style().lineHeight() / 2, row->height() / 2.0, 1.5);
+    EXPECT_TRUE(pobitest::saveScreenshot(&w.window, QStringLiteral("orders-quantity-sheet-") + v.suffix(), v.size));
+  }
+  pobitest::useAppLanguage(QStringLiteral("en"));
 }
 
 TEST(DraftDetail, WhatEachMemberMayDo) {

@@ -6,8 +6,10 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/stock/data/stock_providers.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
@@ -214,6 +216,39 @@ TEST(StockCountScreenStates, CountsReadInTheViewersZoneNamedWhenItIsNotTheOrgani
     EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 23:13")) << "in the organisation's zone, no name";
   }
   OrgClock::setTimezone(QStringLiteral("Europe/London"));
+}
+
+// Where the shell caps its pages, the foot's buttons stand as wide as the cards of the list above
+// them, counting or not, on a phone and on a wide desktop window.
+TEST(StockCountScreenStates, TheFootIsAsWideAsTheList) {
+  StockLocation cupboard{.id = "p1", .name = "Cupboard"};
+  Screens s("manager");
+  s.lines = {line("line-a", "Sheets", 5), line("line-b", "Towels", 3)};
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    sheettest::Window w(size.width(), size.height());
+    PageCap::set(&w.window, 680, true);
+    s.show(w, new StockCountScreen(*s.c, cupboard));
+    const auto across = [&](const QWidget* v) {
+      const QPoint at = v->mapTo(&w.window, QPoint(0, 0));
+      return std::pair(at.x(), at.x() + v->width());
+    };
+    // The list's card, found afresh: entering edit mode builds the list again.
+    const auto listCard = [&]() -> std::pair<int, int> {
+      QWidget* row = s.shown(&w.window, "line-a");
+      QWidget* card = row ? row->parentWidget() : nullptr;
+      while (card && !qobject_cast<SectionCard*>(card)) card = card->parentWidget();
+      return card ? across(card) : std::pair(-1, -1);
+    };
+    QWidget* edit = s.shown(&w.window, "stock-edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(across(edit), listCard()) << "the edit button";
+    s.tap(&w.window, "stock-edit");
+    QWidget* discard = s.shown(&w.window, "stock-discard");
+    QWidget* save = s.shown(&w.window, "stock-save");
+    ASSERT_TRUE(discard && save);
+    EXPECT_EQ(std::pair(across(discard).first, across(save).second), listCard()) << "discard and save";
+  }
 }
 
 TEST(StockLocationsScreenStates, WorkersAndManagersSeeTheirOwnControls) {

@@ -2,6 +2,8 @@
 // and the week it opens on, with its screenshots.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
+#include "app/core/domain/timesheets/data/payroll_share.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/work_clock.h"
@@ -74,6 +76,7 @@ struct Workers : ::testing::Test {
     container = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {profileProvider.overrideWithValue(ProfileValue(
                           Profile::fromJson({{"id", "v1"}, {"org_id", "o1"}, {"role", role}, {"full_name", "Viewer"}}))),
+                      payroll_share::payrollPdfAvailableProvider.overrideWithValue(true),
                       orgPeriodSummaryProvider.overrideWith(
                           [](pobi::Ref&, const DateRange&) -> QCoro::Task<OrgPeriodSummary> {
                             OrgPeriodSummary s;
@@ -276,6 +279,31 @@ TEST_F(Workers, TheMissingRateWarningTakesThreeLinesOnAPhone) {
   ASSERT_TRUE(notice);
   const double line = AppType::style(500, 14).lineHeight();
   EXPECT_LE(notice->height(), std::ceil(3 * line) + 12 + 1) << "three lines and the row's padding";
+}
+
+// On a desktop the list stands in a column beside the chosen person: the period is the plain row
+// there, and the export pill beside it keeps its words on one line at their size, in each language.
+TEST_F(Workers, OnADesktopTheExportPillKeepsItsWordsOnOneLineBesideThePeriod) {
+  make("admin");
+  for (const char* language : {"en", "ar", "de"}) {
+    SCOPED_TRACE(language);
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    std::unique_ptr<AdminWorkersScreen> s(screen());
+    s->resize(1280, 800);
+    s->show();
+    pobitest::settleView();
+    ASSERT_NE(s->findChild<QWidget*>(QStringLiteral("period-plain")), nullptr) << "the plain row on a desktop";
+    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("period-pill")), nullptr);
+    auto* pill = s->findChild<QWidget*>(QStringLiteral("payroll-export"));
+    ASSERT_NE(pill, nullptr);
+    StyledText* words = nullptr;
+    for (StyledText* t : pill->findChildren<StyledText*>())
+      if (t->text() == uiTexts().payrollExport()) words = t;
+    ASSERT_NE(words, nullptr);
+    EXPECT_LT(words->height(), 1.5 * words->style().lineHeight()) << "one line";
+    EXPECT_GE(words->width(), words->sizeHint().width() - 1) << "at its size";
+  }
+  pobitest::useAppLanguage(QStringLiteral("en"));
 }
 
 TEST_F(Workers, Looks) {

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -147,6 +149,38 @@ TEST(MapFilterPillsTest, APhoneKeepsThePillsOnOneRowWhateverTheWidth) {
       ASSERT_NE(strip, nullptr);
       EXPECT_EQ(strip->fadesRight() || strip->fadesLeft(), std::string(c.name) == "map-filter-pills")
           << "only a row wider than its room scrolls";
+    }
+  }
+}
+
+// The desktop pane's pills wrap 6 apart as they are drawn, across and down, their shadows' room
+// overlapping; a row wide enough holds them all.
+TEST(MapFilterPillsTest, OnADesktopThePillsStandSixApartAcrossAndDown) {
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (const int width : {292, 640}) {
+      SCOPED_TRACE(std::to_string(width) + (dir == Qt::RightToLeft ? ", right to left" : ""));
+      MapFilterPills pills(MapPeopleFilter::all, {}, true);
+      pills.setLayoutDirection(dir);
+      pills.resize(width, pills.heightForWidth(width));
+      pills.show();
+      QTest::qWait(20);
+      // What each pill paints, in the pills' row.
+      QList<QRect> drawn;
+      const double room = MapPieceLook::kPillShadowRoom;
+      for (auto* p : pills.findChildren<MapFilterPill*>()) {
+        EXPECT_TRUE(pills.rect().contains(p->geometry())) << "inside the row";
+        drawn << p->geometry().adjusted(int(room), int(room) - 1, -int(room), -int(room) - 1);
+      }
+      ASSERT_EQ(drawn.size(), 4);
+      QMap<int, QList<QRect>> rows;
+      for (const QRect& r : drawn) rows[r.top()] << r;
+      EXPECT_EQ(rows.size(), width == 640 ? 1 : 2);
+      for (QList<QRect> row : rows) {
+        std::sort(row.begin(), row.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        for (qsizetype i = 1; i < row.size(); ++i) EXPECT_NEAR(row[i].left() - row[i - 1].right() - 1, 6, 1);
+      }
+      if (rows.size() == 2) EXPECT_NEAR(rows.last().first().top() - rows.first().first().bottom() - 1, 6, 1);
+      EXPECT_LE(rows.last().first().bottom() + 1 + room + 1, pills.height()) << "the last row's shadow room is kept";
     }
   }
 }
@@ -325,6 +359,54 @@ TEST(PunchTagsTest, ATagNearThePinKeepsItsChipOffTheDisc) {
   ASSERT_TRUE(meetsDisc(alone, 16)) << "the case: above its dot, the chip lies on the disc";
   const PunchTagMarker beside = layOutPunchTags(tags, 16, pin).first();
   for (double zoom : {16.0, 16.5, 16.99}) EXPECT_FALSE(meetsDisc(beside, zoom)) << zoom;
+}
+
+// Clocked in and out at the spot where the person still is: the clock-out rides on the pin, and the
+// clock-in's chip stands clear of the pin's own tag as well as its disc, where the pin, drawn over
+// the tags, would hide it.
+TEST(PunchTagsTest, AClockInAtThePinStandsClearOfTheTagOnThePin) {
+  const GeoPoint pin{51.5, -0.1};
+  const auto tag = [](const char* label, GeoPoint at, bool out) {
+    return PunchTag{out, label, RoutePoint{at, pobi::Instant::now(), std::nullopt, "Ann", std::nullopt,
+                                           out ? RoutePointKind::clockOut : RoutePointKind::clockIn, "ann"}};
+  };
+  const GeoPoint south{pin.lat - 5 / 111320.0, pin.lng};
+  struct Case {
+    const char* name;
+    GeoPoint in;
+  } cases[] = {{"both on the spot", pin}, {"in 5 m south of it", south}};
+  for (const Case& c : cases) {
+    QList<PunchTag> tags{tag("IN 11:18", c.in, false), tag("OUT 11:31", pin, true)};
+    const std::optional<PunchTag> rides = takeTagAtPin(tags, pin);
+    ASSERT_TRUE(rides) << c.name;
+    ASSERT_EQ(rides->label, QStringLiteral("OUT 11:31")) << c.name;
+    ASSERT_EQ(tags.size(), 1) << c.name;
+    const PunchTagMarker in = layOutPunchTags(tags, 16, pin, rides->label).first();
+    for (double zoom : {16.0, 16.5, 16.99}) {
+      const QPointF apart = worldPixel(c.in, zoom) - worldPixel(pin, zoom);
+      const QRectF chip = PunchTagMarker::chipAround(in.label, in.side, in.lift).translated(apart);
+      EXPECT_FALSE(chip.intersects(PersonPinMarker::tagAround(rides->label))) << c.name << " at zoom " << zoom;
+      EXPECT_FALSE(chip.intersects(PersonPinMarker::discAround())) << c.name << " at zoom " << zoom;
+    }
+  }
+  // The box the layout keeps clear is where the pin paints its tag: the ink above the disc.
+  const QString label = QStringLiteral("IN 11:18");
+  const MapMarker m = PersonPinMarker{QStringLiteral("AN"), label, false, false, false, std::nullopt}.at(pin);
+  QImage image(m.size.toSize(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  m.paint(p, QRectF(QPointF(), m.size));
+  p.end();
+  const QPointF point(m.size.width() * (1 + m.alignment.x()) / 2, m.size.height() * (1 + m.alignment.y()) / 2);
+  const QRectF discTop = PersonPinMarker::discAround().translated(point);
+  QRect ink;
+  for (int y = 0; y < int(discTop.top()); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 128) ink |= QRect(x, y, 1, 1);
+  const QRectF riding = PersonPinMarker::tagAround(label).translated(point);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_TRUE(riding.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << "ink outside the tag's box";
+  EXPECT_GT(QRectF(ink).width(), riding.width() - 2);
 }
 
 TEST(PunchTagsTest, NearbyTagsKeepTheirChipsOffEachOtherAndOffTheDots) {

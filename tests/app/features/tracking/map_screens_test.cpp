@@ -870,6 +870,13 @@ TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
   h.day->routes << olivia;
   EXPECT_EQ(shootRoute(QStringLiteral("day-route-short"), QStringLiteral("olivia"), QStringLiteral("Olivia Owens")).size(),
             5);
+  // Clocked in and out a quarter of an hour apart on one spot, with nothing recorded between: the
+  // clock-out rides on the pin, the clock-in's tag stands above it.
+  const GeoPoint spot{51.5050, -0.0850};
+  h.day->routes << WorkerDayRoute{"otto", "Otto Olsen",
+                                  {shift("s-otto", "otto", h.day->now.addSecs(-3600), h.day->now.addSecs(-2800), spot, spot)},
+                                  {}};
+  EXPECT_EQ(shootRoute(QStringLiteral("day-route-one-spot"), QStringLiteral("otto"), QStringLiteral("Otto Olsen")).size(), 5);
   EXPECT_GT(h.tiles.requests, 0);
 }
 

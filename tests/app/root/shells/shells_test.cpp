@@ -803,7 +803,8 @@ TEST_F(Shells, TheTeamRowsCountTheRequestsThatWait) {
 }
 
 // The bell's count sits by the bell's corner at the end edge, mirrored in right-to-left text, and
-// covers none of the bell: no pixel its glyph paints lies under a two-digit count.
+// stands clear of the bell: no pixel its glyph paints lies under a two-digit count or within two
+// points of it, where the two would read as one shape.
 TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
   auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr, {app::unreadCountProvider.overrideWithValue(15)});
   for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -831,8 +832,9 @@ TEST_F(Shells, TheBellsCountStandsOffTheBellInBothDirections) {
     int covered = 0;
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = 0; x < drawn.width(); ++x)
-        if (qAlpha(drawn.pixel(x, y)) > 40 && badge.contains(icon->mapTo(bell, QPoint(x, y)))) ++covered;
-    EXPECT_EQ(covered, 0) << "pixels of the bell under its count";
+        if (qAlpha(drawn.pixel(x, y)) > 40 && badge.adjusted(-2, -2, 2, 2).contains(icon->mapTo(bell, QPoint(x, y))))
+          ++covered;
+    EXPECT_EQ(covered, 0) << "pixels of the bell under its count or touching it";
   }
 }
 

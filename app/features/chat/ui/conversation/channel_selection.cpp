@@ -1,6 +1,7 @@
 // The conversation's selection mode and forwarding: the header with the count, the rows' marks, the
 // Forward foot, the destination picker and the copies into every destination at once.
 #include "app/features/chat/ui/conversation/channel_screen.h"
+#include "app/features/chat/ui/group_avatar.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_presence.h"
@@ -174,7 +175,8 @@ QCoro::Task<std::optional<QList<ChannelScreen::Target>>> ChannelScreen::pickForw
         return x.summary ? x.summary->title(t, overlaid) : x.person->displayName(someone);
       },
       t.chatForwardTo(), std::nullopt, {}, {}, true,
-      [newChat](const Target& x) { return x.person ? std::optional<QString>(newChat) : std::nullopt; });
+      [newChat](const Target& x) { return x.person ? std::optional<QString>(newChat) : std::nullopt; }, std::nullopt,
+      [container = &c_](const Target& x) { return x.summary ? groupFaceOf(*x.summary, 16, container) : nullptr; });
   const std::optional<std::vector<Target>> picked = co_await std::move(picking);
   if (!self) co_return std::nullopt;
   forwardPicking_ = false;

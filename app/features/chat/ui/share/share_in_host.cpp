@@ -2,6 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/share_key_provider.h"
+#include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/orgs/profiles_by_id.h"
@@ -23,6 +24,7 @@
 #include "app/features/chat/logic/chat_targets.h"
 #include "app/features/chat/data/share_mirror.h"
 #include "app/features/chat/logic/file_rules.h"
+#include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/media_send_sheet.h"
 #include "app/features/chat/ui/open_chat.h"
 #include "app/l10n/app_localizations.h"
@@ -104,13 +106,21 @@ ShareInHost::Asks defaultAsks() {
     const AppLocalizations& t = uiTexts(context);
     std::vector<ShareDestination> items(destinations.cbegin(), destinations.cend());
     const QString newChat = t.chatForwardNewChat();
+    pobi::ProviderContainer* container = nullptr;
+    try {
+      container = &ProvidersOf::providers(context);
+    } catch (const pobi::StateError&) {
+      // No session around the context: the groups show their marks without their photos.
+    }
     auto picking = showSearchPickerMulti<ShareDestination>(
         context, [](const ShareDestination& d) { return d.id(); }, items,
         [](const ShareDestination& d) { return d.title; }, t.shareSendTo(), kShareMaxChats, {}, {}, true,
         std::function<std::optional<QString>(const ShareDestination&)>([newChat](const ShareDestination& d) {
           return d.person ? std::optional<QString>(newChat) : std::nullopt;
         }),
-        t.shareTooManyChats(kShareMaxChats));
+        t.shareTooManyChats(kShareMaxChats), std::function<QWidget*(const ShareDestination&)>([container](const ShareDestination& d) {
+          return d.chat ? groupFaceOf(*d.chat, 16, container) : nullptr;
+        }));
     const std::optional<std::vector<ShareDestination>> picked = co_await std::move(picking);
     if (!picked) co_return std::nullopt;
     QStringList ids;

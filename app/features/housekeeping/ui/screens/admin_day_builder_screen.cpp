@@ -385,8 +385,10 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
           const int to = rowAt(mapFromGlobal(global));
           if (to >= 0 && to != i && a_.onMove) a_.onMove(i, to);
         }));
+    // The place's name stands in the row's middle, alone or over its note and who added it.
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
+    words->addStretch(1);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
     const bool building = place.buildingOptionId.has_value();
@@ -416,6 +418,7 @@ AssignmentCard::AssignmentCard(pobi::ProviderContainer& providers, const Profile
                                           .at = place.createdAt ? std::optional<QDateTime>(place.createdAt->toDateTime())
                                                                 : std::nullopt,
                                           .container = &providers}));
+    words->addStretch(1);
     line->addLayout(words, 1);
     const bool hasNote = place.adminNote && !place.adminNote->trimmed().isEmpty();
     line->addWidget(planGlyphButton(LumoGlyph::noteEdit, hasNote ? t.dayEditNoteTooltip() : t.dayAddNoteTooltip(),

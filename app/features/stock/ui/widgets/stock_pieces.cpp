@@ -10,6 +10,7 @@
 #include "app/core/ui/cards/home_door.h"
 #include "app/core/ui/cards/section_card.h"
 #include "app/core/ui/motion/drag_proxies.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
@@ -29,7 +30,10 @@ namespace app {
 
 StockFoot::StockFoot(QWidget* child, std::optional<QString> line, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("stock-foot"));
-  auto* l = new QVBoxLayout(this);
+  // Padded inside the page's cap, as the page's column is: the foot's buttons are as wide as the
+  // cards above them, however wide the window.
+  auto* content = new QWidget;
+  auto* l = new QVBoxLayout(content);
   l->setContentsMargins(16, 12, 16, 22);
   l->setSpacing(8);
   if (line) {
@@ -38,6 +42,9 @@ StockFoot::StockFoot(QWidget* child, std::optional<QString> line, QWidget* paren
     l->addWidget(text);
   }
   l->addWidget(child);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new PageWidth(content));
 }
 
 void StockFoot::paintEvent(QPaintEvent*) {

@@ -19,7 +19,8 @@ class WatchScope;
 
 namespace app {
 
-// A bar across the page's bottom: an optional line above the child.
+// A bar across the page's bottom: an optional line above the child, both as wide as the page's
+// column.
 class StockFoot : public QWidget {
   Q_OBJECT
  public:

@@ -454,6 +454,12 @@ QRectF PersonPinMarker::discAround() {
   return {-side / 2, -side / 2, side, side};
 }
 
+QRectF PersonPinMarker::tagAround(const QString& label) {
+  const QSizeF s = PunchTagMarker::tagSize(label);
+  const double bottom = -L::kPinDisc / 2 - L::kPinTagGap;
+  return {-s.width() / 2, bottom - s.height(), s.width(), s.height()};
+}
+
 void PersonPinMarker::paint(QPainter& p, const QRectF& pinBox) const {
   const QRectF disc = discIn(pinBox);
   if (tagLabel) {

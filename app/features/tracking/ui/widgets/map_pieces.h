@@ -182,6 +182,8 @@ struct PersonPinMarker {
   // The disc's box inside a pin box, and around the position at (0, 0) with its ring's room.
   [[nodiscard]] static QRectF discIn(const QRectF& pinBox);
   [[nodiscard]] static QRectF discAround();
+  // The chip of a tag `label` riding on the pin, around the position at (0, 0).
+  [[nodiscard]] static QRectF tagAround(const QString& label);
   void paint(QPainter& p, const QRectF& pinBox) const;
   [[nodiscard]] MapMarker at(const GeoPoint& point) const;
 };
