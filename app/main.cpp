@@ -2,10 +2,9 @@
 
 #include "app/core/domain/housekeeping/data/hk_outbox_store.h"
 #include "app/core/env/app_config.h"
-#include "app/core/env/misconfigured_app.h"
+#include "app/core/widgets/env/misconfigured_app.h"
 #include "app/core/media/media_startup.h"
 #include "app/core/net/network_health.h"
-#include "app/core/perf/open_frame_probe.h"
 #include "app/core/places/tile_cache.h"
 #include "app/core/platform/share_in.h"
 #include "app/core/push/push_service.h"
@@ -24,6 +23,7 @@
 #include "app/root/app_runner.h"
 #include "app/root/feature_hooks.h"
 #include "app/root/legacy_queues.h"
+#include "app/root/open_frame_probe.h"
 #include "platform/crash/http_breadcrumbs.h"
 #include "platform/shell/shell.h"
 

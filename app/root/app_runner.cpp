@@ -7,7 +7,7 @@
 #include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
-#include "app/core/auth/session_scope.h"
+#include "app/root/session_scope.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/perf/retry_policy.h"
 #include "app/core/perf/slow_query_observer.h"

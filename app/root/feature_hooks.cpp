@@ -5,7 +5,7 @@
 #include "app/root/router_provider.h"
 #include "platform/ui/router_view.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/data/providers_of.h"
@@ -91,11 +91,12 @@ QWidget* rootNavigatorOf(pobi::ProviderContainer& container) {
   return nullptr;
 }
 
-QCoro::Task<void> openParkedNotification(QWidget* context, pobi::ProviderContainer& container,
+// The road hands back the root navigator it was given.
+QCoro::Task<void> openParkedNotification(QObject* context, pobi::ProviderContainer& container,
                                          PendingPushTap::Target parked) {
   const auto target = std::static_pointer_cast<const NotificationTarget>(parked);
   if (!target) co_return;
-  QCoro::Task<void> opening = openNotificationPlace(context, container, *target);
+  QCoro::Task<void> opening = openNotificationPlace(qobject_cast<QWidget*>(context), container, *target);
   co_await std::move(opening);
 }
 

@@ -1,7 +1,7 @@
 #include "app/root/notification_opener.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/prompts/sheet_menu.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/password_gate.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"

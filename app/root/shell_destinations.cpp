@@ -1,6 +1,6 @@
 #include "app/root/shell_destinations.h"
 
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/admin/ui/admin_home_screen.h"
 #include "app/features/assistant/ui/assistant_screen.h"

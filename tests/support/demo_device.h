@@ -2,7 +2,7 @@
 // The demo team of scripts/run on the tests' own backend, signed in through the app's real sign-in
 // pages on a device of its own: the harness of the end-to-end runs that share the demo team's day.
 #include "app/core/auth/login_id.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

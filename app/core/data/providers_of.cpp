@@ -1,7 +1,7 @@
 #include "app/core/data/providers_of.h"
 
+#include <QObject>
 #include <QVariant>
-#include <QWidget>
 
 #include <memory>
 
@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(app::ProviderScopeMark)
 
 namespace app {
 
-void ProvidersOf::setScope(QWidget* scope, pobi::ProviderContainer* container)
+void ProvidersOf::setScope(QObject* scope, pobi::ProviderContainer* container)
 {
     if (!scope)
         return;
@@ -29,9 +29,10 @@ void ProvidersOf::setScope(QWidget* scope, pobi::ProviderContainer* container)
     scope->setProperty(kScopeProperty, QVariant::fromValue(ProviderScopeMark{container->core()}));
 }
 
-pobi::ProviderContainer& ProvidersOf::providers(const QWidget* place)
+pobi::ProviderContainer& ProvidersOf::providers(const QObject* place)
 {
-    for (const QWidget* w = place; w; w = w->parentWidget()) {
+    // A widget's parent object is its parent widget, so this is the widget tree's own walk.
+    for (const QObject* w = place; w; w = w->parent()) {
         const QVariant mark = w->property(kScopeProperty);
         if (mark.metaType() != QMetaType::fromType<ProviderScopeMark>())
             continue;

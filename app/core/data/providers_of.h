@@ -5,21 +5,21 @@
 
 #include "platform/state/provider.h"
 
-class QWidget;
+class QObject;
 
 namespace app {
 
 struct ProvidersOf {
-    // Name of the widget property that marks a scope.
+    // Name of the object property that marks a scope.
     static constexpr const char* kScopeProperty = "pobi_providerScope";
 
     // Marks `scope` as the scope of `container` (nullptr unmarks it). The mark holds the container
     // weakly: a scope that outlives its container answers with an error, never a dangling container.
-    static void setScope(QWidget* scope, pobi::ProviderContainer* container);
+    static void setScope(QObject* scope, pobi::ProviderContainer* container);
 
     // The container of the nearest scope at or above `place`. Raises pobi::StateError when there is
     // none, or when that scope's container has ended.
-    [[nodiscard]] static pobi::ProviderContainer& providers(const QWidget* place);
+    [[nodiscard]] static pobi::ProviderContainer& providers(const QObject* place);
 };
 
 } // namespace app

@@ -5,13 +5,11 @@
 #include "app/core/media/media_fetcher.h"
 #include "app/core/media/safe_file_name.h"
 #include "app/core/support/crash_reporting.h"
-#include "app/core/ui/feedback/app_feedback.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 
 #include <QPointer>
 #include <QUrl>
-#include <QWidget>
 
 #include <memory>
 
@@ -92,9 +90,9 @@ QCoro::Task<QByteArray> downloadForSave(QString link, std::optional<qint64> maxB
   co_return bytes;
 }
 
-QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
+QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QObject* view, QString mimeType, QString fileName,
                                                    std::optional<QString> link, std::optional<QByteArray> kept) {
-  QPointer<QWidget> shown = view;
+  QPointer<QObject> shown = view;
   const QString name = safeFileName(fileName, QStringLiteral("file"));
   QByteArray bytes;
   if (kept) {
@@ -111,13 +109,13 @@ QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QWidget* view, QString mime
   }
 }
 
-void saidWhereSaved(QWidget* view, const std::optional<SavedFile>& saved) {
-  if (!view || !saved) return;
-  if (saved->where == SavedTo::gallery) AppFeedback::success(view, uiTexts(view).mediaSavedGallery());
+void saidWhereSaved(const QObject* view, const std::optional<SavedFile>& saved, const SavedToast& toast) {
+  if (!view || !saved || !toast) return;
+  if (saved->where == SavedTo::gallery) toast(uiTexts(view).mediaSavedGallery());
   else if (saved->where == SavedTo::downloads && saved->name.isEmpty())
-    AppFeedback::success(view, uiTexts(view).mediaSavedDownloads());
+    toast(uiTexts(view).mediaSavedDownloads());
   else if (saved->where == SavedTo::downloads)
-    AppFeedback::success(view, uiTexts(view).mediaSavedDownloadsAs(saved->name));
+    toast(uiTexts(view).mediaSavedDownloadsAs(saved->name));
 }
 
 }  // namespace app

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <functional>
+
 #include <optional>
 #include <stdexcept>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -40,11 +42,13 @@ QCoro::Task<QByteArray> downloadForSave(QString link, std::optional<qint64> maxB
 
 // Saves the bytes (`kept`, else the download of `link`) under a safe name; none when the view that
 // asked is gone. Failures reach the caller; a failed device save is also reported.
-QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QWidget* view, QString mimeType, QString fileName,
+QCoro::Task<std::optional<SavedFile>> saveRemoteFile(QObject* view, QString mimeType, QString fileName,
                                                    std::optional<QString> link,
                                                    std::optional<QByteArray> kept = std::nullopt);
 
-// Tells where a saved file went, and under which name, while the view is shown.
-void saidWhereSaved(QWidget* view, const std::optional<SavedFile>& saved);
+// Tells where a saved file went, and under which name, through `toast` (the caller's success
+// message), while the view is shown.
+using SavedToast = std::function<void(const QString& message)>;
+void saidWhereSaved(const QObject* view, const std::optional<SavedFile>& saved, const SavedToast& toast);
 
 }  // namespace app

@@ -11,8 +11,8 @@
 #include "platform/async/clock.h"
 
 #include <QDebug>
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QLocale>
 #include <QJsonObject>
 
@@ -231,17 +231,17 @@ QString pathIn(const TapScope& scope) {
 }
 
 // The root navigator's context once a shell shows; none when the provider went or no shell came.
-QCoro::Task<QPointer<QWidget>> shellContext(TapScope scope, std::chrono::milliseconds limit, bool report) {
-  if (!scope.live()) co_return QPointer<QWidget>();
+QCoro::Task<QPointer<QObject>> shellContext(TapScope scope, std::chrono::milliseconds limit, bool report) {
+  if (!scope.live()) co_return QPointer<QObject>();
   QCoro::Task<bool> waiting = waitUntil([scope] { return !scope.live() || isInsideShell(pathIn(scope)); }, limit);
   const bool shown = co_await std::move(waiting);
-  if (!scope.live()) co_return QPointer<QWidget>();
+  if (!scope.live()) co_return QPointer<QObject>();
   if (shown) {
     co_await pobi::Clock::instance().sleep(100);
     pobi::ProviderContainer* c = scope.live();
     const PushTapRoad& road = PushTapRoad::instance();
-    if (!c || !road.context) co_return QPointer<QWidget>();
-    co_return QPointer<QWidget>(road.context(*c));
+    if (!c || !road.context) co_return QPointer<QObject>();
+    co_return QPointer<QObject>(road.context(*c));
   }
   if (report) {
     const QString at = pathIn(scope);
@@ -251,12 +251,12 @@ QCoro::Task<QPointer<QWidget>> shellContext(TapScope scope, std::chrono::millise
                                          .toStdString());
     CrashReporting::report(QStringLiteral("push_tap_no_shell"), noShell);
   }
-  co_return QPointer<QWidget>();
+  co_return QPointer<QObject>();
 }
 
 QCoro::Task<void> openParkedTap(TapScope scope, PendingPushTap::Target target) {
-  QCoro::Task<QPointer<QWidget>> finding = shellContext(scope, kParkedShellWait, true);
-  const QPointer<QWidget> context = co_await std::move(finding);
+  QCoro::Task<QPointer<QObject>> finding = shellContext(scope, kParkedShellWait, true);
+  const QPointer<QObject> context = co_await std::move(finding);
   if (!context) {
     // No shell in time: the tap is dropped.
     if (scope.live()) PendingPushTap::takeIf(target);

@@ -15,7 +15,7 @@
 #include <optional>
 #include <variant>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -120,11 +120,12 @@ QCoro::Task<bool> waitUntil(std::function<bool()> condition,
 [[nodiscard]] bool isInsideShell(const QString& path);
 
 // What the tap road needs from above core: the router's current path, the root navigator's context
-// and the opening of a parked target there. The app's root fills it in.
+// and the opening of a parked target there. The app's root fills it in; the context is only held
+// here, the root's own opening reads it as the widget it is.
 struct PushTapRoad {
   std::function<QString(pobi::ProviderContainer&)> path;
-  std::function<QWidget*(pobi::ProviderContainer&)> context;
-  std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer&, PendingPushTap::Target)> open;
+  std::function<QObject*(pobi::ProviderContainer&)> context;
+  std::function<QCoro::Task<void>(QObject* context, pobi::ProviderContainer&, PendingPushTap::Target)> open;
   static PushTapRoad& instance();
 };
 

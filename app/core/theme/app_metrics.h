@@ -29,4 +29,8 @@ inline constexpr double kNumberBoxEdge = 1.5;
 // The keyboard focus ring: accent at this opacity, this wide, drawn inside the view's box.
 inline constexpr double kFocusRingWidth = 2;
 inline constexpr double kFocusRingOpacity = 0.7;
+
+// The dotted grip a row of a reorderable list is dragged by.
+inline constexpr double kReorderHandleWidth = 26;
+inline constexpr double kReorderHandleHeight = 40;
 }  // namespace app::AppMetrics

@@ -1,7 +1,7 @@
 #include "app/root/shells/admin_shell.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/data/badge_count.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

@@ -4,7 +4,7 @@
 #include "app/root/feature_hooks.h"
 #include "app/root/pobi_app.h"
 #include "app/core/session/session_restart.h"
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"
 #include "app/core/data/providers_of.h"

@@ -2,7 +2,7 @@
 // local backend: the member's shell goes, the login page comes, and the program lives on. Freed memory
 // is scribbled over in this test (MALLOC_PERTURB_), so glibc's heap checks stop it at a double free:
 // signing out once freed the profile screen's guards twice and crashed the app a moment later.
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/env/app_config.h"
 #include "app/core/legal/legal_docs.h"
 #include "app/core/session/app_providers.h"

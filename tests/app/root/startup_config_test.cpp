@@ -1,7 +1,7 @@
 // Start-up without a usable configuration: only the configuration screen, and nothing else starts.
 #include "app/core/session/app_providers.h"
 #include "app/core/env/app_config.h"
-#include "app/core/env/misconfigured_app.h"
+#include "app/core/widgets/env/misconfigured_app.h"
 #include "app/root/legacy_queues.h"
 #include "app/main.h"
 #include "platform/shell/shell.h"

@@ -6,7 +6,7 @@
 // The window also changes form both ways with a conversation open and on every page of the signed-out
 // door, and nothing of the old form may stay: no widget left on the window, no row laid out for the
 // old width.
-#include "app/core/auth/auth_routes.h"
+#include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/shell_pages.h"

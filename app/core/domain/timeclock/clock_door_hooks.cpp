@@ -7,9 +7,9 @@ namespace app {
 namespace {
 
 // Until the sheets are in place a question is answered as dismissed.
-QCoro::Task<void> noNotice(QWidget*, QString, QString) { co_return; }
-QCoro::Task<bool> noConfirm(QWidget*, DoorConfirm) { co_return false; }
-QCoro::Task<std::optional<QString>> noMenu(QWidget*, QString, QList<DoorMenuEntry>) { co_return std::nullopt; }
+QCoro::Task<void> noNotice(QObject*, QString, QString) { co_return; }
+QCoro::Task<bool> noConfirm(QObject*, DoorConfirm) { co_return false; }
+QCoro::Task<std::optional<QString>> noMenu(QObject*, QString, QList<DoorMenuEntry>) { co_return std::nullopt; }
 
 struct Sheets {
   ClockDoorHooks::Notice notice = noNotice;

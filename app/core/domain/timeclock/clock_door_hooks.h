@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -37,12 +37,12 @@ struct DoorMenuEntry {
 };
 
 struct ClockDoorHooks {
-  using Notice = std::function<QCoro::Task<void>(QWidget* context, QString title, QString body)>;
+  using Notice = std::function<QCoro::Task<void>(QObject* context, QString title, QString body)>;
   // True only when the confirm button was used.
-  using Confirm = std::function<QCoro::Task<bool>(QWidget* context, DoorConfirm ask)>;
+  using Confirm = std::function<QCoro::Task<bool>(QObject* context, DoorConfirm ask)>;
   // The chosen entry's value; none when dismissed.
   using Menu =
-      std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title, QList<DoorMenuEntry> entries)>;
+      std::function<QCoro::Task<std::optional<QString>>(QObject* context, QString title, QList<DoorMenuEntry> entries)>;
   Notice notice;
   Confirm confirm;
   Menu menu;

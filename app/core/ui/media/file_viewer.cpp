@@ -2,9 +2,9 @@
 
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/media/image_decode.h"
-#include "app/core/media/pdf_pages.h"
 #include "app/core/media/share_out.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/media/pdf_pages.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 
@@ -152,7 +152,8 @@ QCoro::Task<void> FileViewerScreen::download(QWidget* button) {
   shell_->setBusy(true);
   try {
     const std::optional<SavedFile> where = co_await saveRemoteFile(button, saveMimeType(), fileName_, url_, bytes_);
-    if (*alive && self) saidWhereSaved(self, where);
+    if (*alive && self) saidWhereSaved(self, where,
+        [shownTo = QPointer<QWidget>(self)](const QString& m) { AppFeedback::success(shownTo, m); });
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).fileDownloadFailed());
   }

@@ -2,7 +2,7 @@
 
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/media/image_decode.h"
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

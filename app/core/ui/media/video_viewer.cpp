@@ -324,7 +324,8 @@ QCoro::Task<void> VideoViewerScreen::download(QWidget* button) {
   shell_->setBusy(true);
   try {
     const std::optional<SavedFile> where = co_await saveRemoteFile(button, videoMimeFor(fileName_), fileName_, url);
-    if (*alive && self) saidWhereSaved(self, where);
+    if (*alive && self) saidWhereSaved(self, where,
+        [shownTo = QPointer<QWidget>(self)](const QString& m) { AppFeedback::success(shownTo, m); });
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).videoDownloadFailed());
   }

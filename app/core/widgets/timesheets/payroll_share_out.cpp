@@ -4,6 +4,7 @@
 #include "app/core/media/safe_file_name.h"
 #include "app/core/media/share_out.h"
 #include "app/core/platform/save_on_device.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/glyphs/brand_marks.h"
 #include "platform/device/device.h"
@@ -43,7 +44,8 @@ QCoro::Task<void> sharePdfOnDesktop(QWidget* view, QByteArray bytes, QString nam
   if (!shown) co_return;
   // The desktop has no share sheet: the member finds the file in Downloads.
   const std::optional<SavedFile> where = co_await saveOnDevice(bytes, QStringLiteral("application/pdf"), safe);
-  saidWhereSaved(shown, where);
+  saidWhereSaved(shown, where,
+      [shownTo = QPointer<QWidget>(shown)](const QString& m) { AppFeedback::success(shownTo, m); });
 }
 
 QCoro::Task<void> sharePayrollPdf(QWidget* view, pobi::ProviderContainer& container, QList<WorkerPeriodTotal> rows,

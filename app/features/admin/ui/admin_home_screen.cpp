@@ -1,7 +1,7 @@
 #include "app/features/admin/ui/admin_home_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/username_nudge_banner.h"
+#include "app/core/widgets/auth/username_nudge_banner.h"
 #include "app/core/domain/admin/data/attention_cache.h"
 #include "app/core/domain/admin/data/get_started_data.h"
 #include "app/core/domain/admin/data/home_day_providers.h"

@@ -1,9 +1,9 @@
 #include "app/features/auth/ui/auth_doors.h"
 
-#include "app/core/auth/auth_routes.h"
-#include "app/core/auth/sign_in_picture.h"
+#include "app/core/widgets/auth/auth_routes.h"
+#include "app/core/widgets/auth/sign_in_picture.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/core/legal/legal_doc_screen.h"
+#include "app/core/widgets/legal/legal_doc_screen.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"

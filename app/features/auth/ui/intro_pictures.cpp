@@ -1,6 +1,6 @@
 #include "app/features/auth/ui/intro_pictures.h"
 
-#include "app/core/auth/sign_in_picture.h"
+#include "app/core/widgets/auth/sign_in_picture.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/time/icu_patterns.h"

@@ -1,6 +1,6 @@
 #include "app/features/auth/ui/two_quick_things_screen.h"
 
-#include "app/core/auth/auth_scaffold.h"
+#include "app/core/widgets/auth/auth_scaffold.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/app_resumed.h"
 #include "app/core/onboarding/onboarding_flags.h"

@@ -1,7 +1,7 @@
 #include "app/features/chat/ui/channel_info_screen.h"
 
 #include "app/core/util/bidi_isolate.h"
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_presence.h"

@@ -4,7 +4,7 @@
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/viewer_clock.h"

@@ -1,6 +1,6 @@
 #include "app/features/chat/ui/new_channel_sheet.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

@@ -1,9 +1,9 @@
 #include "app/features/help/ui/help_views.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
-#include "app/core/legal/legal_doc_screen.h"
+#include "app/core/widgets/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/theme/app_theme.h"

@@ -1,12 +1,12 @@
 #include "app/features/maintenance/ui/maintenance_template_screen.h"
 
-#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/widgets/housekeeping/widgets/setup_pieces.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/setup_look.h"
+#include "app/core/ui/behaviour/reorder_handle.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"

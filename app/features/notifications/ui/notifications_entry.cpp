@@ -1,5 +1,5 @@
 // The profile screen's notifications row opens the member's notification settings.
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/features/notifications/ui/notification_settings_screen.h"

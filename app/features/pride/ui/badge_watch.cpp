@@ -4,7 +4,7 @@
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/core/orgs/org_switcher_sheet.h"
+#include "app/core/widgets/orgs/org_switcher_sheet.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/shell/shown_tab.h"

@@ -1,6 +1,6 @@
 #include "app/features/pride/ui/birthdays.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/i18n/ui_texts.h"

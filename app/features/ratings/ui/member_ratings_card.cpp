@@ -1,6 +1,6 @@
 #include "app/features/ratings/ui/member_ratings_card.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/widgets/ratings/rating_summaries.h"
 #include "app/core/widgets/ratings/star_row.h"

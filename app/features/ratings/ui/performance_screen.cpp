@@ -7,7 +7,7 @@
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/widgets/ratings/rating_summaries.h"
 #include "app/core/widgets/ratings/star_row.h"
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

@@ -3,7 +3,7 @@
 // and saved through a floating bar, the owners card and the row that leads to deleting the
 // organisation.
 
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/orgs/org_settings.h"
 
 #include <QCoroTask>

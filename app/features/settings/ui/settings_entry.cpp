@@ -1,5 +1,5 @@
 // The profile screen's way to the organisation's settings, until the manager shell carries them.
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"

@@ -1,6 +1,6 @@
 #include "app/features/settings/ui/storage_screen.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/media/app_storage.h"

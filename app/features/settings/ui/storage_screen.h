@@ -1,7 +1,7 @@
 #pragma once
 // How much room the app's local copies take on this device, and clearing them.
 
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 
 #include <QCoroTask>
 

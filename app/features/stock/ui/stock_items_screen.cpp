@@ -1,10 +1,10 @@
 #include "app/features/stock/ui/stock_items_screen.h"
 
 #include "app/core/live/table_writes.h"
-#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/reorder_handle.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"

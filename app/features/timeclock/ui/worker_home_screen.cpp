@@ -1,11 +1,11 @@
 #include "app/features/timeclock/ui/worker_home_screen.h"
 
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/username_nudge_banner.h"
+#include "app/core/widgets/auth/username_nudge_banner.h"
 #include "app/core/widgets/housekeeping/widgets/waiting_pieces.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
-#include "app/core/orgs/org_switcher_sheet.h"
+#include "app/core/widgets/orgs/org_switcher_sheet.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"

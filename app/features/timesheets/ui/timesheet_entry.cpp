@@ -1,5 +1,5 @@
 // The profile screen's way to the member's own hours and pay.
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/split_page.h"

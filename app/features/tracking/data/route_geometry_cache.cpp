@@ -1,5 +1,7 @@
 #include "app/features/tracking/data/route_geometry_cache.h"
 
+#include "app/core/time/day_key.h"
+
 #include <QCoroFuture>
 #include <QSet>
 

@@ -3,12 +3,12 @@
 // and without proof; a refused deletion that stays refused. Screenshots of the profile and
 // manage-account screens.
 #include "app/core/session/app_providers.h"
-#include "app/core/auth/add_number_pages.h"
+#include "app/core/widgets/auth/add_number_pages.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/avatar.h"
-#include "app/core/auth/change_password_sheet.h"
-#include "app/core/auth/manage_account_screen.h"
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/change_password_sheet.h"
+#include "app/core/widgets/auth/manage_account_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/auth/sign_in_ways.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/ui/fields/phone_number_field.h"

@@ -1,12 +1,12 @@
 // The account pages' rules: what the buttons wait for, what the rows show, and the retry rhythm
 // that keeps the password gate away after a number is added.
-#include "app/core/auth/add_number_pages.h"
-#include "app/core/auth/change_password_sheet.h"
-#include "app/core/auth/claim_username_sheet.h"
-#include "app/core/auth/manage_account_screen.h"
-#include "app/core/auth/profile_screen.h"
+#include "app/core/widgets/auth/add_number_pages.h"
+#include "app/core/widgets/auth/change_password_sheet.h"
+#include "app/core/widgets/auth/claim_username_sheet.h"
+#include "app/core/widgets/auth/manage_account_screen.h"
+#include "app/core/widgets/auth/profile_screen.h"
 #include "app/core/auth/sign_in_ways.h"
-#include "app/core/auth/username_nudge_banner.h"
+#include "app/core/widgets/auth/username_nudge_banner.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 

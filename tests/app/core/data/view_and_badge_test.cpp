@@ -25,6 +25,8 @@ TEST(ProvidersOfTest, NearestScopeAboveAPlaceGivesItsContainer)
     auto* sheet = new QWidget(page);
     auto* button = new QWidget(sheet);
     auto* loose = new QWidget(&root);
+    auto* window = new QWidget(page, Qt::Window);
+    auto* helper = new QObject(button);
 
     EXPECT_THROW((void)app::ProvidersOf::providers(button), pobi::StateError) << "no scope yet";
 
@@ -34,6 +36,8 @@ TEST(ProvidersOfTest, NearestScopeAboveAPlaceGivesItsContainer)
     EXPECT_EQ(&app::ProvidersOf::providers(sheet), &inner) << "a scope is its own place";
     EXPECT_EQ(&app::ProvidersOf::providers(page), outer.get());
     EXPECT_EQ(&app::ProvidersOf::providers(loose), outer.get());
+    EXPECT_EQ(&app::ProvidersOf::providers(window), outer.get()) << "a window keeps its parent's scope";
+    EXPECT_EQ(&app::ProvidersOf::providers(helper), &inner) << "a plain object finds its widget's scope";
 
     outer.reset();
     EXPECT_THROW((void)app::ProvidersOf::providers(loose), pobi::StateError) << "never a dangling container";

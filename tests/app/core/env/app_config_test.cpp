@@ -1,5 +1,5 @@
 #include "app/core/env/app_config.h"
-#include "app/core/env/misconfigured_app.h"
+#include "app/core/widgets/env/misconfigured_app.h"
 #include "app/main.h"
 #include "platform/shell/shell.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/auth/auth_error_text.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/legal/legal_providers.h"
-#include "app/core/update/update_gate.h"
+#include "app/core/widgets/update/update_gate.h"
 #include "app/core/update/update_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

@@ -2,10 +2,10 @@
 // network, and the document reader's subset of Markdown.
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
-#include "app/core/legal/legal_doc_screen.h"
+#include "app/core/widgets/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"
 #include "app/core/legal/legal_providers.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/ui/forms/tick_row.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"

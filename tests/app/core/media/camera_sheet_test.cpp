@@ -3,9 +3,9 @@
 // away, and the caller gets the same list a pick gives; the limit of 30, a clip, and the camera going
 // dark while another program has the screen; the sheet of a platform without the camera, as the
 // desktop build is. Then the screenshots of the live sheet.
-#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/media/device_camera.h"
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/add_photo_sheet.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"

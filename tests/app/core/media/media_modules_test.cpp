@@ -1,7 +1,7 @@
 // Video playback and PDF pages come from modules loaded on first use: the real modules play a clip
 // and show a document's pages, and a module that cannot be loaded gives its caller the reason
 // instead of a crash.
-#include "app/core/media/pdf_pages.h"
+#include "app/core/ui/media/pdf_pages.h"
 #include "app/core/ui/media/video_viewer.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/core/media/media_test_support.h"

@@ -1,6 +1,6 @@
 // The thumbnails and tiles of stored media, driven offscreen: what shows while waiting, after a
 // failure and after a retry, and the tiles of uploads that wait or failed.
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 
 #include "app/core/data/providers_of.h"
 #include "app/core/media/media_cache.h"

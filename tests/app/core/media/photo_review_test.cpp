@@ -1,7 +1,7 @@
 // The review page of photos just taken, as a member leaves it: every way out and the answer it
 // gives, removals and where the large item goes after them, where the page grows from, and
 // screenshots.
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/media/media_viewer.h"
 #include "app/core/ui/media/photo_review.h"

@@ -1,4 +1,4 @@
-#include "app/core/net/offline_banner.h"
+#include "app/core/widgets/net/offline_banner.h"
 
 #include <QLabel>
 

@@ -1,5 +1,5 @@
 // The open-frame rules on batches of frame timings, and the probe on a real (offscreen) window.
-#include "app/core/perf/open_frame_probe.h"
+#include "app/root/open_frame_probe.h"
 
 #include "platform/state/async_value.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/session/session_restart.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/session_reset.h"
-#include "app/core/auth/session_scope.h"
+#include "app/root/session_scope.h"
 #include "app/core/auth/sign_out.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QVBoxLayout>
 
-#include "app/core/support/support_banner.h"
+#include "app/core/widgets/support/support_banner.h"
 #include "app/core/support/support_codes.h"
 
 using namespace app;

@@ -4,7 +4,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/update/patch_service.h"
 #include "app/core/update/release_config.h"
-#include "app/core/update/update_gate.h"
+#include "app/core/widgets/update/update_gate.h"
 #include "app/core/update/update_providers.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"

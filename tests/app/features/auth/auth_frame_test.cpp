@@ -1,8 +1,8 @@
 // The sign-in page frame, the room for its picture and the face slide, as views.
-#include "app/core/auth/auth_routes.h"
-#include "app/core/auth/auth_scaffold.h"
-#include "app/core/auth/room_for_picture.h"
-#include "app/core/auth/sign_in_picture.h"
+#include "app/core/widgets/auth/auth_routes.h"
+#include "app/core/widgets/auth/auth_scaffold.h"
+#include "app/core/widgets/auth/room_for_picture.h"
+#include "app/core/widgets/auth/sign_in_picture.h"
 #include "app/core/theme/app_motion.h"
 #include "app/features/auth/ui/auth_doors.h"
 

@@ -1,8 +1,8 @@
 // The sign-in pages' rules without the backend: the device's sign-in memory, the shared lock on
 // wrong passwords, the room a picture gets, and where the frame and the routes change their form.
-#include "app/core/auth/auth_routes.h"
-#include "app/core/auth/auth_scaffold.h"
-#include "app/core/auth/room_for_picture.h"
+#include "app/core/widgets/auth/auth_routes.h"
+#include "app/core/widgets/auth/auth_scaffold.h"
+#include "app/core/widgets/auth/room_for_picture.h"
 #include "app/core/auth/sign_in_memory.h"
 #include "app/features/auth/logic/password_tries.h"
 #include "app/l10n/app_localizations.h"

@@ -146,7 +146,7 @@ TEST(HousekeepingGuardsLive, AnotherRunningFlatStopsAStartUnlessItIsPausedOrTheS
 TEST(HousekeepingGuards, OnlyStartsOfWorkersOffTheClockAskThemToClockIn) {
   English english;
   QStringList notices;
-  ClockDoorHooks::instance().notice = [&notices](QWidget*, QString title, QString) -> QCoro::Task<void> {
+  ClockDoorHooks::instance().notice = [&notices](QObject*, QString title, QString) -> QCoro::Task<void> {
     notices << title;
     co_return;
   };

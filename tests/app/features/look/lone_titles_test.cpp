@@ -1,7 +1,7 @@
 // A row whose title has no line under it sets that title in the row's middle, beside the middle of
 // its glyph or face, not at the row's top with the room below it empty. One table over the rows of
 // the kit, the account screens and the day builder that show titles alone.
-#include "app/core/auth/account_rows.h"
+#include "app/core/widgets/auth/account_rows.h"
 #include "app/core/auth/profile.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"

@@ -4,7 +4,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_in_memory.h"
-#include "app/core/legal/legal_doc_screen.h"
+#include "app/core/widgets/legal/legal_doc_screen.h"
 #include "app/core/legal/legal_docs.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/theme/app_metrics.h"

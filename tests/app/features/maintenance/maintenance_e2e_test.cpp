@@ -3,7 +3,7 @@
 // and finishes it; his day is shot at both sizes in English and Arabic.
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

@@ -316,7 +316,7 @@ struct TapRig {
     auto& road = app::PushTapRoad::instance();
     road.path = [this](pobi::ProviderContainer&) { return path; };
     road.context = [this](pobi::ProviderContainer&) { return &root; };
-    road.open = [this](QWidget*, pobi::ProviderContainer&, app::PendingPushTap::Target t) -> QCoro::Task<void> {
+    road.open = [this](QObject*, pobi::ProviderContainer&, app::PendingPushTap::Target t) -> QCoro::Task<void> {
       opened.push_back(std::move(t));
       co_return;
     };

@@ -65,7 +65,7 @@ struct InviteSheetTest : ::testing::Test {
                       openWhatsAppProvider.overrideWithValue(OpenWhatsApp([](QString) -> QCoro::Task<bool> {
                         co_return false;
                       })),
-                      shareTextProvider.overrideWithValue(ShareText([this](QWidget*, QString text) -> QCoro::Task<void> {
+                      shareTextProvider.overrideWithValue(ShareText([this](QObject*, QString text) -> QCoro::Task<void> {
                         if (noShareApp) throw std::runtime_error("no app took the text");
                         shared << text;
                         co_return;

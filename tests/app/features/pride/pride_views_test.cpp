@@ -5,7 +5,7 @@
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/core/orgs/org_switcher_sheet.h"
+#include "app/core/widgets/orgs/org_switcher_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/logic/earned_badges.h"

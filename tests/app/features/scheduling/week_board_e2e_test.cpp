@@ -4,7 +4,7 @@
 // only then.
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"

@@ -66,11 +66,11 @@ struct ClockCardLive : ::testing::Test {
   ClockCardLive() {
     device.position = pobi::GeoPosition{55.95312, -3.18836, QDateTime::currentMSecsSinceEpoch(), 8};
     ClockDoorHooks& h = ClockDoorHooks::instance();
-    h.menu = [this](QWidget*, QString title, QList<DoorMenuEntry>) -> QCoro::Task<std::optional<QString>> {
+    h.menu = [this](QObject*, QString title, QList<DoorMenuEntry>) -> QCoro::Task<std::optional<QString>> {
       asked << title;
       co_return menuAnswer;
     };
-    h.confirm = [this](QWidget*, DoorConfirm ask) -> QCoro::Task<bool> {
+    h.confirm = [this](QObject*, DoorConfirm ask) -> QCoro::Task<bool> {
       asked << ask.title;
       co_return confirmAnswer;
     };

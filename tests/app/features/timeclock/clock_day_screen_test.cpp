@@ -3,6 +3,7 @@
 // looks.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/time/day_key.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"

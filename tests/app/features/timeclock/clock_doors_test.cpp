@@ -44,16 +44,16 @@ struct DoorsFixture : ::testing::Test {
 
   DoorsFixture() {
     ClockDoorHooks& h = ClockDoorHooks::instance();
-    h.notice = [this](QWidget*, QString title, QString body) -> QCoro::Task<void> {
+    h.notice = [this](QObject*, QString title, QString body) -> QCoro::Task<void> {
       shown << title + "|" + body;
       co_return;
     };
-    h.confirm = [this](QWidget*, app::DoorConfirm ask) -> QCoro::Task<bool> {
+    h.confirm = [this](QObject*, app::DoorConfirm ask) -> QCoro::Task<bool> {
       shown << ask.title + "|" + ask.body + "|" + ask.confirmLabel + "|" + ask.cancelLabel +
                    (ask.danger ? "|danger" : "");
       co_return confirmAnswer;
     };
-    h.menu = [this](QWidget*, QString title, QList<app::DoorMenuEntry> entries)
+    h.menu = [this](QObject*, QString title, QList<app::DoorMenuEntry> entries)
         -> QCoro::Task<std::optional<QString>> {
       shown << title;
       menuEntries = entries;

@@ -2,6 +2,7 @@
 // its next timed refresh, and a manager of another organisation sees nobody.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 #include "app/features/tracking/data/tile_loader.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "tests/app/features/tracking/tile_server.h"

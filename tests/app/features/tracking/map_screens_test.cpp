@@ -8,6 +8,7 @@
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/glyphs/person_avatar.h"

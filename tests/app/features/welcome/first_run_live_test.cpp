@@ -2,10 +2,10 @@
 // lands in the manager's shell; another joins with an invite code, only a valid unexpired one, and
 // lands in the worker's shell; a new admin invites a housekeeper who joins with the code made in the
 // app. The welcome screen's own rules run against the same backend.
-#include "app/core/auth/auth_scaffold.h"
-#include "app/core/legal/terms_gate.h"
+#include "app/core/widgets/auth/auth_scaffold.h"
+#include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/onboarding/onboarding_flags.h"
-#include "app/core/orgs/join_sheet.h"
+#include "app/core/widgets/orgs/join_sheet.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"

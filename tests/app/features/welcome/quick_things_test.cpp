@@ -3,7 +3,7 @@
 // two running asks, the location explanation page in its two modes, the worker shell around them
 // and the push registration's prompt rule; and the screenshots of both pages.
 #include "app/core/auth/auth_providers.h"
-#include "app/core/auth/auth_scaffold.h"
+#include "app/core/widgets/auth/auth_scaffold.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/onboarding/onboarding_flags.h"

@@ -178,7 +178,7 @@ void invalidateAnnouncementsIn(pobi::ProviderContainer& c) {
   c.invalidate(announcementReadsProvider);
 }
 
-void invalidateAnnouncements(const QWidget* element) {
+void invalidateAnnouncements(const QObject* element) {
   if (!element) return;
   try {
     invalidateAnnouncementsIn(ProvidersOf::providers(element));

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QSet>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -59,6 +59,6 @@ inline const pobi::FutureProviderFamily<QList<ReadReceipt>, QString> announcemen
 
 void invalidateAnnouncementsIn(pobi::ProviderContainer& container);
 // From a view: nothing once the view has left its scope.
-void invalidateAnnouncements(const QWidget* element);
+void invalidateAnnouncements(const QObject* element);
 
 }  // namespace app

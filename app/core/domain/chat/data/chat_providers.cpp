@@ -223,7 +223,7 @@ void invalidateChatIn(pobi::ProviderContainer& c, bool withRoles) {
   c.invalidate(channelNotifyLevelProvider);
 }
 
-void invalidateChat(const QWidget* element) {
+void invalidateChat(const QObject* element) {
   if (!element) return;
   try {
     invalidateChatIn(ProvidersOf::providers(element), true);

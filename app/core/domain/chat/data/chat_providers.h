@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -117,7 +117,7 @@ QCoro::Task<void> setSenderHidden(pobi::ProviderContainer& container, QString se
 void invalidateChatIn(pobi::ProviderContainer& container, bool withRoles);
 inline void invalidateChatIn(pobi::ProviderContainer& container) { invalidateChatIn(container, false); }
 // The same with member roles, through a view; nothing when the view has left its scope.
-void invalidateChat(const QWidget* element);
+void invalidateChat(const QObject* element);
 void invalidateChatListIn(pobi::ProviderContainer& container);
 void invalidateChatPinsIn(pobi::ProviderContainer& container);
 

@@ -108,7 +108,7 @@ void invalidateDayListIn(pobi::ProviderContainer& c) {
   written(QStringLiteral("maintenance_jobs"), c);
 }
 
-void invalidateDayList(const QWidget* screen) {
+void invalidateDayList(const QObject* screen) {
   if (!screen) return;
   invalidateOwn(ProvidersOf::providers(screen));
   ProvidersOf::providers(screen).invalidate(maintenanceDayProvider);

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QTime>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -49,6 +49,6 @@ inline const pobi::FutureProviderFamily<QList<PlannedShift>, QDate> dayPlannedSh
 // statuses it wrote. Takes the container, so it also runs after the screen closed.
 void invalidateDayListIn(pobi::ProviderContainer& container);
 // The same from a screen, with the housekeeping group's wider reach; the screen asks only while shown.
-void invalidateDayList(const QWidget* screen);
+void invalidateDayList(const QObject* screen);
 
 }  // namespace app

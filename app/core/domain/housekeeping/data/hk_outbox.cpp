@@ -7,6 +7,7 @@
 #include "app/core/live/table_writes.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_fetcher.h"
+#include "app/core/media/mime_types.h"
 #include "app/core/media/outbox_files.h"
 #include "app/core/net/network_health.h"
 #include "app/core/support/crash_reporting.h"

@@ -313,7 +313,7 @@ void invalidateHousekeepingOn(pobi::ProviderContainer& container) {
   written(QStringLiteral("assignment_flats"), container);
 }
 
-void invalidateHousekeepingFrom(const QWidget* element) {
+void invalidateHousekeepingFrom(const QObject* element) {
   if (!element) return;
   invalidateHousekeepingOn(ProvidersOf::providers(element));
 }

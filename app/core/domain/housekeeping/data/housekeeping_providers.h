@@ -19,7 +19,7 @@
 
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -163,7 +163,7 @@ inline const pobi::FutureProviderFamily<LinenPlan, LinenPlanKey> linenPlanProvid
 // readers of other features are rebuilt too.
 void invalidateHousekeepingIn(pobi::Ref& ref);
 void invalidateHousekeepingIn(pobi::ProviderContainer& container);
-void invalidateHousekeepingFrom(const QWidget* element);
+void invalidateHousekeepingFrom(const QObject* element);
 void invalidateHousekeepingOn(pobi::ProviderContainer& container);
 // The rounds.
 void invalidateRoundsIn(pobi::Ref& ref);

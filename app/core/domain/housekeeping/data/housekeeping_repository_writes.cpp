@@ -2,8 +2,8 @@
 // replay of queued changes and queued proofs.
 #include "app/core/data/json_row.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
-#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/media/media_upload.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonObject>
 

@@ -104,7 +104,7 @@ void invalidateMaintenanceIn(pobi::ProviderContainer& c) {
   c.invalidate(homeJobCountProvider);
 }
 
-void invalidateMaintenance(const QWidget* view) {
+void invalidateMaintenance(const QObject* view) {
   if (!view) return;
   try {
     invalidateMaintenanceIn(ProvidersOf::providers(view));

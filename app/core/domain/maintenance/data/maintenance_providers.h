@@ -15,7 +15,7 @@
 #include <QSet>
 #include <QString>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -64,7 +64,7 @@ inline const pobi::NotifierProvider<LocalOverrides<ChecklistStatus>> stepStatusO
 // The day, job, month, template and unfinished reads, again.
 void invalidateMaintenanceIn(pobi::ProviderContainer& container);
 // The same from a view; nothing once the view has gone.
-void invalidateMaintenance(const QWidget* view);
+void invalidateMaintenance(const QObject* view);
 
 // The member's jobs of the day that are not finished, by place name.
 QCoro::Task<QStringList> unfinishedJobsOfDay(pobi::ProviderContainer& providers, QDate day);

@@ -185,7 +185,7 @@ RevokeInvite makeRevokeInvite(pobi::Ref& ref) {
 void invalidateInvitesIn(pobi::ProviderContainer& container) { container.invalidate(orgInvitesProvider); }
 
 ShareText makeShareText(pobi::Ref&) {
-  return [](QWidget*, QString text) -> QCoro::Task<void> {
+  return [](QObject*, QString text) -> QCoro::Task<void> {
     QUrl mail(QStringLiteral("mailto:"));
     mail.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
     if (!pobi::Device::instance().links().open(mail)) throw std::runtime_error("no app took the text");

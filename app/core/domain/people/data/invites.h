@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -81,7 +81,7 @@ void invalidateInvitesIn(pobi::ProviderContainer& container);
 
 // Hands a text to another app: the desktop has no share sheet, so it opens a new mail with it.
 // Throws when nothing could take it.
-using ShareText = std::function<QCoro::Task<void>(QWidget*, QString)>;
+using ShareText = std::function<QCoro::Task<void>(QObject*, QString)>;
 ShareText makeShareText(pobi::Ref& ref);
 inline const pobi::Provider<ShareText> shareTextProvider{QStringLiteral("shareTextProvider"), makeShareText};
 // Opens WhatsApp with the text; false when it could not be opened.

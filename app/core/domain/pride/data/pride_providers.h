@@ -11,8 +11,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace pobi {
 class WatchScope;
 }

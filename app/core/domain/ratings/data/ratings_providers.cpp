@@ -88,7 +88,7 @@ void invalidateRatingsOf(pobi::ProviderContainer& c) {
   c.invalidate(orgRatingStatsProvider);
 }
 
-void invalidateRatings(const QWidget* view) {
+void invalidateRatings(const QObject* view) {
   if (!view) return;
   try {
     invalidateRatingsOf(ProvidersOf::providers(view));

@@ -8,7 +8,7 @@
 #include <QDate>
 #include <QHash>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -60,6 +60,6 @@ inline const pobi::FutureProvider<QHash<QString, RatingStats>> orgRatingStatsPro
 // Every provider of `ratingProviders`, in its order, each family with all its members.
 void invalidateRatingsOf(pobi::ProviderContainer& container);
 // The same from a view; nothing once the view has left its scope.
-void invalidateRatings(const QWidget* view);
+void invalidateRatings(const QObject* view);
 
 }  // namespace app

@@ -133,7 +133,7 @@ void invalidateSchedulingCaches(pobi::ProviderContainer& c) {
   c.invalidate(dailyNoteProvider);
 }
 
-void invalidateScheduling(const QWidget* element) {
+void invalidateScheduling(const QObject* element) {
   if (!element) return;
   try {
     invalidateSchedulingCaches(ProvidersOf::providers(element));

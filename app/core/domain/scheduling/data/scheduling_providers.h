@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -68,7 +68,7 @@ namespace scheduling_providers {
 // Every scheduling cache but the repository, the templates and the overrides, in one fixed order.
 void invalidateSchedulingCaches(pobi::ProviderContainer& container);
 // The same from a view; nothing once the view has left its scope.
-void invalidateScheduling(const QWidget* element);
+void invalidateScheduling(const QObject* element);
 
 }  // namespace scheduling_providers
 

@@ -11,9 +11,6 @@
 
 namespace app {
 
-// The MIME type of a file extension (any case), or none.
-[[nodiscard]] std::optional<QString> mimeForExtension(const std::optional<QString>& extension);
-
 struct TaskAttachment {
   QString id;
   QString storagePath;

@@ -117,7 +117,7 @@ void invalidateTaskRowsIn(pobi::ProviderContainer& c) {
   c.invalidate(taskByIdProvider);
 }
 
-void invalidateTasksFrom(const QWidget* element) {
+void invalidateTasksFrom(const QObject* element) {
   if (!element) return;
   try {
     invalidateTasksIn(ProvidersOf::providers(element));

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -56,7 +56,7 @@ void invalidateTasksIn(pobi::ProviderContainer& container);
 // The lists and every open task, for changes of the tasks' own rows.
 void invalidateTaskRowsIn(pobi::ProviderContainer& container);
 // The same through a view; nothing when the view has left its scope.
-void invalidateTasksFrom(const QWidget* element);
+void invalidateTasksFrom(const QObject* element);
 
 // The titles of the member's mandatory tasks that block a clock-out on `day`, read afresh (on a
 // failed read, from the list held before), earliest due first.

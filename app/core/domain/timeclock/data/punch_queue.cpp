@@ -2,8 +2,8 @@
 
 #include "app/core/data/journal_store.h"
 #include "app/core/data/json_row.h"
-#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/support/crash_reporting.h"
+#include "app/core/time/day_key.h"
 
 #include "platform/prefs/journal.h"
 

@@ -1,6 +1,7 @@
 #include "app/core/domain/timeclock/data/shift.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonValue>
 
@@ -22,15 +23,6 @@ Micros between(const pobi::Instant& from, const pobi::Instant& to) {
 
 QString shiftStatusName(ShiftStatus status) {
   return status == ShiftStatus::active ? QStringLiteral("active") : QStringLiteral("completed");
-}
-
-QString isoUtc(const pobi::Instant& instant) {
-  const qint64 micros = instant.epochMicros();
-  const qint64 subMillis = ((micros % 1000) + 1000) % 1000;
-  const QString base = instant.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-  const qint64 fraction = ((micros % 1'000'000) + 1'000'000) % 1'000'000;
-  if (subMillis == 0) return base + QStringLiteral(".%1Z").arg(fraction / 1000, 3, 10, QLatin1Char('0'));
-  return base + QStringLiteral(".%1Z").arg(fraction, 6, 10, QLatin1Char('0'));
 }
 
 Shift Shift::fromJson(const QJsonObject& row) {

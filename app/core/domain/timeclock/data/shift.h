@@ -23,9 +23,6 @@ class ShiftFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "2026-03-29T09:00:00.000Z", with six fraction digits when the microseconds are not zero.
-[[nodiscard]] QString isoUtc(const pobi::Instant& instant);
-
 // One location fix taken for a punch. The punch's time is when the fix was asked for.
 struct PunchFix {
   double latitude = 0;

@@ -2,6 +2,7 @@
 
 #include "app/core/data/json_row.h"
 #include "app/core/domain/timeclock/data/shift_transitions.h"
+#include "app/core/time/day_key.h"
 #include "app/core/time/work_clock.h"
 
 #include <QJsonArray>

@@ -1,6 +1,7 @@
 #include "app/core/domain/timeclock/data/shift_transitions.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/time/day_key.h"
 #include "platform/async/timeout.h"
 #include "platform/backend/errors.h"
 

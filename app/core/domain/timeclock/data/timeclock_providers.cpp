@@ -359,7 +359,7 @@ void refreshClocksIn(pobi::ProviderContainer& container) {
   if (!container.isDisposed()) invalidateClocks(container);
 }
 
-void invalidateTimeclockFrom(const QWidget* element) {
+void invalidateTimeclockFrom(const QObject* element) {
   if (!element) return;
   try {
     pobi::ProviderContainer& c = ProvidersOf::providers(element);

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -142,7 +142,7 @@ void refreshClocks(pobi::Ref& ref);
 void refreshClocksIn(pobi::ProviderContainer& container);
 // The shells' refresh: the running shift, today's and every day's shifts and the queued punches,
 // when the view is still there.
-void invalidateTimeclockFrom(const QWidget* element);
+void invalidateTimeclockFrom(const QObject* element);
 // Waits for the next answer of activeShiftProvider, at most kClockAnswerWaitMs; never fails.
 QCoro::Task<void> clockAnswerSettles(pobi::ProviderContainer& container);
 // Runs the flusher and waits for it.

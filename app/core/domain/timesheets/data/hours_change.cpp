@@ -2,10 +2,10 @@
 
 #include "app/core/auth/session_reset.h"
 #include "app/core/data/keep_for.h"
-#include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/money/money.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/day_key.h"
 
 #include <QJsonArray>
 

@@ -81,7 +81,7 @@ void invalidatePayProviders(pobi::ProviderContainer& c) {
 namespace {
 
 template <typename Fn>
-void inScopeOf(const QWidget* view, Fn fn) {
+void inScopeOf(const QObject* view, Fn fn) {
   if (!view) return;
   try {
     fn(ProvidersOf::providers(view));
@@ -92,9 +92,9 @@ void inScopeOf(const QWidget* view, Fn fn) {
 
 }  // namespace
 
-void invalidateTimesheetsFrom(const QWidget* view) { inScopeOf(view, invalidatePayProviders); }
+void invalidateTimesheetsFrom(const QObject* view) { inScopeOf(view, invalidatePayProviders); }
 
-void invalidateOrgPeople(const QWidget* view) {
+void invalidateOrgPeople(const QObject* view) {
   inScopeOf(view, [](pobi::ProviderContainer& c) {
     c.invalidate(orgRosterProvider);
     c.invalidate(orgMembersProvider);

@@ -17,7 +17,7 @@
 #include <optional>
 #include <utility>
 
-class QWidget;
+class QObject;
 
 namespace app {
 
@@ -92,8 +92,8 @@ namespace timesheet_providers {
 // Every pay provider, in one fixed order; families with every member.
 void invalidatePayProviders(pobi::ProviderContainer& container);
 // The same from a view; nothing once the view has left its scope.
-void invalidateTimesheetsFrom(const QWidget* view);
-void invalidateOrgPeople(const QWidget* view);
+void invalidateTimesheetsFrom(const QObject* view);
+void invalidateOrgPeople(const QObject* view);
 
 }  // namespace timesheet_providers
 

@@ -3,7 +3,6 @@
 
 #include "app/core/domain/chat/data/chat_presence.h"
 #include "app/core/domain/chat/data/chat_providers.h"
-#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/domain/timeclock/data/location_service.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -13,6 +12,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/ui/media/add_photo_sheet.h"
 #include "app/core/ui/pickers/glass_list_pickers.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/i18n/ui_texts.h"

@@ -13,7 +13,7 @@
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/presence_widgets.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/coalesced.h"
 #include "app/core/data/row_cache.h"

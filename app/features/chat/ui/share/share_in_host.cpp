@@ -4,7 +4,6 @@
 #include "app/core/auth/share_key_provider.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/chat/data/chat_providers.h"
-#include "app/core/widgets/tasks/widgets/add_photo_sheet.h"
 #include "app/core/orgs/profiles_by_id.h"
 #include "app/core/orgs/org_members.h"
 #include "app/core/live/app_resumed.h"
@@ -17,6 +16,7 @@
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/media/add_photo_sheet.h"
 #include "app/core/ui/pickers/search_picker_sheet.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/util/failure_reason.h"
@@ -269,7 +269,7 @@ struct ShareInSteps {
     if (!self || !inside) co_return QPointer<QWidget>();
     co_await pobi::Clock::instance().sleep(100);
     if (!self) co_return QPointer<QWidget>();
-    co_return QPointer<QWidget>(road.context(self->c_));
+    co_return QPointer<QWidget>(qobject_cast<QWidget*>(road.context(self->c_)));
   }
 
   static QCoro::Task<void> openFace(Self self, QString chatId) {

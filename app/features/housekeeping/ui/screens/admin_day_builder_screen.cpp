@@ -1,5 +1,5 @@
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
-#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
+#include "app/core/ui/behaviour/reorder_handle.h"
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/card_folds.h"

@@ -2,12 +2,12 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
-#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
 #include "app/core/widgets/housekeeping/widgets/setup_pieces.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/setup_look.h"
+#include "app/core/ui/behaviour/reorder_handle.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/pills.h"

@@ -1,6 +1,6 @@
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 
-#include "app/core/auth/account_parts.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/pride/data/pride_records.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/auth_providers.h"
 #include "app/core/widgets/scheduling/schedule_pieces.h"
-#include "app/core/media/media_thumbs.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"

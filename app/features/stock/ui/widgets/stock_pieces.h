@@ -1,7 +1,7 @@
 #pragma once
 // The small shared pieces of the stock screens: the foot bar, the large number card and the white pill.
 
-#include "app/core/widgets/housekeeping/widgets/reorder_handle.h"
+#include "app/core/ui/behaviour/reorder_handle.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 
 #include <QDate>

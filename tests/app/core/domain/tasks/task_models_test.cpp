@@ -1,6 +1,7 @@
 // Reading task rows: defaults, unknown wire values, legacy columns and rows that break their shape.
 #include "app/core/domain/tasks/data/task_attachment.h"
 #include "app/core/domain/tasks/data/task_models.h"
+#include "app/core/media/mime_types.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

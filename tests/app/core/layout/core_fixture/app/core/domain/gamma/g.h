@@ -1,0 +1,5 @@
+#pragma once
+// A record that names a widget.
+#include <QString>
+
+class QWidget;

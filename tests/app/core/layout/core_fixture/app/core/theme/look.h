@@ -1,0 +1,3 @@
+#pragma once
+// The theme may name widgets.
+#include <QWidget>

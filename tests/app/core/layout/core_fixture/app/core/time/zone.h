@@ -1,0 +1,2 @@
+#pragma once
+#include "app/core/auth/member.h"

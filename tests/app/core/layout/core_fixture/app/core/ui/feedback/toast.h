@@ -1,0 +1,4 @@
+#pragma once
+// The kit reaching back into the service that includes it.
+#include "app/core/net/offline_bar.h"
+#include <QWidget>

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/core/widgets/beta/b.h"
+#include <QWidget>

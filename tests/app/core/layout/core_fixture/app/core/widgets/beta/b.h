@@ -1,0 +1,2 @@
+#pragma once
+#include "app/core/widgets/alpha/a.h"
