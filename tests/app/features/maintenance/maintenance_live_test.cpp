@@ -369,7 +369,15 @@ TEST_F(MaintenanceDay, ATickedStepKeepsItsRowUnderThePointer) {
   bar->setValue(row()->mapTo(scroll->widget(), QPoint()).y() - scroll->viewport()->height() + 200);
   settle(handyman);
   ASSERT_GT(bar->value(), 0);
-  const int before = row()->mapTo(scroll->viewport(), QPoint()).y();
+  // Answers still arriving (names, the day's other reads) may move the rows: the place is taken once
+  // the row stands still, as the finger would find it.
+  int before = row()->mapTo(scroll->viewport(), QPoint()).y();
+  ASSERT_TRUE(until(handyman, [&] {
+    const int now = row()->mapTo(scroll->viewport(), QPoint()).y();
+    const bool still = now == before;
+    before = now;
+    return still;
+  }));
   sheettest::tap(row()->findChild<QWidget*>(QStringLiteral("done-") + id));
   ASSERT_TRUE(until(handyman, [&] {
     return sql("select ticked_by from public.maintenance_job_checklist_items where id = '" + id.toStdString() + "'") == hugo.id;
