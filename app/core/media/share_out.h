@@ -8,7 +8,6 @@
 #include <QCoroTask>
 
 #include <functional>
-
 #include <optional>
 #include <stdexcept>
 

@@ -152,8 +152,7 @@ QCoro::Task<void> FileViewerScreen::download(QWidget* button) {
   shell_->setBusy(true);
   try {
     const std::optional<SavedFile> where = co_await saveRemoteFile(button, saveMimeType(), fileName_, url_, bytes_);
-    if (*alive && self) saidWhereSaved(self, where,
-        [shownTo = QPointer<QWidget>(self)](const QString& m) { AppFeedback::success(shownTo, m); });
+    if (*alive && self) saidWhereSaved(self, where, [self](const QString& m) { AppFeedback::success(self, m); });
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).fileDownloadFailed());
   }

@@ -292,8 +292,7 @@ QCoro::Task<void> MediaGalleryScreen::saveRun(QWidget* button) {
                                                item.isVideo ? QStringLiteral("video.mp4") : QStringLiteral("photo.jpg"));
       const QString name = safeFileName(item.name.value_or(QString()), fallback);
       const std::optional<SavedFile> where = co_await saveRemoteFile(from, mimeForName(name), name, link, kept);
-      if (*alive && self) saidWhereSaved(self, where,
-          [shownTo = QPointer<QWidget>(self)](const QString& m) { AppFeedback::success(shownTo, m); });
+      if (*alive && self) saidWhereSaved(self, where, [self](const QString& m) { AppFeedback::success(self, m); });
     }
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).photoDownloadFailed());

@@ -324,8 +324,7 @@ QCoro::Task<void> VideoViewerScreen::download(QWidget* button) {
   shell_->setBusy(true);
   try {
     const std::optional<SavedFile> where = co_await saveRemoteFile(button, videoMimeFor(fileName_), fileName_, url);
-    if (*alive && self) saidWhereSaved(self, where,
-        [shownTo = QPointer<QWidget>(self)](const QString& m) { AppFeedback::success(shownTo, m); });
+    if (*alive && self) saidWhereSaved(self, where, [self](const QString& m) { AppFeedback::success(self, m); });
   } catch (...) {
     if (*alive && self) AppFeedback::error(self, uiTexts(self).videoDownloadFailed());
   }

@@ -44,8 +44,7 @@ QCoro::Task<void> sharePdfOnDesktop(QWidget* view, QByteArray bytes, QString nam
   if (!shown) co_return;
   // The desktop has no share sheet: the member finds the file in Downloads.
   const std::optional<SavedFile> where = co_await saveOnDevice(bytes, QStringLiteral("application/pdf"), safe);
-  saidWhereSaved(shown, where,
-      [shownTo = QPointer<QWidget>(shown)](const QString& m) { AppFeedback::success(shownTo, m); });
+  saidWhereSaved(shown, where, [shown](const QString& m) { AppFeedback::success(shown, m); });
 }
 
 QCoro::Task<void> sharePayrollPdf(QWidget* view, pobi::ProviderContainer& container, QList<WorkerPeriodTotal> rows,

@@ -129,8 +129,8 @@ std::vector<std::vector<std::string>> loopsOf(const std::map<std::string, std::s
 // her organisations), and the lower services read it back (a crash report names the member, the
 // viewer's clock takes her zone, the live feed and the push taps follow her session). A loop that
 // reaches any folder outside this list, or the kit, the theme, the domain or the widgets, is a fault.
-const std::set<std::string> kKnownTie{"auth",  "data",  "legal",  "live",   "media",   "net",  "onboarding", "orgs",
-                                      "perf",  "places", "platform", "push", "support", "time", "util"};
+const std::set<std::string> kKnownTie{"auth", "data",   "legal",    "live", "media",   "net",  "onboarding", "orgs",
+                                      "perf", "places", "platform", "push", "support", "time", "util"};
 
 using Graph = std::map<std::string, std::set<std::string>>;
 using Witness = std::map<std::pair<std::string, std::string>, std::string>;

@@ -106,8 +106,7 @@ QCoro::Task<void> prideShareOnDesktop(QWidget* view, QByteArray bytes, QString n
   QPointer<QWidget> shown(view);
   // The desktop has no share sheet: the member finds the file where the desktop saves it.
   const std::optional<SavedFile> where = co_await saveOnDevice(bytes, mimeType, name);
-  if (shown) saidWhereSaved(shown, where,
-      [shownTo = QPointer<QWidget>(shown)](const QString& m) { AppFeedback::success(shownTo, m); });
+  if (shown) saidWhereSaved(shown, where, [shown](const QString& m) { AppFeedback::success(shown, m); });
 }
 
 QByteArray shareCardPng(QWidget* card, double pixelRatio) {
