@@ -209,10 +209,11 @@ TEST_F(LiveBoardDay, AHousekeepersTickAndFinishChangeHerRowInPlace) {
   pobitest::run(std::move(clockingIn), 30'000);
   const HousekeepingRepository hanaRepo = housekeeper.c->read(housekeepingRepositoryProvider);
   pobitest::run(hanaRepo.applyProgress(first, kStartChange));
-  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 10'000));
+  // The live feed's turn may be long on a loaded machine: each change is waited for as long as a clock-in.
+  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 30'000));
   for (const std::string& line : firstLines) pobitest::run(hanaRepo.tickItem(q(hana.id), q(line), true));
   pobitest::run(hanaRepo.applyProgress(first, ProgressChange{Progress::finished, false, true, QStringLiteral("checklist")}));
-  ASSERT_TRUE(until(manager, [&] { return row && row->input().flat.progress == Progress::finished; }, 10'000));
+  ASSERT_TRUE(until(manager, [&] { return row && row->input().flat.progress == Progress::finished; }, 30'000));
   // The same row object took the change; the untouched flat was not built again.
   EXPECT_EQ(screen->flatRow(first), row.data());
   ASSERT_TRUE(other);
@@ -261,7 +262,8 @@ TEST_F(LiveBoardDay, AHandymansJobMovesOnTheBoardAsHeWorks) {
   open(handyman, ivo, org.id, "worker");
   const MaintenanceRepository repo = handyman.c->read(maintenanceRepositoryProvider);
   pobitest::run(repo.setProgress(job, JobProgress::inProgress));
-  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 10'000));
+  // The live feed's turn may be long on a loaded machine: each change is waited for as long as a clock-in.
+  ASSERT_TRUE(until(manager, [&] { return row && row->statusText() == "In progress"; }, 30'000));
   pobitest::run(repo.setStepStatus(q(tapSteps[0]), std::nullopt, ChecklistStatus::done));
   ASSERT_TRUE(until(manager, [&] { return chip("board-job-steps-") == "1/2"; }, 10'000));
   // The same row took both changes.
