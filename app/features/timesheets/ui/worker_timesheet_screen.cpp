@@ -249,18 +249,18 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     auto* name = new StyledText(worker_.displayName(t.tsTimesheetFallback()), [] { return AppType::titleLarge(); });
     name->setNoWrap(true);
     v->addWidget(name);
-    v->addWidget(new PeriodNavigator(start_, end_, onRange, {.compact = true, .cadence = cadence_}), 0, Qt::AlignLeading);
+    v->addWidget(new PeriodNavigator(start_, end_, onRange, {.compact = true, .cadence = cadence_, .caption = PeriodCaption::payPeriod}), 0, Qt::AlignLeading);
     h->addLayout(v, 1);
     if (QWidget* settings = paySettingsButton()) h->addWidget(settings, 0, Qt::AlignVCenter);
     c->addWidget(head);
   } else if (QWidget* settings = paySettingsButton()) {
     auto* h = new QHBoxLayout;
     h->setSpacing(8);
-    h->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_}), 1, Qt::AlignHCenter);
+    h->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_, .caption = PeriodCaption::payPeriod}), 1, Qt::AlignHCenter);
     h->addWidget(settings, 0, Qt::AlignVCenter);
     c->addLayout(h);
   } else {
-    c->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_}), 0, Qt::AlignHCenter);
+    c->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_, .caption = PeriodCaption::payPeriod}), 0, Qt::AlignHCenter);
   }
 
   if (!pending_.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/features/timesheets/ui/widgets/tinted_runs.h"
@@ -135,6 +136,10 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   EXPECT_EQ(s->end(), s->start().addDays(6));
   EXPECT_LE(s->start(), OrgClock::today());
   EXPECT_GE(s->end(), OrgClock::today());
+  auto* nav = s->findChild<PeriodNavigator*>();
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->shownText(), AppLocalizations::current()->tsRangeWeek(PeriodNavigator::rangeText(s->start(), s->end())))
+      << "the list says its range is a week, beside a person's pay period";
   // A row's text by its key, and whether it is drawn red.
   struct Shown {
     QString text;
