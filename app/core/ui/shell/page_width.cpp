@@ -7,7 +7,6 @@
 #include "platform/ui/desktop.h"
 
 #include <QLayout>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <QAbstractScrollArea>
@@ -215,14 +214,8 @@ FootBand::FootBand(QWidget* parent) : QWidget(parent) { ToastHost::standAbove(th
 
 void FootBand::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QColor page = AppTheme::colors().page;
-  QColor clear = page;
-  clear.setAlpha(0);
-  QLinearGradient fade(0, 0, 0, kFade);
-  fade.setColorAt(0, clear);
-  fade.setColorAt(1, page);
-  p.fillRect(QRect(0, 0, width(), kFade), fade);
-  p.fillRect(QRect(0, kFade, width(), height() - kFade), page);
+  p.fillRect(rect(), AppTheme::colors().page);
+  p.fillRect(QRect(0, 0, width(), 1), AppTheme::colors().hairline);
 }
 
 QSize screenSizeOf(const QWidget* view) {

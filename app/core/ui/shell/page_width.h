@@ -51,14 +51,14 @@ class TopReserve {
   static void scrolls(QAbstractScrollArea* scroll, std::function<void(int)> setRoom);
 };
 
-// The ground of a foot of controls pinned over a scrolled page: the page's colour, fading in over its
-// top kFade points, so rows scrolled beneath the foot do not show through it. The page keeps its last
-// rows clear of the band's height.
+// The ground of a foot of controls pinned over a scrolled page: the page's colour, solid to its top
+// edge with a hairline there, so a row beneath the foot is cut cleanly rather than shown paled. Its
+// controls stand kAbove points below that edge. The page keeps its last rows clear of the band.
 class FootBand : public QWidget {
  public:
   // A toast stands above it.
   explicit FootBand(QWidget* parent = nullptr);
-  static constexpr int kFade = 24;
+  static constexpr int kAbove = 12;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -458,7 +458,7 @@ void AdminOrgSettingsScreen::placeSaveBar() {
   const int w = std::min(width() - 32, int(PageWidth::widthOf(this)) - 32);
   const QMargins foot = withFoot(this, QMargins(0, 0, 0, 16));
   const int side = std::max(0, (width() - w) / 2);
-  saveBar_->layout()->setContentsMargins(side, FootBand::kFade, side, foot.bottom());
+  saveBar_->layout()->setContentsMargins(side, FootBand::kAbove, side, foot.bottom());
   const int h = saveBar_->sizeHint().height();
   saveBar_->setGeometry(0, height() - h, width(), h);
   saveBar_->raise();

@@ -616,8 +616,8 @@ void TaskDetailScreen::placeBar() {
   const int x = std::max(0, at.x()) + D::kBarSide;
   const int w = std::max(0, std::min(content_->width(), width()) - 2 * D::kBarSide);
   const int below = D::kBarAbove + withFoot(this, {}).bottom();
-  barBox_->layout()->setContentsMargins(x, FootBand::kFade, std::max(0, width() - x - w), below);
-  const int h = FootBand::kFade + D::kBarHeight + below;
+  barBox_->layout()->setContentsMargins(x, FootBand::kAbove, std::max(0, width() - x - w), below);
+  const int h = FootBand::kAbove + D::kBarHeight + below;
   barBox_->setGeometry(0, height() - h, width(), h);
   barBox_->raise();
   FootReserve::set(this, std::max<double>(h, under));

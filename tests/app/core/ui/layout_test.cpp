@@ -125,6 +125,32 @@ TEST(PageWidthTest, AFittedColumnIsCentredBothWays) {
   }
 }
 
+// A row left under a pinned foot is cut at the band's edge, never shown paled through it.
+TEST(FootBandTest, WhatLiesBeneathIsHiddenWholeBehindAHairline) {
+  QWidget page;
+  page.resize(300, 200);
+  page.setAutoFillBackground(true);
+  QPalette red = page.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  page.setPalette(red);
+  auto* band = new FootBand(&page);
+  band->setGeometry(0, 120, 300, 80);
+  page.show();
+  QCoreApplication::processEvents();
+  const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const qreal dpr = shot.devicePixelRatio();
+  const QColor ground = AppTheme::colors().page, edge = AppTheme::colors().hairline;
+  int edgeRows = 0;
+  for (int y = int(120 * dpr); y < shot.height(); ++y) {
+    const QColor first = shot.pixelColor(0, y);
+    EXPECT_TRUE(first.rgb() == ground.rgb() || first.rgb() == edge.rgb()) << "row " << y << " " << first.name().toStdString();
+    if (first.rgb() == edge.rgb()) ++edgeRows;
+    for (int x = 0; x < shot.width(); x += 37) ASSERT_EQ(shot.pixelColor(x, y).rgb(), first.rgb()) << x << "," << y;
+  }
+  EXPECT_GE(edgeRows, 1) << "the band's edge is drawn";
+  EXPECT_EQ(shot.pixelColor(0, int(120 * dpr) - 1).rgb(), QColor(Qt::red).rgb()) << "above the band the row shows as it is";
+}
+
 TEST(BesideOrUnderTest, FitsWithinTheAllowanceAndGoesUnderOtherwise) {
   const struct {
     double width;
