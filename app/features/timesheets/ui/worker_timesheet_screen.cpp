@@ -235,6 +235,11 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   c->setSpacing(12);
   QPointer<WorkerTimesheetScreen> self(this);
   const auto onRange = [self](QDate s, QDate e) { if (self) self->setRange(s, e); };
+  // Stepping and naming the range by the person's own pay period.
+  const auto navigator = [&](bool compact) {
+    return new PeriodNavigator(start_, end_, onRange,
+                               {.compact = compact, .cadence = cadence_, .caption = PeriodCaption::payPeriod});
+  };
 
   // The period control, with the worker beside it on a desktop page of its own.
   if (desktopStandalone) {
@@ -249,18 +254,18 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
     auto* name = new StyledText(worker_.displayName(t.tsTimesheetFallback()), [] { return AppType::titleLarge(); });
     name->setNoWrap(true);
     v->addWidget(name);
-    v->addWidget(new PeriodNavigator(start_, end_, onRange, {.compact = true, .cadence = cadence_, .caption = PeriodCaption::payPeriod}), 0, Qt::AlignLeading);
+    v->addWidget(navigator(true), 0, Qt::AlignLeading);
     h->addLayout(v, 1);
     if (QWidget* settings = paySettingsButton()) h->addWidget(settings, 0, Qt::AlignVCenter);
     c->addWidget(head);
   } else if (QWidget* settings = paySettingsButton()) {
     auto* h = new QHBoxLayout;
     h->setSpacing(8);
-    h->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_, .caption = PeriodCaption::payPeriod}), 1, Qt::AlignHCenter);
+    h->addWidget(navigator(false), 1, Qt::AlignHCenter);
     h->addWidget(settings, 0, Qt::AlignVCenter);
     c->addLayout(h);
   } else {
-    c->addWidget(new PeriodNavigator(start_, end_, onRange, {.cadence = cadence_, .caption = PeriodCaption::payPeriod}), 0, Qt::AlignHCenter);
+    c->addWidget(navigator(false), 0, Qt::AlignHCenter);
   }
 
   if (!pending_.isEmpty()) {
