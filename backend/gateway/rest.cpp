@@ -652,16 +652,6 @@ Response jsonBody(int status, std::string body, bool single) {
 
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-// Whether a key or string of a JSON value, at any depth, holds U+0000.
-bool nulIn(const json& value) {
-  if (value.is_string()) return holdsNul(value.get_ref<const std::string&>());
-  if (value.is_array()) return std::any_of(value.begin(), value.end(), [](const json& item) { return nulIn(item); });
-  if (value.is_object())
-    for (const auto& [key, item] : value.items())
-      if (holdsNul(key) || nulIn(item)) return true;
-  return false;
-}
-
 json parseBody(const Request& r) {
   if (r.body.empty()) return json::object();
   auto body = parseJsonText(r.body);
