@@ -1,5 +1,6 @@
 #pragma once
 // JSON in and out at the edges of the gateway, where the text comes from a client.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,18 @@ inline std::optional<nlohmann::json> parseJsonText(std::string_view text) {
   nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
+}
+
+// Whether a key or string of a JSON value, at any depth, holds U+0000: the database's texts cannot
+// hold it, and a value bound as text ends at it.
+inline bool nulIn(const nlohmann::json& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+  if (value.is_array())
+    return std::any_of(value.begin(), value.end(), [](const nlohmann::json& item) { return nulIn(item); });
+  if (value.is_object())
+    for (const auto& [key, item] : value.items())
+      if (key.find('\0') != std::string::npos || nulIn(item)) return true;
+  return false;
 }
 
 // JSON text that never throws: a string that is not UTF-8 (a decoded path, say) is repaired, not refused.

@@ -652,16 +652,6 @@ Response jsonBody(int status, std::string body, bool single) {
 
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-// Whether a key or string of a JSON value, at any depth, holds U+0000.
-bool nulIn(const json& value) {
-  if (value.is_string()) return holdsNul(value.get_ref<const std::string&>());
-  if (value.is_array()) return std::any_of(value.begin(), value.end(), [](const json& item) { return nulIn(item); });
-  if (value.is_object())
-    for (const auto& [key, item] : value.items())
-      if (holdsNul(key) || nulIn(item)) return true;
-  return false;
-}
-
 json parseBody(const Request& r) {
   if (r.body.empty()) return json::object();
   auto body = parseJsonText(r.body);
@@ -682,6 +672,40 @@ json parseBody(const Request& r) {
     failNul("the body");
   }
   return std::move(*body);
+}
+
+// A procedure's list argument holds at most this many items, far more than any caller of the app
+// sends (a list it sends comes from one read, which holds at most 1,000 rows). The database would
+// take one of a hundred thousand ids as it comes and work on it for the whole statement timeout.
+constexpr size_t kMaxArrayItems = 1000;
+
+// How many items a list argument holds, at any depth: the items of a JSON list, or those of an
+// array literal ("{a,b}") as the database would read them, counted by their commas.
+size_t arrayItems(const json& v) {
+  if (v.is_array()) {
+    size_t n = 0;
+    for (const auto& item : v) n += item.is_array() ? arrayItems(item) : 1;
+    return n;
+  }
+  if (!v.is_string()) return 0;
+  const std::string& text = v.get_ref<const std::string&>();
+  size_t n = text.find_first_not_of("{} \t\n") == std::string::npos ? 0 : 1;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (quoted && text[i] == '\\') ++i;
+    else if (text[i] == '"') quoted = !quoted;
+    else if (!quoted && text[i] == ',') ++n;
+  }
+  return n;
+}
+
+void refuseLongArray(const FunctionArg& a, const json& v) {
+  const bool isArray = a.type.size() > 2 && a.type.compare(a.type.size() - 2, 2, "[]") == 0;
+  if (!isArray) return;
+  const size_t n = arrayItems(v);
+  if (n > kMaxArrayItems)
+    failWith(400, "54000", "The argument \"" + a.name + "\" holds too many items",
+             "It holds " + std::to_string(n) + "; at most " + std::to_string(kMaxArrayItems) + " are taken.");
 }
 
 std::string argText(const FunctionArg& a, const json& v, Params& params) {
@@ -882,6 +906,9 @@ const std::string& forwardedHeaders(const std::string& peer) {
 
 }  // namespace
 
+// A request of this size or more that runs out of time is taken to have run out by its size.
+constexpr size_t kLargeRequestBytes = 64 * 1024;
+
 Response RestService::handle(const Request& request) {
   auto who = identifySharedCaller(request, ctx_);
   if (auto* err = std::get_if<Response>(&who)) return std::move(*err);
@@ -1031,6 +1058,8 @@ Response RestService::handle(const Request& request) {
       Params params;
       std::string call = qi(cat->schema) + "." + qi(fn->name) + "(";
       bool first = true;
+      for (auto& a : fn->args)
+        if (args.contains(a.name)) refuseLongArray(a, args[a.name]);
       for (auto& a : fn->args) {
         if (!args.contains(a.name)) continue;
         call += (first ? "" : ", ") + qi(a.name) + " := " + argText(a, args[a.name], params);
@@ -1199,6 +1228,10 @@ Response RestService::handle(const Request& request) {
     std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
     // The driver's own texts name sockets and ports; the caller learns only that the database is away.
     if (code.empty() || connectionLost(code)) return databaseUnavailable();
+    // Out of time on a request this large, the request is what to change: made smaller, or sent in
+    // parts, it is answered.
+    if (code == "57014" && request.body.size() + request.query.size() >= kLargeRequestBytes)
+      return restError(413, code, "The request is too large to be answered in time; send it in smaller parts.");
     const int status = statusForSqlState(code, caller.role == "anon");
     // A server fault's own text names indexes, rows and sizes inside the database: the caller gets its
     // code and a plain sentence, the log the rest.

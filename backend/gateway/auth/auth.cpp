@@ -534,6 +534,8 @@ Response handle(const Request& request, Context& ctx) {
       auto body = parseJsonText(request.body);
       if (!body) fail(400, "bad_json", "Could not parse request body as JSON: not one JSON value");
       if (!body->is_object()) fail(400, "bad_json", "Could not parse request body as JSON: not an object");
+      // Metadata goes into the database whole: a U+0000 at any depth would fail there, not here.
+      if (nulIn(*body)) fail(400, "validation_failed", "The request cannot hold the character U+0000");
       call.body = std::move(*body);
     }
 

@@ -360,6 +360,9 @@ struct LaneLost : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A check read by organisation failed: what it had not answered is asked again, member by member.
+struct OneByOne {};
+
 class Lane {
  public:
   explicit Lane(RealtimeService::Impl& svc) : svc_(svc) { thread_ = std::thread([this] { run(); }); }
@@ -522,7 +525,7 @@ class Lane {
     size_t done = 0;
     try {
       checkFrom(items, done);
-    } catch (const std::exception&) {
+    } catch (...) {
       dropConnection();  // the first change asks again
     }
   }
@@ -533,10 +536,13 @@ class Lane {
       for (auto& g : *job.groups) items.push_back(Item{&job, &g});
     size_t done = 0;
     int failures = 0;
+    oneByOne_ = false;
     while (done < items.size()) {
       try {
         checkFrom(items, done);
         return;
+      } catch (const OneByOne&) {
+        oneByOne_ = true;
       } catch (const LaneLost& e) {
         // The database went away: the checks not yet answered are asked again on a new connection.
         if (failures++ == 0) std::cerr << "realtime lane: " << e.what() << "\n";
@@ -604,8 +610,8 @@ class Lane {
   bool byOrg(const Item& item) const {
     const fan::Change& c = *item.job->change;
     const Caller& caller = item.group->member->caller;
-    return !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() && caller.role == "authenticated" &&
-           !caller.userId.empty() && orgScoped(c);
+    return !oneByOne_ && !c.isDelete() && c.keyUsable && !c.rel->isView && c.rel->guards.empty() &&
+           caller.role == "authenticated" && !caller.userId.empty() && orgScoped(c);
   }
 
   std::string bundleKey(const Item& item) const {
@@ -862,7 +868,8 @@ class Lane {
     };
     emitReady();
     out.flush();
-    for (auto& e : entries) {
+    // An entry's results: its settings' and its check's, past their statements' preparation.
+    auto readEntry = [&](const Entry& e) {
       bool settingsPrepared = true, checkPrepared = true;
       if (e.settingsPrepareSent && PQresultStatus(nextResult().get()) != PGRES_COMMAND_OK) settingsPrepared = false;
       PgResult set = nextResult();
@@ -871,6 +878,10 @@ class Lane {
       if (!settingsPrepared) prepared_.erase(settings);
       if (!checkPrepared) prepared_.erase(e.org ? byOrgSql : e.check.sql);
       if (PQresultStatus(nextResult().get()) != PGRES_PIPELINE_SYNC) lost();
+      return std::make_pair(std::move(set), std::move(res));
+    };
+    for (auto& e : entries) {
+      auto [set, res] = readEntry(e);
       const PGresult* failed = PQresultStatus(set.get()) == PGRES_FATAL_ERROR   ? set.get()
                                : PQresultStatus(res.get()) == PGRES_FATAL_ERROR ? res.get()
                                                                                 : nullptr;
@@ -880,6 +891,15 @@ class Lane {
         // The table's rules have changed since they were asked: its members are checked one by one.
         scoped_[items[e.items.front()].job->change->table] = false;
         throw LaneLost("row rules changed");
+      } else if (e.org && failed) {
+        // One member's binding that the database cannot check (a filter it will not take) fails the
+        // statement of the whole organisation: the others are not to go without their rows for it,
+        // so the rest is asked again with each member on their own, where it fails alone.
+        std::cerr << "realtime " << items[e.items.front()].job->change->table
+                  << " by organisation: " << PQresultErrorMessage(failed) << "\n";
+        for (const Entry* rest = &e + 1; rest != entries.data() + entries.size(); ++rest) readEntry(*rest);
+        if (PQexitPipelineMode(pg_) != 1) lost();
+        throw OneByOne{};
       } else if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
         for (int r = 0; r < PQntuples(res.get()); ++r) {
           size_t at = e.items.front();
@@ -918,6 +938,7 @@ class Lane {
   // Whether a table's rows are read by organisation, by name, under the catalogue they were asked in.
   std::shared_ptr<const Catalogue> scopedCat_;
   std::unordered_map<std::string, bool> scoped_;
+  bool oneByOne_ = false;  // this bite's members are checked each on their own
   long long preparedCount_ = 0;                            // names are never reused
   std::thread thread_;
 };

@@ -23,10 +23,16 @@ const json* field(const json& object, const char* name) {
   return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
+// The texts of a join reach the database, where a value bound as text ends at a U+0000 (a filter
+// judged as "x" would then be checked as "x\0y" and fail), and the other gateways, whose relay cuts
+// a topic there: none may hold one.
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
 std::optional<std::string> textField(const json& object, const char* name, const std::string& where) {
   const json* v = field(object, name);
   if (!v) return std::nullopt;
   if (!v->is_string()) refuse(where + name + " must be a string");
+  if (holdsNul(v->get_ref<const std::string&>())) refuse(where + name + " cannot hold the character U+0000");
   return v->get<std::string>();
 }
 
@@ -113,6 +119,7 @@ void readFrame(json frame, Decoded& out) {
     out.topic = "phoenix";
     refuse("topic must be a string");
   }
+  if (holdsNul(out.topic)) refuse("topic cannot hold the character U+0000");
   const json* event = field(frame, "event");
   if (!event || !event->is_string()) refuse("event must be a string");
 

@@ -148,6 +148,46 @@ TEST_F(SeveralGateways, RowChangeThroughTheThirdReachesSubscribersOnTheOthersOnc
   }
 }
 
+// A topic left and joined again by a worker of another organisation, on a socket of each gateway
+// at once, hears only that organisation's rows.
+TEST_F(SeveralGateways, ATopicJoinedAgainByAnotherOrganisationHearsOnlyItsOwnRowsOnEach) {
+  const auto strays = rttest::rowsOfAnotherOrgAcrossRejoins({port(1), port(2), port(3)}, 30);
+  EXPECT_TRUE(strays.empty()) << strays.size() << " rows of the first organisation, the first " << strays.front();
+}
+
+// Texts of a join that hold U+0000 are refused on every gateway, beside a listener whose rows go
+// on; so presence tracked under "<topic>\u0000x" never shows in "<topic>" on the others, whose relay
+// would have cut the topic at the U+0000.
+TEST_F(SeveralGateways, JoinTextsHoldingUPlus0000AreRefusedOnEachAndNoPresenceCrossesUnderACutTopic) {
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(rttest::nulJoinsBesideAListener(port(n)), "") << "gateway " << n;
+
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& hostile = org.admin();
+  const auto& listener = org.byRole("worker", 0);
+  const auto& marker = org.byRole("worker", 1);
+  const std::string name = "presence:" + org.id;
+  const std::string topic = topicOf(name);
+  auto onOne = socketOn(1);
+  const std::string cut = name + std::string(1, '\0') + "x";
+  EXPECT_EQ(onOne->join(cut, presenceConfig(hostile.id), hostile.token)["status"], "error");
+  const std::string tracked = onOne->push(topicOf(cut), "presence",
+                                          {{"type", "presence"}, {"event", "track"}, {"payload", {{"n", 1}}}});
+  EXPECT_EQ(onOne->reply(tracked)["payload"]["status"], "error");
+
+  auto onTwo = socketOn(2);
+  ASSERT_EQ(onTwo->join(name, presenceConfig(listener.id), listener.token)["status"], "ok");
+  EXPECT_FALSE(onTwo->next(topic, "presence_state")["payload"].contains(hostile.id));
+  // The relay keeps each gateway's order: once a later member of the first shows, an earlier one
+  // would have.
+  auto markerWs = socketOn(1);
+  ASSERT_EQ(markerWs->join(name, presenceConfig(marker.id), marker.token)["status"], "ok");
+  track(*markerWs, topic, marker.id);
+  onTwo->waitFor([&](const json& m) {
+    EXPECT_FALSE(m["event"] == "presence_diff" && m["payload"]["joins"].contains(hostile.id)) << m.dump();
+    return m["event"] == "presence_diff" && m["payload"]["joins"].contains(marker.id);
+  });
+}
+
 TEST_F(SeveralGateways, AnObjectStoredThroughOneIsReadThroughTheOthers) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& a = org.admin();

@@ -148,4 +148,35 @@ TEST_F(HeldCheck, AMembersSocketsHearTheirChangesInCommitOrder) {
   EXPECT_EQ(second->next(topicOf(laterName), "postgres_changes", 10000)["payload"]["data"]["record"]["id"], pause);
 }
 
+// Rows read once per organisation: a binding the database can no longer check (its filter names a
+// column whose type changed since the join) fails for its member alone, and the others of the
+// organisation on the same lane still hear the row.
+TEST(RowsByOrganisation, ABindingTheDatabaseCannotCheckFailsAloneNotForTheWholeOrganisation) {
+  const std::string table = "rt_by_org_" + pobitest::uniqueSuffix();
+  rttest::superExec("create table public." + table +
+                    " (id uuid primary key default gen_random_uuid(), org_id uuid not null, tag text); "
+                    "alter table public." + table + " enable row level security; "
+                    "create policy members_read on public." + table +
+                    " for select to authenticated using (org_id = public.current_org_id()); "
+                    "grant select on public." + table + " to authenticated");
+  rttest::Dropper dropper{"drop table if exists public." + table};
+  pobitest::InProcessGateway gateway(
+      [](gw::Config& c) { c.databaseUrl = pobitest::authenticatorConnectionString("realtime-by-org"); },
+      pobitest::InProcessGateway::Options{.realtime = true});
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  rttest::WsClient ws(gateway.port(), pobitest::backendEnv().anonKey);  // one socket: one lane
+  auto subscribe = [&](const std::string& name, const std::string& filter, const std::string& token) {
+    json c = {{"event", "INSERT"}, {"schema", "public"}, {"table", table}};
+    if (!filter.empty()) c["filter"] = filter;
+    ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({c})}}, token)["status"], "ok");
+    ASSERT_EQ(ws.next(topicOf(name), "system")["payload"].value("status", ""), "ok");
+  };
+  subscribe("tagged-" + org.id, "tag=eq.a", org.byRole("worker").token);
+  subscribe("all-" + org.id, "", org.admin().token);
+  rttest::superExec("alter table public." + table + " alter column tag type integer using length(tag)");
+  const std::string row = pobitest::committedValue(
+      "insert into public." + table + " (org_id, tag) values ($1, 1) returning id", {org.id});
+  EXPECT_EQ(ws.next(topicOf("all-" + org.id), "postgres_changes", 10000)["payload"]["data"]["record"]["id"], row);
+}
+
 }  // namespace

@@ -4,9 +4,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <sys/socket.h>
 #include <stdexcept>
+#include <thread>
 
 namespace rttest {
 
@@ -146,6 +151,140 @@ int upgradeStatus(int port, const std::string& apiKey) {
                                       {"Sec-WebSocket-Version", "13"},
                                       {"Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ=="}});
   return res.status;
+}
+
+std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& ports, int rounds) {
+  const auto first = pobitest::makeOrg({"worker"});
+  const auto second = pobitest::makeOrg({"worker"});
+  const std::string& firstToken = first.members[0].token;
+  const std::string& secondToken = second.members[0].token;
+  const json config = {
+      {"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}}})}};
+
+  std::mutex mu;
+  std::vector<std::string> strays;
+  std::exception_ptr failure;
+  auto run = [&](int port, int n) {
+    WsClient ws(port, pobitest::backendEnv().anonKey);
+    auto db = pobitest::superuser();
+    // A burst of the first organisation's rows, of a size that changes from round to round.
+    auto burst = [&](int round) {
+      pqxx::nontransaction tx(*db);
+      tx.exec_params("insert into public.work_pauses (org_id) select $1::uuid from generate_series(1, $2)", first.id,
+                     1 + (round * 37 + n * 11) % 120);
+    };
+    const std::string topic = topicOf("rejoin-" + std::to_string(n) + "-" + first.id);
+    // Everything that came before the answer to `ref` (kept ones too) is read past; a row of the
+    // second's join is checked on the way.
+    std::string secondJoin;
+    std::string marker;
+    std::string stage;
+    auto readUntil = [&](const std::function<bool(const json&)>& stop) {
+      while (true) {
+        json m;
+        try {
+          m = ws.waitFor([](const json&) { return true; }, 20000);
+        } catch (const std::exception& e) {
+          throw std::runtime_error(stage + (marker.empty() ? "" : ", waiting for " + marker) + ": " + e.what());
+        }
+        if (m.value("event", "") == "postgres_changes" && !secondJoin.empty() &&
+            m.value("join_ref", json()) == secondJoin) {
+          const json& record = m["payload"]["data"]["record"];
+          if (record.value("org_id", "") != second.id) {
+            std::lock_guard<std::mutex> lock(mu);
+            strays.push_back(record.dump());
+          }
+        }
+        if (stop(m)) return m;
+      }
+    };
+    auto answered = [&](const std::string& ref) {
+      return [ref](const json& m) { return m.value("event", "") == "phx_reply" && m.value("ref", json()) == ref; };
+    };
+    auto join = [&](const std::string& token, const std::string& joinRef) {
+      const std::string ref = ws.push(topic, "phx_join", {{"config", config}, {"access_token", token}}, joinRef);
+      const json reply = readUntil(answered(ref));
+      if (reply["payload"].value("status", "") != "ok") throw std::runtime_error("join refused: " + reply.dump());
+    };
+    for (int round = 0; round < rounds; ++round) {
+      stage = "round " + std::to_string(round);
+      join(firstToken, "a" + std::to_string(round));
+      burst(round);
+      readUntil(answered(ws.push(topic, "phx_leave", json::object(), "a" + std::to_string(round))));
+      secondJoin = "b" + std::to_string(round);
+      join(secondToken, secondJoin);
+      burst(round + 1);
+      // Rows come in commit order: once the second's own row is in, all before it have been heard.
+      marker = pobitest::committedValue("insert into public.work_pauses (org_id) values ($1) returning id",
+                                        {second.id});
+      readUntil([&](const json& m) {
+        return m.value("event", "") == "postgres_changes" && m.value("join_ref", json()) == secondJoin &&
+               m["payload"]["data"]["record"].value("id", "") == marker;
+      });
+      readUntil(answered(ws.push(topic, "phx_leave", json::object(), secondJoin)));
+      secondJoin.clear();
+      marker.clear();
+    }
+  };
+  std::vector<std::thread> sockets;
+  for (size_t i = 0; i < ports.size(); ++i)
+    sockets.emplace_back([&, i] {
+      try {
+        run(ports[i], static_cast<int>(i));
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!failure)
+          failure = std::make_exception_ptr(std::runtime_error("socket " + std::to_string(i) + ": " + e.what()));
+      }
+    });
+  for (auto& t : sockets) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return strays;
+}
+
+std::string nulJoinsBesideAListener(int port) {
+  const auto listened = pobitest::makeOrg({"worker"});
+  const auto hostile = pobitest::makeOrg({"worker"});
+  const std::string& token = hostile.members[0].token;
+  const std::string nul(1, '\0');
+  WsClient ws(port, pobitest::backendEnv().anonKey);
+  auto pauses = [](const std::string& filter) {
+    json c = {{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}};
+    if (!filter.empty()) c["filter"] = filter;
+    return json{{"postgres_changes", json::array({c})}};
+  };
+  const std::string name = "nul-" + listened.id;
+  if (ws.join(name, pauses(""), listened.members[0].token)["status"] != "ok") return "the listener was refused";
+  ws.next(topicOf(name), "system");
+  struct Case {
+    const char* what;
+    std::string topic;
+    json payload;
+  };
+  const std::vector<Case> cases{
+      {"a filter value", topicOf("nul-filter-" + hostile.id),
+       {{"config", pauses("org_id=eq." + hostile.id + nul + "y")}, {"access_token", token}}},
+      {"a topic", topicOf("presence:" + hostile.id) + nul + "x",
+       {{"config", {{"private", true}, {"presence", {{"key", "k"}}}}}, {"access_token", token}}},
+      {"a presence key", topicOf("nul-key-" + hostile.id),
+       {{"config", {{"presence", {{"key", "k" + nul + "x"}}}}}, {"access_token", token}}},
+      {"a token", topicOf("nul-token-" + hostile.id), {{"config", pauses("")}, {"access_token", token + nul + "x"}}},
+  };
+  for (const Case& c : cases) {
+    const json reply = ws.reply(ws.push(c.topic, "phx_join", c.payload));
+    if (reply["payload"].value("status", "") != "error" ||
+        reply["payload"]["response"].value("reason", "").find("U+0000") == std::string::npos)
+      return std::string("a join with U+0000 in ") + c.what + " was answered " + reply.dump();
+  }
+  const std::string row =
+      pobitest::committedValue("insert into public.work_pauses (org_id) values ($1) returning id", {listened.id});
+  try {
+    const json heard = ws.next(topicOf(name), "postgres_changes", 10000);
+    if (heard["payload"]["data"]["record"].value("id", "") != row) return "the listener heard " + heard.dump();
+  } catch (const std::exception&) {
+    return "the listener heard nothing of its organisation's row";
+  }
+  return "";
 }
 
 }  // namespace rttest

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -65,5 +66,16 @@ class WsClient {
 int upgradeStatus(int port, const std::string& apiKey);
 
 std::string topicOf(const std::string& name);
+
+// A worker of one organisation joins a topic, leaves it and a worker of another organisation joins
+// it again on the same socket, `rounds` times on a socket of each port at once, with a burst of the
+// first's rows, of a size that changes, written before the leave and after the second join. Answers
+// what reached a join of the second that was not its organisation's row (empty when none did).
+std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& ports, int rounds);
+
+// Joins whose texts hold U+0000 (topic, filter value, presence key, token), sent on a socket of
+// `port` on which a worker of another organisation listens to a table: answers what went wrong, ""
+// when every one was refused as such and the worker still heard their organisation's next row.
+std::string nulJoinsBesideAListener(int port);
 
 }  // namespace rttest

@@ -1,6 +1,9 @@
 // Requests an attacker would send: malformed values, fields of the wrong type, bytes after the JSON,
 // lifetimes that overflow. Each is refused with a client error, and the gateway serves on.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,47 @@ TEST(HostileInput, EveryServiceRefusesWithAClientError) {
     ASSERT_EQ(gw.send("GET", "/health").status, 200) << "the gateway stopped after: " << c.what;
   }
   std::filesystem::remove_all(dataDir);
+}
+
+}  // namespace
+
+namespace {
+
+// U+0000 deep inside an authentication body (a metadata value, a key, an item of a nested list) is
+// refused with the same client error as one in a top-level field, before anything is written.
+TEST(HostileInput, AnAuthBodyHoldingUPlus0000AtAnyDepthIsRefusedAndWritesNothing) {
+  pobitest::InProcessGateway gw([&](gw::Config& config) {
+    config.mailboxDir = (std::filesystem::temp_directory_path() / ("hostile-mail-" + pobitest::uniqueSuffix())).string();
+  });
+  const auto& env = pobitest::backendEnv();
+  auto org = pobitest::makeOrg({"worker"});
+  const auto& me = org.members[0];
+  const std::string nameBefore =
+      pobitest::superuserValue("select raw_user_meta_data::text from auth.users where id = $1", {me.id});
+  const HeaderMap anon = {{"apikey", env.anonKey}, {"Content-Type", "application/json"}};
+  const HeaderMap member = {{"apikey", env.anonKey}, {"Authorization", "Bearer " + me.token},
+                            {"Content-Type", "application/json"}};
+  const std::vector<std::pair<const char*, std::string>> metadata = {
+      {"a value", R"({"full_name":"A\u0000nn"})"},
+      {"a key", R"({"full\u0000name":"Ann"})"},
+      {"an item of a nested list", R"({"tags":[["a","b\u0000"]]})"},
+  };
+  for (const auto& [where, data] : metadata) {
+    SCOPED_TRACE(where);
+    const std::string address = "nul-deep-" + pobitest::uniqueSuffix() + "@example.test";
+    auto signUp = gw.send("POST", "/auth/v1/signup", anon,
+                          R"({"email":")" + address + R"(","password":"secret1","data":)" + data + "}");
+    EXPECT_EQ(signUp.status, 400) << signUp.body;
+    auto code = gw.send("POST", "/auth/v1/otp", anon,
+                        R"({"email":")" + address + R"(","create_user":true,"data":)" + data + "}");
+    EXPECT_EQ(code.status, 400) << code.body;
+    EXPECT_EQ(pobitest::superuserValue("select count(*) from auth.users where email = $1", {address}), "0");
+    auto mine = gw.send("PUT", "/auth/v1/user", member, R"({"data":)" + data + "}");
+    EXPECT_EQ(mine.status, 400) << mine.body;
+    EXPECT_NE(mine.body.find("U+0000"), std::string::npos) << mine.body;
+    EXPECT_EQ(pobitest::superuserValue("select raw_user_meta_data::text from auth.users where id = $1", {me.id}),
+              nameBefore);
+  }
 }
 
 }  // namespace

@@ -296,3 +296,25 @@ TEST(RealtimeRules, ARemovedMemberLeavesTheOrganisationsPresenceAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A topic left and joined again on one socket by a worker of another organisation hears only that
+// organisation's rows, however often it happens and whatever backlog of the first one's rows the
+// gateway is working through meanwhile.
+TEST(RealtimeRules, ATopicJoinedAgainByAnotherOrganisationHearsOnlyItsOwnRows) {
+  const auto strays = rttest::rowsOfAnotherOrgAcrossRejoins({rttest::sharedGateway().port()}, 40);
+  EXPECT_TRUE(strays.empty()) << strays.size() << " rows of the first organisation, the first " << strays.front();
+}
+
+}  // namespace
+
+namespace {
+
+// A join whose topic, filter value, presence key or token holds U+0000 is refused, and the lane it
+// would have shared goes on checking the rows of the other members on it.
+TEST(RealtimeRules, AJoinTextHoldingUPlus0000IsRefusedAndTheLaneGoesOn) {
+  EXPECT_EQ(rttest::nulJoinsBesideAListener(rttest::sharedGateway().port()), "");
+}
+
+}  // namespace

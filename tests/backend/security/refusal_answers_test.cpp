@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/in_process_gateway.h"
 
 using nlohmann::json;
 
@@ -345,6 +346,77 @@ TEST(RefusalAnswers, AServerFaultOrALimitGonePastCarriesNoneOfTheDatabasesIntern
     for (const char* inner : {"index", "btree", "row size", "test_fault_notes", "tuple", "block", "base/"})
       EXPECT_EQ(r.body.find(inner), std::string::npos) << c.what << ": " << inner << " in " << r.body.substr(0, 300);
   }
+}
+
+// A list argument past what any caller sends is refused before the database works on it, in every
+// form it may come in; one of the largest size a caller sends is taken.
+TEST(RefusalAnswers, AProcedureListOfMoreIdsThanAnyCallerSendsIsRefusedBeforeTheDatabase) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto admin = org.admin().client();
+  const auto worker = org.byRole("worker").client();
+  auto ids = [](int n) {
+    return json::parse(superuserValue("select json_agg(gen_random_uuid()) from generate_series(1, $1::int)",
+                                      {std::to_string(n)}));
+  };
+  const json many = ids(1001), most = ids(1000);
+  std::string literal = "{";
+  for (const auto& id : many) literal += (literal.size() > 1 ? "," : "") + id.get<std::string>();
+  literal += "}";
+  const std::string mutedBefore =
+      superuserValue("select push_muted_categories::text from public.profiles where id = $1", {org.admin().id});
+  json categories = json::array();
+  for (int i = 0; i < 1001; ++i) categories.push_back("c" + std::to_string(i));
+  struct Case {
+    const char* what;
+    std::function<pobitest::HttpResponse()> send;
+  };
+  const std::vector<Case> cases{
+      {"a worker's people on the map", [&] { return worker.rpc("map_people_visible", {{"p_ids", many}}); }},
+      {"the same as an array literal", [&] { return worker.rpc("map_people_visible", {{"p_ids", literal}}); }},
+      {"the same nested", [&] { return worker.rpc("map_people_visible", {{"p_ids", json::array({many})}}); }},
+      {"a reorder of flats", [&] { return admin.rpc("reorder_flats", {{"flat_ids", many}}); }},
+      {"badges seen", [&] { return worker.rpc("pride_badges_seen", {{"p_ids", many}}); }},
+      {"tables asked after", [&] { return worker.rpc("live_tables_present", {{"p_tables", categories}}); }},
+      {"muted categories", [&] { return admin.rpc("set_push_muted_v1", {{"p_muted", categories}}); }},
+  };
+  for (const Case& c : cases) {
+    const auto r = c.send();
+    EXPECT_EQ(r.status, 400) << c.what << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.errorField(), "54000") << c.what;
+    EXPECT_NE(r.errorField("message").find("too many items"), std::string::npos) << c.what << ": " << r.body;
+  }
+  EXPECT_EQ(superuserValue("select push_muted_categories::text from public.profiles where id = $1", {org.admin().id}),
+            mutedBefore);
+  const auto taken = worker.rpc("map_people_visible", {{"p_ids", most}});
+  EXPECT_EQ(taken.status, 200) << taken.body.substr(0, 300);
+}
+
+// A statement that runs out of time on a large request is the request's to change, and answers as a
+// client error; the same on a small one is the server's, as before.
+TEST(RefusalAnswers, AStatementTimeoutOfALargeRequestIsAClientError) {
+  pobitest::ensureTestSchema({.lockKey = 727422,
+                              .versionTable = "pobi_meta.refusal_timeout_test_schema",
+                              .version = "timeout-1",
+                              .sql = "drop function if exists public.test_slow_length(text);"
+                                     "create function public.test_slow_length(p_note text) returns integer "
+                                     "  language sql stable as $f$ select length(p_note) from pg_sleep(1) $f$;"
+                                     "grant execute on function public.test_slow_length(text) to authenticated;",
+                              .probes = {}});
+  pobitest::InProcessGateway gw([](gw::Config& config) { config.statementTimeoutMs = 100; });
+  auto org = pobitest::makeOrg({"worker"});
+  auto call = [&](size_t length) {
+    return gw.send("POST", "/rest/v1/rpc/test_slow_length",
+                   {{"apikey", pobitest::backendEnv().anonKey},
+                    {"Authorization", "Bearer " + org.members[0].token},
+                    {"Content-Type", "application/json"}},
+                   json{{"p_note", std::string(length, 'x')}}.dump());
+  };
+  const auto large = call(70000);
+  EXPECT_EQ(large.status, 413) << large.body;
+  EXPECT_EQ(large.errorField(), "57014");
+  const auto small = call(10);
+  EXPECT_EQ(small.status, 500) << small.body;
+  EXPECT_EQ(small.errorField(), "57014");
 }
 
 }  // namespace refusal_answers

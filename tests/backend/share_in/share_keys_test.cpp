@@ -2,7 +2,9 @@
 // themselves, and as they go with a member who stops working; the rows are read back as the superuser.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,65 @@ TEST(ShareKeys, AMembersKeysGoWhenSheIsPausedRemovedOrDeletedAndStayWhileSheWork
     EXPECT_EQ(keysOf(m.id), c.keysAfter) << c.what;
   }
   EXPECT_EQ(keysOf(admin.id), "0");
+}
+
+// A mint and a pause of the same member, however they fall: no key outlives the pause. A mint still
+// open when the pause is made is waited for, and its key goes with the pause; mints sent around a
+// pause are either made before it (and go with it) or refused, never a server fault.
+TEST(ShareKeys, NoKeyOutlivesAPauseThatRacesItsMints) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  const TestMember& admin = org.admin();
+  auto pause = [&](const TestMember& m) {
+    return adminUsers(admin, {{"action", "set_active"}, {"user_id", m.id}, {"active", false}});
+  };
+
+  {
+    const TestMember& ann = org.byRole("worker", 0);
+    // Her mint, made as she would make it, and held open while the office pauses her.
+    auto db = pobitest::superuser();
+    pqxx::work minting(*db);
+    minting.exec_params("select set_config('request.jwt.claims', json_build_object('sub', $1::text, 'role', "
+                        "'authenticated')::text, true), set_config('request.jwt.claim.sub', $1, true)",
+                        ann.id);
+    minting.exec("set local role authenticated");
+    const int mintPid = minting.exec1("select pg_backend_pid()")[0].as<int>();
+    minting.exec_params("select public.mint_share_key_v1($1)", "held-" + pobitest::uniqueSuffix());
+    auto paused = std::async(std::launch::async, [&] { return pause(ann); });
+    // The pause either waits for the mint, or is done before it ends (as it was while the mint
+    // held nothing of hers).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (paused.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+           superuserValue("select count(*) from pg_stat_activity where $1::int = any(pg_blocking_pids(pid))",
+                          {std::to_string(mintPid)}) == "0")
+      if (std::chrono::steady_clock::now() > until) {
+        ADD_FAILURE() << "the pause neither waited nor ended";
+        break;
+      }
+    minting.commit();
+    const auto r = paused.get();
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(keysOf(ann.id), "0") << "a key minted as she was paused outlived the pause";
+  }
+
+  {
+    const TestMember& ben = org.byRole("worker", 1);
+    std::vector<std::future<pobitest::HttpResponse>> mints;
+    auto mintOne = [&](int n) {
+      return std::async(std::launch::async, [&ben, n] {
+        return ben.client().rpc("mint_share_key_v1", {{"p_device", "race-" + std::to_string(n)}});
+      });
+    };
+    for (int n = 0; n < 6; ++n) mints.push_back(mintOne(n));
+    const auto r = pause(ben);
+    for (int n = 6; n < 12; ++n) mints.push_back(mintOne(n));
+    EXPECT_EQ(r.status, 200) << r.body;
+    for (auto& m : mints) {
+      const auto answer = m.get();
+      EXPECT_TRUE(answer.status == 200 || (answer.status == 403 && answer.errorField() == "42501"))
+          << answer.status << " " << answer.body;
+    }
+    EXPECT_EQ(keysOf(ben.id), "0");
+  }
 }
 
 }  // namespace
