@@ -141,7 +141,7 @@ void AdminWorkersScreen::placeNavigator(bool desktop) {
   }
   QPointer<AdminWorkersScreen> self(this);
   navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); },
-                                   {.compact = desktop, .caption = PeriodCaption::week});
+                                   {.compact = desktop});
   navigatorCompact_ = desktop;
   topLine_->insertWidget(0, navigator_, desktop ? 1 : 0, desktop ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignHCenter);
 }

@@ -235,10 +235,9 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   c->setSpacing(12);
   QPointer<WorkerTimesheetScreen> self(this);
   const auto onRange = [self](QDate s, QDate e) { if (self) self->setRange(s, e); };
-  // Stepping and naming the range by the person's own pay period.
+  // Stepping by the person's own pay period.
   const auto navigator = [&](bool compact) {
-    return new PeriodNavigator(start_, end_, onRange,
-                               {.compact = compact, .cadence = cadence_, .caption = PeriodCaption::payPeriod});
+    return new PeriodNavigator(start_, end_, onRange, {.compact = compact, .cadence = cadence_});
   };
 
   // The period control, with the worker beside it on a desktop page of its own.

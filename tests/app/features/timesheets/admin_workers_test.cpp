@@ -136,10 +136,9 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   EXPECT_EQ(s->end(), s->start().addDays(6));
   EXPECT_LE(s->start(), OrgClock::today());
   EXPECT_GE(s->end(), OrgClock::today());
-  auto* nav = s->findChild<PeriodNavigator*>();
-  ASSERT_TRUE(nav);
-  EXPECT_EQ(nav->shownText(), AppLocalizations::current()->tsRangeWeek(PeriodNavigator::rangeText(s->start(), s->end())))
-      << "the list says its range is a week, beside a person's pay period";
+  auto* range = s->findChild<QWidget*>(QStringLiteral("period-range"));
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->accessibleName(), PeriodNavigator::rangeText(s->start(), s->end())) << "the bare range, no caption";
   // A row's text by its key, and whether it is drawn red.
   struct Shown {
     QString text;
