@@ -3005,8 +3005,8 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
   EXPECT_FALSE(m2.reactions[0].mine);
 }
 
-// A worker writes to the office, not to another worker: another worker's card shows that person (the
-// peek workers get), a manager's opens the direct chat, and a refusal of it says why.
+// A worker's tap on another worker's card asks for the direct chat; the backend's refusal shows as a
+// failure to do it, with the reason line every refusal of permission has.
 TEST(ChannelScreenTaps, AWorkersTapOnAnotherWorkersCardAsksForTheChatAndARefusalSaysWhy) {
   useEnglish();
   QStringList opened;
@@ -3025,16 +3025,18 @@ TEST(ChannelScreenTaps, AWorkersTapOnAnotherWorkersCardAsksForTheChatAndARefusal
   fx.http->handler = [&](const pobi::HttpRequest& r) {
     if (!r.url.path().endsWith("rpc/open_dm")) return pobitest::jsonResponse(200, "[]");
     ++dmAsks;
-    return pobitest::jsonResponse(403, R"({"code":"42501","message":"Workers do not open direct chats with each other."})");
+    return pobitest::jsonResponse(403, R"({"code":"42501","message":"permission denied for function open_dm"})");
   };
   Routed r(fx);
   ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
   MessageListView* list = r.screen->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-k1", MessageDelegate::Part::contact));
-  // The toast's title is the first sentence of the words.
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return !toastOn(r.screen).isEmpty(); }, 2000));
-  EXPECT_TRUE(uiTexts().chatDmWorkersRefused().startsWith(toastOn(r.screen) + QLatin1Char('.')))
-      << toastOn(r.screen).toStdString();
+  EXPECT_EQ(toastOn(r.screen), uiTexts().chatActionFailed());
+  ToastBar* bar = ToastHost::of(r.screen)->current();
+  auto* line = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-line")) : nullptr;
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text(), uiTexts().failNoPermission());
   EXPECT_EQ(dmAsks, 1) << "the card opens the direct chat, which the backend turns down";
   EXPECT_TRUE(opened.isEmpty());
   setPersonOpener({});
