@@ -57,6 +57,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -3003,6 +3004,44 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
   ASSERT_EQ(m2.reactions.size(), 1);
   EXPECT_EQ(m2.reactions[0].count, 1);
   EXPECT_FALSE(m2.reactions[0].mine);
+}
+
+// A mouse drag on the messages scrolls them as any list does: 300 points up shows 300 points of newer
+// messages, and the link the drag began on opens nothing, while a click on it still opens it.
+TEST(ChannelScreenTaps, AMouseDragScrollsTheMessagesAndTheLinkUnderItTakesNoTap) {
+  useEnglish();
+  DragScroll::install();
+  QStringList opened;
+  const auto urlOpener = ChannelScreen::chatUrlOpener;
+  ChannelScreen::chatUrlOpener = [&](QUrl url) -> QCoro::Task<bool> {
+    opened << url.toString();
+    co_return true;
+  };
+  Conversation fx;
+  for (int i = 0; i < 80; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10,
+                       i == 40 ? QStringLiteral("Guide: https://pobi.app/guide") : QStringLiteral("Message %1").arg(i)));
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = r.screen->list();
+  const QPoint link = pointOfPart(list, "chat-msg-m40", MessageDelegate::Part::link);
+  ASSERT_NE(link, QPoint(-1, -1));
+  ASSERT_GE(link.y(), 310) << "room for the drag";
+  QScrollBar* bar = list->verticalScrollBar();
+  const int before = bar->value();
+  ASSERT_LE(before + 300, bar->maximum());
+  QWindow* window = r.window->windowHandle();
+  const QPoint from = list->viewport()->mapTo(r.window, link), to = from - QPoint(0, 300);
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, from + (to - from) * i / 10, 30);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to, 300);  // let go at rest: no fling
+  ASSERT_TRUE(pobi::test::pumpUntil([] { return !DragScroll::flinging(); }, 5000));
+  EXPECT_EQ(bar->value(), before + 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m40", MessageDelegate::Part::link));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !opened.isEmpty(); }, 1000)) << "a click still opens the link";
+  ChannelScreen::chatUrlOpener = urlOpener;
 }
 
 // A worker's tap on another worker's card asks for the direct chat; the backend's refusal shows as a
