@@ -15,13 +15,6 @@ QString firstCodePoints(const QString& s, qsizetype n) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), std::min<qsizetype>(n, ucs4.size()));
 }
 
-// Names that some file systems take for devices rather than files.
-bool isDeviceName(const QString& name) {
-  static const QRegularExpression kDevice(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  return kDevice.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
-}
-
 }  // namespace
 
 QString safeFileName(const QString& name, const QString& fallback) {
@@ -36,7 +29,6 @@ QString safeFileName(const QString& name, const QString& fallback) {
   while (s.startsWith(QLatin1Char('.'))) s.remove(0, 1);
   s = s.trimmed();
   if (s.isEmpty()) return fallback;
-  if (isDeviceName(s)) s.prepend(QLatin1Char('_'));
   const qsizetype points = s.toUcs4().size();
   if (points <= kMaxCodePoints) return s;
   const qsizetype dot = s.lastIndexOf(QLatin1Char('.'));

@@ -1,6 +1,7 @@
 #include "app/core/money/money.h"
 
 #include "app/core/money/currency.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -73,9 +74,12 @@ QString formatMoney(qint64 pence) {
   const QString number = groupedThousands(magnitude / 100) + QLatin1Char('.') + twoDigitRest(magnitude);
   const QString sign = pence < 0 ? QStringLiteral("-") : QString();
   const QString affix = OrgMoney::affix();
-  const QString amount = affix.endsWith(QLatin1Char(' ')) ? affix + sign + number : sign + affix + number;
-  // A left-to-right isolate: inside a right-to-left sentence the symbol would otherwise leave its
-  // figure ("45.00£"), and the sentence's own order stays untouched around it.
+  return affix.endsWith(QLatin1Char(' ')) ? affix + sign + number : sign + affix + number;
+}
+
+QString moneyIn(const AppLocalizations& texts, qint64 pence) {
+  const QString amount = formatMoney(pence);
+  if (texts.localeName() != QLatin1String("ar")) return amount;
   return QChar(0x2066) + amount + QChar(0x2069);
 }
 
@@ -89,7 +93,7 @@ std::optional<qint64> parsePounds(const QString& text, QChar decimalMark) {
   static const QRegularExpression amountShape(QStringLiteral("^-?\\d+(\\.\\d{1,2})?\\z"));
 
   QString s = text.trimmed();
-  // Direction marks around a shown amount (formatMoney's isolate, a pasted figure) are not text.
+  // Direction marks around a shown amount (an Arabic screen's isolate, a pasted figure) are not text.
   static const QRegularExpression directionMarks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}]"));
   s.remove(directionMarks);
   s = s.trimmed();

@@ -9,6 +9,8 @@
 
 namespace app {
 
+class AppLocalizations;
+
 // The organisation's currency: "GBP" until the organisation's settings say otherwise.
 class OrgMoney {
  public:
@@ -20,9 +22,12 @@ class OrgMoney {
   [[nodiscard]] static QString affix();
 };
 
-// "-£1,234.50", "CHF -1,234.50": always "," grouping and "." decimals, whatever the language; the
-// whole stands in a left-to-right isolate (U+2066 ... U+2069), so it keeps its order inside any text.
+// "-£1,234.50", "CHF -1,234.50": always "," grouping and "." decimals, whatever the language.
 [[nodiscard]] QString formatMoney(qint64 pence);
+// The amount as a screen in the language of `texts` shows it: in Arabic formatMoney's text stands in
+// a left-to-right isolate (U+2066 ... U+2069), or the symbol would leave its figure inside an Arabic
+// sentence ("45.00£"); in every other language it is formatMoney's text as it is.
+[[nodiscard]] QString moneyIn(const AppLocalizations& texts, qint64 pence);
 
 // What a person typed, or none when it is not an amount. Currency text around the number and
 // thousands commas are tolerated; at most two decimals. The decimal mark of the interface

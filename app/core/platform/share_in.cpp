@@ -16,6 +16,12 @@ SharePhone builtFor() {
 #endif
 }
 
+// What the desktop's host answers for the files handed to this program; everything else only a phone
+// has.
+bool desktopAnswers(const QString& method) {
+  return method == QLatin1String("take") || method == QLatin1String("done") || method == QLatin1String("leftovers");
+}
+
 std::optional<QString> textOf(const QVariant& answer) {
   if (answer.typeId() != QMetaType::QString) return std::nullopt;
   return answer.toString();
@@ -35,6 +41,8 @@ bool ShareInPlatform::active() const {
 }
 
 QCoro::Task<QVariant> ShareInPlatform::call(QString method, QVariant args) {
+  // Without a phone a phone's call answers nothing and never reaches the channel.
+  if (!isPhone() && !desktopAnswers(method)) co_return QVariant();
   try {
     auto calling = pobi::Channels::instance().invokeMethod(channelName(), method, args);
     co_return co_await std::move(calling);

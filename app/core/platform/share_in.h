@@ -2,8 +2,9 @@
 // Sharing into the app from other programs, over "pobi/share_in". The desktop's host answers "take",
 // "done" and "leftovers" for files dropped on the window or handed over by "Open with", and tells
 // "arriving" and "arrivals" on the channel's stream. What only a phone has (the share panel's inbox and
-// account, the chat mirror it reads, the system's chat suggestions) goes through the same channel and
-// answers nothing where no side handles it, so the callers take their fallbacks.
+// account, the chat mirror it reads, the system's chat suggestions) goes through the same channel on a
+// phone; elsewhere it answers nothing without asking, as it does where no side handles it, so the
+// callers take their fallbacks.
 
 #include "app/core/platform/share_in/shared_items.h"
 #include "platform/channels/channels.h"
@@ -65,7 +66,8 @@ class ShareInPlatform {
   [[nodiscard]] const std::optional<QString>& person() const { return person_; }
 
  private:
-  // Nothing when no handler answers; any other failure passes to the caller.
+  // Nothing for a phone's call on the desktop, or when no handler answers; any other failure passes to
+  // the caller.
   QCoro::Task<QVariant> call(QString method, QVariant args = {});
   QCoro::Task<void> tell(QString method, QVariant args = {});
   QCoro::Task<std::optional<QString>> askText(QString method);

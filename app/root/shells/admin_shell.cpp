@@ -7,6 +7,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/prompts/language_sheet.h"
+#include "app/core/widgets/support/support_banner.h"
 #include "app/features/admin/ui/get_started_screen.h"
 #include "app/features/timeclock/ui/location_compliance_watcher.h"
 #include "app/l10n/app_localizations.h"
@@ -71,9 +72,17 @@ AdminShell::AdminShell(pobi::ProviderContainer& container, QWidget* parent) : QW
     if (tabId == QStringLiteral("home") || tabId == QStringLiteral("clock")) invalidateTimeclockFrom(self);
   };
   frame_ = new ShellFrame(ShellKind::manager, container, model, tabRefresh, this);
+  // The staff support strip stands above the shell's form, which fills the rest.
+  auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("admin-shell-column"));
+  auto* rows = new QVBoxLayout(column);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  rows->addWidget(new SupportBanner(container));
+  rows->addWidget(frame_, 1);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new LocationComplianceWatcher(container, frame_));
+  l->addWidget(new LocationComplianceWatcher(container, column));
   // Right after this device created a team, its first steps open once over the home.
   (void)openGetStartedOnce(this, container);
 }

@@ -6,6 +6,7 @@
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/sheets/sheet_drag.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace app {
 
@@ -35,10 +37,17 @@ constexpr qint64 kSampleMs = 80;
 constexpr double kMostBounce = 0.15;
 const char* const kWithinEnds = "pobiScrollWithinEnds";
 
-QScrollArea* areaOfViewport(const QWidget* w) {
-  auto* area = w ? qobject_cast<QScrollArea*>(w->parentWidget()) : nullptr;
+// Any scroll view: a page's scroll area, or a list of painted rows (an item view).
+QAbstractScrollArea* areaOfViewport(const QWidget* w) {
+  auto* area = w ? qobject_cast<QAbstractScrollArea*>(w->parentWidget()) : nullptr;
   return area && area->viewport() == w ? area : nullptr;
 }
+
+// A scroll area with a content widget of its own, which a pull moves.
+QScrollArea* scrollAreaOfViewport(const QWidget* w) { return qobject_cast<QScrollArea*>(areaOfViewport(w)); }
+
+// The rows of a list: its viewport takes every press for its rows, and a drag on them still scrolls.
+QAbstractItemView* listOfRows(const QWidget* w) { return qobject_cast<QAbstractItemView*>(areaOfViewport(w)); }
 
 bool insideScrollView(const QWidget* w) {
   for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
@@ -46,7 +55,13 @@ bool insideScrollView(const QWidget* w) {
   return false;
 }
 
-bool bounces(const QScrollArea* area) { return area && !area->property(kWithinEnds).toBool(); }
+bool bounces(const QAbstractScrollArea* area) { return area && !area->property(kWithinEnds).toBool(); }
+
+// What a pull past an end moves: a scroll area's content, or a list's whole viewport.
+QWidget* pulledPart(QAbstractScrollArea* area) {
+  if (auto* page = qobject_cast<QScrollArea*>(area)) return page->widget();
+  return area ? area->viewport() : nullptr;
+}
 
 // One input event as it travels up from the view under the pointer. A pointer event reaches each
 // view above the first as a copy, so its time and place tell it; a key event is the same object each
@@ -78,19 +93,30 @@ class PobiScrollBehavior : public QObject {
   bool flinging() const {
     return (fling_ && fling_->state() == QAbstractAnimation::Running) || spring_->state() == QAbstractAnimation::Running;
   }
+  bool dragging() const { return dragging_ && area_; }
+
+  // The press going on belongs to a view of its own from now: no scroll view follows it, and one that
+  // already does lets go where it stands.
+  void takePress() {
+    if (dragging_ && area_ && pull_ != 0) springBack(area_, vertical_, shown_, 0);
+    pull_ = 0;
+    dragging_ = false;
+    origin_ = taker_ = nullptr;
+    listPressed_ = nullptr;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!watched->isWidgetType()) return false;
+    if (!watched->isWidgetType() || endingListPress_) return false;
     auto* w = static_cast<QWidget*>(watched);
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:  // a second drag soon after the first
         return press(w, static_cast<QMouseEvent*>(e));
       case QEvent::MouseMove:
-        return move(static_cast<QMouseEvent*>(e));
+        return move(w, static_cast<QMouseEvent*>(e));
       case QEvent::MouseButtonRelease:
-        return release(static_cast<QMouseEvent*>(e));
+        return release(w, static_cast<QMouseEvent*>(e));
       case QEvent::Wheel:
         stopFling();
         break;
@@ -116,6 +142,7 @@ class PobiScrollBehavior : public QObject {
     lastPress_ = markOf(e);
     stopFling();
     origin_ = taker_ = nullptr;
+    listPressed_ = nullptr;
     dragging_ = false;
     if (e->button() != Qt::LeftButton || e->buttons() != Qt::LeftButton) return false;
     if (KeyboardDismiss::isEditableText(w) || !insideScrollView(w)) return false;
@@ -125,7 +152,7 @@ class PobiScrollBehavior : public QObject {
     return false;
   }
 
-  bool move(QMouseEvent* e) {
+  bool move(QWidget* w, QMouseEvent* e) {
     if (markOf(e) == lastMove_) return false;
     lastMove_ = markOf(e);
     if (!origin_ || !(e->buttons() & Qt::LeftButton)) return false;
@@ -133,9 +160,11 @@ class PobiScrollBehavior : public QObject {
     if (!dragging_) {
       const QPointF d = at - pressAt_;
       if (std::max(std::abs(d.x()), std::abs(d.y())) < QApplication::startDragDistance()) return false;
-      // Only a tappable row, or nothing at all, took the press; any other view drags for itself.
+      // Only a tappable row, the rows of a list, or nothing at all took the press; any other view
+      // drags for itself.
       auto* row = qobject_cast<PressFeedback*>(taker_.data());
-      if (!taker_ || (!row && !taker_->isWindow())) {
+      QAbstractItemView* list = listOfRows(taker_);
+      if (!taker_ || (!row && !list && !taker_->isWindow())) {
         origin_ = nullptr;
         return false;
       }
@@ -143,9 +172,9 @@ class PobiScrollBehavior : public QObject {
       // The nearest view that can scroll this way; content that fits drags all the same (and
       // bounces), so a short list behaves as a long one: no tap, and the field's focus goes down.
       area_ = nullptr;
-      QScrollArea* fits = nullptr;
+      QAbstractScrollArea* fits = nullptr;
       for (QWidget* p = origin_; p && !p->isWindow(); p = p->parentWidget()) {
-        QScrollArea* area = areaOfViewport(p);
+        QAbstractScrollArea* area = areaOfViewport(p);
         if (!area) continue;
         if (bar(area)->maximum() > bar(area)->minimum()) {
           area_ = area;
@@ -161,6 +190,7 @@ class PobiScrollBehavior : public QObject {
       }
       dragging_ = true;
       if (row) row->cancelTap();
+      if (list) endListPress(list, e);
       position_ = bar(area_)->value();
       pull_ = 0;
       // Caught while it springs back: the pointer holds it where it is.
@@ -177,15 +207,30 @@ class PobiScrollBehavior : public QObject {
     last_ = at;
     samples_.push_back({qint64(e->timestamp()), at});
     while (samples_.size() > 2 && samples_.back().ms - samples_.front().ms > kSampleMs) samples_.pop_front();
-    return false;
+    // The list's press has ended: its rows see none of the drag (they would select, and scroll to
+    // the row under the pointer).
+    return listPressed_ && w == listPressed_->viewport();
   }
 
-  bool release(QMouseEvent* e) {
+  // A drag began on the rows of `list`: its press ends there, off every row, so none takes it for a
+  // tap and no hold picks one up.
+  void endListPress(QAbstractItemView* list, const QMouseEvent* e) {
+    listPressed_ = list;
+    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1, -1), e->scenePosition(), e->globalPosition(),
+                     Qt::LeftButton, Qt::NoButton, e->modifiers(), e->pointingDevice());
+    away.setTimestamp(e->timestamp());
+    endingListPress_ = true;
+    QCoreApplication::sendEvent(list->viewport(), &away);
+    endingListPress_ = false;
+  }
+
+  bool release(QWidget* w, QMouseEvent* e) {
     if (markOf(e) == lastRelease_) return false;
     lastRelease_ = markOf(e);
     const bool dragged = dragging_ && area_;
     dragging_ = false;
     origin_ = taker_ = nullptr;
+    const QPointer<QAbstractItemView> list = std::exchange(listPressed_, nullptr);
     if (!dragged) return false;
     const double speed = releaseSpeed(e->globalPosition(), qint64(e->timestamp()));
     if (pull_ != 0) {
@@ -196,13 +241,16 @@ class PobiScrollBehavior : public QObject {
     } else {
       flingFrom(speed);
     }
-    return false;
+    // The list's press ended when the drag began.
+    return list && w == list->viewport();
   }
 
-  QScrollBar* bar(QScrollArea* area) const { return vertical_ ? area->verticalScrollBar() : area->horizontalScrollBar(); }
+  QScrollBar* bar(QAbstractScrollArea* area) const {
+    return vertical_ ? area->verticalScrollBar() : area->horizontalScrollBar();
+  }
 
   // Content follows the pointer; a right-to-left strip counts its value from the right.
-  static bool mirrored(const QScrollArea* area, bool vertical) {
+  static bool mirrored(const QAbstractScrollArea* area, bool vertical) {
     return !vertical && area->layoutDirection() == Qt::RightToLeft;
   }
   double valueStep(double along) const { return mirrored(area_, vertical_) ? along : -along; }
@@ -265,7 +313,7 @@ class PobiScrollBehavior : public QObject {
     fling_->setDuration(duration);
     fling_->setEasingCurve(QEasingCurve::OutCubic);
     QPointer<QScrollBar> flung(b);
-    QPointer<QScrollArea> area(area_);
+    QPointer<QAbstractScrollArea> area(area_);
     const bool vertical = vertical_;
     connect(fling_, &QVariantAnimation::valueChanged, this, [this, flung, area, vertical, from, target, duration](const QVariant& v) {
       if (!flung || !area) return stopFling();
@@ -290,12 +338,12 @@ class PobiScrollBehavior : public QObject {
   // The content of `area` drawn `amount` past its end (scroll units, signed as `pull_`); 0 puts it
   // back where its scroll view places it. The view may place it anew meanwhile (its size changed):
   // the pull then counts from there. One view at a time is pulled.
-  void showPull(QScrollArea* area, bool vertical, double amount) {
+  void showPull(QAbstractScrollArea* area, bool vertical, double amount) {
     if (pulled_ && pulled_ != area) {
       if (springArea_ == pulled_) spring_->stop();
       showPull(pulled_, pulledVertical_, 0);
     }
-    QWidget* content = area ? area->widget() : nullptr;
+    QWidget* content = pulledPart(area);
     if (!content) {
       pulled_ = nullptr;
       shown_ = 0;
@@ -313,7 +361,7 @@ class PobiScrollBehavior : public QObject {
 
   // From `amount` past the end back to it, leaving at `speed` (scroll units a second); at once where
   // motion is reduced.
-  void springBack(QScrollArea* area, bool vertical, double amount, double speed) {
+  void springBack(QAbstractScrollArea* area, bool vertical, double amount, double speed) {
     if (!area || PobiMotion::of(area).scroll <= 0) return showPull(area, vertical, 0);
     const QWidget* vp = area->viewport();
     const SpringDescription snap = PobiSprings::snap();
@@ -351,7 +399,10 @@ class PobiScrollBehavior : public QObject {
 
   EventMark lastPress_, lastMove_, lastRelease_, lastKey_;
   QPointer<QWidget> origin_, taker_;
-  QPointer<QScrollArea> area_;
+  QPointer<QAbstractScrollArea> area_;
+  // The list whose rows a drag began on, and whose press the drag has ended.
+  QPointer<QAbstractItemView> listPressed_;
+  bool endingListPress_ = false;
   QPointer<QVariantAnimation> fling_;
   bool dragging_ = false;
   bool vertical_ = true;
@@ -360,13 +411,13 @@ class PobiScrollBehavior : public QObject {
   double pull_ = 0;
   std::deque<Sample> samples_;
   // The view drawn past its end: by how much, and where its content rests.
-  QPointer<QScrollArea> pulled_;
+  QPointer<QAbstractScrollArea> pulled_;
   bool pulledVertical_ = true;
   double shown_ = 0;
   QPoint rest_, placed_;
   // The spring that takes it back.
   SpringAnimation* spring_;
-  QPointer<QScrollArea> springArea_;
+  QPointer<QAbstractScrollArea> springArea_;
   bool springVertical_ = true;
   double springSide_ = 0;  // the side of the end it is on
 };
@@ -386,7 +437,13 @@ void DragScroll::install() {
 
 bool DragScroll::flinging() { return scroller() && scroller()->flinging(); }
 
-void DragScroll::keepWithinEnds(QScrollArea* area) {
+bool DragScroll::dragging() { return scroller() && scroller()->dragging(); }
+
+void DragScroll::takePress() {
+  if (scroller()) scroller()->takePress();
+}
+
+void DragScroll::keepWithinEnds(QAbstractScrollArea* area) {
   if (area) area->setProperty(kWithinEnds, true);
 }
 
@@ -412,7 +469,7 @@ void DragScroll::revealCaret(QWidget* field) {
     }
   }
   for (QWidget* p = from->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
-    QScrollArea* area = areaOfViewport(p);
+    QScrollArea* area = scrollAreaOfViewport(p);
     if (!area || !area->widget() || !area->widget()->isAncestorOf(from)) continue;
     const QPoint centre = from->mapTo(area->widget(), caret.center());
     area->ensureVisible(centre.x(), centre.y(), 20, std::max(caret.height(), 24));

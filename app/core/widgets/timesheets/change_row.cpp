@@ -99,6 +99,7 @@ std::vector<ChangeFieldLine> fieldLines(const HoursChange& c, const ProfilesById
   if (c.isPay()) {
     if (c.oldBasis() != c.newBasis())
       out.push_back({t.tsChangeFieldBasis(), basisName(c.oldBasis(), t), basisName(c.newBasis(), t)});
+    // Plain amounts: the whole line already stands left to right.
     const auto money = [&](const std::optional<qint64>& pence) { return pence ? formatMoney(*pence) : t.payrollUnknown(); };
     out.push_back({t.tsChangeFieldRate(), money(c.oldRate()), money(c.newRate())});
     return out;

@@ -3,7 +3,6 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/widgets/auth/username_nudge_banner.h"
 #include "app/core/domain/admin/data/attention_cache.h"
-#include "app/core/domain/admin/data/get_started_data.h"
 #include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
 #include "app/core/domain/admin/logic/home_counts.h"

@@ -3,6 +3,7 @@
 #include "app/core/domain/day_list/logic/bulk_assign.h"
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -774,6 +775,8 @@ int DayListView::dropRow(QPoint pos) const {
 void DayListView::pickUp() {
   if (!reorder_ || pressRow_ < 0 || pressRow_ >= model_->rowCount()) return;
   if (model_->entry(pressRow_).kind != DayListEntry::Kind::flat) return;
+  // The held flat follows the pointer now; the list does not scroll under it.
+  DragScroll::takePress();
   dragging_ = true;
   dropAt_ = pressRow_;
   viewport()->setCursor(Qt::ClosedHandCursor);

@@ -83,12 +83,9 @@ QCoro::Task<void> messagePerson(QWidget* context, pobi::ProviderContainer& conta
     co_await std::move(opening);
   } catch (...) {
     const std::exception_ptr e = std::current_exception();
-    const bool refused = isDmRefusal(e);
-    if (!refused) CrashReporting::report(QStringLiteral("open dm failed"), e);
+    if (!isDmRefusal(e)) CrashReporting::report(QStringLiteral("open dm failed"), e);
     AppHaptics::failure();
-    // A refusal says why; the server turns direct chats down between workers.
-    if (view && refused) AppFeedback::error(view, t.chatDmWorkersRefused());
-    else if (view) AppFeedback::failure(view, e, t.chatActionFailed());
+    if (view) AppFeedback::failure(view, e, t.chatActionFailed());
   }
 }
 

@@ -164,14 +164,14 @@ void PersonFlatPrices::rebuild() {
                                             .capitalization = Capitalization::none,
                                             .initial = typed}));
       if (type.orgPrice)
-        inner->addWidget(new StyledText(formatMoney(*type.orgPrice),
+        inner->addWidget(new StyledText(moneyIn(t, *type.orgPrice),
                                         [] { return AppType::style(400, 12.5, AppTheme::colors().faint); }));
     }
   } else {
     for (const Type& type : *types_) {
       auto* row = new QHBoxLayout;
       row->addWidget(new StyledText(type.label, [] { return AppType::style(500, 15, AppTheme::colors().inkText); }), 1);
-      auto* price = new StyledText(type.orgPrice ? formatMoney(*type.orgPrice) : QStringLiteral("—"),
+      auto* price = new StyledText(type.orgPrice ? moneyIn(t, *type.orgPrice) : QStringLiteral("—"),
                                    [] { return AppType::style(600, 15, AppTheme::colors().inkText); });
       price->setNoWrap(true);
       row->addWidget(price);

@@ -401,7 +401,7 @@ void PersonProfileScreen::render() {
       case PayBasis::hourly:
         basis = t.profilePayBasisHourly();
         rateLabel = t.peopleRateLabel();
-        if (m.hourlyRate()) rate = t.ratePerHour(formatMoney(*m.hourlyRate()));
+        if (m.hourlyRate()) rate = t.ratePerHour(moneyIn(t, *m.hourlyRate()));
         break;
       case PayBasis::perFlat:
         basis = t.profilePayBasisPerFlat();
@@ -413,12 +413,12 @@ void PersonProfileScreen::render() {
       case PayBasis::perDay:
         basis = t.profilePayBasisPerDay();
         rateLabel = t.profileDayRate();
-        if (m.dayRate()) rate = t.ratePerDay(formatMoney(*m.dayRate()));
+        if (m.dayRate()) rate = t.ratePerDay(moneyIn(t, *m.dayRate()));
         break;
       case PayBasis::salary:
         basis = t.profilePayBasisSalary();
         rateLabel = t.profileSalary();
-        if (m.salary()) rate = t.salaryPerPeriod(formatMoney(*m.salary()));
+        if (m.salary()) rate = t.salaryPerPeriod(moneyIn(t, *m.salary()));
         break;
     }
     addDetailsCard(add, t.profilePaySection(),

@@ -432,6 +432,29 @@ void paintConfirm(QPainter& p, const QRectF& box, bool acknowledged) {
   }
 }
 
+// The confirmation mark of a card as a view of its own, standing over the painted card: its key and
+// its label tell whether the worker confirmed the shift.
+class ConfirmMark : public QWidget {
+ public:
+  ConfirmMark(const PlannedShift& s, const AppLocalizations& t) : acknowledged_(s.acknowledgedAt.has_value()) {
+    setObjectName((acknowledged_ ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id);
+    setAccessibleName(acknowledged_ ? t.schedConfirmed() : t.schedNotConfirmed());
+    setAccessibleRole(this, QAccessible::StaticText);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintConfirm(p, QRectF(rect()), acknowledged_);
+  }
+
+ private:
+  bool acknowledged_;
+};
+
 using SwapAction = std::function<void(const SwapRequest&)>;
 
 // "Swap requested" on its ochre capsule.
@@ -485,10 +508,11 @@ class ShiftCard : public FrameCard {
       face_ = cardFace(in_.face, in_.name, faceRadius(), c);
       addOverlay(face_);
     }
-    // Nobody taps or tabs to the confirmation mark: the card paints it and its description tells the
-    // screen reader, with no view of its own on every card of the board.
-    if (!s.isDraft() && !s.isOpen())
-      setAccessibleDescription(s.acknowledgedAt ? uiTexts(this).schedConfirmed() : uiTexts(this).schedNotConfirmed());
+    // Nobody taps or tabs to the confirmation mark; it is a view of its own for its key and label.
+    if (!s.isDraft() && !s.isOpen()) {
+      mark_ = new ConfirmMark(s, uiTexts(this));
+      addOverlay(mark_);
+    }
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
@@ -550,8 +574,7 @@ class ShiftCard : public FrameCard {
     const double th = textAt(p, x, top, timeW, time, timeRange(false), 2);
     if (mark) {
       const double tw = std::min(timeW, textWidth(time, timeRange(false)));
-      const QRectF box = startRect(x + tw + 4, top + 2, 14, 14, W, r);
-      if (p) paintConfirm(*p, box, s.acknowledgedAt.has_value());
+      place(mark_, startRect(x + tw + 4, top + 2, 14, 14, W, r));
     }
     top += th + 7;
     const bool roomyName = w + 20 >= 144;
@@ -623,9 +646,8 @@ class ShiftCard : public FrameCard {
       drawText(*p, startRect(bx, top, nameW, nh, W, r), nameStyle, in_.name, {.maxLines = 2, .quietCut = true});
       if (s.isDraft())
         pillAt(p, bx + nameW + 8, top + 2, bw - nameW - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
-      else if (!s.isOpen())
-        paintConfirm(*p, startRect(bx + nameW + 6, top + 3, 16, 16, W, r), s.acknowledgedAt.has_value());
     }
+    if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     top += nh;
     if (s.title && !s.title->isEmpty()) top += textAt(p, bx, top, bw, st(400, 15, L::grey()), *s.title);
     top += 4;
@@ -673,6 +695,7 @@ class ShiftCard : public FrameCard {
   ShiftCardInput in_;
   bool desktop_;
   PersonAvatar* face_ = nullptr;
+  ConfirmMark* mark_ = nullptr;
   PressFeedback* swap_ = nullptr;
   mutable QPointF swapAt_;
 };

@@ -255,7 +255,7 @@ std::optional<AdjustmentEntry> AddAdjustmentSheet::check() {
   if (!amount && *value > 10000) return refuse(t.dedInvalidPercent());
   if (ask_.direction == AdjustmentDirection::deduction) {
     const qint64 pence = amount ? *value : divRoundHalfUp(*value * ask_.grossPence, 10000);
-    if (pence > ask_.payLeftPence) return refuse(t.dedExceeds(formatMoney(ask_.payLeftPence)));
+    if (pence > ask_.payLeftPence) return refuse(t.dedExceeds(moneyIn(t, ask_.payLeftPence)));
   }
   const QString reason = reason_->text().trimmed();
   return AdjustmentEntry{.amountPence = amount ? value : std::nullopt,

@@ -45,8 +45,9 @@ QString AdjustmentsCard::percentText(qint64 hundredths) {
 QString AdjustmentsCard::moneyOf(const PayAdjustment& a, qint64 grossPence) {
   const qint64 pence = adjustmentPence(a, grossPence);
   const QString sign = a.direction == AdjustmentDirection::bonus ? QStringLiteral("+") : QString(kAdjMinus);
-  if (a.kind == AdjustmentKind::amount) return sign + formatMoney(pence);
-  return sign + percentText(a.percent.value_or(0)) + QStringLiteral("% (") + sign + formatMoney(pence) +
+  const AppLocalizations& t = uiTexts();
+  if (a.kind == AdjustmentKind::amount) return sign + moneyIn(t, pence);
+  return sign + percentText(a.percent.value_or(0)) + QStringLiteral("% (") + sign + moneyIn(t, pence) +
          QLatin1Char(')');
 }
 
@@ -78,11 +79,11 @@ AdjustmentsCard::AdjustmentsCard(Options o, QWidget* parent) : QWidget(parent) {
     head->setSpacing(0);
     head->addWidget(title, 1);
     if (totals.deductionsPence > 0)
-      head->addWidget(adjText(kAdjMinus + formatMoney(totals.deductionsPence), 600, 15, red,
+      head->addWidget(adjText(kAdjMinus + moneyIn(t, totals.deductionsPence), 600, 15, red,
                               QStringLiteral("adj-total-deductions")));
     if (totals.deductionsPence > 0 && ts.bonusesPence() > 0) head->addSpacing(8);
     if (ts.bonusesPence() > 0)
-      head->addWidget(adjText(QStringLiteral("+") + formatMoney(ts.bonusesPence()), 600, 15, green,
+      head->addWidget(adjText(QStringLiteral("+") + moneyIn(t, ts.bonusesPence()), 600, 15, green,
                               QStringLiteral("adj-total-bonuses")));
     col->addLayout(head);
   }

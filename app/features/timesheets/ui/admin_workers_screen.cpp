@@ -141,7 +141,7 @@ void AdminWorkersScreen::placeNavigator(bool desktop) {
   }
   QPointer<AdminWorkersScreen> self(this);
   navigator_ = new PeriodNavigator(start_, end_, [self](QDate s, QDate e) { if (self) self->setRange(s, e); },
-                                   {.compact = desktop, .caption = PeriodCaption::week});
+                                   {.compact = desktop});
   navigatorCompact_ = desktop;
   topLine_->insertWidget(0, navigator_, desktop ? 1 : 0, desktop ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignHCenter);
 }
@@ -186,7 +186,7 @@ QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, con
   if (worked) {
     if (total.flats) work << t.notifRoundFlats(*total.flats);
     else if (total.daysWorked) work << t.homeAgeDays(*total.daysWorked);
-    if (money) work << (total.payPence ? formatMoney(*total.payPence) : QStringLiteral("—"));
+    if (money) work << (total.payPence ? moneyIn(t, *total.payPence) : QStringLiteral("—"));
   }
   const QString workText = work.join(QStringLiteral(" · "));
 
@@ -251,8 +251,8 @@ QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, con
       text = t.workersPaidThrough(formatWallPattern(WallTime(*overview->paidThrough), QStringLiteral("d MMM yyyy"), t.localeName()));
     else text = t.workersNothingApproved();
     const qint64 outstanding = overview->balance ? overview->balance->owed - overview->balance->paid : 0;
-    if (money && outstanding > 0) text += QStringLiteral(" · ") + t.balOwed(formatMoney(outstanding));
-    if (money && outstanding < 0) text += QStringLiteral(" · ") + t.balAhead(formatMoney(-outstanding));
+    if (money && outstanding > 0) text += QStringLiteral(" · ") + t.balOwed(moneyIn(t, outstanding));
+    if (money && outstanding < 0) text += QStringLiteral(" · ") + t.balAhead(moneyIn(t, -outstanding));
     auto* line = workersText(text, 400, 13, [pending, money, outstanding] {
       if (pending) return AppTheme::colors().amber;
       if (money && outstanding < 0) return AppTheme::colors().confirmGreen;
@@ -274,9 +274,9 @@ QWidget* AdminWorkersScreen::row(const WorkerPeriodTotal& total, bool money, con
                 QStringLiteral(" · "),
             c.muted};
       if (split->split.remaining != 0) {
-        runs << TintedRuns::Run{t.balPaidTotal() + QLatin1Char(' ') + formatMoney(split->split.paid), c.confirmGreen}
+        runs << TintedRuns::Run{t.balPaidTotal() + QLatin1Char(' ') + moneyIn(t, split->split.paid), c.confirmGreen}
              << TintedRuns::Run{QStringLiteral(" · "), c.muted}
-             << TintedRuns::Run{t.tsRemaining() + QLatin1Char(' ') + formatMoney(split->split.remaining), c.amber};
+             << TintedRuns::Run{t.tsRemaining() + QLatin1Char(' ') + moneyIn(t, split->split.remaining), c.amber};
       } else {
         runs << TintedRuns::Run{t.tsPaidInFull(), c.confirmGreen};
       }
@@ -328,7 +328,7 @@ QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summ
   v->addWidget(figureRow(t.tsTotalHours(), summary ? formatMinutesClock(summary->totalMinutes) : none,
                          QStringLiteral("period-total-hours"), true, false, ink));
   if (admin)
-    v->addWidget(figureRow(t.tsTotalPayRow(), summary ? formatMoney(summary->totalPayPence) : none,
+    v->addWidget(figureRow(t.tsTotalPayRow(), summary ? moneyIn(t, summary->totalPayPence) : none,
                            QStringLiteral("period-total-money"), true, false, ink));
   const auto rule = [v] {
     v->addSpacing(6);
@@ -343,12 +343,12 @@ QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summ
   QPointer<AdminWorkersScreen> self(this);
   if (split || notApproved || missing) rule();
   if (split) {
-    v->addWidget(figureRow(t.balPaidTotal(), formatMoney(rangeSplit->paid), QStringLiteral("period-paid"), false, true, green));
-    v->addWidget(figureRow(t.tsRemaining(), formatMoney(rangeSplit->remaining), QStringLiteral("period-remaining"), false,
+    v->addWidget(figureRow(t.balPaidTotal(), moneyIn(t, rangeSplit->paid), QStringLiteral("period-paid"), false, true, green));
+    v->addWidget(figureRow(t.tsRemaining(), moneyIn(t, rangeSplit->remaining), QStringLiteral("period-remaining"), false,
                            true, amber));
   }
   if (notApproved)
-    v->addWidget(figureRow(t.tsOrgNotApprovedYet(), formatMoney(summary->totalUnapprovedPence),
+    v->addWidget(figureRow(t.tsOrgNotApprovedYet(), moneyIn(t, summary->totalUnapprovedPence),
                            QStringLiteral("period-not-approved"), false, true, amber));
   if (missing) {
     const int count = summary ? summary->unknownPayCount : 0;
@@ -365,10 +365,10 @@ QWidget* AdminWorkersScreen::totalsCard(bool admin, const OrgPeriodSummary* summ
   const bool earlier = earlierCount >= 1 || earlierOnly_;
   if (other || unpaid || earlier) rule();
   if (other)
-    v->addWidget(figureRow(t.tsRemainingOther(), formatMoney(*remainingOther), QStringLiteral("period-remaining-other"),
+    v->addWidget(figureRow(t.tsRemainingOther(), moneyIn(t, *remainingOther), QStringLiteral("period-remaining-other"),
                            false, false, ink));
   if (unpaid)
-    v->addWidget(figureRow(t.tsOrgApprovedUnpaid(), formatMoney(*approvedUnpaid), QStringLiteral("period-approved-unpaid"),
+    v->addWidget(figureRow(t.tsOrgApprovedUnpaid(), moneyIn(t, *approvedUnpaid), QStringLiteral("period-approved-unpaid"),
                            false, false, ink));
   if (earlier) {
     v->addWidget(filterNotice(earlierOnly_, earlierOnly_ ? t.tsEarlierShowing(earlierCount) : t.tsEarlierNotApproved(earlierCount),

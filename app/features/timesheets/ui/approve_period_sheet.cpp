@@ -236,21 +236,21 @@ void ApprovePeriodSheet::render() {
     none->setObjectName(QStringLiteral("approve-gross"));
     p->addWidget(none);
   } else {
-    p->addWidget(figureLine(t.payrollColGross(), formatMoney(ts.grossPence), {}, QStringLiteral("approve-gross")));
+    p->addWidget(figureLine(t.payrollColGross(), moneyIn(t, ts.grossPence), {}, QStringLiteral("approve-gross")));
   }
   if (adjusted.deductionsPence > 0)
-    p->addWidget(figureLine(t.approveDeductionsLabel(), kApproveMinus + formatMoney(adjusted.deductionsPence), AppTheme::colors().danger));
+    p->addWidget(figureLine(t.approveDeductionsLabel(), kApproveMinus + moneyIn(t, adjusted.deductionsPence), AppTheme::colors().danger));
   if (adjusted.bonusesPence > 0)
-    p->addWidget(figureLine(t.approveBonusesLabel(), QStringLiteral("+") + formatMoney(adjusted.bonusesPence), approvePaidColour()));
+    p->addWidget(figureLine(t.approveBonusesLabel(), QStringLiteral("+") + moneyIn(t, adjusted.bonusesPence), approvePaidColour()));
   p->addWidget(new GlassRule);
-  p->addWidget(figureLine(t.approveNetPeriod(), payUnknown ? QStringLiteral("—") : formatMoney(adjusted.netPence), {},
+  p->addWidget(figureLine(t.approveNetPeriod(), payUnknown ? QStringLiteral("—") : moneyIn(t, adjusted.netPence), {},
                     QStringLiteral("approve-net"), true));
   if (carried < 0)
-    p->addWidget(figureLine(t.approveCarried(), kApproveMinus + formatMoney(-carried), approvePaidColour(), QStringLiteral("approve-carried")));
+    p->addWidget(figureLine(t.approveCarried(), kApproveMinus + moneyIn(t, -carried), approvePaidColour(), QStringLiteral("approve-carried")));
   else if (carried > 0)
-    p->addWidget(figureLine(t.approveCarried(), QStringLiteral("+") + formatMoney(carried), AppTheme::colors().amber,
+    p->addWidget(figureLine(t.approveCarried(), QStringLiteral("+") + moneyIn(t, carried), AppTheme::colors().amber,
                       QStringLiteral("approve-carried")));
-  p->addWidget(figureLine(t.approveOwedNow(), formatMoney(owed), approveOwedColour(), QStringLiteral("approve-owed"), true));
+  p->addWidget(figureLine(t.approveOwedNow(), moneyIn(t, owed), approveOwedColour(), QStringLiteral("approve-owed"), true));
   figuresSlot_->layout()->addWidget(new GlassPanel(panelBody, QMargins(16, 10, 16, 10)));
   auto* bonus = new GlassSheetButton({.label = t.adjAddBonus(), .glyph = LumoGlyph::plusCircle,
                                       .key = QStringLiteral("approve-add-bonus")});
@@ -271,9 +271,9 @@ void ApprovePeriodSheet::render() {
   }
   const qint64 now = payNow();
   const bool over = now > owed;
-  payNow_->setError(over ? std::optional(t.balTooMuch(formatMoney(owed))) : error_);
+  payNow_->setError(over ? std::optional(t.balTooMuch(moneyIn(t, owed))) : error_);
   if (!over) {
-    auto* rest = now < owed ? approveNotice(t.approveStaysPending(formatMoney(owed - now)), AppTheme::colors().muted,
+    auto* rest = now < owed ? approveNotice(t.approveStaysPending(moneyIn(t, owed - now)), AppTheme::colors().muted,
                                      QStringLiteral("approve-remainder"))
                             : approveNotice(t.approvePaidInFull(), approvePaidColour(), QStringLiteral("approve-remainder"));
     remainderSlot_->layout()->addWidget(rest);
@@ -281,10 +281,10 @@ void ApprovePeriodSheet::render() {
   remainderSlot_->setVisible(!over);
   if (payUnknown)
     warningSlot_->layout()->addWidget(
-        approveNotice(t.approvePayUnknownWarning(formatMoney(0)), AppTheme::colors().danger, QStringLiteral("approve-pay-unknown")));
+        approveNotice(t.approvePayUnknownWarning(moneyIn(t, 0)), AppTheme::colors().danger, QStringLiteral("approve-pay-unknown")));
   warningSlot_->setVisible(payUnknown);
 
-  GlassSheetButton::Options o{.label = now < 1 ? t.approveNothingPaid() : t.approveAndPay(formatMoney(now)),
+  GlassSheetButton::Options o{.label = now < 1 ? t.approveNothingPaid() : t.approveAndPay(moneyIn(t, now)),
                               .primary = true,
                               .glyph = LumoGlyph::tickBold,
                               .key = QStringLiteral("approve-confirm")};
@@ -362,7 +362,7 @@ void ApprovePeriodSheet::fail(std::exception_ptr failure, qint64 owed) {
   } catch (...) {
   }
   busy_ = false;
-  if (isOverOwedError(failure)) error_ = t.balTooMuch(formatMoney(owed));
+  if (isOverOwedError(failure)) error_ = t.balTooMuch(moneyIn(t, owed));
   else if (isOverlapError(failure) || text.contains(QLatin1String("pay_periods_no_overlap"))) error_ = t.tsOverlap();
   else if (isRunningShiftError(failure)) error_ = t.approveStillClockedIn(name_);
   else if (isFutureDaysError(failure)) error_ = t.approveUpToToday();

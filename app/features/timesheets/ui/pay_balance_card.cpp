@@ -80,7 +80,7 @@ QWidget* balMovementRow(const PayMovement& m, const std::function<void(DateRange
   texts->addWidget(balText(m.subtitle, 400, 13, c.muted));
   h->addLayout(texts, 1);
   h->addSpacing(8);
-  auto* amount = balText(formatMoney(m.pence), 600, 16, lock ? c.deepBrass : c.confirmGreen);
+  auto* amount = balText(moneyIn(uiTexts(), m.pence), 600, 16, lock ? c.deepBrass : c.confirmGreen);
   amount->setNoWrap(true);
   h->addWidget(amount, 0, Qt::AlignVCenter);
   const bool tappable = lock && m.range && onOpen;
@@ -125,11 +125,11 @@ PayBalanceCard::PayBalanceCard(Options o, QWidget* parent) : QWidget(parent) {
   if (!balance) {
     headline = QStringLiteral("\u2014");
   } else if (*balance >= 1) {
-    headline = hasPending ? t.balApprovedOwed(formatMoney(*balance)) : t.balOwed(formatMoney(*balance));
+    headline = hasPending ? t.balApprovedOwed(moneyIn(t, *balance)) : t.balOwed(moneyIn(t, *balance));
     ink = c.deepBrass;
     fill = AppTheme::alpha(c.amber, 0.16);
   } else if (*balance < 0) {
-    headline = hasPending ? t.balApprovedAhead(formatMoney(-*balance)) : t.balAhead(formatMoney(-*balance));
+    headline = hasPending ? t.balApprovedAhead(moneyIn(t, -*balance)) : t.balAhead(moneyIn(t, -*balance));
     ink = c.confirmGreen;
     fill = c.confirmWell;
   } else {
@@ -157,7 +157,7 @@ PayBalanceCard::PayBalanceCard(Options o, QWidget* parent) : QWidget(parent) {
     auto* now = new QHBoxLayout;
     now->setSpacing(10);
     now->addWidget(balText(t.balNow(), 500, 15, c.inkText), 1, Qt::AlignBaseline);
-    auto* figure = new StyledText(formatMoney(pending + *balance), [] {
+    auto* figure = new StyledText(moneyIn(t, pending + *balance), [] {
       TextStyle s = AppType::style(600, 22, AppTheme::colors().inkText);
       s.letterSpacing = -0.44;
       s.tabularFigures = true;
@@ -167,9 +167,9 @@ PayBalanceCard::PayBalanceCard(Options o, QWidget* parent) : QWidget(parent) {
     figure->setNoWrap(true);
     now->addWidget(figure, 0, Qt::AlignBaseline);
     col->addLayout(now);
-    const QString first = *balance < 0 ? t.balAhead(formatMoney(-*balance)) : t.balNowApprovedPart(formatMoney(*balance));
+    const QString first = *balance < 0 ? t.balAhead(moneyIn(t, -*balance)) : t.balNowApprovedPart(moneyIn(t, *balance));
     const QString range = balDayText(o.unapproved->from, t) + QStringLiteral(" \u2013 ") + balDayText(o.unapproved->to, t);
-    col->addWidget(small(first + QStringLiteral(" · ") + t.balNowWorkPart(formatMoney(pending), range),
+    col->addWidget(small(first + QStringLiteral(" · ") + t.balNowWorkPart(moneyIn(t, pending), range),
                          QStringLiteral("bal-now-parts")));
   }
   if (since) {

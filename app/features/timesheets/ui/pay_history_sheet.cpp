@@ -87,19 +87,19 @@ PayHistoryBreakdown::PayHistoryBreakdown(const QList<PayMovement>& movements, QW
     return w;
   };
   const QColor dark = AppTheme::colors().inkText;
-  col->addWidget(row(t.balApprovedTotal() + QStringLiteral(" · ") + t.balCount(locks), formatMoney(approved), dark, false,
+  col->addWidget(row(t.balApprovedTotal() + QStringLiteral(" · ") + t.balCount(locks), moneyIn(t, approved), dark, false,
                      QStringLiteral("hist-approved")));
   col->addWidget(new FrameRule);
   col->addWidget(row(t.balPaidTotal() + QStringLiteral(" · ") + t.balCount(payments),
-                     paid > 0 ? QString(QChar(0x2212)) + formatMoney(paid) : formatMoney(0), dark, false,
+                     paid > 0 ? QString(QChar(0x2212)) + moneyIn(t, paid) : moneyIn(t, 0), dark, false,
                      QStringLiteral("hist-paid")));
   col->addWidget(new FrameRule);
   QString label = t.balTitle();
   if (since)
     label += QStringLiteral(" · ") +
              t.balOwedSince(formatWallPattern(OrgClock::local(*since), QStringLiteral("d MMM yyyy"), t.localeName()));
-  const QString status = difference >= 1 ? t.balOwed(formatMoney(difference))
-                         : difference < 0 ? t.balAhead(formatMoney(-difference))
+  const QString status = difference >= 1 ? t.balOwed(moneyIn(t, difference))
+                         : difference < 0 ? t.balAhead(moneyIn(t, -difference))
                                           : t.balSettled();
   const QColor colour = difference >= 1 ? AppTheme::colors().deepBrass
                         : difference < 0 ? AppTheme::colors().confirmGreen

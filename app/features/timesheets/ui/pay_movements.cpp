@@ -33,7 +33,7 @@ QList<PayMovement> payMovements(const AppLocalizations& t, const QList<PayPeriod
     parts << timeText(s.paidAt);
     out.append(PayMovement{.at = s.paidAt,
                            .kind = PayMovementKind::payment,
-                           .title = t.balPaidLine(formatMoney(s.amount)),
+                           .title = t.balPaidLine(moneyIn(t, s.amount)),
                            .subtitle = parts.join(QStringLiteral(" · ")),
                            .pence = s.amount,
                            .settlement = s});

@@ -328,7 +328,7 @@ void PaySettingsForm::refreshDerived() {
   for (const auto& hint : autoHints_) {
     if (!hint) continue;
     hint->setVisible(rate.has_value());
-    if (rate) hint->setText(t.payAutoRateHint(formatMoney(*rate)));
+    if (rate) hint->setText(t.payAutoRateHint(moneyIn(t, *rate)));
   }
   if (anchorText_) anchorText_->setText(dateText(shownAnchor()));
 }

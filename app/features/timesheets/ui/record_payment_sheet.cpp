@@ -63,7 +63,8 @@ std::optional<qint64> RecordPaymentSheet::pence() const {
 std::optional<QString> RecordPaymentSheet::shownError() const {
   if (error_) return error_;
   const std::optional<qint64> p = pence();
-  if (p && *p > owed_) return uiTexts(this).balTooMuch(formatMoney(owed_));
+  const AppLocalizations& t = uiTexts(this);
+  if (p && *p > owed_) return t.balTooMuch(moneyIn(t, owed_));
   return std::nullopt;
 }
 
@@ -75,7 +76,7 @@ void RecordPaymentSheet::refresh() {
   const AppLocalizations& t = uiTexts(this);
   amount_->setError(shownError());
   const std::optional<qint64> p = pence();
-  GlassSheetButton::Options o{.label = t.balSaveButton(p ? formatMoney(*p) : QStringLiteral("—")),
+  GlassSheetButton::Options o{.label = t.balSaveButton(p ? moneyIn(t, *p) : QStringLiteral("—")),
                               .primary = true,
                               .key = QStringLiteral("pay-save")};
   QPointer<RecordPaymentSheet> self(this);
@@ -87,7 +88,7 @@ void RecordPaymentSheet::save() {
   const AppLocalizations& t = uiTexts(this);
   const std::optional<qint64> p = pence();
   if (!p) error_ = t.dedInvalidAmount();
-  else if (*p > owed_) error_ = t.balTooMuch(formatMoney(owed_));
+  else if (*p > owed_) error_ = t.balTooMuch(moneyIn(t, owed_));
   if (error_) {
     refresh();
     return;

@@ -100,8 +100,8 @@ WorkerTimesheetScreen::Approve& WorkerTimesheetScreen::approveHook() {
 
 QString WorkerTimesheetScreen::approvedText(const AppLocalizations& t, const Approved& a) {
   if (a.paidPence == 0) return t.tsApprovedNothing();
-  if (a.pendingPence <= 0) return t.tsApprovedFull(formatMoney(a.paidPence));
-  return t.tsApprovedPaid(formatMoney(a.paidPence), formatMoney(a.pendingPence));
+  if (a.pendingPence <= 0) return t.tsApprovedFull(moneyIn(t, a.paidPence));
+  return t.tsApprovedPaid(moneyIn(t, a.paidPence), moneyIn(t, a.pendingPence));
 }
 
 WorkerTimesheetScreen::WorkerTimesheetScreen(pobi::ProviderContainer& container, Profile worker,
@@ -235,10 +235,9 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   c->setSpacing(12);
   QPointer<WorkerTimesheetScreen> self(this);
   const auto onRange = [self](QDate s, QDate e) { if (self) self->setRange(s, e); };
-  // Stepping and naming the range by the person's own pay period.
+  // Stepping by the person's own pay period.
   const auto navigator = [&](bool compact) {
-    return new PeriodNavigator(start_, end_, onRange,
-                               {.compact = compact, .cadence = cadence_, .caption = PeriodCaption::payPeriod});
+    return new PeriodNavigator(start_, end_, onRange, {.compact = compact, .cadence = cadence_});
   };
 
   // The period control, with the worker beside it on a desktop page of its own.
@@ -345,7 +344,7 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
       if (s.periodId == locked->id) paid += s.amount;
     if (money) {
       const qint64 net = locked->netPay.value_or(locked->totalPay.value_or(0));
-      auto* line = new StyledText(paid < 1 ? t.tsLockedNetNothing(formatMoney(net)) : t.tsLockedNetPaid(formatMoney(net), formatMoney(paid)),
+      auto* line = new StyledText(paid < 1 ? t.tsLockedNetNothing(moneyIn(t, net)) : t.tsLockedNetPaid(moneyIn(t, net), moneyIn(t, paid)),
                                   [] { return AppType::bodySmall(); });
       line->setObjectName(QStringLiteral("locked-net-line"));
       v->addWidget(line);
@@ -448,7 +447,7 @@ QCoro::Task<void> WorkerTimesheetScreen::unlock(PayPeriod period, qint64 paidPen
   if (!viewer_) co_return;
   const AppLocalizations& t = AppLocalizations::of(this);
   QStringList body{t.unlockEditableAgain(rangeOf(period.startDate, period.endDate, "d MMM yyyy"))};
-  if (paidPence > 0) body << t.unlockPaidStays(formatMoney(paidPence));
+  if (paidPence > 0) body << t.unlockPaidStays(moneyIn(t, paidPence));
   body << t.unlockAudited();
   QPointer<WorkerTimesheetScreen> self(this);
   auto asking = showSheetPrompt(this, {.title = t.unlockTitle(),
@@ -680,7 +679,7 @@ QCoro::Task<void> WorkerTimesheetScreen::recordPayment() {
   }
   AppHaptics::failure();
   if (isOverOwedError(failure)) {
-    toast(t.balTooMuch(formatMoney(std::max<qint64>(owed, 0))), false);
+    toast(t.balTooMuch(moneyIn(t, std::max<qint64>(owed, 0))), false);
     co_return;
   }
   CrashReporting::report(QStringLiteral("payment record"), failure);

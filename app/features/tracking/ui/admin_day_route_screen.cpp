@@ -601,7 +601,6 @@ void RouteMap::buildLayers() {
   }
   markers_ << arrows;
   QPointer<RouteMap> self = this;
-  std::optional<MapMarker> personPin;
   std::optional<PunchTag> merged;
   if (last) {
     merged = takeTagAtPin(tags, last->at);
@@ -618,13 +617,12 @@ void RouteMap::buildLayers() {
     m.onTap = [self, lastPoint] {
       if (self) self->pin(lastPoint);
     };
-    personPin = m;
+    markers_ << m;
   }
+  // The tags over the pin; they are laid out clear of its initials.
   markers_ << punchTagMarkers(
       tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
       last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
-  // The pin over the tags: a punch's dot close by goes under the disc, never over the initials.
-  if (personPin) markers_ << *personPin;
 }
 
 void RouteMap::showMap() {

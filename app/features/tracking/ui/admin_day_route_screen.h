@@ -93,6 +93,8 @@ class RouteMap : public QWidget {
   [[nodiscard]] const std::optional<RoutePoint>& selected() const { return selected_; }
   [[nodiscard]] double metres() const { return metres_; }
   [[nodiscard]] const QList<GeoPoint>& layerPoints() const { return layerPoints_; }
+  // The markers as built, in the order they are drawn.
+  [[nodiscard]] const QList<MapMarker>& markers() const { return markers_; }
   void probe(const GeoPoint& position);
   void hover(const GeoPoint& position);
   void pin(const RoutePoint& point);

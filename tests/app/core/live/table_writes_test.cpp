@@ -1,6 +1,5 @@
 // A local write of a table rebuilds the readers the features registered for it, through the app's
 // own registry: each reader is built from a counting body and kept alive, so a rebuild shows.
-#include "app/core/domain/admin/data/get_started_data.h"
 #include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/day_list/data/day_list_providers.h"
@@ -125,6 +124,8 @@ TEST_F(TableWrites, EachWrittenTableRebuildsTheReadersOfOtherFeatures) {
       {"flat_day_status", {"flatDayStatusesProvider", "homeDayCountsProvider"}},
       {"flats", {"flatsProvider", "flatOptionsByIdProvider", "homeDayCountsProvider"}},
       {"tasks", {"orgHasAnyTaskProvider", "orgTasksProvider"}},
+      {"task_nudges", {"orgHasAnyTaskProvider", "orgTasksProvider"}},
+      {"task_watchers", {"orgHasAnyTaskProvider", "orgTasksProvider"}},
       {"maintenance_jobs", {"maintenanceDayProvider"}},
       {"work_ratings", {"orgRatingStatsProvider"}},
       {"work_pauses", {"workPausesProvider"}},

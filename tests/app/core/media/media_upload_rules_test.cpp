@@ -30,7 +30,8 @@ TEST(MediaPaths, NamesAreCleanedPerUtf16Unit) {
   EXPECT_EQ(app::posterPathFor("a/b/1-clip.mp4"), "a/b/1-clip.mp4.thumb.jpg");
 }
 
-// Beside the save-on-device cases: blank pieces, device names and code points past ASCII.
+// Beside the save-on-device cases: blank pieces, names another system keeps for devices (left as
+// they are) and code points past ASCII.
 TEST(MediaPaths, SafeFileNames) {
   struct Case {
     QString name;
@@ -40,8 +41,8 @@ TEST(MediaPaths, SafeFileNames) {
       {"dir/  /", "dir"},
       {"..", "file"},
       {QString("in\x07voice\n.pdf"), "invoice.pdf"},
-      {"CON", "_CON"},
-      {"nul.txt", "_nul.txt"},
+      {"CON", "CON"},
+      {"nul.txt", "nul.txt"},
       {"console.txt", "console.txt"},
       {QString(130, QChar(0x00E9)), QString(120, QChar(0x00E9))},
   };

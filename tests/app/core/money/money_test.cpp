@@ -1,4 +1,6 @@
 #include "app/core/money/money.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,18 +125,28 @@ TEST_F(MoneyTest, FormatMoneyPlacesSignAndSymbolPerCurrency) {
       {"ZAR", -1234, "-R12.34"},
       {"HKD", 250, "HK$ 2.50"},
   };
-  // Every amount stands in a left-to-right isolate, so a sentence in any direction keeps its order.
-  const auto isolated = [](const char* amount) { return QChar(0x2066) + QString::fromUtf8(amount) + QChar(0x2069); };
   for (const Case& c : cases) {
     OrgMoney::set(QString::fromLatin1(c.code));
-    EXPECT_EQ(app::formatMoney(c.pence), isolated(c.want)) << c.code << " " << c.pence;
+    EXPECT_EQ(app::formatMoney(c.pence), QString::fromUtf8(c.want)) << c.code << " " << c.pence;
   }
   // The separators do not follow the interface language.
   OrgMoney::set(QStringLiteral("EUR"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(app::formatMoney(123456), isolated("€1,234.56"));
-  // What is shown reads back as typed.
-  EXPECT_EQ(app::parsePounds(app::formatMoney(-123456)), -123456);
+  EXPECT_EQ(app::formatMoney(123456), QStringLiteral("€1,234.56"));
+}
+
+// On a screen an amount is formatMoney's plain text in every language but Arabic, where it stands in
+// one left-to-right isolate; either reads back as typed.
+TEST_F(MoneyTest, AScreenIsolatesAnAmountInArabicOnly) {
+  OrgMoney::set(QStringLiteral("CHF"));
+  for (const char* language : {"ar", "de", "en", "es", "fr", "it", "pt"}) {
+    const auto texts = app::lookupAppLocalizations(app::L10nLocale(QString::fromLatin1(language)));
+    const QString shown = app::moneyIn(*texts, -123450);
+    const QString plain = QStringLiteral("CHF -1,234.50");
+    EXPECT_EQ(shown, QString::fromLatin1(language) == QLatin1String("ar") ? QChar(0x2066) + plain + QChar(0x2069) : plain)
+        << language;
+    EXPECT_EQ(app::parsePounds(shown, QChar(u'.')), -123450) << language;
+  }
 }
 
 TEST_F(MoneyTest, OrgMoneyTakesOnlyThreeCapitalLetters) {

@@ -76,6 +76,31 @@ TEST_F(ShareInChannel, WithoutAHostThereIsNoShareSideAndNothingToTake) {
   waitTask(platform.clearShared());
 }
 
+// The desktop's host stands in for a phone's share side only for the files handed to the program: a
+// phone's own call answers nothing there and never reaches the channel, whatever handles it.
+TEST_F(ShareInChannel, OnTheDesktopOnlyTheHostsOwnCallsReachTheChannel) {
+  FakeShareSide side;
+  side.answers = {{"takeInbox", QStringLiteral("[]")}, {"accountUser", QStringLiteral("u1/s1/5")},
+                  {"deviceId", QStringLiteral("dev-1")}, {"saveAccount", true}};
+  ShareInPlatform desktop(SharePhone::none);
+  EXPECT_FALSE(waitTask(desktop.takeInbox()).has_value());
+  waitTask(desktop.finishInbox(QStringLiteral("job-1")));
+  waitTask(desktop.writeChats(QStringLiteral("{}")));
+  waitTask(desktop.suggest(QStringLiteral("c1"), QStringLiteral("AT"), true, QStringLiteral("All team chat")));
+  waitTask(desktop.forgetSuggestion(QStringLiteral("c1")));
+  waitTask(desktop.forgetSuggestions());
+  EXPECT_FALSE(waitTask(desktop.accountUser()).has_value());
+  EXPECT_FALSE(waitTask(desktop.saveAccount("anon", "url", "key", "s1", "u1")));
+  EXPECT_FALSE(waitTask(desktop.deviceId()).has_value());
+  waitTask(desktop.clearAccount());
+  waitTask(desktop.clearShared());
+  EXPECT_TRUE(side.calls.isEmpty()) << side.calls.join(u',').toStdString();
+  EXPECT_FALSE(waitTask(desktop.take()).has_value());
+  waitTask(desktop.done(QStringLiteral("/s/1")));
+  EXPECT_TRUE(waitTask(desktop.leftovers()).isEmpty());
+  EXPECT_EQ(side.calls, (QStringList{"take", R"(done {"folder":"/s/1"})", "leftovers"}));
+}
+
 TEST_F(ShareInChannel, ThePhonesCallsCarryTheirArgumentsAndReadTheirAnswers) {
   FakeShareSide side;
   ShareInPlatform ios(SharePhone::ios);

@@ -30,10 +30,12 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QPointingDevice>
 #include <QTemporaryDir>
 
@@ -1159,6 +1161,76 @@ TEST(DragScrollTest, ContentPulledPastAnEndFollowsAgainstTheBandAndSpringsBack) 
   EXPECT_EQ(list.pulled(), 0) << "no spring where motion is reduced";
   EXPECT_FALSE(app::DragScroll::flinging());
   app::PobiMotion::setReduced(false);
+}
+
+// A list of painted rows (an item view, whose viewport takes every press for its rows) follows a
+// mouse drag as a scroll area does, past its ends and back, long or short, and the row a drag began
+// on takes no tap while a click still does; a press the list's own gesture takes leaves it still.
+TEST(DragScrollTest, AListOfRowsFollowsADragPastItsEndsAndItsRowsTakeNoTap) {
+  app::DragScroll::install();
+  QWidget window;
+  window.resize(300, 300);
+  auto* list = new QListView(&window);
+  list->setGeometry(0, 0, 300, 300);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setUniformItemSizes(true);
+  QStringList rows;
+  for (int i = 0; i < 200; ++i) rows << QStringLiteral("Row %1").arg(i);
+  QStringListModel model(rows);
+  list->setModel(&model);
+  int taps = 0;
+  QObject::connect(list, &QAbstractItemView::clicked, [&taps] { ++taps; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QScrollBar* bar = list->verticalScrollBar();
+  const QPoint rest = list->viewport()->pos();
+  const auto pulled = [&] { return list->viewport()->y() - rest.y(); };
+  const auto press = [&](QPoint at) { QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, at); };
+  const auto moveTo = [&](QPoint from, QPoint to, int steps) {
+    for (int i = 1; i <= steps; ++i) QTest::mouseMove(window.windowHandle(), from + (to - from) * i / steps, 30);
+  };
+  const auto lift = [&](QPoint at) {
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, at, 30);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return !app::DragScroll::flinging(); }, 5000));
+  };
+
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 150));
+  EXPECT_EQ(taps, 1) << "a click taps its row";
+  press({150, 250});
+  moveTo({150, 250}, {150, 50}, 40);  // slowly: no fling after it
+  lift({150, 50});
+  EXPECT_EQ(bar->value(), 200) << "the rows follow the pointer";
+  EXPECT_EQ(taps, 1) << "the row the drag began on takes no tap";
+
+  bar->setValue(0);
+  press({150, 60});
+  moveTo({150, 60}, {150, 140}, 8);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_NEAR(pulled(), app::PobiDrag::rubberband(80, 300), 1) << "pulled past its top against the band";
+  lift({150, 140});
+  EXPECT_EQ(pulled(), 0) << "and back";
+  EXPECT_EQ(taps, 1);
+
+  // The list's own gesture (a row picked up, a bar scrubbed) takes the press: the rows stay put.
+  press({150, 250});
+  app::DragScroll::takePress();
+  moveTo({150, 250}, {150, 150}, 5);
+  EXPECT_FALSE(app::DragScroll::dragging());
+  lift({150, 150});
+  EXPECT_EQ(bar->value(), 0);
+
+  // Rows that fit are dragged all the same, and bounce back.
+  model.setStringList({QStringLiteral("One"), QStringLiteral("Two")});
+  QCoreApplication::processEvents();
+  ASSERT_EQ(bar->maximum(), 0);
+  press({150, 10});
+  moveTo({150, 10}, {150, 90}, 8);
+  EXPECT_GT(pulled(), 0);
+  lift({150, 90});
+  EXPECT_EQ(pulled(), 0);
+  EXPECT_EQ(taps, 1) << "a drag on a short list's row takes no tap";
 }
 
 // A view around the scroll view that takes the press for a drag of its own (a sheet pulled down)

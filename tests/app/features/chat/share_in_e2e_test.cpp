@@ -210,7 +210,8 @@ TEST(ShareInE2E, TwoPhotosHandedByASecondStartReachTheChatTheMemberPicks) {
 TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
   RunningPobi pobi;
   const QString root = host::shareFolderOf(pobi.data.path());
-  const auto leftover = [&](const QString& name, const QString& userId, const QStringList& landed, bool outside) {
+  const auto leftover = [&](const QString& name, const QString& userId, const QStringList& landed, bool outside,
+                            const QString& orgId) {
     QDir(root).mkpath(name);
     const QString folder = QDir(root).filePath(name);
     QList<ShareSendMessage> messages;
@@ -222,7 +223,7 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
                        .path = outside ? QStringLiteral("/etc/hostname") : f.fileName(), .name = file, .caption = {},
                        .mime = QStringLiteral("text/plain"), .width = {}, .height = {}, .poster = {}});
     }
-    ShareSendJob job{.userId = userId, .orgId = q(pobi.org.id),
+    ShareSendJob job{.userId = userId, .orgId = orgId,
                      .chats = {{.chatId = pobi.general, .name = QStringLiteral("General"), .messages = messages}},
                      .landed = {}};
     for (int i = 0; i < landed.size(); ++i) job.landed.insert(messages[i].id);
@@ -232,13 +233,16 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
     return messages;
   };
   // Ann's share had sent its first file when Pobi quit: it landed and was recorded.
-  const QList<ShareSendMessage> mine = leftover(QStringLiteral("s1"), q(pobi.ann.id), {QStringLiteral("x")}, false);
+  const QString org = q(pobi.org.id);
+  const QList<ShareSendMessage> mine = leftover(QStringLiteral("s1"), q(pobi.ann.id), {QStringLiteral("x")}, false, org);
   pobitest::asSuperuser("insert into public.chat_messages (id, org_id, channel_id, sender_id, body, kind) "
                         "values ($1, $2, $3, $4, '', 'file')",
                         {mine[0].id.toStdString(), pobi.org.id, pobi.general.toStdString(), pobi.ann.id});
   // Someone else's job, and one that points outside its folder: given up, never sent.
-  leftover(QStringLiteral("s2"), q(pobi.org.admin().id), {}, false);
-  leftover(QStringLiteral("s3"), q(pobi.ann.id), {}, true);
+  leftover(QStringLiteral("s2"), q(pobi.org.admin().id), {}, false, org);
+  leftover(QStringLiteral("s3"), q(pobi.ann.id), {}, true, org);
+  // Ann's share in her other organisation: it waits there, neither sent nor given up, and says nothing.
+  const QList<ShareSendMessage> elsewhereJob = leftover(QStringLiteral("s5"), q(pobi.ann.id), {}, false, newUuid());
   // A clip of its own folder whose poster is a file elsewhere: given up too, nothing of it queued.
   QTemporaryDir elsewhere;
   QFile secret(elsewhere.filePath(QStringLiteral("secret.jpg")));
@@ -262,6 +266,7 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
                  .toUtf8());
   job4.close();
 
+  const int toastsBefore = AppFeedback::newestNumber();
   pobi.start();
   QStringList queued;
   pobi::Subscription watching = pobi.c->listen(chatOutboxProvider, [&](const QList<OutgoingMessage>& now) {
@@ -269,8 +274,10 @@ TEST(ShareInE2E, ASendCutOffByQuittingGoesOnAtTheNextStartWithoutSendingTwice) {
   });
   ASSERT_TRUE(pobi::test::pumpUntil([&] {
     pobi.c->flush();
-    return pobi.shares().isEmpty();
+    return pobi.shares() == QStringList{QStringLiteral("s5")};
   }, 60'000)) << pobi.shares().join(u',').toStdString();
+  EXPECT_FALSE(queued.contains(elsewhereJob[0].id));
+  EXPECT_EQ(AppFeedback::newestNumber(), toastsBefore) << "nothing is said of it";
   EXPECT_EQ(pobi.inGeneral("count(*)"), "2");
   EXPECT_EQ(pobi.inGeneral("count(*) filter (where id = '" + mine[1].id.toStdString() + "')"), "1");
   EXPECT_FALSE(queued.contains(video.id)) << "the clip whose poster lies outside its folder was queued";

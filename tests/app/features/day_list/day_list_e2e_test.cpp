@@ -12,6 +12,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/behaviour/pointer_tip.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/prompts/sheet_menu.h"
@@ -33,6 +34,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -271,6 +273,23 @@ TEST(DayListE2e, TheManagersDayShowsAndOneFlatChangesAlone) {
   ASSERT_FALSE(status.isEmpty());
   QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, status.center());
   EXPECT_EQ(asked, QString("Rose Cottage"));
+  // A mouse drag that begins on the status moves the list (scrolled, or pulled past an end and back)
+  // and asks for nothing.
+  DragScroll::install();
+  asked.clear();
+  DayListView* list = screen->list();
+  QWindow* window = e.w.window.windowHandle();
+  const QPoint from = list->viewport()->mapTo(&e.w.window, status.center());
+  const QPoint to = from + QPoint(0, from.y() > 200 ? -80 : 80);
+  const QPoint rest = list->viewport()->pos();
+  const int value = list->verticalScrollBar()->value();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 8; ++i) QTest::mouseMove(window, from + (to - from) * i / 8, 30);
+  EXPECT_TRUE(list->viewport()->pos() != rest || list->verticalScrollBar()->value() != value) << "the list follows";
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to, 30);
+  ASSERT_TRUE(team.until([] { return !DragScroll::flinging(); }));
+  EXPECT_EQ(list->viewport()->pos(), rest);
+  EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
 
   team.prefs.setString("day_list_group_by", "building");
   pobitest::shootVariants("day-list", [&](const pobitest::ShotVariant&) { return team.scoped(new DayListScreen(*team.c)); });

@@ -101,7 +101,7 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
       {"a milestone without its org", "org_milestone", R"({"milestone":"flats_1000"})", "Stored title", "Stored body"},
       {"a levelled badge", "badge_earned", R"({"badge":"planner_200"})", "Badge earned", "Planner 200"},
       {"a badge in another letter case", "badge_earned", R"({"badge":"Flats_100"})", "Stored title", "Stored body"},
-      {"a payment", "pay_settled", R"({"settlement_id":"s1","amount":120})", "Payment", "\u2066\u00A3120.00\u2069"},
+      {"a payment", "pay_settled", R"({"settlement_id":"s1","amount":120})", "Payment", "\u00A3120.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,8 +174,10 @@ TEST(NotificationText, HoursChangedShowTheRangeOnceWithTheNoteOrTheMoveWithout) 
             QStringLiteral("\u2066") + QStringLiteral("08:00\u201316:30 \u2192 08:00\u201317:00") + QStringLiteral("\u2069"));
   const char* rate = R"({"terms_id":"t1","old_rate":12,"new_rate":12.5})";
   EXPECT_EQ(NotificationText::of(texts("en"), note("pay_terms_changed", rate), kZone, kNow).body,
-            QStringLiteral("\u2066\u00A312.00\u2069 \u2192 \u2066\u00A312.50\u2069"));
-  EXPECT_TRUE(NotificationText::of(texts("ar"), note("pay_terms_changed", rate), kZone, kNow).body->startsWith(QChar(0x2066)));
+            QStringLiteral("\u00A312.00 \u2192 \u00A312.50"));
+  // Arabic holds the rate in one isolate: its amounts stand in no second one of their own.
+  EXPECT_EQ(NotificationText::of(texts("ar"), note("pay_terms_changed", rate), kZone, kNow).body,
+            QStringLiteral("\u2066\u00A312.00 \u2192 \u00A312.50\u2069"));
   // Arabic words the title from its own catalogue.
   EXPECT_EQ(NotificationText::of(texts("ar"), note("task_assigned", R"({"task_title":"x"})"), kZone, kNow).title,
             texts("ar").notifTaskAssignedTitle());

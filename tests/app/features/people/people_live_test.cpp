@@ -324,7 +324,8 @@ TEST(PeopleLive, AWorkerViewsAManagerFromTheTeamChatAndMessagesHimFromThePeek) {
   personMessenger() = {};
 }
 
-// The backend turns down a direct chat between two workers; the toast says why, and no chat is made.
+// The backend turns down a direct chat between two workers: the failure toast, its reason line the
+// backend's own sentence, and no chat is made.
 TEST(PeopleLive, AWorkersDirectChatWithAnotherWorkerIsTurnedDownInWordsThatSayWhy) {
   const auto org = pobitest::makeOrg({"admin", "worker", "worker"});
   Signed worker(org.members[1]);
@@ -332,14 +333,14 @@ TEST(PeopleLive, AWorkersDirectChatWithAnotherWorkerIsTurnedDownInWordsThatSayWh
   window.window.show();
   ProvidersOf::setScope(&window.window, worker.container.get());
   [[maybe_unused]] auto messaging = messagePerson(window.base, *worker.container, q(org.members[2].id));
-  const auto toastTitle = [&] {
+  const auto toastText = [&](const char* key) {
     ToastBar* bar = ToastHost::of(window.base)->current();
-    auto* title = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-title")) : nullptr;
-    return title ? title->text() : QString();
+    auto* text = bar ? bar->findChild<StyledText*>(QString::fromLatin1(key)) : nullptr;
+    return text ? text->text() : QString();
   };
-  ASSERT_TRUE(pumpUntil([&] { return !toastTitle().isEmpty(); }, 20'000));
-  EXPECT_TRUE(AppLocalizations::of().chatDmWorkersRefused().startsWith(toastTitle() + QLatin1Char('.')))
-      << toastTitle().toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return !toastText("toast-title").isEmpty(); }, 20'000));
+  EXPECT_EQ(toastText("toast-title"), AppLocalizations::of().chatActionFailed());
+  EXPECT_EQ(toastText("toast-line"), QStringLiteral("Workers do not open direct chats with each other."));
   EXPECT_EQ(pobitest::superuserValue("select count(*) from public.chat_channels where org_id = $1 and kind = 'dm'",
                                      {org.id}),
             "0");

@@ -992,15 +992,34 @@ TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed
   EXPECT_EQ(opened, QStringList{"w1"});
   EXPECT_EQ(b.w.window.findChild<PlannedShiftSheet*>(), nullptr);
 
-  // The screen reader hears each published card's confirmation; a draft has none.
-  for (const auto& [key, heard] : {std::pair{"planned-s1", "Confirmed"}, std::pair{"planned-night", "Not confirmed yet"},
-                                   std::pair{"planned-s2", ""}}) {
-    QWidget* card = b.screen->findChild<QWidget*>(QString::fromLatin1(key));
-    ASSERT_NE(card, nullptr) << key;
-    ASSERT_NE(QAccessible::queryAccessibleInterface(card), nullptr) << key;
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description), QString::fromUtf8(heard))
-        << key;
-  }
+  // Each published card's mark carries its key and tells the screen reader; a draft has none.
+  struct Mark {
+    const char* card;
+    const char* mark;  // none for a draft
+    const char* heard;
+  };
+  const auto checkMarks = [&](QWidget* board, const char* form, std::initializer_list<Mark> marks) {
+    for (const Mark& m : marks) {
+      QWidget* card = board->findChild<QWidget*>(QString::fromLatin1(m.card));
+      ASSERT_NE(card, nullptr) << form << " " << m.card;
+      const QString id = QString::fromLatin1(m.card).mid(8);
+      auto* confirmed = card->findChild<QWidget*>(QStringLiteral("sched-confirmed-") + id);
+      auto* unconfirmed = card->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-") + id);
+      if (!m.mark) {
+        EXPECT_FALSE(confirmed || unconfirmed) << form << " " << m.card;
+        continue;
+      }
+      auto* mark = card->findChild<QWidget*>(QString::fromLatin1(m.mark));
+      ASSERT_NE(mark, nullptr) << form << " " << m.mark;
+      EXPECT_EQ(int(confirmed != nullptr) + int(unconfirmed != nullptr), 1) << form << " " << m.card << ": one mark";
+      EXPECT_TRUE(mark->isVisible()) << form << " " << m.mark;
+      EXPECT_TRUE(card->rect().contains(mark->geometry())) << form << " " << m.mark;
+      EXPECT_EQ(mark->accessibleName(), QString::fromUtf8(m.heard)) << form << " " << m.mark;
+    }
+  };
+  checkMarks(b.screen, "desktop", {{"planned-s1", "sched-confirmed-s1", "Confirmed"},
+                                   {"planned-night", "sched-unconfirmed-night", "Not confirmed yet"},
+                                   {"planned-s2", nullptr, nullptr}});
 
   // A week without drafts shows the faces of its people on the summary; the totals name them too.
   for (PlannedShift& s : answers.week) s.publishedAt = at("2026-03-01T10:00:00Z");
@@ -1027,6 +1046,9 @@ TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed
   ASSERT_NE(roomy, nullptr);
   EXPECT_TRUE(roomy->isVisible());
   EXPECT_EQ(roomy->width(), 52);
+  // Monday's draft is published by now, and not confirmed.
+  checkMarks(phone.get(), "phone", {{"planned-s1", "sched-confirmed-s1", "Confirmed"},
+                                    {"planned-s2", "sched-unconfirmed-s2", "Not confirmed yet"}});
   setPersonProfileOpener({});
 }
 

@@ -12,6 +12,7 @@
 #include "app/features/tasks/logic/task_list_grouping.h"
 #include "app/features/tasks/logic/task_state_machine.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -347,7 +348,8 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
       {"open exactly a week", week, "Open for 7 days", "no due date", TaskHeadlineTone::danger},
       {"open a second short of a week", almostWeek, "Open for 6 days", "no due date", TaskHeadlineTone::plain},
       {"open a day", fresh, "Open for 1 day", "no due date", TaskHeadlineTone::plain},
-      {"made three hours ago", madeToday, "Open for less than a day", "no due date", TaskHeadlineTone::plain},
+      {"made three hours ago", madeToday, "Open for 0 days", "no due date", TaskHeadlineTone::plain},
+      {"no created instant", task("u"), "Open for 0 days", "no due date", TaskHeadlineTone::plain},
       {"not started", later, "Starts in 3 hours", nullptr, TaskHeadlineTone::plain},
       {"late by hours", due(task("d"), "2026-03-10T07:00:00Z"), "5 hours late", nullptr, TaskHeadlineTone::danger},
       {"due soon", due(task("e"), "2026-03-10T12:00:59Z"), "Due in 1 minute", nullptr, TaskHeadlineTone::plain},
@@ -357,6 +359,12 @@ TEST(TaskHeadline, HowATaskStandsInTime) {
     EXPECT_EQ(h.headline, c.headline) << c.name;
     EXPECT_EQ(h.detail, c.detail ? std::optional<QString>(c.detail) : std::nullopt) << c.name;
     EXPECT_EQ(h.tone, c.tone) << c.name;
+  }
+  // A task made today is open for 0 days in every language, the count written out.
+  for (const char* language : {"ar", "de", "en", "es", "fr", "it", "pt"}) {
+    const auto texts = lookupAppLocalizations(L10nLocale(QString::fromLatin1(language)));
+    EXPECT_EQ(taskHeadline(madeToday, now, *texts, QStringLiteral("UTC")).headline, texts->taskHeadlineOpenFor(0)) << language;
+    EXPECT_TRUE(texts->taskHeadlineOpenFor(0).contains(u'0')) << language;
   }
   const QStringList durations{humanDuration(59, en()), humanDuration(90 * 60, en()), humanDuration(23 * 3600 + 59 * 60, en()),
                               humanDuration(25 * 3600, en())};

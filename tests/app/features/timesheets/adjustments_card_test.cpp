@@ -5,7 +5,6 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
-#include "tests/support/money_text.h"
 
 #include <QVBoxLayout>
 
@@ -53,9 +52,9 @@ TEST(AdjustmentsCard, MoneyAndPercentTexts) {
   } percents[] = {{1200, "12"}, {1250, "12.5"}, {1205, "12.05"}, {0, "0"}, {-5, "0"}};
   for (const Case& c : percents) EXPECT_EQ(AdjustmentsCard::percentText(c.hundredths), c.text) << c.hundredths;
   EXPECT_EQ(AdjustmentsCard::moneyOf(adj("a", AdjustmentDirection::deduction, std::nullopt, 1250), 8000),
-            kM + "12.5% (" + kM + (pobitest::amount("£10.00") + QStringLiteral(")")));
-  EXPECT_EQ(AdjustmentsCard::moneyOf(adj("b", AdjustmentDirection::bonus, 500), 8000), (QStringLiteral("+") + pobitest::amount("£5.00")));
-  EXPECT_EQ(AdjustmentsCard::moneyOf(adj("c", AdjustmentDirection::bonus, std::nullopt), 8000), (QStringLiteral("+0% (+") + pobitest::amount("£0.00") + QStringLiteral(")")))
+            kM + "12.5% (" + kM + QStringLiteral("£10.00)"));
+  EXPECT_EQ(AdjustmentsCard::moneyOf(adj("b", AdjustmentDirection::bonus, 500), 8000), QStringLiteral("+£5.00"));
+  EXPECT_EQ(AdjustmentsCard::moneyOf(adj("c", AdjustmentDirection::bonus, std::nullopt), 8000), QStringLiteral("+0% (+£0.00)"))
       << "a percent without its figure";
 }
 
@@ -66,10 +65,10 @@ TEST(AdjustmentsCard, TotalsShowOnlyWhatThereIs) {
     QString deductions, bonuses;
   } cases[] = {
       {"none", {}, "<none>", "<none>"},
-      {"bonuses only", {adj("b", AdjustmentDirection::bonus, 500)}, "<none>", (QStringLiteral("+") + pobitest::amount("£5.00"))},
-      {"deductions only", {adj("d", AdjustmentDirection::deduction, 300)}, kM + pobitest::amount("£3.00"), "<none>"},
-      {"both", {adj("d", AdjustmentDirection::deduction, 300), adj("b", AdjustmentDirection::bonus, 500)}, kM + pobitest::amount("£3.00"),
-       (QStringLiteral("+") + pobitest::amount("£5.00"))},
+      {"bonuses only", {adj("b", AdjustmentDirection::bonus, 500)}, "<none>", QStringLiteral("+£5.00")},
+      {"deductions only", {adj("d", AdjustmentDirection::deduction, 300)}, kM + QStringLiteral("£3.00"), "<none>"},
+      {"both", {adj("d", AdjustmentDirection::deduction, 300), adj("b", AdjustmentDirection::bonus, 500)}, kM + QStringLiteral("£3.00"),
+       QStringLiteral("+£5.00")},
   };
   for (const Case& c : cases) {
     AdjustmentsCard card({.timesheet = sheetWith(c.adjustments)});
@@ -86,7 +85,7 @@ TEST(AdjustmentsCard, AuthorsAndActions) {
                           .profiles = people});
     return std::make_pair(textOf(&card, "adj-row-title"), textOf(&card, "adj-row-line"));
   };
-  EXPECT_EQ(lineOf(QStringLiteral("a1")), std::make_pair((QStringLiteral("+") + pobitest::amount("£5.00") + QStringLiteral(" · Cover")), QStringLiteral("Wed 3 Jun · by Ada Admin")));
+  EXPECT_EQ(lineOf(QStringLiteral("a1")), std::make_pair(QStringLiteral("+£5.00 · Cover"), QStringLiteral("Wed 3 Jun · by Ada Admin")));
   EXPECT_EQ(lineOf(QStringLiteral("gone")).second, QStringLiteral("Wed 3 Jun · by Someone"));
   EXPECT_EQ(lineOf(std::nullopt).second, QStringLiteral("Wed 3 Jun"));
 

@@ -16,7 +16,6 @@
 #include "app/features/timesheets/ui/widgets/tinted_runs.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshots.h"
-#include "tests/support/money_text.h"
 
 #include <QApplication>
 #include <QTextLayout>
@@ -136,10 +135,9 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   EXPECT_EQ(s->end(), s->start().addDays(6));
   EXPECT_LE(s->start(), OrgClock::today());
   EXPECT_GE(s->end(), OrgClock::today());
-  auto* nav = s->findChild<PeriodNavigator*>();
-  ASSERT_TRUE(nav);
-  EXPECT_EQ(nav->shownText(), AppLocalizations::current()->tsRangeWeek(PeriodNavigator::rangeText(s->start(), s->end())))
-      << "the list says its range is a week, beside a person's pay period";
+  auto* range = s->findChild<QWidget*>(QStringLiteral("period-range"));
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->accessibleName(), PeriodNavigator::rangeText(s->start(), s->end())) << "the bare range, no caption";
   // A row's text by its key, and whether it is drawn red.
   struct Shown {
     QString text;
@@ -160,13 +158,13 @@ TEST_F(Workers, OpensOnThisMondayToSundayAndShowsMoneyToAdminsOnly) {
   } rows[] = {
       {"w1", "worker-hours-", "38:00", false},
       {"w1", "worker-terms-", t.profilePayBasisPerFlat(), false},
-      {"w1", "worker-work-", t.notifRoundFlats(3) + (QStringLiteral(" · ") + pobitest::amount("£285.00")), false},
-      {"m1", "worker-terms-", t.ratePerDay(pobitest::amount("£120.00")), false},
-      {"m1", "worker-work-", t.homeAgeDays(2) + (QStringLiteral(" · ") + pobitest::amount("£240.00")), false},
+      {"w1", "worker-work-", t.notifRoundFlats(3) + QStringLiteral(" · £285.00"), false},
+      {"m1", "worker-terms-", t.ratePerDay(QStringLiteral("£120.00")), false},
+      {"m1", "worker-work-", t.homeAgeDays(2) + QStringLiteral(" · £240.00"), false},
       {"w2", "worker-terms-", t.workersNoRate(), true},
       {"w2", "worker-work-", QStringLiteral("—"), true},
       {"w3", "worker-terms-", t.workersNoSalary(), true},
-      {"w3", "worker-work-", pobitest::amount("£0.00"), false},
+      {"w3", "worker-work-", QStringLiteral("£0.00"), false},
   };
   for (const auto& r : rows) {
     const std::optional<Shown> got = shown(s.get(), r.id, r.what);
@@ -207,17 +205,17 @@ TEST_F(Workers, TheTotalsCardFiltersTheListAndEachRowShowsWhereItsPayStands) {
   };
   const AppLocalizations& t = *AppLocalizations::current();
   EXPECT_EQ(text("period-total-hours"), "73:00");
-  EXPECT_EQ(text("period-total-money"), pobitest::amount("£525.00"));
-  EXPECT_EQ(text("period-paid"), pobitest::amount("£200.00")) << "only the balance inside the range";
-  EXPECT_EQ(text("period-remaining"), pobitest::amount("£85.00"));
-  EXPECT_EQ(text("period-not-approved"), pobitest::amount("£300.00"));
-  EXPECT_EQ(text("period-remaining-other"), pobitest::amount("£10.00")) << "Hannah's £95.00 owed less this range's £85.00";
+  EXPECT_EQ(text("period-total-money"), QStringLiteral("£525.00"));
+  EXPECT_EQ(text("period-paid"), QStringLiteral("£200.00")) << "only the balance inside the range";
+  EXPECT_EQ(text("period-remaining"), QStringLiteral("£85.00"));
+  EXPECT_EQ(text("period-not-approved"), QStringLiteral("£300.00"));
+  EXPECT_EQ(text("period-remaining-other"), QStringLiteral("£10.00")) << "Hannah's £95.00 owed less this range's £85.00";
   EXPECT_EQ(text("worker-pay-line-w2"), QStringLiteral("\u25CF ") + t.workersPending(1));
-  EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed(pobitest::amount("£95.00"))));
+  EXPECT_TRUE(text("worker-pay-line-w1").endsWith(t.balOwed(QStringLiteral("£95.00"))));
   // The paid line: what was paid in green, what is left in amber.
   auto* paid = s->findChild<TintedRuns*>(QStringLiteral("worker-paid-line-w1"));
   ASSERT_NE(paid, nullptr);
-  EXPECT_EQ(paid->text(), t.balPaidTotal() + (QStringLiteral(" ") + pobitest::amount("£200.00") + QStringLiteral(" · ")) + t.tsRemaining() + (QStringLiteral(" ") + pobitest::amount("£85.00")));
+  EXPECT_EQ(paid->text(), t.balPaidTotal() + QStringLiteral(" £200.00 · ") + t.tsRemaining() + QStringLiteral(" £85.00"));
   const AppColorRoles& colours = AppTheme::colors();
   ASSERT_EQ(paid->runs().size(), 3);
   EXPECT_EQ(paid->runs()[0].colour, colours.confirmGreen);

@@ -13,7 +13,6 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
-#include "tests/support/money_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,7 +109,7 @@ TEST_F(Approve, OwedNowAddsTheCarriedBalancePrefillsPayNowAndRefusesMore) {
   open();
   EXPECT_EQ(sheet->owedNow(), 12000);
   EXPECT_EQ(sheet->payNowText(), "120.00");
-  EXPECT_EQ(textOf("approve-carried-value"), (QStringLiteral("+") + pobitest::amount("£20.00")));
+  EXPECT_EQ(textOf("approve-carried-value"), QStringLiteral("+£20.00"));
   EXPECT_EQ(textOf("approve-remainder"), tx().approvePaidInFull());
   sheet->typePayNow(QStringLiteral("150"));
   settle();
@@ -118,8 +117,8 @@ TEST_F(Approve, OwedNowAddsTheCarriedBalancePrefillsPayNowAndRefusesMore) {
   EXPECT_FALSE(sheet->confirmButton()->actionEnabled());
   sheet->typePayNow(QStringLiteral("50"));
   settle();
-  EXPECT_EQ(textOf("approve-remainder"), tx().approveStaysPending(pobitest::amount("£70.00")));
-  EXPECT_EQ(sheet->confirmButton()->options().label, tx().approveAndPay(pobitest::amount("£50.00")));
+  EXPECT_EQ(textOf("approve-remainder"), tx().approveStaysPending(QStringLiteral("£70.00")));
+  EXPECT_EQ(sheet->confirmButton()->options().label, tx().approveAndPay(QStringLiteral("£50.00")));
   sheet->setNote(QStringLiteral("  "));
   sheettest::tap(sheet->confirmButton());
   ASSERT_TRUE(sheettest::pumpUntil([&] { return outcome->done; }));
@@ -142,7 +141,7 @@ TEST_F(Approve, PaidAheadLeavesNothingOwedAndAnUnreadablePayNowCountsAsNothing) 
   open();
   EXPECT_EQ(sheet->owedNow(), 0);
   EXPECT_EQ(sheet->payNowText(), "0.00");
-  EXPECT_EQ(textOf("approve-carried-value"), QString(QChar(0x2212)) + pobitest::amount("£30.00"));
+  EXPECT_EQ(textOf("approve-carried-value"), QString(QChar(0x2212)) + QStringLiteral("£30.00"));
   EXPECT_EQ(sheet->confirmButton()->options().label, tx().approveNothingPaid());
   sheet->typePayNow(QStringLiteral("abc"));
   settle();
@@ -179,7 +178,7 @@ TEST_F(Approve, ARunningShiftHoldsConfirmBackAndUnknownPayStillApprovesAtNothing
   open();
   EXPECT_EQ(textOf("approve-gross"), tx().approvePayNoRate());
   EXPECT_EQ(textOf("approve-net-value"), QStringLiteral("—"));
-  EXPECT_EQ(textOf("approve-pay-unknown"), tx().approvePayUnknownWarning(pobitest::amount("£0.00")));
+  EXPECT_EQ(textOf("approve-pay-unknown"), tx().approvePayUnknownWarning(QStringLiteral("£0.00")));
   EXPECT_TRUE(sheet->confirmButton()->actionEnabled());
 }
 

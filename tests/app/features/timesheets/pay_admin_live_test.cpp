@@ -19,7 +19,6 @@
 #include "tests/backend/support/backend_support.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/member_client.h"
-#include "tests/support/money_text.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +137,7 @@ TEST(PayAdminLive, AnApprovalWithPartPaidThenAPaymentLeaveTheBalanceAndHistorySe
   auto* status = history->findChild<StyledText*>(QStringLiteral("hist-status"));
   ASSERT_TRUE(status);
   EXPECT_EQ(status->text(), AppLocalizations::of(nullptr).balSettled());
-  EXPECT_EQ(history->findChild<StyledText*>(QStringLiteral("hist-approved"))->text(), pobitest::amount("£150.00"));
+  EXPECT_EQ(history->findChild<StyledText*>(QStringLiteral("hist-approved"))->text(), QStringLiteral("£150.00"));
   delete history;
 }
 
@@ -240,7 +239,7 @@ TEST(PayAdminLive, APaymentRecordedFromTheTimesheetSettlesItsBalanceCard) {
     return text ? text->text() : QString();
   };
   const AppLocalizations& t = AppLocalizations::of(nullptr);
-  ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balOwed(pobitest::amount("£60.00")); }, 30'000))
+  ASSERT_TRUE(sheettest::pumpUntil([&] { return headline() == t.balOwed(QStringLiteral("£60.00")); }, 30'000))
       << headline().toStdString() << " balance: "
       << [&] {
            const auto v = week.office.container->read(payBalanceProvider(q(wes.id)));
@@ -302,8 +301,8 @@ TEST(PayAdminLive, AnApprovalFromTheTimesheetShowsWhatIsOwedOnItsBalanceCard) {
     QDate monday;
     const char* payNow;
     QString headline;
-  } cases[] = {{{390, 844}, QDate(2026, 1, 5), "0", t.balOwed(pobitest::amount("£100.00"))},
-               {{1280, 800}, QDate(2026, 1, 12), "", t.balOwed(pobitest::amount("£200.00"))}};
+  } cases[] = {{{390, 844}, QDate(2026, 1, 5), "0", t.balOwed(QStringLiteral("£100.00"))},
+               {{1280, 800}, QDate(2026, 1, 12), "", t.balOwed(QStringLiteral("£200.00"))}};
   for (const auto& c : cases) {
     const std::string day = c.monday.addDays(1).toString(Qt::ISODate).toStdString();
     pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "

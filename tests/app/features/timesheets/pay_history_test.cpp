@@ -9,7 +9,6 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
-#include "tests/support/money_text.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +132,10 @@ TEST(PayBalance, TheHeadlineAndTheNothingOwedHintNeverContradict) {
       {"approved and paid at approval", {8000, 8000}, {lock},
        {paymentOf("s", 8000, "2026-05-08T09:00:00Z", std::nullopt, QStringLiteral("p"))}, true, hx().balSettled(), false},
       {"approved, paid ahead", {8000, 9000}, {lock}, {paymentOf("s", 9000, "2026-05-09T09:00:00Z")}, true,
-       hx().balAhead(pobitest::amount("£10.00")), false},
+       hx().balAhead(QStringLiteral("£10.00")), false},
       {"paid before any approval", {0, 1000}, {}, {paymentOf("s", 1000, "2026-05-09T09:00:00Z")}, true,
-       hx().balAhead(pobitest::amount("£10.00")), true},
-      {"approved and owed", {8000, 0}, {lock}, {}, true, hx().balOwed(pobitest::amount("£80.00")), false},
+       hx().balAhead(QStringLiteral("£10.00")), true},
+      {"approved and owed", {8000, 0}, {lock}, {}, true, hx().balOwed(QStringLiteral("£80.00")), false},
       {"a viewer who records nothing", {0, 0}, {}, {}, false, hx().balSettled(), false},
   };
   for (const Case& c : cases) {
@@ -155,19 +154,19 @@ TEST_F(History, TheTotalsBoxSaysWhatIsApprovedPaidAndOwed) {
     QList<PaySettlement> payments;
     QString approved, paid, status;
   } cases[] = {
-      {"nothing yet", {}, {}, pobitest::amount("£0.00"), pobitest::amount("£0.00"), hx().balSettled()},
+      {"nothing yet", {}, {}, QStringLiteral("£0.00"), QStringLiteral("£0.00"), hx().balSettled()},
       {"paid exactly",
        {lockOf("p", QDate(2026, 5, 1), QDate(2026, 5, 7), 8000, "2026-05-08T09:00:00Z")},
        {paymentOf("s", 8000, "2026-05-09T09:00:00Z")},
-       pobitest::amount("£80.00"), QString(QChar(0x2212)) + pobitest::amount("£80.00"), hx().balSettled()},
+       QStringLiteral("£80.00"), QString(QChar(0x2212)) + QStringLiteral("£80.00"), hx().balSettled()},
       {"still owed",
        {lockOf("p", QDate(2026, 5, 1), QDate(2026, 5, 7), 10000, "2026-05-08T09:00:00Z")},
        {paymentOf("s", 3000, "2026-05-09T09:00:00Z")},
-       pobitest::amount("£100.00"), QString(QChar(0x2212)) + pobitest::amount("£30.00"), hx().balOwed(pobitest::amount("£70.00"))},
+       QStringLiteral("£100.00"), QString(QChar(0x2212)) + QStringLiteral("£30.00"), hx().balOwed(QStringLiteral("£70.00"))},
       {"paid ahead",
        {lockOf("p", QDate(2026, 5, 1), QDate(2026, 5, 7), 1000, "2026-05-08T09:00:00Z")},
        {paymentOf("s", 3000, "2026-05-09T09:00:00Z")},
-       pobitest::amount("£10.00"), QString(QChar(0x2212)) + pobitest::amount("£30.00"), hx().balAhead(pobitest::amount("£20.00"))},
+       QStringLiteral("£10.00"), QString(QChar(0x2212)) + QStringLiteral("£30.00"), hx().balAhead(QStringLiteral("£20.00"))},
   };
   for (const Case& c : cases) {
     periods = c.periods;

@@ -13,7 +13,6 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
-#include "tests/support/money_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -162,7 +161,7 @@ TEST(PaySettingsForm, TheAutomaticRateFollowsTheDayRateAndHours) {
       auto* hint = f->findChild<StyledText*>(key);
       ASSERT_TRUE(hint) << key;
       EXPECT_EQ(!hint->isHidden(), c.pence.has_value()) << key << " " << c.rate << " over " << c.hours;
-      if (c.pence && *c.pence == 1000) EXPECT_EQ(hint->text(), texts().payAutoRateHint(pobitest::amount("£10.00")));
+      if (c.pence && *c.pence == 1000) EXPECT_EQ(hint->text(), texts().payAutoRateHint(QStringLiteral("£10.00")));
     }
   }
   f->setUnder(UnderPolicy::ignore);

@@ -9,7 +9,6 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
-#include "tests/support/money_text.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -108,7 +107,7 @@ TEST(AddAdjustmentSheet, ADeductionStaysWithinThePayLeft) {
     sheet.setValueText(QString::fromUtf8(c.typed));
     const std::optional<AdjustmentEntry> entry = sheet.check();
     EXPECT_EQ(entry.has_value(), c.accepted) << c.what;
-    if (!c.accepted) EXPECT_EQ(sheet.error(), en().dedExceeds(pobitest::amount("£40.00"))) << c.what;
+    if (!c.accepted) EXPECT_EQ(sheet.error(), en().dedExceeds(QStringLiteral("£40.00"))) << c.what;
   }
   // A bonus has no ceiling as an amount, whatever is left.
   AddAdjustmentSheet bonus(ask(AdjustmentDirection::bonus, 10000, 0));
@@ -188,7 +187,7 @@ TEST(RecordPaymentSheet, OpensOnWhatIsOwedAndRefusesMore) {
   auto* amount = sheet.findChild<QLineEdit*>("pay-amount");
   ASSERT_TRUE(amount);
   EXPECT_EQ(amount->text(), "42.50");
-  EXPECT_EQ(sheet.saveButton()->options().label, en().balSaveButton(pobitest::amount("£42.50")));
+  EXPECT_EQ(sheet.saveButton()->options().label, en().balSaveButton(QStringLiteral("£42.50")));
   EXPECT_TRUE(sheet.saveButton()->actionEnabled());
   struct Case {
     const char* what;
@@ -206,7 +205,7 @@ TEST(RecordPaymentSheet, OpensOnWhatIsOwedAndRefusesMore) {
   for (const Case& c : cases) {
     sheet.setAmountText(QString::fromUtf8(c.typed));
     EXPECT_EQ(sheet.saveButton()->actionEnabled(), c.enabled) << c.what;
-    EXPECT_EQ(sheet.shownError() == en().balTooMuch(pobitest::amount("£42.50")), c.tooMuch) << c.what;
+    EXPECT_EQ(sheet.shownError() == en().balTooMuch(QStringLiteral("£42.50")), c.tooMuch) << c.what;
   }
 }
 
@@ -216,7 +215,7 @@ TEST(RecordPaymentSheet, NothingOwedOpensEmptyAndRefusesEveryAmount) {
   EXPECT_EQ(sheet.saveButton()->options().label, en().balSaveButton(QStringLiteral("—")));
   EXPECT_FALSE(sheet.saveButton()->actionEnabled());
   sheet.setAmountText(QStringLiteral("5"));
-  EXPECT_EQ(sheet.shownError(), en().balTooMuch(pobitest::amount("£0.00")));
+  EXPECT_EQ(sheet.shownError(), en().balTooMuch(QStringLiteral("£0.00")));
   EXPECT_FALSE(sheet.saveButton()->actionEnabled());
   sheet.setAmountText(QString());
   sheet.save();

@@ -1,8 +1,6 @@
 // The period navigator: its steps by length or by pay period, the earliest day, and how it looks.
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
-#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/buttons/press_feedback.h"
-#include "app/l10n/app_localizations.h"
 #include "tests/support/screenshots.h"
 
 #include <QVBoxLayout>
@@ -38,39 +36,6 @@ TEST(PeriodNavigator, StepsByTheRangesLengthOrByPayPeriodAndNeverBeforeTheFirstD
   };
   for (const auto& c : cases)
     EXPECT_EQ(PeriodNavigator::stepped(c.from, c.direction, c.cadence, c.first), c.to) << c.what;
-}
-
-TEST(PeriodNavigator, NamesTheRangeOnlyWhileItIsTheWeekOrThePayPeriodItSaysItIs) {
-  using app::PeriodCaption;
-  const app::AppLocalizations& t = app::uiTexts();
-  // Weeks that start on Sunday: the cadence's periods run Sunday to Saturday.
-  const PayCadence sundays(PayCycle::weeks, 1, d(3, 2));
-  const struct {
-    const char* what;
-    DateRange range;
-    PeriodCaption caption;
-    std::optional<PayCadence> cadence;
-    bool named;
-  } cases[] = {
-      {"Monday to Sunday", {d(3, 3), d(3, 9)}, PeriodCaption::week, {}, true},
-      {"Sunday to Saturday is not the list's week", {d(3, 2), d(3, 8)}, PeriodCaption::week, {}, false},
-      {"a picked fortnight", {d(3, 3), d(3, 16)}, PeriodCaption::week, {}, false},
-      {"the pay period", {d(3, 2), d(3, 8)}, PeriodCaption::payPeriod, sundays, true},
-      {"a range across two pay periods", {d(3, 3), d(3, 9)}, PeriodCaption::payPeriod, sundays, false},
-      {"no cadence known", {d(3, 2), d(3, 8)}, PeriodCaption::payPeriod, {}, false},
-      {"nothing asked", {d(3, 3), d(3, 9)}, PeriodCaption::none, sundays, false},
-  };
-  for (const auto& c : cases) {
-    const QString range = PeriodNavigator::rangeText(c.range.start, c.range.end);
-    const QString expected = !c.named ? range
-                             : c.caption == PeriodCaption::week ? t.tsRangeWeek(range)
-                                                                : t.tsRangePayPeriod(range);
-    EXPECT_EQ(PeriodNavigator::shownText(c.range.start, c.range.end, c.caption, c.cadence), expected) << c.what;
-  }
-  PeriodNavigator nav(d(3, 3), d(3, 9), {}, {.caption = PeriodCaption::week});
-  EXPECT_EQ(nav.shownText(), t.tsRangeWeek(PeriodNavigator::rangeText(d(3, 3), d(3, 9))));
-  nav.setRange(d(3, 4), d(3, 10));
-  EXPECT_EQ(nav.shownText(), PeriodNavigator::rangeText(d(3, 4), d(3, 10))) << "a new range is named again";
 }
 
 TEST(PeriodNavigator, ArrowsReportTheNewRangeAndTheBackArrowRestsAtTheFirstDay) {

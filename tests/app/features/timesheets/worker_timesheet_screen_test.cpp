@@ -7,7 +7,6 @@
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
-#include "app/core/i18n/ui_texts.h"
 #include "app/core/widgets/timesheets/shift_changes_sheet.h"
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/live/live_invalidations.h"
@@ -289,10 +288,10 @@ TEST(WorkerTimesheetScreen, TheRangeFollowsALaterChangeOfCadenceButNotItsFirstAr
   stage.c->invalidate(payCadenceProvider);
   pobitest::settleView();
   EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 2, 26), QDate(2024, 3, 10)})) << "the fortnight holding the 6th";
-  auto* nav = w->findChild<PeriodNavigator*>();
-  ASSERT_TRUE(nav);
-  EXPECT_EQ(nav->shownText(), uiTexts().tsRangePayPeriod(PeriodNavigator::rangeText(QDate(2024, 2, 26), QDate(2024, 3, 10))))
-      << "the range is named as the person's pay period, not as a week";
+  auto* range = w->findChild<QWidget*>(QStringLiteral("period-range"));
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->accessibleName(), PeriodNavigator::rangeText(QDate(2024, 2, 26), QDate(2024, 3, 10)))
+      << "the bare range, no caption";
 }
 
 TEST(WorkerTimesheetScreen, TheNavigatorMovesToTheNextWeeksTimesheet) {

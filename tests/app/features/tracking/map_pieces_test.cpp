@@ -362,8 +362,7 @@ TEST(PunchTagsTest, ATagNearThePinKeepsItsChipOffTheDisc) {
 }
 
 // Clocked in and out at the spot where the person still is: the clock-out rides on the pin, and the
-// clock-in's chip stands clear of the pin's own tag as well as its disc, where the pin, drawn over
-// the tags, would hide it.
+// clock-in's chip stands clear of the pin's own tag as well as its disc, which it would cover.
 TEST(PunchTagsTest, AClockInAtThePinStandsClearOfTheTagOnThePin) {
   const GeoPoint pin{51.5, -0.1};
   const auto tag = [](const char* label, GeoPoint at, bool out) {

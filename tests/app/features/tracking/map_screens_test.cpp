@@ -41,6 +41,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace map_screens {
@@ -574,18 +576,29 @@ TEST(DayRouteScreen, TheSheetTellsTheDayShiftByShift) {
   ASSERT_TRUE(waitFor([&] { return s->findChild<QWidget*>("route-empty-refresh") != nullptr; }));
 }
 
+// Hannah's day route on a phone, once its map shows her pin.
+struct HannahsRoute {
+  std::unique_ptr<QWidget> frame;
+  RouteMap* route = nullptr;
+  explicit HannahsRoute(Harness& h)
+      : frame(pobitest::destinationFrame(*h.c, {390, 844}, "Hannah",
+                                         new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"),
+                                                                        .workerName = QStringLiteral("Hannah Hughes")}))) {
+    frame->resize(390, 844);
+    frame->show();
+    waitFor([&] {
+      route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
+      return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
+    });
+  }
+  [[nodiscard]] bool ready() const { return route && route->map() && route->map()->markerBox("route-person-pin"); }
+};
+
 TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
   Harness h;
-  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
-      *h.c, {390, 844}, "Hannah",
-      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
-  frame->resize(390, 844);
-  frame->show();
-  RouteMap* route = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
-    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
-  }));
+  HannahsRoute shown(h);
+  ASSERT_TRUE(shown.ready());
+  RouteMap* route = shown.route;
   QTest::qWait(100);  // the first fit has run
   PobiMap* map = route->map();
   const GeoPoint centre = map->camera().center;
@@ -599,6 +612,25 @@ TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
   map->moveTo({centre, 17.1});
   QTest::qWait(50);
   EXPECT_GT(map->layerPasses(), passes);
+}
+
+// The layers stand in their drawing order: the route's arrows, then the person pin, then the punch
+// tags, which are laid out clear of the pin.
+TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
+  Harness h;
+  HannahsRoute shown(h);
+  ASSERT_TRUE(shown.ready());
+  RouteMap* route = shown.route;
+  const QList<MapMarker>& markers = route->markers();
+  const auto pin = std::find_if(markers.cbegin(), markers.cend(),
+                                [](const MapMarker& m) { return m.key == QStringLiteral("route-person-pin"); });
+  ASSERT_NE(pin, markers.cend());
+  const qsizetype at = pin - markers.cbegin();
+  ASSERT_GT(at, 0) << "her walk has arrows";
+  const QSizeF arrow(20, 20);
+  for (qsizetype i = 0; i < at; ++i) EXPECT_EQ(markers[i].size, arrow) << "marker " << i << " before the pin";
+  ASSERT_EQ(markers.size() - at - 1, 3) << "her three punches, each a tag, after the pin";
+  for (qsizetype i = at + 1; i < markers.size(); ++i) EXPECT_NE(markers[i].size, arrow) << "marker " << i;
 }
 
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
@@ -722,16 +754,9 @@ TEST(MapPersonRowTest, NameAndLineKeepOneLineBesideTheTrailingTextInEitherDirect
 
 TEST(MapCallouts, ThePersonPinOpensTheCalloutAndThePointerOnItKeepsItFromHovering) {
   Harness h;
-  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
-      *h.c, {390, 844}, "Hannah",
-      new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("hannah"), .workerName = QStringLiteral("Hannah Hughes")})));
-  frame->resize(390, 844);
-  frame->show();
-  RouteMap* route = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
-    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
-  }));
+  HannahsRoute shown(h);
+  ASSERT_TRUE(shown.ready());
+  RouteMap* route = shown.route;
   const auto shownRegion = [&]() -> QWidget* {
     for (QWidget* w : route->findChildren<QWidget*>("worker-callout-region"))
       if (w->isVisible()) return w;

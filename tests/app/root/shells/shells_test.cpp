@@ -33,6 +33,7 @@
 #include "app/root/shell_destinations.h"
 #include "app/root/shells/admin_destinations.h"
 #include "app/root/shells/admin_more_screen.h"
+#include "app/core/widgets/support/support_banner.h"
 #include "app/root/shells/admin_shell.h"
 #include "app/root/shells/notification_bell.h"
 #include "app/root/shells/shell_frame.h"
@@ -121,13 +122,24 @@ TEST_F(Shells, TheFormFollowsTheWindowWidth) {
   }
 }
 
-// Both shells stand inside the location watcher, which shows them unchanged.
+// Both shells stand inside the location watcher, which shows them unchanged; the manager's holds the
+// support strip at its top and its form under it, filling the rest.
 TEST_F(Shells, BothShellsStandInsideTheLocationWatcher) {
   auto& c = containerFor(profileOf(QStringLiteral("manager")));
   app::AdminShell admin(c);
+  admin.resize(390, 844);
+  admin.show();
+  pobitest::settleView();
   auto* watcher = admin.findChild<app::LocationComplianceWatcher*>();
   ASSERT_NE(watcher, nullptr);
-  EXPECT_EQ(watcher->child(), admin.frame());
+  QLayout* column = watcher->child() ? watcher->child()->layout() : nullptr;
+  ASSERT_NE(column, nullptr);
+  ASSERT_EQ(column->count(), 2);
+  auto* banner = qobject_cast<app::SupportBanner*>(column->itemAt(0)->widget());
+  ASSERT_NE(banner, nullptr) << "the support strip comes first";
+  EXPECT_EQ(column->itemAt(1)->widget(), admin.frame());
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_EQ(admin.frame()->geometry(), watcher->child()->rect()) << "the strip takes no room";
   auto* content = new QWidget;
   app::WorkerShell worker(c, content);
   EXPECT_NE(worker.findChild<app::LocationComplianceWatcher*>(), nullptr);

@@ -26,27 +26,17 @@ QCoro::Task<std::optional<FirstFlat>> readFirstFlat(pobi::Ref& ref) {
   co_return flat;
 }
 
-QCoro::Task<bool> readHasAnyTask(pobi::Ref& ref) {
-  pobi::BackendClient* client = ref.watch(supabaseClientProvider);
-  const QJsonArray rows = co_await client->from(QStringLiteral("tasks")).select(QStringLiteral("id")).limit(1).rows();
-  co_return !rows.isEmpty();
-}
-
 }  // namespace
 
 const pobi::FutureProvider<std::optional<FirstFlat>> orgFirstFlatProvider{QStringLiteral("orgFirstFlatProvider"),
                                                                         readFirstFlat};
-const pobi::FutureProvider<bool> orgHasAnyTaskProvider{QStringLiteral("orgHasAnyTaskProvider"), readHasAnyTask};
 
 namespace {
 
 const bool kStartDataReset = OrgScopedCaches::instance().add(
-    OrgCacheStep::homeCounts, QStringLiteral("orgFirstFlatProvider"), [](pobi::ProviderContainer& c) {
-      c.invalidate(orgFirstFlatProvider);
-      c.invalidate(orgHasAnyTaskProvider);
-    });
+    OrgCacheStep::homeCounts, QStringLiteral("orgFirstFlatProvider"),
+    [](pobi::ProviderContainer& c) { c.invalidate(orgFirstFlatProvider); });
 const bool kLiveFirstFlat = LiveInvalidations::instance().add(orgFirstFlatProvider);
-const bool kLiveAnyTask = LiveInvalidations::instance().add(orgHasAnyTaskProvider);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the get-started steps read of a young organisation: its first flat by name and whether it
-// has any task at all.
+// What the get-started steps read of a young organisation: its first flat by name (whether it has
+// any task is the tasks' own orgHasAnyTaskProvider).
 
 #include "platform/state/provider.h"
 
@@ -19,7 +19,5 @@ struct FirstFlat {
 
 // The first flat by name the member may read; none without flats.
 extern const pobi::FutureProvider<std::optional<FirstFlat>> orgFirstFlatProvider;
-// Whether the organisation has at least one task.
-extern const pobi::FutureProvider<bool> orgHasAnyTaskProvider;
 
 }  // namespace app

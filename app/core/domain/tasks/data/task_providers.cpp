@@ -80,6 +80,11 @@ QCoro::Task<QList<TaskRecurrence>> readRecurrences(pobi::Ref& ref) {
   co_return co_await repo->recurrences();
 }
 
+QCoro::Task<bool> readHasAnyTask(pobi::Ref& ref) {
+  const auto repo = ref.watch(taskRepositoryProvider);
+  co_return co_await repo->anyTask();
+}
+
 QCoro::Task<std::optional<Task>> readTaskById(pobi::Ref& ref, QString id) {
   KeepFor::keepFor(ref);
   const auto repo = ref.watch(taskRepositoryProvider);
@@ -110,6 +115,7 @@ void invalidateTasksIn(pobi::ProviderContainer& c) {
   c.invalidate(tasksCreatedByMeProvider);
   c.invalidate(recurrencesProvider);
   c.invalidate(archivedTasksProvider);
+  c.invalidate(orgHasAnyTaskProvider);
 }
 
 void invalidateTaskRowsIn(pobi::ProviderContainer& c) {
@@ -150,6 +156,7 @@ namespace {
 const bool kTasksLive = LiveInvalidations::instance().add(QStringLiteral("invalidateTasksIn"), invalidateTasksIn);
 // A task's own rows, its people and steps change under open screens too.
 const bool kTaskRowsLive = LiveInvalidations::instance().add(QStringLiteral("invalidateTaskRowsIn"), invalidateTaskRowsIn);
+const bool kAnyTaskLive = LiveInvalidations::instance().add(orgHasAnyTaskProvider);
 const bool kTaskUpdatesLive = LiveInvalidations::instance().add(taskUpdatesProvider);
 const bool kTaskFilesLive = LiveInvalidations::instance().add(taskAttachmentsProvider);
 

@@ -29,6 +29,7 @@ QCoro::Task<std::optional<Task>> readTaskById(pobi::Ref& ref, QString id);
 QCoro::Task<QList<TaskUpdate>> readTaskUpdates(pobi::Ref& ref, QString taskId);
 QCoro::Task<QList<TaskAttachment>> readTaskAttachments(pobi::Ref& ref, QString taskId);
 QCoro::Task<QString> readTaskAttachmentUrl(pobi::Ref& ref, QString storagePath);
+QCoro::Task<bool> readHasAnyTask(pobi::Ref& ref);
 
 inline const pobi::Provider<std::shared_ptr<const TaskRepository>> taskRepositoryProvider{
     QStringLiteral("taskRepositoryProvider"), makeTaskRepository};
@@ -40,6 +41,9 @@ inline const pobi::FutureProvider<QList<Task>> tasksCreatedByMeProvider{QStringL
                                                                         readTasksCreatedByMe};
 inline const pobi::FutureProvider<QList<TaskRecurrence>> recurrencesProvider{QStringLiteral("recurrencesProvider"),
                                                                              readRecurrences};
+// Whether the organisation has any task at all, steps not counted: the office home asks it of an
+// empty list.
+inline const pobi::FutureProvider<bool> orgHasAnyTaskProvider{QStringLiteral("orgHasAnyTaskProvider"), readHasAnyTask};
 inline const pobi::FutureProviderFamily<std::optional<Task>, QString> taskByIdProvider{
     QStringLiteral("taskByIdProvider"), readTaskById, pobi::Lifetime::autoDispose};
 inline const pobi::FutureProviderFamily<QList<TaskUpdate>, QString> taskUpdatesProvider{

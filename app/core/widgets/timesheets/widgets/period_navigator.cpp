@@ -121,10 +121,7 @@ void PeriodNavigator::setRange(QDate start, QDate end) {
   rebuild();
 }
 
-void PeriodNavigator::setCadence(std::optional<PayCadence> cadence) {
-  options_.cadence = std::move(cadence);
-  if (options_.caption == PeriodCaption::payPeriod) rebuild();
-}
+void PeriodNavigator::setCadence(std::optional<PayCadence> cadence) { options_.cadence = std::move(cadence); }
 
 int PeriodNavigator::lengthDays() const { return int(start_.daysTo(end_)) + 1; }
 
@@ -150,25 +147,6 @@ QString PeriodNavigator::rangeText(QDate start, QDate end) {
   return locale.toString(start, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") +
          locale.toString(end, QStringLiteral("d MMM"));
 }
-
-QString PeriodNavigator::shownText(QDate start, QDate end, PeriodCaption caption,
-                                   const std::optional<PayCadence>& cadence) {
-  const QString range = rangeText(start, end);
-  const AppLocalizations& t = uiTexts();
-  switch (caption) {
-    case PeriodCaption::week:
-      if (start.dayOfWeek() == 1 && start.daysTo(end) == 6) return t.tsRangeWeek(range);
-      break;
-    case PeriodCaption::payPeriod:
-      if (cadence && cadence->periodContaining(start) == DateRange{start, end}) return t.tsRangePayPeriod(range);
-      break;
-    case PeriodCaption::none:
-      break;
-  }
-  return range;
-}
-
-QString PeriodNavigator::shownText() const { return shownText(start_, end_, options_.caption, options_.cadence); }
 
 QCoro::Task<void> PeriodNavigator::pickRange(QWidget* context, QDate start, QDate end, QString title,
                                              std::optional<QDate> first, OnChanged onPicked) {
@@ -200,9 +178,11 @@ void PeriodNavigator::rebuild() {
   back_ = arrow(true, t.tsPreviousPeriod(),
                 atFirst() ? std::function<void()>() : [self] { if (self) self->shift(-1); },
                 QStringLiteral("period-back"));
-  auto* label = new RangeLabel(shownText(), options_.compact);
+  const QString range = rangeText(start_, end_);
+  auto* label = new RangeLabel(range, options_.compact);
   auto* press = new PressFeedback(label, PressKind::pill);
   press->setObjectName(QStringLiteral("period-range"));
+  press->setAccessibleName(range);
   press->setBorderRadius(12);
   press->setOnTap([self] { if (self) self->pick(); });
   label_ = press;

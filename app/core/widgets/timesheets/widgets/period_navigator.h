@@ -14,17 +14,12 @@
 
 namespace app {
 
-// What the range is named as, when it is one: the list's Monday-to-Sunday week and a worker's pay
-// period sum the same hours under different ranges once the weeks start on another day.
-enum class PeriodCaption { none, week, payPeriod };
-
 struct PeriodNavigatorOptions {
   std::optional<QDate> first;    // the earliest day one may reach
   bool expand = false;           // the pill fills the width
   bool compact = false;          // the plain row of desktop-size windows
   std::optional<QString> title;  // of the picker
   std::optional<PayCadence> cadence;
-  PeriodCaption caption = PeriodCaption::none;  // said only while the range is such a week or period
 };
 
 class PeriodNavigator : public QWidget {
@@ -49,11 +44,6 @@ class PeriodNavigator : public QWidget {
   void shift(int direction);
   // "3 Mar – 9 Mar" in the language's format.
   [[nodiscard]] static QString rangeText(QDate start, QDate end);
-  // The range as the navigator shows it: named "Week" or "Pay period" when the caption asks for it
-  // and the range is exactly a Monday-to-Sunday week or one of the cadence's periods.
-  [[nodiscard]] static QString shownText(QDate start, QDate end, PeriodCaption caption,
-                                         const std::optional<PayCadence>& cadence);
-  [[nodiscard]] QString shownText() const;
   // The range one step away: by pay period with a cadence, else by the range's length, never starting
   // before `first` when going back.
   [[nodiscard]] static DateRange stepped(const DateRange& range, int direction, const std::optional<PayCadence>& cadence,

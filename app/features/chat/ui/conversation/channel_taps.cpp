@@ -150,10 +150,11 @@ QCoro::Task<void> ChannelScreen::openContact(ChatMessage message) {
     const std::exception_ptr failure = std::current_exception();
     if (!self) co_return;
     openingDm_ = false;
-    const bool refused = isRefusalCode(failure, "P0001") || isRefusalCode(failure, "42501");
-    if (!refused) CrashReporting::report(QStringLiteral("contact dm"), failure);
+    // The database's own refusal is no fault to report; the toast's reason line says what it was.
+    if (!isRefusalCode(failure, "P0001") && !isRefusalCode(failure, "42501"))
+      CrashReporting::report(QStringLiteral("contact dm"), failure);
     AppHaptics::failure();
-    AppFeedback::error(this, refused ? t.chatDmWorkersRefused() : t.chatActionFailed());
+    AppFeedback::failure(this, failure, t.chatActionFailed());
     co_return;
   }
   if (!self) co_return;

@@ -2,6 +2,7 @@
 
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/glyphs/person_avatar.h"
@@ -1717,6 +1718,8 @@ void MessageListView::mousePressEvent(QMouseEvent* e) {
     if (index.isValid()) {
       const MessageDelegate::Hit hit = delegate_->hitAt(index, e->position().toPoint());
       if (hit.part == MessageDelegate::Part::voiceBar) {
+        // Along the bar a drag scrubs the note: the list stays where it is.
+        DragScroll::takePress();
         scrub_ = Scrub{.key = model_->row(index.row()).key, .fraction = hit.fraction};
         return;
       }

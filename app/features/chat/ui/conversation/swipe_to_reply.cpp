@@ -1,5 +1,6 @@
 #include "app/features/chat/ui/conversation/swipe_to_reply.h"
 
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/sheets/sheet_drag.h"
@@ -96,9 +97,11 @@ bool SwipeToReply::eventFilter(QObject* watched, QEvent* e) {
       if (!(m->buttons() & Qt::LeftButton)) return false;
       const qint64 now = QDateTime::currentMSecsSinceEpoch();
       if (!dragging_) {
-        if (!pressAt_) return false;
+        // Once the list follows the pointer up or down, the row stays put.
+        if (!pressAt_ || DragScroll::dragging()) return false;
         const QPointF d = m->position() - *pressAt_;
         if (std::abs(d.x()) < 8 || std::abs(d.x()) < std::abs(d.y()) * 1.5) return false;
+        DragScroll::takePress();
         begin(pressKey_, list_->layoutDirection() == Qt::RightToLeft ? -1 : 1);
         lastAt_ = *pressAt_;
         lastMs_ = now;

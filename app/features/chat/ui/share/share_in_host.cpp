@@ -632,13 +632,8 @@ struct ShareInSteps {
             if (!self) break;
             continue;
           }
-          if (job->orgId == mine->orgId()) {
-            [[maybe_unused]] auto running = run(self, folder, *job, folder, std::nullopt);
-          } else if (!self->toldWaiting_.contains(folder)) {
-            // It sends once the member is back in that organisation.
-            self->toldWaiting_.insert(folder);
-            say(self, uiTexts(self).shareWaitingOtherOrgUnnamed(), FeedbackKind::info);
-          }
+          // A job of the member's other organisation stays, unsaid, until the member is back there.
+          if (job->orgId == mine->orgId()) [[maybe_unused]] auto running = run(self, folder, *job, folder, std::nullopt);
         }
       }
     } catch (...) {

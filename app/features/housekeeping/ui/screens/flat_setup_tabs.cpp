@@ -170,7 +170,7 @@ std::optional<QString> OptionListCard::subtitleOf(const FlatOption& option, cons
                                                   const AppLocalizations& t) {
   QStringList parts;
   if (option.kind == FlatOptionKind::type) {
-    if (option.cleanPrice) parts << t.flatTypePriceShown(formatMoney(*option.cleanPrice));
+    if (option.cleanPrice) parts << t.flatTypePriceShown(moneyIn(t, *option.cleanPrice));
     if (option.maxMinutes) parts << t.flatTypeUsualTimeShown(formatDuration(t, *option.maxMinutes, true));
   }
   if (option.kind == FlatOptionKind::building) {

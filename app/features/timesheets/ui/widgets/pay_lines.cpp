@@ -36,12 +36,12 @@ std::optional<QString> payBasisLine(const AppLocalizations& t, const Timesheet& 
     QStringList pieces{t.homeAgeDays(r.daysWorked)};
     const bool netting = r.breakdown.value(QStringLiteral("net_over_under")).toBool(false);
     if (!netting || (r.underMinutes == 0 && r.overMinutes == 0)) {
-      if (r.underPence > 0) pieces << t.tsUnderShort(formatMoney(r.underPence));
-      if (r.overPence > 0) pieces << t.tsOverShort(formatMoney(r.overPence));
+      if (r.underPence > 0) pieces << t.tsUnderShort(moneyIn(t, r.underPence));
+      if (r.overPence > 0) pieces << t.tsOverShort(moneyIn(t, r.overPence));
     } else {
       std::optional<QString> money;
-      if (r.overPence >= 1) money = QStringLiteral("+") + formatMoney(r.overPence);
-      else if (r.underPence >= 1) money = kMinus + formatMoney(r.underPence);
+      if (r.overPence >= 1) money = QStringLiteral("+") + moneyIn(t, r.overPence);
+      else if (r.underPence >= 1) money = kMinus + moneyIn(t, r.underPence);
       pieces << (money ? t.tsNetShort(signedMinutes(r.netMinutes), *money) : t.tsNetNone(signedMinutes(r.netMinutes)));
     }
     return pieces.join(kJoin);
@@ -58,7 +58,7 @@ std::optional<QString> payFormula(const AppLocalizations& t, const Timesheet& ts
   if (ts.segments.size() < 2) {
     switch (ts.basis) {
       case PayBasis::perDay:
-        if (dayRate && ts.result) return t.tsPayFormulaDay(formatMoney(*dayRate), ts.result->daysWorked);
+        if (dayRate && ts.result) return t.tsPayFormulaDay(moneyIn(t, *dayRate), ts.result->daysWorked);
         return payBasisLine(t, ts);
       case PayBasis::salary:
         return payBasisLine(t, ts);
@@ -66,7 +66,7 @@ std::optional<QString> payFormula(const AppLocalizations& t, const Timesheet& ts
         return t.notifRoundFlats(ts.finishedFlats.value_or(0));
       case PayBasis::hourly:
         if (!ts.hourlyRatePence) return std::nullopt;
-        return t.tsPayFormulaHour(formatMoney(*ts.hourlyRatePence), formatMinutesClock(ts.totalMinutes));
+        return t.tsPayFormulaHour(moneyIn(t, *ts.hourlyRatePence), formatMinutesClock(ts.totalMinutes));
     }
     return std::nullopt;
   }
@@ -74,18 +74,18 @@ std::optional<QString> payFormula(const AppLocalizations& t, const Timesheet& ts
   for (const PaySegment& s : ts.segments) {
     switch (s.terms.basis) {
       case PayBasis::salary:
-        if (s.result && s.result->grossPence) pieces << formatMoney(*s.result->grossPence);
+        if (s.result && s.result->grossPence) pieces << moneyIn(t, *s.result->grossPence);
         break;
       case PayBasis::perDay:
         if (s.terms.dayRatePence && s.result)
-          pieces << t.tsPayFormulaDay(formatMoney(*s.terms.dayRatePence), s.result->daysWorked);
+          pieces << t.tsPayFormulaDay(moneyIn(t, *s.terms.dayRatePence), s.result->daysWorked);
         break;
       case PayBasis::perFlat:
         pieces << t.notifRoundFlats(s.flatPay ? s.flatPay->flats : 0);
         break;
       case PayBasis::hourly:
         if (s.terms.hourlyRatePence)
-          pieces << t.tsPayFormulaHour(formatMoney(*s.terms.hourlyRatePence), formatMinutesClock(s.minutes));
+          pieces << t.tsPayFormulaHour(moneyIn(t, *s.terms.hourlyRatePence), formatMinutesClock(s.minutes));
         break;
     }
   }
@@ -104,9 +104,9 @@ std::optional<QString> approvedFormula(const AppLocalizations& t, const PayPerio
       const std::optional<qint64> gross = penceFromDb(c.value(QStringLiteral("gross")));
       const std::optional<int> minutes = wholeOf(c.value(QStringLiteral("minutes")));
       if (c.value(QStringLiteral("basis")).toString() == QStringLiteral("hourly") && rate && minutes)
-        pieces << t.tsPayFormulaHour(formatMoney(*rate), formatMinutesClock(*minutes));
+        pieces << t.tsPayFormulaHour(moneyIn(t, *rate), formatMinutesClock(*minutes));
       else if (gross)
-        pieces << formatMoney(*gross);
+        pieces << moneyIn(t, *gross);
     }
     if (!pieces.isEmpty()) return pieces.join(kJoin);
   }
@@ -118,11 +118,11 @@ std::optional<QString> approvedFormula(const AppLocalizations& t, const PayPerio
   if (basis == QStringLiteral("per_day")) {
     const std::optional<qint64> rate = penceFromDb(breakdown.value(QStringLiteral("day_rate")));
     const std::optional<int> days = wholeOf(breakdown.value(QStringLiteral("days_worked")));
-    return rate && days ? std::optional(t.tsPayFormulaDay(formatMoney(*rate), *days)) : std::nullopt;
+    return rate && days ? std::optional(t.tsPayFormulaDay(moneyIn(t, *rate), *days)) : std::nullopt;
   }
   if (!basis.isEmpty() && basis != QStringLiteral("hourly")) return std::nullopt;
   if (!period.hourlyRateSnapshot || !period.totalMinutes) return std::nullopt;
-  return t.tsPayFormulaHour(formatMoney(*period.hourlyRateSnapshot), formatMinutesClock(*period.totalMinutes));
+  return t.tsPayFormulaHour(moneyIn(t, *period.hourlyRateSnapshot), formatMinutesClock(*period.totalMinutes));
 }
 
 QString payDayLine(const AppLocalizations& t, const PayDay& day, bool markUnplanned) {

@@ -35,8 +35,8 @@ namespace {
 QColor owedBrown() { return AppTheme::colors().deepBrass; }
 QColor paidGreen() { return AppTheme::colors().confirmGreen; }
 
-QString signedMoney(qint64 pence) {
-  return pence < 0 ? QStringLiteral("\u2212") + formatMoney(-pence) : formatMoney(pence);
+QString signedMoney(const AppLocalizations& t, qint64 pence) {
+  return pence < 0 ? QStringLiteral("\u2212") + moneyIn(t, -pence) : moneyIn(t, pence);
 }
 
 QWidget* gapRule(int gap) {
@@ -122,7 +122,7 @@ TotalsStrip::TotalsStrip(TotalsStripInputs in, QWidget* parent) : QWidget(parent
   if (in.showMoney && !ts.payUnknown()) {
     const QString label = approved ? t.tsApprovedPay() : ts.adjustments.isEmpty() ? t.tsPayForDates() : t.tsNetPay();
     col->addWidget(new StyledText(label.toUpper(), [] { return AppType::style(700, 11, AppTheme::colors().amber, 1.4, 1.54); }));
-    auto* big = new StyledText(formatMoney(totals_strip::payShown(ts)), [] { return AppType::style(600, 40, {}, 1.15, -1.0); });
+    auto* big = new StyledText(moneyIn(t, totals_strip::payShown(ts)), [] { return AppType::style(600, 40, {}, 1.15, -1.0); });
     big->setShrinkToFit(true);
     big->setObjectName(QStringLiteral("ts-pay-big"));
     col->addWidget(big);
@@ -143,7 +143,7 @@ TotalsStrip::TotalsStrip(TotalsStripInputs in, QWidget* parent) : QWidget(parent
       if (ts.notApproved && ts.notApproved->pence && !ts.notApproved->runs.isEmpty()) {
         QStringList runs;
         for (const DateRange& r : ts.notApproved->runs) runs << totals_strip::span(r.start, r.end);
-        auto* n = new StyledText(t.tsNotApprovedYetFor(formatMoney(*ts.notApproved->pence), runs.join(QStringLiteral(", "))),
+        auto* n = new StyledText(t.tsNotApprovedYetFor(moneyIn(t, *ts.notApproved->pence), runs.join(QStringLiteral(", "))),
                                  [] { return AppType::style(400, 13, owedBrown(), 1.35); });
         n->setObjectName(QStringLiteral("ts-not-approved"));
         col->addWidget(n);
@@ -168,9 +168,9 @@ TotalsStrip::TotalsStrip(TotalsStripInputs in, QWidget* parent) : QWidget(parent
   if (in.showMoney && in.paidSplit && in.paidSplit->owed > 0) {
     col->addWidget(gapRule(12));
     if (in.paidSplit->remaining != 0) {
-      col->addWidget(columns({stat(LumoGlyph::banknote, paidGreen(), formatMoney(in.paidSplit->paid), t.balPaidTotal(),
+      col->addWidget(columns({stat(LumoGlyph::banknote, paidGreen(), moneyIn(t, in.paidSplit->paid), t.balPaidTotal(),
                                    QStringLiteral("ts-paid")),
-                              stat(LumoGlyph::receipt, owedBrown(), signedMoney(in.paidSplit->remaining), t.tsRemaining(),
+                              stat(LumoGlyph::receipt, owedBrown(), signedMoney(t, in.paidSplit->remaining), t.tsRemaining(),
                                    QStringLiteral("ts-remaining"))}));
     } else {
       auto* row = new QWidget;
@@ -191,7 +191,7 @@ TotalsStrip::TotalsStrip(TotalsStripInputs in, QWidget* parent) : QWidget(parent
       if (basis && basis != pay_lines::payFormula(t, ts, in.dayRatePence)) foot << *basis;
     }
     if (approved ? approved->deductionsTotal > 0 : !ts.adjustments.isEmpty())
-      foot << t.tsAfterDeductions(formatMoney(approved ? approved->deductionsTotal : ts.deductionsPence()));
+      foot << t.tsAfterDeductions(moneyIn(t, approved ? approved->deductionsTotal : ts.deductionsPence()));
     if (!foot.isEmpty()) {
       col->addSpacing(12);
       auto* sub = new StyledText(foot.join(QStringLiteral(" \u00B7 ")), [] { return AppType::style(400, 12.5, AppTheme::colors().muted, 1.35); });

@@ -57,6 +57,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -3005,8 +3006,46 @@ TEST(ChannelScreenTaps, ContactPlaceAndReactionCardsOpenTheirSheets) {
   EXPECT_FALSE(m2.reactions[0].mine);
 }
 
-// A worker writes to the office, not to another worker: another worker's card shows that person (the
-// peek workers get), a manager's opens the direct chat, and a refusal of it says why.
+// A mouse drag on the messages scrolls them as any list does: 300 points up shows 300 points of newer
+// messages, and the link the drag began on opens nothing, while a click on it still opens it.
+TEST(ChannelScreenTaps, AMouseDragScrollsTheMessagesAndTheLinkUnderItTakesNoTap) {
+  useEnglish();
+  DragScroll::install();
+  QStringList opened;
+  const auto urlOpener = ChannelScreen::chatUrlOpener;
+  ChannelScreen::chatUrlOpener = [&](QUrl url) -> QCoro::Task<bool> {
+    opened << url.toString();
+    co_return true;
+  };
+  Conversation fx;
+  for (int i = 0; i < 80; ++i)
+    fx.page.append(msg(QStringLiteral("m%1").arg(i), i % 3 == 0 ? "max" : "hannah", i * 10,
+                       i == 40 ? QStringLiteral("Guide: https://pobi.app/guide") : QStringLiteral("Message %1").arg(i)));
+  Routed r(fx);
+  ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
+  MessageListView* list = r.screen->list();
+  const QPoint link = pointOfPart(list, "chat-msg-m40", MessageDelegate::Part::link);
+  ASSERT_NE(link, QPoint(-1, -1));
+  ASSERT_GE(link.y(), 310) << "room for the drag";
+  QScrollBar* bar = list->verticalScrollBar();
+  const int before = bar->value();
+  ASSERT_LE(before + 300, bar->maximum());
+  QWindow* window = r.window->windowHandle();
+  const QPoint from = list->viewport()->mapTo(r.window, link), to = from - QPoint(0, 300);
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, from + (to - from) * i / 10, 30);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to, 300);  // let go at rest: no fling
+  ASSERT_TRUE(pobi::test::pumpUntil([] { return !DragScroll::flinging(); }, 5000));
+  EXPECT_EQ(bar->value(), before + 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-m40", MessageDelegate::Part::link));
+  EXPECT_TRUE(pobi::test::pumpUntil([&] { return !opened.isEmpty(); }, 1000)) << "a click still opens the link";
+  ChannelScreen::chatUrlOpener = urlOpener;
+}
+
+// A worker's tap on another worker's card asks for the direct chat; the backend's refusal shows as a
+// failure to do it, with the reason line every refusal of permission has.
 TEST(ChannelScreenTaps, AWorkersTapOnAnotherWorkersCardAsksForTheChatAndARefusalSaysWhy) {
   useEnglish();
   QStringList opened;
@@ -3025,16 +3064,18 @@ TEST(ChannelScreenTaps, AWorkersTapOnAnotherWorkersCardAsksForTheChatAndARefusal
   fx.http->handler = [&](const pobi::HttpRequest& r) {
     if (!r.url.path().endsWith("rpc/open_dm")) return pobitest::jsonResponse(200, "[]");
     ++dmAsks;
-    return pobitest::jsonResponse(403, R"({"code":"42501","message":"Workers do not open direct chats with each other."})");
+    return pobitest::jsonResponse(403, R"({"code":"42501","message":"permission denied for function open_dm"})");
   };
   Routed r(fx);
   ASSERT_TRUE(fx.settle(r.screen, [&] { return r.screen->list()->messageModel()->rowCount() == fx.page.size(); }));
   MessageListView* list = r.screen->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, pointOfPart(list, "chat-msg-k1", MessageDelegate::Part::contact));
-  // The toast's title is the first sentence of the words.
   ASSERT_TRUE(pobi::test::pumpUntil([&] { return !toastOn(r.screen).isEmpty(); }, 2000));
-  EXPECT_TRUE(uiTexts().chatDmWorkersRefused().startsWith(toastOn(r.screen) + QLatin1Char('.')))
-      << toastOn(r.screen).toStdString();
+  EXPECT_EQ(toastOn(r.screen), uiTexts().chatActionFailed());
+  ToastBar* bar = ToastHost::of(r.screen)->current();
+  auto* line = bar ? bar->findChild<StyledText*>(QStringLiteral("toast-line")) : nullptr;
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text(), uiTexts().failNoPermission());
   EXPECT_EQ(dmAsks, 1) << "the card opens the direct chat, which the backend turns down";
   EXPECT_TRUE(opened.isEmpty());
   setPersonOpener({});
