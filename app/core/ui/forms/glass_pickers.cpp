@@ -194,8 +194,7 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   entry_->setAccessibleName(o_.hint);
   entry_->setTextMargins(0, 0, 0, 0);
   entry_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  QFont f = AppType::style(400, 15).font;
-  entry_->setFont(f);
+  entry_->setFont(fieldFont(AppType::style(400, 15)));
   QPalette pal = entry_->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);

@@ -51,18 +51,6 @@ bool breaksWord(const QString& text, const QTextLine& line) {
   return text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber();
 }
 
-// The style's font for `text`: Arabic letters join, so tracking would tear the words apart.
-QFont fontFor(const TextStyle& style, const QString& text) {
-  if (style.font.letterSpacing() == 0) return style.font;
-  for (const QChar c : text)
-    if (c.direction() == QChar::DirAL) {
-      QFont joined = style.font;
-      joined.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-      return joined;
-    }
-  return style.font;
-}
-
 struct Laid {
   QSizeF size;
   int lines = 0;

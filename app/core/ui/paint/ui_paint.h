@@ -20,6 +20,8 @@ class QPixmap;
 
 namespace app {
 
+// fontFor and fieldFont (app_type.h): the fonts a view that paints text itself, or a field, sets.
+
 // The colour a fraction `t` of the way from `a` to `b`, alpha included (for eased looks).
 [[nodiscard]] QColor mixColors(const QColor& a, const QColor& b, double t);
 

@@ -379,7 +379,7 @@ BoardSearchField::BoardSearchField(Options options, QWidget* parent) : QWidget(p
   input_->setFrame(false);
   input_->setAttribute(Qt::WA_MacShowFocusRect, false);
   input_->setStyleSheet(QStringLiteral("background: transparent;"));
-  input_->setFont(AppType::style(400, 15).font);
+  input_->setFont(fieldFont(AppType::style(400, 15)));
   input_->setPlaceholderText(o_.hint.value_or(uiTexts(this).boardSearchHint()));
   input_->setAccessibleName(input_->placeholderText());
   input_->installEventFilter(this);
@@ -556,7 +556,7 @@ class BpStatePill : public QWidget {
       text = rtl ? text.adjusted(0, 0, -18, 0) : text.adjusted(18, 0, 0, 0);
     }
     const TextStyle s = style();
-    p.setFont(s.font);
+    p.setFont(fontFor(s, label_));
     p.setPen(s.color);
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, label_);
   }

@@ -119,7 +119,7 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   box->setObjectName(key);
   box->setFrameShape(QFrame::NoFrame);
   box->setAccessibleDescription(hint);
-  box->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
+  box->setFont(fieldFont(AppType::style(400, 14, AppTheme::colors().inkText)));
   box->setFixedHeight(height);
   box->document()->setDocumentMargin(0);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -173,7 +173,7 @@ QList<MapMarker> placeMarkers(const QList<PlainMapsPlace>& places,
                        LumoIcon::paint(p, QRectF(drop.left(), drop.top(), w, w), LumoGlyph::home, c.deepBrass, 14);
                        if (labelled) {
                          const TextStyle st = AppType::style(600, 11, c.inkText);
-                         QFont f = st.font;
+                         const QFont f = fontFor(st, name);
                          p.setFont(f);
                          const QFontMetricsF fm(f);
                          const QString shown = fm.elidedText(name, Qt::ElideRight, box.width() - 12);
