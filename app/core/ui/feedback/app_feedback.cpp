@@ -338,10 +338,20 @@ void ToastHost::place() {
   const int h = card->heightForWidth(w) > 0 ? card->heightForWidth(w) : card->sizeHint().height();
   const int left = (area_->width() - w) / 2;
   int bottom = area_->height() - kEdge;
-  for (const QPointer<QWidget>& foot : FootWatch::instance().feet) {
-    if (!foot || !foot->isVisible() || !area_->isAncestorOf(foot)) continue;
-    const QRect r(foot->mapTo(area_, QPoint(0, 0)), foot->size());
-    if (r.right() >= left && r.left() < left + w) bottom = std::min(bottom, r.top() - kEdge);
+  // Lifted above each foot the toast would meet, until none is met: a foot that stands higher (a
+  // desktop card's, a pill above the bottom bar) counts only once the toast reaches it.
+  const QList<QPointer<QWidget>>& feet = FootWatch::instance().feet;
+  for (bool lifted = true; lifted;) {
+    lifted = false;
+    for (const QPointer<QWidget>& foot : feet) {
+      if (!foot || !foot->isVisible() || !area_->isAncestorOf(foot)) continue;
+      const QRect r(foot->mapTo(area_, QPoint(0, 0)), foot->size());
+      const bool meets = r.right() >= left && r.left() < left + w && r.top() < bottom + kEdge && r.bottom() > bottom - h - kEdge;
+      if (meets && r.top() - kEdge < bottom) {
+        bottom = r.top() - kEdge;
+        lifted = true;
+      }
+    }
   }
   current_->setGeometry(left - kShadowRoom, bottom - h - kShadowRoom, w + 2 * kShadowRoom, h + 2 * kShadowRoom);
   current_->raise();

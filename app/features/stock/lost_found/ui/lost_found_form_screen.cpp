@@ -243,7 +243,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   col->addWidget(leftError_);
   col->addStretch(1);
 
-  // The save button over a fading band.
+  // The save button on the foot band.
   saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
                                    .label = isNew() ? t.lostFoundLogItem() : t.commonSave(),
                                    .onTap = [self] { if (self) (void)self->save(); },
