@@ -61,6 +61,13 @@ class GlyphWell : public QWidget {
   LumoGlyph glyph_;
 };
 
+// A title that wraps leaves no word alone on its last line.
+StyledText* balancedTitle(const QString& title, StyledText::StyleFn style) {
+  StyledText* text = SheetLook::keyedText(title, std::move(style), QStringLiteral("glass-header-title"));
+  text->setBalanced(true);
+  return text;
+}
+
 }  // namespace
 
 // ---- header
@@ -79,8 +86,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
   if (o.glyph) {
     outer->setContentsMargins(4, 0, 4, 0);
     row->addWidget(new GlyphWell(*o.glyph), 0, Qt::AlignVCenter);
-    row->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }, QStringLiteral("glass-header-title")),
-                   1, Qt::AlignVCenter);
+    row->addWidget(balancedTitle(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }), 1, Qt::AlignVCenter);
     row->addWidget(close_, 0, Qt::AlignVCenter);
     if (o.subtitle) {
       auto* sub = new QHBoxLayout;
@@ -99,7 +105,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
                            QStringLiteral("glass-header-eyebrow")));
     column->addSpacing(5);
   }
-  column->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("glass-header-title")));
+  column->addWidget(balancedTitle(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }));
   if (o.subtitle) {
     column->addSpacing(3);
     column->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
