@@ -501,7 +501,7 @@ PlanDaySheet::PlanDaySheet(QDate day, bool offerMaintenance, QWidget* parent) : 
   setObjectName(QStringLiteral("plan-day-sheet"));
   const AppLocalizations& t = uiTexts(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 20);
+  col->setContentsMargins(0, 0, 0, 0);  // the sheet gives the inset
   col->setSpacing(10);
   col->addWidget(new GlassSheetHeader({.title = t.boardPlanThisDay(),
                                        .eyebrow = bpDayLabel(day, t).toUpper(),
@@ -694,7 +694,8 @@ WholeDaySheet::WholeDaySheet(pobi::ProviderContainer& providers, QList<DayListRo
   setObjectName(QStringLiteral("whole-day-sheet"));
   const AppLocalizations& t = uiTexts(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 24);
+  // The sheet gives the inset, as for the reopen sheet.
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.boardWhatToPrepare(),
                                        .eyebrow = t.boardWholeDay(bpDayLabel(day_, t)).toUpper(),
