@@ -129,8 +129,7 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
 }
 
 // A count on the calendar's legend and in the toasts takes its plural form in every language, and
-// the lost-and-found texts write their ten days as their documents do: the empty list in ASCII digits
-// like most texts, the collected toast in Arabic-Indic ones.
+// the lost-and-found texts write their ten days in the digits 0-9, as every number of the app.
 TEST(TranslatedTexts, CountsTakeTheirPluralForms)
 {
     struct Case {
