@@ -15,8 +15,10 @@
 // an ellipsis, broke inside a word or painted past its view, a Qt label or field hint wider than its
 // box, a view reaching outside the view that holds it. A shot draws what the app draws: a view shot
 // outside the app's low-cost scope stands under the same mark (stageAsApp), and a view that still
-// draws the full glass look (a mark asking for glass) fails the shot as well.
+// draws the full glass look (a mark asking for glass) fails the shot as well. An Arabic shot fails
+// on a joined word drawn letter-spaced or a digit other than 0-9 (drawn_text.h).
 #include "app/core/i18n/resolve_locale.h"
+#include "tests/support/drawn_text.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/paint/kit_style.h"
 #include "app/core/ui/paint/ui_paint.h"
@@ -264,6 +266,11 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
   const QStringList cuts = cutsIn(w.get(), [&] { path = renderScreenshot(w.get(), name + QLatin1Char('-') + suffix); });
   EXPECT_TRUE(cuts.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " has something cut:\n  "
                               << cuts.join(QStringLiteral("\n  ")).toStdString();
+  if (language == QLatin1String("ar")) {
+    const QStringList torn = arabicTextFaultsIn(w.get(), describeView);
+    EXPECT_TRUE(torn.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " writes Arabic amiss:\n  "
+                                << torn.join(QStringLiteral("\n  ")).toStdString();
+  }
   return path;
 }
 

@@ -116,8 +116,28 @@ QFont emojiFont(double size) {
   return f;
 }
 
+QFont fontFor(const QFont& font, const QString& text) {
+  if (font.letterSpacing() == 0) return font;
+  for (const QChar c : text)
+    if (c.direction() == QChar::DirAL) {
+      QFont joined = font;
+      joined.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      return joined;
+    }
+  return font;
+}
+
+QFont fontFor(const TextStyle& style, const QString& text) { return fontFor(style.font, text); }
+
+QFont fieldFont(const TextStyle& style) {
+  QFont font = style.font;
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  return font;
+}
+
 void applyTextStyle(QLabel* label, const TextStyle& style) {
-  label->setFont(style.font);
+  const bool later = label->text().isEmpty() && QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  label->setFont(later ? fieldFont(style) : fontFor(style, label->text()));
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, style.color);
   p.setColor(QPalette::Text, style.color);

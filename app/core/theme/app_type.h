@@ -92,7 +92,16 @@ class AppType {
 // Emoji at `size`: the colour emoji fonts of the platforms, in order.
 [[nodiscard]] QFont emojiFont(double size);
 
-// Font and colour of `style` on a label.
+// The font to draw `text` in: the style's, without its tracking when the text holds Arabic
+// letters, which join, so spacing would tear the words apart. A view that paints a text itself
+// sets this font, never the style's own.
+[[nodiscard]] QFont fontFor(const TextStyle& style, const QString& text);
+[[nodiscard]] QFont fontFor(const QFont& font, const QString& text);
+// The font a field types in: the style's without tracking, as what a member types may be Arabic.
+[[nodiscard]] QFont fieldFont(const TextStyle& style);
+
+// Font and colour of `style` on a label, in fontFor its text: give the label its text first. A
+// label filled later takes no tracking in a right-to-left app, whose texts are Arabic.
 void applyTextStyle(QLabel* label, const TextStyle& style);
 
 }  // namespace app

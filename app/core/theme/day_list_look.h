@@ -68,6 +68,7 @@ inline constexpr double kDialOuter = 104;
 inline constexpr double kDialInner = 70;
 inline constexpr double kDialRingSplit = 87;  // taps this far from the centre or more: outer ring
 inline constexpr double kDialHighlight = 17;
+inline constexpr double kDialHandGap = 12;  // round an inner label the hand of an outer hour passes
 inline constexpr int kEtaBoxHeight = 84;
 inline constexpr double kEtaBoxDigits = 44;
 inline constexpr int kEtaPillHeight = 34;

@@ -25,6 +25,10 @@ inline constexpr double kMarkerSelectedSize = 42;
 inline constexpr double kMarkerBorder = 2.5;
 inline constexpr double kMarkerRing = 2;
 inline constexpr double kLiveDot = 10;
+// How far a pin's or tag's box reaches past its point, and the gap the credit keeps above it: the
+// camera frames the people this far clear of the map's covered foot.
+inline constexpr double kMarkerReach = 30;
+inline constexpr double kCreditGap = 4;
 // Pixels one arrow key moves the map.
 inline constexpr double kKeyPanStep = 80;
 // A map's sheet on a desktop stands at the start edge as wide as on a phone.

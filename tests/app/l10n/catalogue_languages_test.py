@@ -7,8 +7,8 @@ For every language listed in LANGUAGES:
   - every text parses, and uses no parameter that the English text of the key does not use;
   - every plural gives each plural category that the language's counts can fall into (LANGUAGES);
   - every select gives each case of the English select (and, as the generator demands, other);
-  - no text is empty, numbers are written in ASCII digits (the few texts given with other
-    digits are listed in OTHER_DIGITS), and a text whose English names Pobi names it too;
+  - no text is empty, numbers are written in ASCII digits, as every number the app formats is (one
+    kind of digit in a view), and a text whose English names Pobi names it too;
   - in the languages of EVERY_PARAMETER, every text uses each parameter its English text uses;
   - each text keeps its language's rows of TYPOGRAPHY.
 Every app_<lang>.json next to app_en.json must be listed, so that a new language cannot go unchecked.
@@ -61,12 +61,6 @@ TYPOGRAPHY = [
     # German speaks to the member as "du"; "Sie" and "Ihr" inside a sentence are the formal address.
     (("de",), "the formal address", r"(?<=[\w,] )(?:Sie|Ihnen|Ihre?[mnrs]?)\b", ()),
 ]
-
-# Texts that write fixed numbers in other digits than ASCII, as they were given.
-OTHER_DIGITS = {
-    "ar": {"attachUploadCount", "lostFoundCollectedToast", "pictureTimeA", "pictureTimeB", "pictureTimeC"},
-}
-
 
 def load_generator(data_dir):
     sys.path.insert(0, os.path.abspath(data_dir))
@@ -171,10 +165,9 @@ def check_language(gen, lang, english, path):
         literal = literal_text(nodes)
         if not literal.strip() and not used_params(nodes):
             problems.append(f"{where}: empty text")
-        if key not in OTHER_DIGITS.get(lang, set()):
-            odd = [ch for ch in literal if ch.isdigit() and not "0" <= ch <= "9"]
-            if odd:
-                problems.append(f"{where}: digits other than ASCII: {''.join(odd)}")
+        odd = [ch for ch in literal if ch.isdigit() and not "0" <= ch <= "9"]
+        if odd:
+            problems.append(f"{where}: digits other than ASCII: {''.join(odd)}")
         if "Pobi" in text_of(en_value) and "Pobi" not in literal and "pobi" not in literal:
             problems.append(f"{where}: the English names Pobi, this text does not")
         shown = re.sub(r"\{\d+\}", "X", gen.encode(nodes)) if params else nodes[0]

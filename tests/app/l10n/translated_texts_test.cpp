@@ -64,7 +64,7 @@ TEST(TranslatedTexts, ArabicTextsReadAsGiven)
         {"prideRanOver 3 12", [](L t) { return t.prideRanOver(3, 12); }, u"3 تجاوزت الوقت · \u206612%\u2069"_s},
         {"chatSeenBy 2", [](L t) { return t.chatSeenBy(2); }, u"رآها 2"_s},
         {"chatSeenBy 3", [](L t) { return t.chatSeenBy(3); }, u"رآها 3"_s},
-        {"attachUploadCount 1", [](L t) { return t.attachUploadCount(1); }, u"رفع ١"_s},
+        {"attachUploadCount 1", [](L t) { return t.attachUploadCount(1); }, u"رفع 1"_s},
         {"tsMissingPayShowing 2", [](L t) { return t.tsMissingPayShowing(2); }, u"عرض الأشخاص الـ2 الذين لا يمكن حساب أجورهم"_s},
         {"reportDaysAgo 7", [](L t) { return t.reportDaysAgo(7); }, u"قبل 7 أيام"_s},
         {"routeShiftsAndPoints 1 2", [](L t) { return t.routeShiftsAndPoints(1, 2); }, u"وردية واحدة · نقطتان مسجلتان"_s},
@@ -129,8 +129,7 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
 }
 
 // A count on the calendar's legend and in the toasts takes its plural form in every language, and
-// the lost-and-found texts write their ten days as their documents do: the empty list in ASCII digits
-// like most texts, the collected toast in Arabic-Indic ones.
+// the lost-and-found texts write their ten days in the digits 0-9, as every number of the app.
 TEST(TranslatedTexts, CountsTakeTheirPluralForms)
 {
     struct Case {
@@ -179,7 +178,7 @@ TEST(TranslatedTexts, CountsTakeTheirPluralForms)
     for (QChar ch : empty)
         EXPECT_FALSE(ch.unicode() >= 0x0660 && ch.unicode() <= 0x0669) << empty.toStdString();
     const QString collected = ar->lostFoundCollectedToast();
-    EXPECT_EQ(collected, u"تم تحديده كمستلَم · يُحفظ ١٠ أيام أخرى"_s);
+    EXPECT_EQ(collected, u"تم تحديده كمستلَم · يُحفظ 10 أيام أخرى"_s);
     // Button texts that read as words, not as a stray syllable or "specified".
     EXPECT_EQ(ar->jobMarkNotStarted(), u"تعليم كغير مبدوء"_s);
     EXPECT_EQ(ar->etaSetTo(u"15:00"_s), u"تعيين 15:00"_s);

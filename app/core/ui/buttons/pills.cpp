@@ -28,6 +28,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -230,6 +231,20 @@ ActionPill::ActionPill(const QString& label, std::function<void()> onTap, LumoGl
       [label] { return QSize(int(32 + 25 + textWidth(AppType::style(600, 15), label)), 44); });
   face->setFixedHeight(44);
   auto* press = pillPress(face, std::move(onTap), 22);
+  setAccessibleRole(press, QAccessible::Button);
+  press->setAccessibleName(label);
+  bare(this)->addWidget(press);
+}
+
+TextButton::TextButton(const QString& label, std::function<void()> onTap, QWidget* parent) : QWidget(parent) {
+  auto* face = new Painted(
+      [label](QPainter& p, const QWidget* w) {
+        paintGlyphLabel(p, QRectF(w->rect()).adjusted(10, 0, -10, 0), std::nullopt, 0, {}, 0,
+                        AppType::style(600, 14.5, AppTheme::colors().deepBrass), label, w->layoutDirection());
+      },
+      [label] { return QSize(int(std::ceil(20 + textWidth(AppType::style(600, 14.5), label))), 40); });
+  face->setFixedHeight(40);
+  auto* press = pillPress(face, std::move(onTap), 20);
   setAccessibleRole(press, QAccessible::Button);
   press->setAccessibleName(label);
   bare(this)->addWidget(press);

@@ -80,6 +80,13 @@ class ActionPill : public QWidget {
              QWidget* parent = nullptr);
 };
 
+// A text button: the label alone in the brass ink, no fill or outline, at least 40 high.
+class TextButton : public QWidget {
+  Q_OBJECT
+ public:
+  TextButton(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
+};
+
 class ActionBox : public QWidget {
   Q_OBJECT
  public:

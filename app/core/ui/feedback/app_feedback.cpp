@@ -274,9 +274,19 @@ void AppFeedback::removeOver() {
 // ---------------------------------------------------------------------------------------------------
 // Hosts and bars
 
+namespace {
+// Every host alive: a foot that comes or goes moves the toasts of its window, whichever page holds them.
+QList<QPointer<ToastHost>>& liveHosts() {
+  static QList<QPointer<ToastHost>> hosts;
+  return hosts;
+}
+}  // namespace
+
 ToastHost::ToastHost(QWidget* area) : QObject(area), area_(area) {
   area->setProperty("pobiToastHost", QVariant::fromValue<QObject*>(this));
   area->installEventFilter(this);
+  liveHosts().removeAll(QPointer<ToastHost>());
+  liveHosts().append(this);
 }
 
 ToastHost* ToastHost::install(QWidget* area) {
@@ -301,6 +311,8 @@ namespace {
 const char* kToastFoot = "pobiToastFoot";
 
 // Places the toast again when a marked foot shows, hides, moves or changes its height.
+constexpr const char* kHoldsFoot = "pobiHoldsToastFoot";
+
 class FootWatch : public QObject {
  public:
   using QObject::QObject;
@@ -313,11 +325,44 @@ class FootWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
-    if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
-      if (ToastHost* host = ToastHost::of(static_cast<QWidget*>(watched), false)) host->place();
+    // A sheet slides its foot in by moving what holds it: the holders are watched as well.
+    if (t == QEvent::Show && feet.contains(static_cast<QWidget*>(watched)))
+      for (QWidget* up = static_cast<QWidget*>(watched)->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (!up->property(kHoldsFoot).toBool()) {
+          up->setProperty(kHoldsFoot, true);
+          up->installEventFilter(this);
+        }
+    if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize) {
+      const QWidget* window = static_cast<QWidget*>(watched)->window();
+      for (const QPointer<ToastHost>& host : liveHosts())
+        if (host && host->current() && host->area() && host->area()->window() == window) host->place();
+      if (QWidget* over = AppFeedback::overSheetToast(); over && over->window() == window)
+        QCoreApplication::postEvent(over, new QEvent(QEvent::LayoutRequest));
+    }
     return false;
   }
 };
+
+// Where a toast's card of `w` by `h` at `left` in `area` has its bottom: 12 above the area's
+// foot, lifted above each foot it would meet until none is met. A foot of the same window counts,
+// also one of a sheet laid over the area's page; one standing higher (a desktop card's, a pill
+// above the bottom bar) counts only once the toast reaches it.
+int bottomAboveFeet(QWidget* area, int left, int w, int h) {
+  int bottom = area->height() - kEdge;
+  for (bool lifted = true; lifted;) {
+    lifted = false;
+    for (const QPointer<QWidget>& foot : FootWatch::instance().feet) {
+      if (!foot || !foot->isVisible() || foot->window() != area->window()) continue;
+      const QRect r(area->mapFrom(area->window(), foot->mapTo(foot->window(), QPoint(0, 0))), foot->size());
+      const bool meets = r.right() >= left && r.left() < left + w && r.top() < bottom + kEdge && r.bottom() > bottom - h - kEdge;
+      if (meets && r.top() - kEdge < bottom) {
+        bottom = r.top() - kEdge;
+        lifted = true;
+      }
+    }
+  }
+  return bottom;
+}
 
 }  // namespace
 
@@ -337,12 +382,7 @@ void ToastHost::place() {
   QWidget* card = current_->card();
   const int h = card->heightForWidth(w) > 0 ? card->heightForWidth(w) : card->sizeHint().height();
   const int left = (area_->width() - w) / 2;
-  int bottom = area_->height() - kEdge;
-  for (const QPointer<QWidget>& foot : FootWatch::instance().feet) {
-    if (!foot || !foot->isVisible() || !area_->isAncestorOf(foot)) continue;
-    const QRect r(foot->mapTo(area_, QPoint(0, 0)), foot->size());
-    if (r.right() >= left && r.left() < left + w) bottom = std::min(bottom, r.top() - kEdge);
-  }
+  const int bottom = bottomAboveFeet(area_, left, w, h);
   current_->setGeometry(left - kShadowRoom, bottom - h - kShadowRoom, w + 2 * kShadowRoom, h + 2 * kShadowRoom);
   current_->raise();
 }
@@ -487,6 +527,7 @@ class OverSheetMessage : public QWidget {
   }
   // Only the card takes the pointer; the sheet below stays usable.
   bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) layoutCard();  // a foot came or went
     if (e->type() == QEvent::MouseButtonPress) {
       auto* me = static_cast<QMouseEvent*>(e);
       if (!card_->geometry().contains(me->position().toPoint())) {
@@ -515,7 +556,7 @@ class OverSheetMessage : public QWidget {
   void layoutCard() {
     const int w = std::max(0, std::min(kMaxWidth, width() - 2 * kEdge));
     const int h = card_->heightForWidth(w) > 0 ? card_->heightForWidth(w) : card_->sizeHint().height();
-    card_->setGeometry((width() - w) / 2, height() - kEdge - h, w, h);
+    card_->setGeometry((width() - w) / 2, bottomAboveFeet(this, (width() - w) / 2, w, h) - h, w, h);
     setMask(card_->geometry().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom));
   }
   int number_;

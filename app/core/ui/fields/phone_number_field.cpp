@@ -122,7 +122,7 @@ PhoneNumberField::PhoneNumberField(Options options, QWidget* parent) : QWidget(p
   input_->setAccessibleName(o_.label);
   {
     const TextStyle s = AppType::style(500, 17, {}, {}, 0.17);
-    input_->setFont(s.font);
+    input_->setFont(fieldFont(s));
     QPalette pal = input_->palette();
     pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
     pal.setColor(QPalette::Base, Qt::transparent);

@@ -6,6 +6,7 @@
 #include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/motion/glass_scroll_fade.h"
 #include "app/core/ui/paint/glass_surface.h"
@@ -26,7 +27,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +61,13 @@ class GlyphWell : public QWidget {
   LumoGlyph glyph_;
 };
 
+// A title that wraps leaves no word alone on its last line.
+StyledText* balancedTitle(const QString& title, StyledText::StyleFn style) {
+  StyledText* text = SheetLook::keyedText(title, std::move(style), QStringLiteral("glass-header-title"));
+  text->setBalanced(true);
+  return text;
+}
+
 }  // namespace
 
 // ---- header
@@ -79,8 +86,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
   if (o.glyph) {
     outer->setContentsMargins(4, 0, 4, 0);
     row->addWidget(new GlyphWell(*o.glyph), 0, Qt::AlignVCenter);
-    row->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }, QStringLiteral("glass-header-title")),
-                   1, Qt::AlignVCenter);
+    row->addWidget(balancedTitle(o.title, [] { return AppType::style(600, 20, {}, 1.2, -0.4); }), 1, Qt::AlignVCenter);
     row->addWidget(close_, 0, Qt::AlignVCenter);
     if (o.subtitle) {
       auto* sub = new QHBoxLayout;
@@ -99,7 +105,7 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
                            QStringLiteral("glass-header-eyebrow")));
     column->addSpacing(5);
   }
-  column->addWidget(SheetLook::keyedText(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("glass-header-title")));
+  column->addWidget(balancedTitle(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }));
   if (o.subtitle) {
     column->addSpacing(3);
     column->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
@@ -194,8 +200,7 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   entry_->setAccessibleName(o_.hint);
   entry_->setTextMargins(0, 0, 0, 0);
   entry_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  QFont f = AppType::style(400, 15).font;
-  entry_->setFont(f);
+  entry_->setFont(fieldFont(AppType::style(400, 15)));
   QPalette pal = entry_->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);
@@ -257,31 +262,29 @@ void GlassSearchField::showEvent(QShowEvent* e) {
 
 // ---- full sheet
 
-// The band the foot stands on: sheet paper fading in from transparent above the foot.
+// The band the foot stands on: the glass the sheet stands on, solid to a hairline at its top, so a
+// row scrolled beneath the foot is cut cleanly there, never shown paled around the button.
 class GlassFullSheet::FootBand : public QWidget {
  public:
   FootBand(QWidget* foot, GlassFullSheet* owner) : QWidget(owner), owner_(owner) {
     setObjectName(QStringLiteral("glass-full-sheet-foot"));
+    ToastHost::standAbove(this);  // a toast over the sheet leaves its button to be pressed
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 26, 0, 0);
+    l->setContentsMargins(0, app::FootBand::kAbove, 0, 0);
     l->addWidget(foot);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    // The glass the sheet stands on, whole under the foot, so no row shows through around it.
     QColor paper = AppTheme::colors().glassCream;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
       if (auto* glass = qobject_cast<GlassSurface*>(w)) {
         paper = glass->shownColor();
         break;
       }
-    g.setColorAt(0, AppTheme::alpha(paper, 0));
-    g.setColorAt(0.45, paper);
-    g.setColorAt(1, paper);
-    p.fillRect(rect(), g);
+    p.fillRect(rect(), paper);
+    p.fillRect(QRect(0, 0, width(), 1), AppTheme::colors().hairline);
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);

@@ -103,7 +103,7 @@ class GlassSearchField : public QWidget {
 };
 
 // The body of the tall sheets: a header, a scrolling list of the caller's views 12 apart and an
-// optional foot pinned over the end of the list on a fading band. It stands at nearly the full
+// optional foot pinned over the end of the list on a solid band. It stands at nearly the full
 // height of the window (or card) it opens in.
 class GlassFullSheet : public QWidget {
   Q_OBJECT

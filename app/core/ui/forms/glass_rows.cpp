@@ -506,7 +506,7 @@ class EntryBox : public QWidget {
 
 void styleEntry(QWidget* entry, const QString& key) {
   entry->setObjectName(key);
-  entry->setFont(AppType::style(400, 16).font);
+  entry->setFont(fieldFont(AppType::style(400, 16)));
   QPalette pal = entry->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);

@@ -109,6 +109,19 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
               AppTheme::alpha(AppTheme::colors().shadeBrown, active ? KM::kScrollThumbHoverOpacity : KM::kScrollThumbOpacity));
 }
 
+void KitStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const {
+  const QFont joined = fontFor(painter->font(), text);
+  if (joined.letterSpacing() == painter->font().letterSpacing()) {
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    return;
+  }
+  painter->save();
+  painter->setFont(joined);
+  QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+  painter->restore();
+}
+
 void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
   if (element == PE_FrameFocusRect) return;

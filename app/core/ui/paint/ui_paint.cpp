@@ -51,18 +51,6 @@ bool breaksWord(const QString& text, const QTextLine& line) {
   return text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber();
 }
 
-// The style's font for `text`: Arabic letters join, so tracking would tear the words apart.
-QFont fontFor(const TextStyle& style, const QString& text) {
-  if (style.font.letterSpacing() == 0) return style.font;
-  for (const QChar c : text)
-    if (c.direction() == QChar::DirAL) {
-      QFont joined = style.font;
-      joined.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-      return joined;
-    }
-  return style.font;
-}
-
 struct Laid {
   QSizeF size;
   int lines = 0;
@@ -143,12 +131,34 @@ struct LaidTextKey {
   double lineHeight = 0;
   int maxLines = 0;
   bool wrap = true;
+  bool balanced = false;
   Qt::LayoutDirection reading = Qt::LeftToRight;
   bool operator==(const LaidTextKey&) const = default;
 };
 
 size_t qHash(const LaidTextKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.font, k.width, k.lineHeight, k.maxLines, k.wrap, int(k.reading));
+  return qHashMulti(seed, k.text, k.font, k.width, k.lineHeight, k.maxLines, k.wrap, k.balanced, int(k.reading));
+}
+
+// Laid out again at the narrowest width that keeps the lines as many, whole and uncut.
+Laid balance(QTextLayout& layout, const TextStyle& style, double width, const TextLayoutOptions& o, Laid laid) {
+  if (laid.lines < 2 || laid.cut) return laid;
+  const auto holds = [&](const Laid& tried, double w) {
+    if (tried.lines != laid.lines || tried.cut) return false;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      if (line.naturalTextWidth() > w + 0.5 || (i + 1 < layout.lineCount() && breaksWord(layout.text(), line)))
+        return false;
+    }
+    return true;
+  };
+  double lo = laid.size.width() / laid.lines, hi = width;
+  for (int step = 0; step < 12 && hi - lo > 1; ++step) {
+    const double mid = (lo + hi) / 2;
+    if (holds(layOut(layout, style, mid, o), mid)) hi = mid;
+    else lo = mid;
+  }
+  return layOut(layout, style, hi, o);
 }
 
 // The most recently used layouts, a few thousand lines of text on screen or just off it.
@@ -183,6 +193,7 @@ class LaidTextCache {
     laid->layout.setTextOption(optionFor(o, key.reading));
     laid->layout.setCacheEnabled(true);  // keeps the shaped glyphs past the layout, for drawing again
     laid->laid = layOut(laid->layout, style, key.width, o);
+    if (key.balanced) laid->laid = balance(laid->layout, style, key.width, o, laid->laid);
     return laid;
   }
 
@@ -195,7 +206,8 @@ std::shared_ptr<const LaidText> laidText(const TextStyle& style, const QFont& fo
                                          const TextLayoutOptions& o, Qt::LayoutDirection reading) {
   // Never destroyed: its fonts must not outlive the application at exit.
   static auto* cache = new LaidTextCache;
-  const LaidTextKey key{laidOutText(text), font, o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap, reading};
+  const LaidTextKey key{laidOutText(text), font,   o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap,
+                        o.wrap && o.balanced, reading};
   return cache->get(key, style, o);
 }
 
@@ -246,6 +258,17 @@ QSizeF measureText(const TextStyle& style, const QString& text, double width, co
   return laidText(style, fontFor(style, text), text, width, options,
                   readingDirection(text, resolved(options.direction, nullptr)))
       ->laid.size;
+}
+
+QStringList wrappedLines(const TextStyle& style, const QString& text, double width, const TextLayoutOptions& options) {
+  const auto laid = laidText(style, fontFor(style, text), text, width, options,
+                             readingDirection(text, resolved(options.direction, nullptr)));
+  QStringList out;
+  for (int i = 0; i < laid->laid.lines; ++i) {
+    const QTextLine line = laid->layout.lineAt(i);
+    out << laid->layout.text().mid(line.textStart(), line.textLength()).trimmed();
+  }
+  return out;
 }
 
 void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, int leadWeight, const QString& lead,

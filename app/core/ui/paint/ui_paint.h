@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -19,6 +20,8 @@ class QPainter;
 class QPixmap;
 
 namespace app {
+
+// fontFor and fieldFont (app_type.h): the fonts a view that paints text itself, or a field, sets.
 
 // The colour a fraction `t` of the way from `a` to `b`, alpha included (for eased looks).
 [[nodiscard]] QColor mixColors(const QColor& a, const QColor& b, double t);
@@ -46,11 +49,17 @@ struct TextLayoutOptions {
   // The view's own rule cuts this text to its lines where room is short (a name in a narrow
   // column): its ellipsis is not reported as a text that does not fit.
   bool quietCut = false;
+  // Wrapped lines of about one length, as narrow as the same number of lines allows: a title never
+  // leaves its last word alone on a line of its own.
+  bool balanced = false;
 };
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options = {});
 [[nodiscard]] QSizeF measureText(const TextStyle& style, const QString& text, double width,
                                  const TextLayoutOptions& options = {});
+// The lines drawText breaks `text` into at `width`, each without its trailing space.
+[[nodiscard]] QStringList wrappedLines(const TextStyle& style, const QString& text, double width,
+                                       const TextLayoutOptions& options = {});
 // Told of every text drawText cannot show whole: lines cut with an ellipsis, a line wider than its
 // box, a word broken inside, a line outside the painted view (`view`, null when painting off screen).
 // Screenshot checks listen, so a translation that does not fit fails a test; nothing else does.

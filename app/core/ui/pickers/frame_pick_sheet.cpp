@@ -52,18 +52,18 @@ class Paragraph : public QWidget {
     QString text = label_;
     QList<QTextLayout::FormatRange> formats;
     QTextCharFormat first;
-    first.setFont(labelStyle.font);
+    first.setFont(fontFor(labelStyle, label_));
     first.setForeground(labelStyle.color);
     formats.append({0, int(label_.size()), first});
     if (line_) {
       const QString tail = QStringLiteral("  (") + *line_ + QLatin1Char(')');
       QTextCharFormat second;
-      second.setFont(lineStyle.font);
+      second.setFont(fontFor(lineStyle, tail));
       second.setForeground(lineStyle.color);
       formats.append({int(text.size()), int(tail.size()), second});
       text += tail;
     }
-    auto layout = std::make_unique<QTextLayout>(text, labelStyle.font);
+    auto layout = std::make_unique<QTextLayout>(text, fontFor(labelStyle, text));
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -53,6 +53,10 @@ void StyledText::setNoWrap(bool on) {
   noWrap_ = on;
   updateGeometry();
 }
+void StyledText::setBalanced(bool on) {
+  balanced_ = on;
+  update();
+}
 
 int StyledText::hardLines() const {
   const int lines = int(text_.count(QLatin1Char('\n'))) + 1;
@@ -67,6 +71,7 @@ int StyledText::heightForWidth(int w) const {
     return int(std::ceil(s.lineHeight() * hardLines())) + m.top() + m.bottom();
   TextLayoutOptions o;
   o.maxLines = maxLines_;
+  o.balanced = balanced_;
   const int inner = std::max(1, w - m.left() - m.right());
   return int(std::ceil(measureText(s, text_, inner, o).height())) + m.top() + m.bottom();
 }
@@ -98,6 +103,7 @@ void StyledText::paintEvent(QPaintEvent*) {
   TextLayoutOptions o;
   o.align = align_;
   o.maxLines = maxLines_;
+  o.balanced = balanced_;
   o.direction = layoutDirection();
   QRectF box = contentsRect();
   if (shrink_) {

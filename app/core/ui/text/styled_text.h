@@ -30,6 +30,8 @@ class StyledText : public QWidget {
   [[nodiscard]] bool shrinksToFit() const { return shrink_; }
   void setShrinkFloor(double pixels);  // 0: none
   void setNoWrap(bool on);         // one line, cut with an ellipsis
+  // Wrapped lines of about one length: a title leaves no word alone on its last line.
+  void setBalanced(bool on);
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int w) const override;
@@ -50,6 +52,7 @@ class StyledText : public QWidget {
   bool shrink_ = false;
   double shrinkFloor_ = 0;
   bool noWrap_ = false;
+  bool balanced_ = false;
 };
 
 }  // namespace app

@@ -115,6 +115,7 @@ void DayConfirmBanner::render() {
   const QString dayText = formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM"), t.localeName());
   auto* ask = new StyledText(kind_ == DayKind::housekeeping ? t.confirmBannerRound(dayText) : t.confirmBannerJobs(dayText),
                              [] { return AppType::style(600, 16); });
+  ask->setBalanced(true);  // the day's month never stands alone beside the button
   row->addWidget(ask, 1, Qt::AlignVCenter);
   QPointer<DayConfirmBanner> self(this);
   auto* button = new GlassSheetButton({.label = t.confirmBannerGotIt(),

@@ -5,10 +5,9 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/text/layout_alignment.h"
+#include "app/core/ui/paint/ui_paint.h"
 
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,7 +39,7 @@ QLineEdit* draftPlainLine(const QString& hint, const QString& key) {
   e->setFrame(false);
   e->setPlaceholderText(hint);
   e->setObjectName(key);
-  e->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
+  e->setFont(fieldFont(AppType::style(400, 14, AppTheme::colors().inkText)));
   QPalette pal = e->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Text, AppTheme::colors().inkText);
@@ -50,27 +49,16 @@ QLineEdit* draftPlainLine(const QString& hint, const QString& key) {
   return e;
 }
 
-DraftSaveFoot::DraftSaveFoot(QWidget* page, QWidget* button) : QWidget(page) {
+DraftSaveFoot::DraftSaveFoot(QWidget* page, QWidget* button) : FootBand(page) {
   auto* fv = new QVBoxLayout(this);
-  fv->setContentsMargins(20, 24, 20, 16);
+  fv->setContentsMargins(20, kAbove, 20, 16);
   fv->addWidget(button);
-}
-
-void DraftSaveFoot::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  QLinearGradient fade(0, 0, 0, 24);
-  QColor clear = AppTheme::colors().page;
-  clear.setAlpha(0);
-  fade.setColorAt(0, clear);
-  fade.setColorAt(1, AppTheme::colors().page);
-  p.fillRect(QRect(0, 0, width(), 24), fade);
-  p.fillRect(QRect(0, 24, width(), height() - 24), AppTheme::colors().page);
 }
 
 void placeDraftSaveFoot(QWidget* foot) {
   QWidget* page = foot->parentWidget();
   const int side = std::max(20, (page->width() - 600) / 2);
-  foot->layout()->setContentsMargins(side, 24, side, 16);
+  foot->layout()->setContentsMargins(side, FootBand::kAbove, side, 16);
   const int h = foot->sizeHint().height();
   foot->setGeometry(0, page->height() - h, page->width(), h);
   foot->raise();

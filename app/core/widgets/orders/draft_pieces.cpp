@@ -8,6 +8,7 @@
 #include "app/core/ui/fields/keyboard_dismiss.h"
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ void DraftPersonDisc::paintEvent(QPaintEvent*) {
   p.setBrush(AppTheme::colors().ink);
   p.drawEllipse(QRectF(rect()));
   const TextStyle style = AppType::style(600, initialsSize(), AppTheme::colors().gold, 1.0);
-  p.setFont(style.font);
+  p.setFont(fontFor(style, initials_));
   p.setPen(style.color);
   p.drawText(rect(), Qt::AlignCenter, initials_);
 }

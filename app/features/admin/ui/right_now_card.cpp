@@ -96,8 +96,11 @@ class StatFigure : public QWidget {
     }, this);
     number_->setObjectName(key);
     number_->setNoWrap(true);
-    if (chevron)
+    // Beside a dash it reads as a stray mark: the chevron waits for a number.
+    if (chevron && known) {
       chevron_ = new LumoIcon(LumoGlyph::chevronNext, 11, AppTheme::alpha(AppTheme::colors().cream, 0.7), std::nullopt, this);
+      chevron_->setObjectName(key + QStringLiteral("-chevron"));
+    }
     // A hyphenated word never breaks at its hyphen.
     label_ = new StyledText(QString(label).replace(QLatin1Char('-'), QChar(0x2011)), [] { return labelStyle(12); }, this);
     label_->setMaxLines(2);

@@ -1,6 +1,7 @@
 #include "app/features/assistant/ui/answer_text.h"
 
 #include "app/core/domain/assistant/data/bare_suggestions.h"
+#include "app/core/ui/paint/ui_paint.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -227,7 +228,7 @@ QLabel* richLabel(const QString& html, const TextStyle& style, QWidget* parent =
   l->setTextFormat(Qt::RichText);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  l->setFont(style.font);
+  l->setFont(fontFor(style, html));
   QPalette p = l->palette();
   p.setColor(QPalette::WindowText, style.color);
   l->setPalette(p);

@@ -30,6 +30,7 @@
 #include "app/features/assistant/ui/proposal_card.h"
 #include "app/features/assistant/ui/reminders_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
@@ -202,7 +203,7 @@ class AssistantComposer : public QWidget {
     input_->setFrameShape(QFrame::NoFrame);
     input_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    input_->setFont(AppType::style(400, 15.5).font);
+    input_->setFont(fieldFont(AppType::style(400, 15.5)));
     input_->viewport()->setAutoFillBackground(false);
     input_->setStyleSheet(QStringLiteral("background: transparent;"));
     input_->document()->setDocumentMargin(2);

@@ -15,6 +15,7 @@
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/features/assistant/ui/message_bubble.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -159,8 +160,8 @@ void MemoryScreen::render() {
     auto* text = new QLabel;
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
-    text->setFont(AppType::style(400, 14.5).font);
     const QString whole = t.assistantMemoryIntro(*orgName).toHtmlEscaped();
+    text->setFont(fontFor(AppType::style(400, 14.5), whole));
     const QString name = orgName->toHtmlEscaped();
     const qsizetype at = whole.indexOf(name);
     const QString cream = AppTheme::colors().cream.name();

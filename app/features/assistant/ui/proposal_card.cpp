@@ -45,8 +45,7 @@ class IdentityBadge : public QWidget {
       LumoIcon::paint(p, QRectF(rect()), LumoGlyph::star4, kProposalGold, 18);
       return;
     }
-    QFont f = AppType::style(600, 14).font;
-    p.setFont(f);
+    p.setFont(fontFor(AppType::style(600, 14), *initials_));
     p.setPen(kProposalGold);
     p.drawText(rect(), Qt::AlignCenter, *initials_);
   }

@@ -21,6 +21,7 @@
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/features/assistant/ui/assistant_canvas.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -217,7 +218,7 @@ class RemindersSheet : public QWidget {
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     const TextStyle base = AppType::style(500, 15, AppTheme::colors().inkText, 1.35);
-    text->setFont(base.font);
+    text->setFont(fontFor(base, r.text));
     text->setText(answerSpansHtml(r.text, base));
     words->addWidget(text);
     const QString line = formatWallSkeleton(WallTime(2000, 1, 1, r.hour, r.minute), QStringLiteral("jm"), t.localeName()) +

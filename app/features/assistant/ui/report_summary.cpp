@@ -4,6 +4,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/features/assistant/ui/answer_text.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ QLabel* reportRuns(const QString& text, const TextStyle& style) {
   l->setTextFormat(Qt::RichText);
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  l->setFont(style.font);
+  l->setFont(fontFor(style, text));
   l->setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
                  .arg(int(style.height * 100))
                  .arg(answerSpansHtml(text, style)));

@@ -263,13 +263,13 @@ class LegalLine::Text : public QWidget {
                       int(privacy.size())};
     const TextStyle base = AppType::style(400, 13.5, AppTheme::colors().muted, 1.5);
     layout.setText(text);
-    layout.setFont(base.font);
+    layout.setFont(fontFor(base, text));
     QTextOption option(Qt::AlignHCenter);
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     QTextCharFormat link;
-    QFont bold = base.font;
+    QFont bold = fontFor(base, text);
     bold.setWeight(QFont::DemiBold);
     bold.setUnderline(true);
     link.setFont(bold);

@@ -24,6 +24,7 @@
 #include "app/features/auth/ui/sign_in_kit.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/async/timeout.h"
 #include "platform/prefs/prefs.h"
 #include "platform/state/provider.h"
@@ -206,7 +207,7 @@ void LoginScreen::buildFace() {
         edit->setFrame(false);
         edit->setAccessibleName(t.profileUsernameLabel());
         edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-        edit->setFont(AppType::style(500, 17).font);
+        edit->setFont(fieldFont(AppType::style(500, 17)));
         QPalette pal = edit->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         edit->setPalette(pal);

@@ -77,7 +77,7 @@ PasswordBox::PasswordBox(Options options, QWidget* parent) : QWidget(parent), o_
                              Qt::ImhSensitiveData);
   {
     const TextStyle s = AppType::style(500, 17, {}, {}, 0);
-    edit_->setFont(s.font);
+    edit_->setFont(fieldFont(s));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
     pal.setColor(QPalette::Base, Qt::transparent);

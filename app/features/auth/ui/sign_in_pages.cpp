@@ -108,7 +108,7 @@ QLineEdit* plainField(const QString& key, const QString& label, TextController* 
   edit->setAccessibleName(label);
   edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   const TextStyle s = AppType::style(500, 17, {}, {}, 0);
-  edit->setFont(s.font);
+  edit->setFont(fieldFont(s));
   QPalette pal = edit->palette();
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);
   pal.setColor(QPalette::Base, Qt::transparent);

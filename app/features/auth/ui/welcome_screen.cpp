@@ -31,6 +31,7 @@
 #include "app/core/util/uuid.h"
 #include "app/features/auth/ui/auth_doors.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/async/microtask.h"
 #include "platform/backend/errors.h"
 
@@ -82,7 +83,7 @@ BoundLineEdit* namedEntry(TextController* controller, int max, const QString& ke
   edit->setFrame(false);
   edit->setAccessibleName(label);
   const TextStyle s = AppType::style(500, 17, {}, {}, 0.17);
-  edit->setFont(s.font);
+  edit->setFont(fieldFont(s));
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::PlaceholderText, AppTheme::colors().faint);

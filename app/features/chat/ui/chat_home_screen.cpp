@@ -25,6 +25,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/features/chat/logic/dm_rules.h"
 #include "app/features/chat/logic/kind_text.h"
 #include "app/features/chat/ui/chat_me_sheet.h"
@@ -107,7 +108,7 @@ class RedCount : public QWidget {
     p.setBrush(AppTheme::colors().danger);
     p.drawRoundedRect(QRectF(rect()), 9, 9);
     const TextStyle st = AppType::style(600, 11, AppTheme::colors().onInk);
-    p.setFont(st.font);
+    p.setFont(fontFor(st, text_));
     p.setPen(st.color);
     p.drawText(QRectF(rect()), Qt::AlignCenter, text_);
   }

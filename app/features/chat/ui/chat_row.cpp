@@ -8,6 +8,7 @@
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/features/chat/logic/kind_text.h"
 #include "app/features/chat/ui/group_avatar.h"
 #include "app/features/chat/ui/presence_widgets.h"
@@ -120,7 +121,8 @@ class PreviewText : public QWidget {
       TextStyle st = base();
       if (r.kind == PreviewRun::Kind::sender) st = st.withColor(AppTheme::colors().inkText);
       if (r.kind == PreviewRun::Kind::mention) st = st.withWeight(600).withColor(AppTheme::colors().deepBrass);
-      const QFontMetricsF fm(st.font);
+      const QFont font = fontFor(st, r.text);
+      const QFontMetricsF fm(font);
       QString text = r.text;
       QString shown = text;
       double runW = fm.horizontalAdvance(shown);
@@ -130,7 +132,7 @@ class PreviewText : public QWidget {
         runW = fm.horizontalAdvance(shown);
         last = true;
       }
-      p.setFont(st.font);
+      p.setFont(font);
       p.setPen(st.color);
       const QRectF box(rtl ? w - x - runW : x, 0, runW + 1, height());
       p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
@@ -162,7 +164,7 @@ class CountBadge : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(muted_ ? QColor(189, 184, 172) : AppTheme::colors().accent);
     p.drawRoundedRect(QRectF(rect()), 11, 11);
-    p.setFont(style().font);
+    p.setFont(fontFor(style(), text_));
     p.setPen(style().color);
     p.drawText(QRectF(rect()), Qt::AlignCenter, text_);
   }

@@ -13,6 +13,7 @@
 #include "app/features/chat/ui/photo_crop_page.h"
 #include "app/features/chat/ui/photo_markup_page.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/ui/navigator.h"
 
 #include <QBuffer>
@@ -296,7 +297,7 @@ MediaSendSheet::MediaSendSheet(QList<MediaToSend> items, std::optional<QString> 
   caption_->setPlaceholderText(t.chatAddCaption());
   caption_->setFrame(false);
   caption_->setMinimumHeight(44);
-  caption_->setFont(AppType::style(400, 15).font);
+  caption_->setFont(fieldFont(AppType::style(400, 15)));
   QPalette cp = caption_->palette();
   cp.setColor(QPalette::Base, QColor(255, 255, 255, 26));
   cp.setColor(QPalette::Text, kSheetCream);

@@ -11,6 +11,7 @@
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/navigator.h"
 
@@ -222,7 +223,8 @@ void PhotoPill::paintEvent(QPaintEvent*) {
     return;
   }
   const TextStyle st = AppType::style(600, 15, ink);
-  const QFontMetricsF fm(st.font);
+  const QFont font = fontFor(st, o_.label);
+  const QFontMetricsF fm(font);
   const double glyph = o_.glyph ? 24 : 0;
   const double w = fm.horizontalAdvance(o_.label) + glyph;
   double x = r.center().x() - w / 2;
@@ -230,7 +232,7 @@ void PhotoPill::paintEvent(QPaintEvent*) {
     LumoIcon::paint(p, QRectF(x, r.center().y() - 9, 18, 18), *o_.glyph, ink, 18);
     x += glyph;
   }
-  p.setFont(st.font);
+  p.setFont(font);
   p.setPen(ink);
   p.drawText(QRectF(x, 0, w - glyph + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, o_.label);
 }

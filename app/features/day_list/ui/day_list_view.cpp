@@ -2,6 +2,7 @@
 
 #include "app/core/domain/day_list/logic/bulk_assign.h"
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/behaviour/drag_scroll.h"
 #include "app/core/theme/app_type.h"
@@ -112,9 +113,10 @@ void stadium(QPainter& p, const QRectF& r, const QColor& fill, const std::option
 
 void text(QPainter& p, const QRect& r, const TextStyle& s, const QString& t, const QColor& color,
           Qt::Alignment align = Qt::AlignVCenter | Qt::AlignLeft) {
-  p.setFont(s.font);
+  const QFont font = fontFor(s, t);
+  p.setFont(font);
   p.setPen(color);
-  const QString shown = QFontMetrics(s.font).elidedText(t, Qt::ElideRight, r.width());
+  const QString shown = QFontMetrics(font).elidedText(t, Qt::ElideRight, r.width());
   p.drawText(r, int(align), shown);
 }
 

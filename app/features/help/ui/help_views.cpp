@@ -261,10 +261,10 @@ double layoutRuns(QTextLayout& layout, const QList<HelpRunText::Run>& runs, doub
     if (r.kind == HelpRunText::Kind::label) piece = QStringLiteral("\u2009") + piece + QStringLiteral("\u2009");
     QTextCharFormat f;
     if (r.kind == HelpRunText::Kind::highlight) {
-      f.setFont(AppType::style(600, size).font);
+      f.setFont(fontFor(AppType::style(600, size), piece));
       f.setForeground(AppTheme::colors().accent);
     } else if (r.kind == HelpRunText::Kind::label) {
-      f.setFont(AppType::style(600, 13).font);
+      f.setFont(fontFor(AppType::style(600, 13), piece));
       f.setForeground(AppTheme::colors().inkText);
       f.setBackground(AppTheme::colors().warmWell);
     }
@@ -272,7 +272,7 @@ double layoutRuns(QTextLayout& layout, const QList<HelpRunText::Run>& runs, doub
     text += piece;
   }
   layout.setText(text);
-  layout.setFont(base.font);
+  layout.setFont(fontFor(base, text));
   layout.setFormats(formats);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

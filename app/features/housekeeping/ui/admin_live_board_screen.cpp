@@ -162,7 +162,7 @@ class LbRowPill : public QWidget {
     const QRectF g = rtl ? QRectF(r.right() - 30, r.top(), 18, r.height()) : QRectF(r.left() + 12, r.top(), 18, r.height());
     LumoIcon::paint(p, g, glyph_, colour_, 14, std::nullopt, layoutDirection());
     const TextStyle s = style();
-    p.setFont(s.font);
+    p.setFont(fontFor(s, label_));
     p.setPen(s.color);
     const QRectF text = rtl ? r.adjusted(12, 0, -34, 0) : r.adjusted(34, 0, -12, 0);
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, label_);
@@ -206,14 +206,15 @@ std::optional<std::pair<int, int>> lbMatchOf(const QString& text, const QString&
 
 // Draws a line of text with its first match of the query on an amber wash; elided to the width.
 void lbDrawTinted(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text, const QString& query, bool rtl) {
-  const QFontMetricsF fm(style.font);
+  const QFont font = fontFor(style, text);
+  const QFontMetricsF fm(font);
   const QString shown = fm.elidedText(text, Qt::ElideRight, box.width());
   if (const auto m = lbMatchOf(shown, query); m && !rtl) {
     const double x0 = fm.horizontalAdvance(shown.left(m->first));
     const double w = fm.horizontalAdvance(shown.mid(m->first, m->second));
     fillRounded(p, QRectF(box.left() + x0 - 1, box.top() + 1, w + 2, box.height() - 2), 3, AppTheme::alpha(kLbAmber(), 0.16));
   }
-  p.setFont(style.font);
+  p.setFont(font);
   p.setPen(style.color);
   p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
 }
@@ -444,7 +445,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   const TextStyle labelStyle = AppType::style(600, 13, status);
   const double labelW = label.isEmpty() ? 0 : textWidth(labelStyle, label) + 8;
   if (!label.isEmpty()) {
-    p.setFont(labelStyle.font);
+    p.setFont(fontFor(labelStyle, label));
     p.setPen(labelStyle.color);
     p.drawText(mirror(QRectF(all.width() - 14 - labelW, 12, labelW, 22)), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute, label);
   }
@@ -469,7 +470,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   if (tagW > 0) {
     const QRectF tagBox = mirror(QRectF(x + nameW + 8, 14, tagW, 18));
     strokeRounded(p, tagBox.adjusted(0.5, 0.5, -0.5, -0.5), 9, muted ? AppTheme::colors().hairline : AppTheme::colors().strongHairline, 1);
-    p.setFont(tagStyle.font);
+    p.setFont(fontFor(tagStyle, tag));
     p.setPen(tagStyle.color);
     p.drawText(tagBox, Qt::AlignCenter, tag);
   }
@@ -477,7 +478,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
   const QString flag = flagText();
   if (!flag.isEmpty()) {
     const TextStyle s = AppType::style(700, 11, kLbRed(), 1.2, 0.8);
-    p.setFont(s.font);
+    p.setFont(fontFor(s, flag));
     p.setPen(s.color);
     p.drawText(mirror(QRectF(46, y, all.width() - 60, 18)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, flag);
     y += 18;
@@ -493,7 +494,7 @@ void BoardFlatRow::paintEvent(QPaintEvent*) {
     }
     const QColor colour = over || pastRunning ? kLbRed() : finished ? L::boardFinished() : L::trailingGrey();
     const TextStyle s = AppType::style(over || flagged ? 600 : 400, 13, colour);
-    QFont font = s.font;
+    const QFont font = fontFor(s, timesText());
     p.setFont(font);
     p.setPen(colour);
     const QFontMetricsF fm(font);
@@ -553,7 +554,7 @@ class LbJobChip : public QWidget {
     const QRectF g = rtl ? QRectF(r.right() - 26, r.top(), 16, r.height()) : QRectF(r.left() + 10, r.top(), 16, r.height());
     LumoIcon::paint(p, g, glyph_, muted_ ? L::boardFinished() : kLbAmber(), 12, std::nullopt, layoutDirection());
     const TextStyle s = style();
-    p.setFont(s.font);
+    p.setFont(fontFor(s, label_));
     p.setPen(s.color);
     p.drawText(rtl ? r.adjusted(10, 0, -30, 0) : r.adjusted(30, 0, -10, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                label_);

@@ -30,6 +30,7 @@
 #include "app/features/orders/ui/draft_repeat.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "platform/ui/watch_scope.h"
 
 #include <QHBoxLayout>
@@ -403,7 +404,7 @@ void DraftDetailScreen::render() {
     field->setObjectName(QStringLiteral("draft-update-field"));
     field->setPlaceholderText(t.draftUpdateHint());
     field->setFixedHeight(52);
-    field->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
+    field->setFont(fieldFont(AppType::style(400, 14, AppTheme::colors().inkText)));
     field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 10px; }")
                              .arg(AppTheme::colors().page.name(), AppTheme::colors().hairline.name()));
     field->setPlainText(typed_);

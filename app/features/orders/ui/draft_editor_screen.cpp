@@ -168,7 +168,7 @@ class QuantitySheet : public QWidget {
       field->setValidator(new QIntValidator(0, 99999, field));
       field->setPlaceholderText(QStringLiteral("0"));
       field->setInputMethodHints(Qt::ImhDigitsOnly);
-      field->setFont(AppType::style(600, 16, AppTheme::colors().inkText).font);
+      field->setFont(fieldFont(AppType::style(600, 16, AppTheme::colors().inkText)));
       if (const int n = current.value(item.id, 0); n > 0) field->setText(QString::number(n));
       if (previous) QObject::connect(previous, &QLineEdit::returnPressed, field, [field] { field->setFocus(); });
       previous = field;

@@ -140,7 +140,7 @@ void addDetailsCard(const std::function<void(QWidget*)>& add, const QString& tit
   v->setSpacing(8);
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);
-  // The label stands centred on the action it carries (the Edit pill).
+  // The label stands centred on the action it carries (Edit).
   head->addWidget(new SectionLabel(title, std::nullopt, {}, block), 1, Qt::AlignVCenter);
   if (trailing) head->addWidget(trailing, 0, Qt::AlignVCenter);
   v->addLayout(head);
@@ -381,9 +381,9 @@ void PersonProfileScreen::render() {
   rows.push_back({t.profileTitleLabel(), memberTitle, QStringLiteral("profile-title-edit"), onTitle, viewerAdmin});
   QWidget* editAction = nullptr;
   if (viewerAdmin) {
-    auto* editPill = new ActionPill(t.commonEdit(), [self, m] { if (self) (void)self->edit(m); }, LumoGlyph::edit, true);
-    editPill->setObjectName(QStringLiteral("profile-edit"));
-    editAction = editPill;
+    auto* edit = new TextButton(t.commonEdit(), [self, m] { if (self) (void)self->edit(m); });
+    edit->setObjectName(QStringLiteral("profile-edit"));
+    editAction = edit;
   }
   std::vector<QWidget*> detailViews;
   // The private row is a sentence of its own, not a label waiting for its value.

@@ -85,13 +85,14 @@ class PillFace : public QWidget {
     if (busy) return;
     const QString label = AppLocalizations::of(this).shiftEndShiftPill();
     const TextStyle style = AppType::style(600, 17, QColor(255, 255, 255), 1.2);
-    const QFontMetricsF fm(style.font);
+    const QFont font = fontFor(style, label);
+    const QFontMetricsF fm(font);
     const double w = 20 + 10 + fm.horizontalAdvance(label);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double x = (width() - w) / 2;
     LumoIcon::paint(p, QRectF(rtl ? width() - x - 20 : x, (height() - 20) / 2.0, 20, 20), LumoGlyph::stopSquare, kGold, 20,
                     {}, layoutDirection());
-    p.setFont(style.font);
+    p.setFont(font);
     p.setPen(style.color);
     const double tx = x + 30;
     const double tw = fm.horizontalAdvance(label) + 1;

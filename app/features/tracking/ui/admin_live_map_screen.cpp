@@ -7,6 +7,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/theme/map_look.h"
 #include "app/core/time/follow_today.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
@@ -875,9 +876,11 @@ void LiveMapBody::buildLayers() {
     std::optional<PunchTag> merged;
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
-      tagMarkers << punchTagMarkers(
+      QList<MapMarker> laid = punchTagMarkers(
           tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at,
           merged ? std::optional(merged->label) : std::nullopt);
+      for (qsizetype i = 0; i < laid.size(); ++i) laid[i].key = QStringLiteral("live-tag-") + QString::number(i);
+      tagMarkers << laid;
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -891,10 +894,12 @@ void LiveMapBody::buildLayers() {
                           faded, colour};
       MapMarker mk = pin.at(place->at);
       mk.onTap = tap;
+      mk.key = QStringLiteral("live-pin-") + route.workerId;
       selPin = mk;
     } else {
       MapMarker mk = WorkerMarker{initials, fresh, faded, false, colour}.at(place->at);
       mk.onTap = tap;
+      mk.key = QStringLiteral("live-pin-") + route.workerId;
       toCluster << ToCluster{mk, place->at};
     }
   }
@@ -929,17 +934,31 @@ void LiveMapBody::checkViewIfDue() {
   QPointer<LiveMapBody> self = this;
   QTimer::singleShot(0, this, [self] {
     if (!self || !self->map_ || self->userMoved_) return;
+    // What the manager sees of the map: not what stands under the sheet, its credit or the rows above.
     const MapCamera cam = self->map_->camera();
     const QPointF c = worldPixel(cam.center, cam.zoom);
     const QPointF half(self->map_->width() / 2.0, self->map_->height() / 2.0);
-    const GeoPoint nw = geoOfWorldPixel(c - half, cam.zoom);
-    const GeoPoint se = geoOfWorldPixel(c + half, cam.zoom);
+    const QRectF seen = QRectF(self->map_->rect()).marginsRemoved(self->fitInsets());
     for (const GeoPoint& p : self->pinPositions_)
-      if (p.lat > nw.lat || p.lat < se.lat || p.lng < nw.lng || p.lng > se.lng) {
-        self->fitEveryone(self->pinPositions_);
+      if (!seen.contains(worldPixel(p, cam.zoom) - c + half)) {
+        // Everyone as the fit button frames them, the day's tags included.
+        self->fitEveryone(self->linePoints_ + self->pinPositions_);
         return;
       }
   });
+}
+
+QMarginsF LiveMapBody::fitInsets() const {
+  const double h = map_ && map_->height() > 0 ? map_->height() : 600;
+  double bottom = desktop_ ? 56 : h * 0.42 + 24;
+  // The credit and the floating controls over the map's foot hold their room as the sheet does.
+  for (const QWidget* over : {sheet_ ? sheet_->attributionLabel() : attribution_, controls_}) {
+    if (!map_ || !over || !over->isVisible()) continue;
+    const int top = map_->mapFromGlobal(over->mapToGlobal(QPoint(0, 0))).y();
+    bottom = std::max(bottom, h - top + MapLook::kCreditGap);
+  }
+  // The people stand that far clear of it: a pin or tag reaches past its point.
+  return {56, 120, 56, bottom + MapLook::kMarkerReach};
 }
 
 void LiveMapBody::fitEveryone(const QList<GeoPoint>& points) {
@@ -950,12 +969,12 @@ void LiveMapBody::fitEveryone(const QList<GeoPoint>& points) {
   }
   const double h = map_->height() > 0 ? map_->height() : 600;
   const double w = map_->width() > 0 ? map_->width() : 400;
-  const double bottom = desktop_ ? 56 : h * 0.42 + 24;
-  const QSizeF inner(std::max(40.0, w - 112), std::max(40.0, h - 120 - bottom));
+  const QMarginsF in = fitInsets();
+  const QSizeF inner(std::max(40.0, w - in.left() - in.right()), std::max(40.0, h - in.top() - in.bottom()));
   std::optional<MapCamera> cam = fitCamera(points, inner, 0);
   if (!cam) return;
   cam->zoom = std::min(cam->zoom, 16.0);
-  const double shiftY = h / 2 - (120 + inner.height() / 2);
+  const double shiftY = h / 2 - (in.top() + inner.height() / 2);
   cam->center = geoOfWorldPixel(worldPixel(cam->center, cam->zoom) + QPointF(0, shiftY), cam->zoom);
   map_->moveTo(*cam);
 }
@@ -1014,7 +1033,12 @@ void LiveMapBody::applyMarkers() {
       view = new RoutePointLabel(*selected_, uiTexts(this).localeName());
       view->setParent(host);
     }
-    new MapAnchoredView(map_, view, selected_->position, qobject_cast<WorkerCalloutRegion*>(view) ? WorkerCalloutRegion::kLift : 10);
+    // A card that would stand under the rows over the map's top points up from below its point.
+    QPointer<WorkerCalloutRegion> region = qobject_cast<WorkerCalloutRegion*>(view);
+    std::function<void(bool)> onBelow;
+    if (region) onBelow = [region](bool below) { if (region) region->setBelow(below); };
+    new MapAnchoredView(map_, view, selected_->position, region ? WorkerCalloutRegion::kLift : 10, fitInsets().top(),
+                        std::move(onBelow));
     view->show();
     callout_ = view;
   }

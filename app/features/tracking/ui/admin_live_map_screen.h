@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QMargins>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -149,6 +150,9 @@ class LiveMapBody : public QWidget {
   void hover(const GeoPoint& position);
   void select(const RoutePoint& point);
   void fitEveryone(const QList<GeoPoint>& points);
+  // The room the camera keeps its people clear of, from each edge of the map: the rows over its top,
+  // the sheet, its credit and the floating controls over its foot.
+  [[nodiscard]] QMarginsF fitInsets() const;
   void setPointerOnCallout(bool on) { pointerOnCallout_ = on; }
 
  protected:

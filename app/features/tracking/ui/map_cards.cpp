@@ -97,7 +97,7 @@ class RowFace : public QWidget {
     p.setBrush(fill);
     p.drawEllipse(disc);
     const TextStyle st = AppType::style(600, 14, ink);
-    p.setFont(st.font);
+    p.setFont(fontFor(st, initials_));
     p.setPen(ink);
     p.drawText(disc, Qt::AlignCenter, initials_);
   }
@@ -251,11 +251,12 @@ void InkSwitch::paintEvent(QPaintEvent*) {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QRectF t = rtl ? QRectF(0, track.top(), 42, 26) : track;
   const TextStyle st = AppType::style(500, 13, c.inkText);
-  p.setFont(st.font);
+  const QFont font = fontFor(st, label_);
+  p.setFont(font);
   p.setPen(c.inkText);
   const QRectF textBox = rtl ? QRectF(50, 0, width() - 50, height()) : QRectF(0, 0, width() - 50, height());
   p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
-             QFontMetricsF(st.font).elidedText(label_, Qt::ElideRight, textBox.width()));
+             QFontMetricsF(font).elidedText(label_, Qt::ElideRight, textBox.width()));
   p.setPen(Qt::NoPen);
   p.setBrush(value_ ? c.inkText : c.hairline);
   p.drawRoundedRect(t, 13, 13);
@@ -403,7 +404,7 @@ void MapTextAction::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const AppColorRoles& c = AppTheme::colors();
   const TextStyle st = AppType::style(600, 14, isEnabled() ? c.accent : c.faint);
-  p.setFont(st.font);
+  p.setFont(fontFor(st, label_));
   p.setPen(st.color);
   p.drawText(rect(), Qt::AlignCenter, label_);
 }

@@ -2,6 +2,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
+#include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/text/styled_text.h"
@@ -210,6 +211,45 @@ TEST_F(ToastTest, AToastStandsTwelveAboveTheKitsFeet) {
     const QRect card(bar->card()->mapTo(&page, QPoint(0, 0)), bar->card()->size());
     EXPECT_EQ(card.bottom() + 1, face->mapTo(&page, QPoint(0, 0)).y() - 12);
     ToastHost::of(&page)->clearAll();
+  }
+}
+
+// The chats a share goes to are picked on a tall sheet that slides in over the page after the
+// toast that the share is being got ready: the toast rises above the sheet's foot as it arrives, so
+// Done can be pressed. A foot standing higher than the toast reaches (a desktop card's) leaves it
+// at the window's bottom.
+TEST_F(ToastTest, AToastStandsAboveATallSheetsFootOnlyWhereItWouldMeetIt) {
+  // The page that holds the toasts; the sheet stands over it, outside it.
+  auto* shell = new QWidget(&page);
+  shell->setGeometry(page.rect());
+  shell->show();
+  ToastHost::install(shell);
+  for (const int gapBelow : {0, 120}) {
+    SCOPED_TRACE(gapBelow);
+    AppFeedback::info(shell, QStringLiteral("Getting what you shared ready\u2026"));
+    std::unique_ptr<QWidget> slide(new QWidget(&page));
+    slide->setGeometry(0, page.height(), page.width(), page.height());  // below the window, coming up
+    auto* done = new QWidget;
+    done->setFixedHeight(56);
+    auto* sheet = new GlassFullSheet({.header = nullptr, .children = {}, .foot = done, .listKey = {}}, slide.get());
+    slide->show();
+    sheet->show();  // as tall as the window lets it be
+    QCoreApplication::processEvents();
+    sheet->setGeometry(0, page.height() - sheet->height() - gapBelow, page.width(), sheet->height());
+    for (int y = page.height(); y >= 0; y -= page.height() / 4) slide->move(0, y);
+    QCoreApplication::processEvents();
+    auto* band = sheet->findChild<QWidget*>(QStringLiteral("glass-full-sheet-foot"));
+    ASSERT_TRUE(band);
+    ToastBar* bar = ToastHost::of(shell)->current();
+    ASSERT_TRUE(bar);
+    const QRect card(bar->card()->mapTo(&page, QPoint(0, 0)), bar->card()->size());
+    const QRect foot(band->mapTo(&page, QPoint(0, 0)), band->size());
+    EXPECT_FALSE(card.intersects(foot));
+    if (gapBelow == 0)
+      EXPECT_EQ(card.bottom() + 1, foot.top() - 12);
+    else
+      EXPECT_EQ(card.bottom() + 1, page.height() - 12) << "nothing met: the window's bottom";
+    ToastHost::of(shell)->clearAll();
   }
 }
 

@@ -292,6 +292,37 @@ TEST(RtlText, ARangeOfNumbersMovesToTheNextLineWhole) {
   }
 }
 
+// A balanced title that wraps keeps as many lines but leaves no word alone on its last: the camera
+// sheet's Arabic title, the handyman's day banner and an English one; a title that fits keeps one line.
+TEST(RtlText, ABalancedTextLeavesNoWordAloneOnItsLastLine) {
+  const struct Case {
+    const char* name;
+    QString text;
+    double size;
+  } cases[] = {
+      {"the camera sheet's title", QStringLiteral("إضافة صورة أو فيديو"), 24},
+      {"the day banner", QStringLiteral("أعمالك ليوم الأربعاء 30 ديسمبر"), 16},
+      {"English", QStringLiteral("Choose who works on this shift tomorrow"), 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextStyle style = AppType::style(600, c.size, QColor(Qt::black), 1.2, 0);
+    const QStringList words = c.text.split(QLatin1Char(' '));
+    // Room for all but the last word on the first line.
+    const double width = textWidth(style, c.text.left(c.text.lastIndexOf(QLatin1Char(' ')))) + 2;
+    const QStringList plainLines = wrappedLines(style, c.text, width);
+    ASSERT_EQ(plainLines.size(), 2);
+    ASSERT_EQ(plainLines.last(), words.last()) << "the fixture leaves the last word alone";
+    const TextLayoutOptions balanced{.balanced = true};
+    const QStringList lines = wrappedLines(style, c.text, width, balanced);
+    ASSERT_EQ(lines.size(), 2) << "as many lines";
+    EXPECT_GE(lines.last().split(QLatin1Char(' ')).size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), c.text) << "every word kept whole";
+    EXPECT_DOUBLE_EQ(measureText(style, c.text, width, balanced).height(), 2 * style.lineHeight());
+    EXPECT_EQ(wrappedLines(style, c.text, textWidth(style, c.text) + 2, balanced).size(), 1) << "one line stays one";
+  }
+}
+
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
   AppDirection arabic(Qt::RightToLeft);
   QWidget window;

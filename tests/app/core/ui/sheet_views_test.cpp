@@ -6,6 +6,7 @@
 #include "app/core/theme/app_motion.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/behaviour/drag_scroll.h"
+#include "app/core/ui/behaviour/foot_clear.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -20,6 +21,7 @@
 #include "app/core/ui/prompts/past_date_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/sheet_drag.h"
+#include "app/core/ui/shell/page_width.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -725,7 +727,62 @@ TEST(GlassRows, FullSheetHeightFollowsTheAreaWithAFloor) {
   finishMotion(w.nav);
   EXPECT_EQ(sheet->height(), 631);
   EXPECT_EQ(w.nav->top()->box()->height(), 700);
-  EXPECT_NEAR(sheet->footHeight(), 26 + 56, 1) << "measured from the band";
+  EXPECT_NEAR(sheet->footHeight(), app::FootBand::kAbove + 56, 1) << "measured from the band";
+}
+
+// Rows run on under a tall sheet's foot: the band hides them whole from its hairline down, so none
+// shows around the button, and a field reached by Tab scrolls up clear of the band.
+TEST(GlassRows, NoRowShowsAroundAFullSheetsFootOpenedOrAfterAFieldScrollsIntoView) {
+  app::FootClear::install();
+  Window w(390, 700);
+  auto* save = new GlassSheetButton({.label = QStringLiteral("Save"), .onPressed = [] {}, .primary = true, .danger = false,
+                                     .glyph = {}, .glyphAfter = false, .busy = {}, .doneLabel = {}, .reason = {},
+                                     .key = QStringLiteral("save")});
+  std::vector<QWidget*> rows;
+  QList<QLineEdit*> fields;
+  for (int i = 0; i < 14; ++i) {
+    auto* row = new QLineEdit;
+    row->setObjectName(QStringLiteral("row-%1").arg(i));
+    row->setFixedHeight(60);
+    row->setAutoFillBackground(true);
+    QPalette red = row->palette();
+    red.setColor(QPalette::Base, Qt::red);
+    red.setColor(QPalette::Window, Qt::red);
+    row->setPalette(red);
+    rows.push_back(row);
+    fields << row;
+  }
+  auto* sheet = new app::GlassFullSheet({.header = new app::GlassSheetHeader({.title = QStringLiteral("Shift")}),
+                                         .children = rows, .foot = save, .listKey = QStringLiteral("shift-list")});
+  watchTask(app::showLiquidGlassSheetResult(w.base, sheet));
+  finishMotion(w.nav);
+  auto* band = sheet->findChild<QWidget*>(QStringLiteral("glass-full-sheet-foot"));
+  ASSERT_TRUE(band);
+  const QRect bandBox(band->mapTo(sheet, QPoint(0, 0)), band->size());
+  const auto bandShowsNoRow = [&](const char* when) {
+    const QImage shot = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    int red = 0;
+    for (int y = bandBox.top(); y < bandBox.bottom(); y += 2)
+      for (int x = bandBox.left(); x < bandBox.right(); x += 3)
+        if (shot.pixelColor(int(x * dpr), int(y * dpr)) == QColor(Qt::red)) ++red;
+    EXPECT_EQ(red, 0) << when << ": a row shows through the foot's band";
+  };
+  // The first row the band hides some of.
+  qsizetype under = 0;
+  while (under < fields.size() && !QRect(fields[under]->mapTo(sheet, QPoint(0, 0)), fields[under]->size()).intersects(bandBox))
+    ++under;
+  ASSERT_GT(under, 0);
+  ASSERT_LT(under, fields.size()) << "the fixture leaves a row under the band";
+  bandShowsNoRow("opened");
+
+  QLineEdit* reached = fields[under];
+  fields[under - 1]->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(fields[under - 1], Qt::Key_Tab);
+  const auto reachedBottom = [&] { return reached->mapTo(sheet, QPoint(0, reached->height())).y(); };
+  EXPECT_TRUE(pumpUntil([&] { return reached->hasFocus() && reachedBottom() <= bandBox.top(); }))
+      << "the field tabbed to stands above the band, its foot at " << reachedBottom() << " against " << bandBox.top();
+  bandShowsNoRow("after a field scrolled into view");
 }
 
 TEST(GlassRows, ADoorRowInErrorHidesItsLineAndShowsTheError) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/auth/profile.h"
+#include "app/core/theme/day_list_look.h"
 #include "app/core/widgets/day_list/widgets/eta_chip.h"
 #include "app/core/widgets/day_list/widgets/eta_time_sheet.h"
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
@@ -203,6 +204,28 @@ TEST(EtaDialTest, PointsMapToValuesAndBack) {
   // Each label's own point gives its value back; a minute off the fives sits on the five below.
   for (int h = 0; h < 24; ++h) EXPECT_EQ(EtaDial::valueAt(EtaDial::offsetFor(h, true), false), h);
   EXPECT_EQ(EtaDial::offsetFor(33, false), EtaDial::offsetFor(30, false));
+}
+
+// The hand of an outer hour runs past the inner label on its spoke without striking it through; an
+// inner hour's hand ends at its own label.
+TEST(EtaDialTest, TheHandOfAnOuterHourLeavesTheInnerLabelWhole) {
+  const auto drawn = [](int hour) {
+    EtaDial dial(false, hour, [](int, bool) {});
+    dial.resize(250, 250);
+    return dial.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto isHand = [](const QImage& shot, QPointF at) {
+    const QColor c = shot.pixelColor((at * shot.devicePixelRatio()).toPoint());
+    const QColor hand = DayListLook::accent();
+    return std::abs(c.red() - hand.red()) + std::abs(c.green() - hand.green()) + std::abs(c.blue() - hand.blue()) < 60;
+  };
+  const QPointF centre(125, 125);
+  const QPointF inner = EtaDial::offsetFor(21, true);  // on nine o'clock's spoke
+  const QImage nine = drawn(9);
+  EXPECT_TRUE(isHand(nine, (centre + inner) / 2)) << "the hand runs from the centre";
+  EXPECT_TRUE(isHand(nine, (inner + EtaDial::offsetFor(9, true)) / 2)) << "on to the outer label";
+  for (const double dx : {-10.0, 10.0}) EXPECT_FALSE(isHand(nine, inner + QPointF(dx, 0))) << "beside \"21\" " << dx;
+  EXPECT_TRUE(isHand(drawn(21), (centre + inner) / 2)) << "an inner hour's own hand";
 }
 
 TEST(EtaDialTest, DragsReportWhileMovingAndOnceDone) {

@@ -283,28 +283,6 @@ TEST(ReopenSheet, ShowsTheOccupancyOnlyForFlatsAndAWorkerNameOnlyWhenNotBlank) {
 }
 
 
-// Opened in its sheet, the reopen sheet's header stands where every sheet's header stands: the sheet
-// gives the inset, the content adds none of its own.
-TEST(ReopenSheet, ItsHeaderKeepsTheSheetsOwnInset) {
-  const auto titleLeft = [](QWidget* content) {
-    pobitest::SheetStage stage(content);
-    stage.resize(390, 844);
-    stage.show();
-    stage.open();
-    pobitest::settleView();
-    auto* header = content->findChild<GlassSheetHeader*>();
-    if (!header && qobject_cast<GlassSheetHeader*>(content)) header = static_cast<GlassSheetHeader*>(content);
-    return header ? header->mapTo(&stage, QPoint()).x() : -1;
-  };
-  auto* plain = new QWidget;
-  auto* col = new QVBoxLayout(plain);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(new GlassSheetHeader({.title = QStringLiteral("Title"), .onClose = [] {}}));
-  const int reference = titleLeft(plain);
-  ASSERT_GT(reference, 0);
-  EXPECT_EQ(titleLeft(new ReopenFlatSheet(place("f", Progress::finished), QStringLiteral("Hana"))), reference);
-}
-
 JobChecklistItem step(const QString& id, bool done) {
   JobChecklistItem s;
   s.id = id;
@@ -701,6 +679,30 @@ TEST_F(BoardOverDay, HandymenShowTheirJobsAndTheSummaryCountsThem) {
   c->invalidate(maintenanceDayProvider(day));
   settle();
   EXPECT_EQ(board.jobRow("job-b")->statusText(), "In progress");
+}
+
+// Opened in their sheets, the board's own sheets stand their headers where every sheet's header
+// stands: the sheet gives the inset, the content adds none of its own.
+TEST_F(BoardOverDay, ItsSheetsKeepTheSheetsOwnInset) {
+  const auto titleLeft = [](QWidget* content) {
+    pobitest::SheetStage stage(content);
+    stage.resize(390, 844);
+    stage.show();
+    stage.open();
+    pobitest::settleView();
+    auto* header = content->findChild<GlassSheetHeader*>();
+    if (!header && qobject_cast<GlassSheetHeader*>(content)) header = static_cast<GlassSheetHeader*>(content);
+    return header ? header->mapTo(&stage, QPoint()).x() : -1;
+  };
+  auto* plain = new QWidget;
+  auto* col = new QVBoxLayout(plain);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(new GlassSheetHeader({.title = QStringLiteral("Title"), .onClose = [] {}}));
+  const int reference = titleLeft(plain);
+  ASSERT_GT(reference, 0);
+  EXPECT_EQ(titleLeft(new ReopenFlatSheet(place("f", Progress::finished), QStringLiteral("Hana"))), reference) << "reopen";
+  EXPECT_EQ(titleLeft(new WholeDaySheet(*c, {}, day)), reference) << "whole day";
+  EXPECT_EQ(titleLeft(new PlanDaySheet(day)), reference) << "plan the day";
 }
 
 // Stepping from a day with rows to one whose rounds still load: the whole-day sheet is not offered

@@ -2,7 +2,13 @@
 // what each card shows, what a decision sends and how a refusal reads; the home's line of the newest
 // request; with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/admin/data/home_day_providers.h"
 #include "app/core/domain/admin/logic/home_counts.h"
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
+#include "app/core/domain/maintenance/data/maintenance_providers.h"
+#include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/behaviour/focus_reveal.h"
@@ -10,6 +16,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/request_card_shell.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/ui/admin_home_screen.h"
@@ -120,6 +127,22 @@ TEST_F(TimeRequests, EachRequestShowsOnItsOwnTabOnce) {
   EXPECT_NE(shown<RequestCardShell>(&screen, "timereq-card-r4"), nullptr);
   EXPECT_FALSE(visible(&screen, "timereq-card-r2")) << "a pending one among the newest stays waiting";
   EXPECT_FALSE(visible(&screen, "timereq-approve-r3")) << "decided once";
+}
+
+// On a phone a span of two moments takes two lines: it breaks after its dash, never inside a date.
+TEST_F(TimeRequests, ASpanBreaksOnlyAfterItsDash) {
+  AdminTimeRequestsScreen screen(*container);
+  screen.resize(390, 844);
+  screen.show();
+  for (const char* line : {"timereq-recorded-r1-value", "timereq-requested-r1-value"}) {
+    SCOPED_TRACE(line);
+    auto* value = shown<StyledText>(&screen, QString::fromLatin1(line));
+    ASSERT_NE(value, nullptr);
+    pobitest::settleView();
+    const QStringList lines = wrappedLines(value->style(), value->text(), value->contentsRect().width());
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QChar(0x2013))) << lines.join(QLatin1Char('|')).toStdString();
+  }
 }
 
 TEST_F(TimeRequests, TheFocusedRequestChoosesItsTabOnce) {
@@ -280,7 +303,19 @@ TEST_F(TimeRequests, TheHomeCountsTheWaitingRequestsAndOpensThem) {
                         {{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}}))),
                     supabaseClientProvider.overrideWithValue(&client),
                     pendingShiftEditsProvider.overrideWith([this](pobi::Ref&) { return answer(pending); }),
-                    shiftEditRequestsProvider.overrideWith([this](pobi::Ref&) { return answer(all); })}}};
+                    shiftEditRequestsProvider.overrideWith([this](pobi::Ref&) { return answer(all); }),
+                    // The day's counts as a team has them, so the hero above shows its figures.
+                    orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{
+                        Profile::fromJson({{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}}),
+                        Profile::fromJson({{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", "Hannah Reed"}})})),
+                    orgSettingsProvider.overrideWithValue(OrgSettings::defaultsFor(QStringLiteral("o1"))),
+                    orgTodayShiftsProvider.overrideWith(
+                        [](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> { co_return QList<Shift>{}; }),
+                    homeDayCountsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<DayCounts> { co_return DayCounts{}; }),
+                    homeJobCountProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<int> { co_return 0; }),
+                    missedTodayProvider.overrideWithValue(0),
+                    unfinishedPastFlatsProvider.overrideWithValue(QList<UnfinishedFlat>{}),
+                    unfinishedPastJobsProvider.overrideWithValue(QList<UnfinishedJob>{})}}};
   const bool registered = ShellScreens::has(ShellKind::manager, QStringLiteral("time-requests"));
   if (!registered)
     ShellScreens::add(ShellKind::manager, QStringLiteral("time-requests"),
@@ -294,7 +329,10 @@ TEST_F(TimeRequests, TheHomeCountsTheWaitingRequestsAndOpensThem) {
   EXPECT_NE(shown<QWidget>(&screen, "needs-you-swipe-time_requests"), nullptr);
   pobitest::shootVariants(
       QStringLiteral("needs-you-time-requests"), [&](const pobitest::ShotVariant&) { return new AdminHomeScreen(home); },
-      [](QWidget* w) { shown<QWidget>(w, "needs-you-swipe-time_requests"); });
+      [](QWidget* w) {
+        shown<QWidget>(w, "needs-you-swipe-time_requests");
+        EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("home-counts-retry")), nullptr) << "the hero shows its figures";
+      });
   if (!registered) ShellScreens::remove(ShellKind::manager, QStringLiteral("time-requests"));
 }
 

@@ -447,6 +447,21 @@ bool loaded(AdminLiveMapScreen* s) {
   return s && s->body() && s->body()->geometryReady() && s->body()->findChild<QWidget*>("map-row-hannah");
 }
 
+// Every pin stands where the manager sees it, clear of the sheet and its credit: the first view
+// once loading has settled.
+bool pinsInView(AdminLiveMapScreen* s) {
+  PobiMap* map = s->body()->map();
+  if (!map || s->body()->pinPositions().isEmpty()) return false;
+  const MapCamera cam = map->camera();
+  const QPointF c = worldPixel(cam.center, cam.zoom);
+  const QPointF half(map->width() / 2.0, map->height() / 2.0);
+  // A point the fit put on the edge may round a hair past it.
+  const QRectF seen = QRectF(map->rect()).marginsRemoved(s->body()->fitInsets()).adjusted(-1, -1, 1, 1);
+  for (const GeoPoint& p : s->body()->pinPositions())
+    if (!seen.contains(worldPixel(p, cam.zoom) - c + half)) return false;
+  return true;
+}
+
 TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute) {
   Harness h;
   std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
@@ -465,6 +480,8 @@ TEST(LiveMapScreen, ThePanelFollowsFilterHidingAndSearchAndARowOpensTheDayRoute)
   EXPECT_EQ(order, (QStringList{"map-row-hannah", "map-row-harry", "map-row-hugo"}));
 
   // A refresh that brings the same day draws nothing anew.
+  ASSERT_TRUE(waitFor([&] { return pinsInView(s); }));
+  QCoreApplication::processEvents();
   const int builds = s->body()->layerBuilds();
   const int passes = s->body()->map()->layerPasses();
   h.c->invalidate(dayRoutesProvider(h.day->today));
@@ -864,6 +881,19 @@ TEST(MapScreenShots, TheLiveMapAndADayRouteAtPhoneAndDesktopSizes) {
                                      QStringLiteral("hannah")});
         QTest::qWaitFor([&] { return s->body()->map()->tilesShown() >= 4; }, 3000);
         QTest::qWait(400);
+        // Her tags and everyone's pins stand clear of the tile credit over the map's foot.
+        PobiMap* map = s->body()->map();
+        QWidget* credit = s->body()->sheet() ? s->body()->sheet()->attributionLabel()
+                                             : s->body()->findChild<QWidget*>(QStringLiteral("map-attribution"));
+        ASSERT_NE(credit, nullptr);
+        const QRectF room(map->mapFromGlobal(credit->mapToGlobal(QPoint(0, 0))), credit->size());
+        QStringList keys{QStringLiteral("live-pin-hannah"), QStringLiteral("live-pin-harry"), QStringLiteral("live-pin-hugo")};
+        for (int i = 0; map->markerBox(QStringLiteral("live-tag-%1").arg(i)); ++i) keys << QStringLiteral("live-tag-%1").arg(i);
+        EXPECT_GE(keys.size(), 5) << "her punch tags are drawn";
+        for (const QString& key : keys) {
+          const std::optional<QRectF> box = map->markerBox(key);
+          if (box) EXPECT_FALSE(box->intersects(room)) << key.toStdString() << " meets the credit";
+        }
       });
   EXPECT_EQ(live.size(), 5);
   const auto shootRoute = [&](const QString& name, const QString& worker, const QString& workerName) {

@@ -283,6 +283,12 @@ TEST(HomeCards, TheRightNowCardShowsUnknownCountsAsDashes) {
   EXPECT_EQ(textOf(&unknown, "home-stat-long"), QStringLiteral("—"));
   EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-counts-retry")), nullptr);
   EXPECT_NE(unknown.findChild<QWidget*>(QStringLiteral("home-live-board")), nullptr);
+  // The unfinished figure's chevron stands beside a number, never beside the dash of one unknown.
+  for (const std::optional<int> unfinished : {std::optional<int>(3), std::optional<int>()}) {
+    app::RightNowCard card({.unfinished = unfinished, .onUnfinished = [] {}});
+    EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("home-stat-unfinished-chevron")) != nullptr, unfinished.has_value())
+        << unfinished.value_or(-1);
+  }
 }
 
 TEST(HomeCards, TheThreeFiguresStandBesideOnlyWhenTheyFit) {

@@ -737,12 +737,18 @@ TEST_F(Shells, TheSidebarsHomeClosesThePagesTheHomeOpenedAndKeepsThemAfterAnothe
 // (the sidebar stays beside it on a desktop), with the way back, at the soonest request waiting.
 TEST_F(Shells, TheHomesTimeOffRowOpensAPageWithAWayBackAtTheSoonestRequest) {
   const pobi::Instant now = pobi::Instant::now();
+  // The two who ask are members of the team, so the cards name them.
+  const auto worker = [](const char* id, const char* name) {
+    return app::Profile::fromJson(QJsonObject{{"id", id}, {"org_id", "o1"}, {"role", "worker"}, {"full_name", name}});
+  };
   auto& c = containerFor(profileOf(QStringLiteral("manager")), nullptr,
                          {app::pendingTimeOffProvider.overrideWithValue(QList<app::Unavailability>{
-                             {.id = QStringLiteral("later"), .workerId = QStringLiteral("w1"), .startsAt = now.addSecs(9 * 86'400),
-                              .endsAt = now.addSecs(10 * 86'400)},
-                             {.id = QStringLiteral("soonest"), .workerId = QStringLiteral("w2"), .startsAt = now.addSecs(2 * 86'400),
-                              .endsAt = now.addSecs(3 * 86'400)}})});
+                              {.id = QStringLiteral("later"), .workerId = QStringLiteral("w1"), .startsAt = now.addSecs(9 * 86'400),
+                               .endsAt = now.addSecs(10 * 86'400)},
+                              {.id = QStringLiteral("soonest"), .workerId = QStringLiteral("w2"), .startsAt = now.addSecs(2 * 86'400),
+                               .endsAt = now.addSecs(3 * 86'400)}}),
+                          app::orgProfilesProvider.overrideWithValue(app::ProfilesById(QList<app::Profile>{
+                              profileOf(QStringLiteral("manager")), worker("w1", "Hannah Reed"), worker("w2", "Omar Haddad")}))});
   for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     pobi::Navigator root;
@@ -772,6 +778,14 @@ TEST_F(Shells, TheHomesTimeOffRowOpensAPageWithAWayBackAtTheSoonestRequest) {
     for (auto* b : opened->findChildren<QWidget*>(QStringLiteral("pobi-top-back")))
       if (b->isVisible()) back = b;
     ASSERT_NE(back, nullptr) << "a way back";
+    const auto names = [&] {
+      QStringList shown;
+      for (auto* text : opened->findChildren<app::StyledText*>())
+        if (text->isVisible()) shown << text->text();
+      return shown;
+    };
+    EXPECT_TRUE(pobitest::waitUntil([&] { return names().contains("Omar Haddad") && names().contains("Hannah Reed"); }, 3000))
+        << "each request names its worker: " << names().join(", ").toStdString();
     pobitest::saveScreenshot(&root, QStringLiteral("home-time-off-%1x%2-en").arg(size.width()).arg(size.height()), size);
   }
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -145,8 +146,19 @@ void EtaDial::paintEvent(QPaintEvent*) {
   const bool onLabel = hours || value_ % 5 == 0;
   const QPointF centre(L::kDialSide / 2, L::kDialSide / 2);
   const QPointF tip = offsetFor(value_, hours);
+  p.save();
+  // An outer hour's hand passes the inner label on its spoke: it leaves a gap there, so the label
+  // reads whole rather than struck through.
+  if (hours && value_ < 12) {
+    QPainterPath open;
+    open.addRect(face);
+    QPainterPath gap;
+    gap.addEllipse(offsetFor(value_ + 12, true), L::kDialHandGap, L::kDialHandGap);
+    p.setClipPath(open.subtracted(gap));
+  }
   p.setPen(QPen(L::accent(), 2));
   p.drawLine(centre, tip);
+  p.restore();
   p.setPen(Qt::NoPen);
   p.setBrush(L::accent());
   p.drawEllipse(centre, 4, 4);

@@ -379,7 +379,7 @@ BoardSearchField::BoardSearchField(Options options, QWidget* parent) : QWidget(p
   input_->setFrame(false);
   input_->setAttribute(Qt::WA_MacShowFocusRect, false);
   input_->setStyleSheet(QStringLiteral("background: transparent;"));
-  input_->setFont(AppType::style(400, 15).font);
+  input_->setFont(fieldFont(AppType::style(400, 15)));
   input_->setPlaceholderText(o_.hint.value_or(uiTexts(this).boardSearchHint()));
   input_->setAccessibleName(input_->placeholderText());
   input_->installEventFilter(this);
@@ -501,7 +501,7 @@ PlanDaySheet::PlanDaySheet(QDate day, bool offerMaintenance, QWidget* parent) : 
   setObjectName(QStringLiteral("plan-day-sheet"));
   const AppLocalizations& t = uiTexts(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 20);
+  col->setContentsMargins(0, 0, 0, 0);  // the sheet gives the inset
   col->setSpacing(10);
   col->addWidget(new GlassSheetHeader({.title = t.boardPlanThisDay(),
                                        .eyebrow = bpDayLabel(day, t).toUpper(),
@@ -556,7 +556,7 @@ class BpStatePill : public QWidget {
       text = rtl ? text.adjusted(0, 0, -18, 0) : text.adjusted(18, 0, 0, 0);
     }
     const TextStyle s = style();
-    p.setFont(s.font);
+    p.setFont(fontFor(s, label_));
     p.setPen(s.color);
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, label_);
   }
@@ -694,7 +694,8 @@ WholeDaySheet::WholeDaySheet(pobi::ProviderContainer& providers, QList<DayListRo
   setObjectName(QStringLiteral("whole-day-sheet"));
   const AppLocalizations& t = uiTexts(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 24);
+  // The sheet gives the inset, as for the reopen sheet.
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.boardWhatToPrepare(),
                                        .eyebrow = t.boardWholeDay(bpDayLabel(day_, t)).toUpper(),

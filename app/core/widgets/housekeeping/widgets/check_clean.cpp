@@ -308,10 +308,10 @@ void CheckCleanSheet::build() {
   auto* add = new InkPillButton({.glyph = LumoGlyph::camera,
                                  .label = t.flatCheckAddPhoto(),
                                  .onTap = [this] { [[maybe_unused]] auto run = pickForSheet(QPointer<CheckCleanSheet>(this)); },
-                                 .height = L::kLineTile,
                                  .light = true});
   add->setObjectName(QStringLiteral("check-add-photo"));
-  strip->addWidget(add);
+  // A pill as tall as the form's others, level with the thumbnails beside it.
+  strip->addWidget(add, 0, Qt::AlignVCenter);
   strip->addStretch(1);
   col->addLayout(strip);
   {

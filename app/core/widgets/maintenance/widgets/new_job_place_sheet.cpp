@@ -44,7 +44,7 @@ class InitialBadge : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     fillRounded(p, rect(), radius_, AppTheme::colors().warmWell);
     const TextStyle style = AppType::style(700, height() * 0.44, AppTheme::colors().accent);
-    p.setFont(style.font);
+    p.setFont(fontFor(style, initial_));
     p.setPen(style.color);
     p.drawText(rect(), Qt::AlignCenter, initial_);
   }

@@ -476,7 +476,7 @@ DetailComposer::DetailComposer(const QString& hint, const QString& tooltip, std:
   field_->setFrameShape(QFrame::NoFrame);
   field_->viewport()->setAutoFillBackground(false);
   field_->setStyleSheet(QStringLiteral("background: transparent;"));
-  field_->setFont(AppType::style(400, 15).font);
+  field_->setFont(fieldFont(AppType::style(400, 15)));
   field_->setAccessibleName(hint);
   field_->setTabChangesFocus(true);
   field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -201,7 +201,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   searchField_->setObjectName(QStringLiteral("chat-search-field"));
   searchField_->setPlaceholderText(t.clockSearchOpen());
   searchField_->setClearButtonEnabled(true);
-  searchField_->setFont(AppType::style(400, 15).font);
+  searchField_->setFont(fieldFont(AppType::style(400, 15)));
   searchField_->setMinimumHeight(40);
   searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(169,120,58); "
                                              "border-radius: 20px; padding: 0 14px; }"));

@@ -190,9 +190,10 @@ void EmojiGrid::paintEvent(QPaintEvent* e) {
   for (const Label& l : labelRows_) {
     const QRect box(4, l.top + 14, width() - 8, l.height - 20);
     if (!box.intersects(exposed)) continue;
-    p.setFont(eyebrow.font);
+    const QString label = l.text.toUpper();
+    p.setFont(fontFor(eyebrow, label));
     p.setPen(eyebrow.color);
-    p.drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, l.text.toUpper());
+    p.drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, label);
   }
   p.setFont(sheetEmojiFont());
   p.setPen(AppTheme::colors().inkText);

@@ -114,11 +114,12 @@ void paintVoiceBubble(QPainter& p, const QRectF& c, const VoiceFace& face, bool 
   const QRectF line = rtl ? QRectF(c.left(), wave.bottom() + 5, wave.right() - c.left(), 14)
                           : QRectF(wave.left(), wave.bottom() + 5, c.right() - wave.left(), 14);
   p.save();
-  p.setFont(style.font);
+  const QFont font = fontFor(style, label);
+  p.setFont(font);
   p.setPen(style.color);
   // The time row keeps the end of this line: the label takes what is left before it.
   const double room = line.width() - 64;
-  const QString shown = QFontMetricsF(style.font).elidedText(label, Qt::ElideRight, std::max(40.0, room));
+  const QString shown = QFontMetricsF(font).elidedText(label, Qt::ElideRight, std::max(40.0, room));
   // The side is chosen already: a right-to-left painter must not turn it round onto the time row.
   p.drawText(line, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter) | Qt::TextSingleLine,
              shown);

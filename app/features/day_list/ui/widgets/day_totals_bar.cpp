@@ -2,6 +2,7 @@
 
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/day_list_look.h"
 #include "app/core/time/icu_patterns.h"
@@ -162,7 +163,7 @@ void DayTotalsBar::paintEvent(QPaintEvent*) {
   p.setBrush(opens() ? c.ink : c.disabledFill);
   p.drawRoundedRect(pill, 17, 17);
   if (!compact) {
-    p.setFont(pillText.font);
+    p.setFont(fontFor(pillText, t.listViewSummary()));
     p.setPen(opens() ? c.onInk : c.disabledText);
     p.drawText(pill.adjusted(rtl ? 26 : 14, 0, rtl ? -14 : -26, 0),
                Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, t.listViewSummary());
@@ -175,12 +176,14 @@ void DayTotalsBar::paintEvent(QPaintEvent*) {
   const QRectF headBox = flip(QRectF(textStart, 12, textWidth, 20));
   const QRectF lineBox = flip(QRectF(textStart, 32, textWidth, 16));
   const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-  p.setFont(head.font);
+  const QFont headFont = fontFor(head, headlineText());
+  p.setFont(headFont);
   p.setPen(head.color);
-  p.drawText(headBox, int(align), QFontMetrics(head.font).elidedText(headlineText(), Qt::ElideRight, int(textWidth)));
-  p.setFont(line.font);
+  p.drawText(headBox, int(align), QFontMetrics(headFont).elidedText(headlineText(), Qt::ElideRight, int(textWidth)));
+  const QFont lineFont = fontFor(line, contextText());
+  p.setFont(lineFont);
   p.setPen(line.color);
-  p.drawText(lineBox, int(align), QFontMetrics(line.font).elidedText(contextText(), Qt::ElideRight, int(textWidth)));
+  p.drawText(lineBox, int(align), QFontMetrics(lineFont).elidedText(contextText(), Qt::ElideRight, int(textWidth)));
   if (const auto f = fraction(assigned_, in_.total)) {
     const QRectF track = flip(QRectF(textStart, 52, textWidth, L::kBarHeight));
     p.setPen(Qt::NoPen);

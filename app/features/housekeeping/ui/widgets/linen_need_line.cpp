@@ -101,7 +101,7 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     LumoIcon::paint(*p, glyph, LumoGlyph::bed, AppTheme::colors().accent, L::kBringGlyph, std::nullopt,
                     layoutDirection());
     const TextStyle s = headStyle();
-    p->setFont(s.font);
+    p->setFont(fontFor(s, t.linenBringEyebrow()));
     p->setPen(s.color);
     const double x = L::kBringGlyph + kNeedHeadGap;
     p->drawText(mirrored(QRectF(x, y, width - x, head)),
@@ -112,7 +112,7 @@ int LinenNeedLine::place(int width, QPainter* p) const {
     const TextStyle s = noneStyle();
     const double h = QFontMetricsF(s.font).height();
     if (p) {
-      p->setFont(s.font);
+      p->setFont(fontFor(s, t.linenNothingToBring()));
       p->setPen(s.color);
       p->drawText(mirrored(QRectF(0, y, width, h)), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                   t.linenNothingToBring());

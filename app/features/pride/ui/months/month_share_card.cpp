@@ -15,6 +15,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/features/pride/ui/badge_mark.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/pride/ui/pride_pieces.h"
@@ -89,7 +90,7 @@ void ShareInitials::paintEvent(QPaintEvent*) {
   p.setBrush(AppTheme::colors().ink);
   p.drawEllipse(QRectF(rect()));
   const TextStyle st = AppType::style(700, fontSize_, AppTheme::colors().gold);
-  p.setFont(st.font);
+  p.setFont(fontFor(st, initials_));
   p.setPen(st.color);
   p.drawText(rect(), Qt::AlignCenter, initials_);
 }

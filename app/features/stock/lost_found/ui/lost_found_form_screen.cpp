@@ -119,7 +119,7 @@ QPlainTextEdit* plainBox(const QString& hint, const QString& key, int height) {
   box->setObjectName(key);
   box->setFrameShape(QFrame::NoFrame);
   box->setAccessibleDescription(hint);
-  box->setFont(AppType::style(400, 14, AppTheme::colors().inkText).font);
+  box->setFont(fieldFont(AppType::style(400, 14, AppTheme::colors().inkText)));
   box->setFixedHeight(height);
   box->document()->setDocumentMargin(0);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -243,7 +243,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   col->addWidget(leftError_);
   col->addStretch(1);
 
-  // The save button over a fading band.
+  // The save button on the foot band.
   saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
                                    .label = isNew() ? t.lostFoundLogItem() : t.commonSave(),
                                    .onTap = [self] { if (self) (void)self->save(); },

@@ -83,7 +83,7 @@ class HeroButton::Face : public QWidget {
     const QColor text = owner_->primary_ ? kInk : kCream;
     const QColor glyph = owner_->primary_ ? AppTheme::colors().amber : withAlpha(kCream, 178);
     TextStyle style = AppType::style(600, 16, text, 1.2);
-    QFont font = style.font;
+    QFont font = fontFor(style, owner_->label_);
     QFontMetricsF fm(font);
     const double want = kGlyph + 9 + fm.horizontalAdvance(owner_->label_);
     const double room = width() - 24;

@@ -28,7 +28,7 @@ std::unique_ptr<QTextLayout> laidRuns(const QList<TintedRuns::Run>& runs, const 
     formats << range;
     text += r.text;
   }
-  auto layout = std::make_unique<QTextLayout>(text, style.font);
+  auto layout = std::make_unique<QTextLayout>(text, fontFor(style, text));
   layout->setFormats(formats);
   QTextOption opt;
   opt.setWrapMode(QTextOption::WordWrap);

@@ -173,7 +173,7 @@ QList<MapMarker> placeMarkers(const QList<PlainMapsPlace>& places,
                        LumoIcon::paint(p, QRectF(drop.left(), drop.top(), w, w), LumoGlyph::home, c.deepBrass, 14);
                        if (labelled) {
                          const TextStyle st = AppType::style(600, 11, c.inkText);
-                         QFont f = st.font;
+                         const QFont f = fontFor(st, name);
                          p.setFont(f);
                          const QFontMetricsF fm(f);
                          const QString shown = fm.elidedText(name, Qt::ElideRight, box.width() - 12);
@@ -320,17 +320,28 @@ WorkerCallout::WorkerCallout(Options options, QWidget* parent) : QWidget(parent)
   col->addLayout(foot);
 }
 
+void WorkerCallout::setBelow(bool below) {
+  if (below == below_) return;
+  below_ = below;
+  const int pointer = int(kCalloutPointer);
+  layout()->setContentsMargins(12, 10 + (below ? pointer : 0), 12, 10 + (below ? 0 : pointer));
+  update();
+}
+
 void WorkerCallout::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1 - kCalloutPointer);
+  const QRectF card = below_ ? QRectF(rect()).adjusted(1, 1 + kCalloutPointer, -1, -1)
+                             : QRectF(rect()).adjusted(1, 1, -1, -1 - kCalloutPointer);
   QPainterPath path;
   path.addRoundedRect(card, 16, 16);
   QPainterPath pointer;
   const double cx = card.center().x();
-  pointer.moveTo(cx - kCalloutPointer, card.bottom() - 1);
-  pointer.lineTo(cx, card.bottom() + kCalloutPointer);
-  pointer.lineTo(cx + kCalloutPointer, card.bottom() - 1);
+  const double edge = below_ ? card.top() + 1 : card.bottom() - 1;
+  const double tip = below_ ? card.top() - kCalloutPointer : card.bottom() + kCalloutPointer;
+  pointer.moveTo(cx - kCalloutPointer, edge);
+  pointer.lineTo(cx, tip);
+  pointer.lineTo(cx + kCalloutPointer, edge);
   pointer.closeSubpath();
   path = path.united(pointer);
   p.setPen(QPen(AppTheme::colors().hairline, 1));
@@ -373,8 +384,9 @@ void WorkerCalloutRegion::leaveEvent(QEvent*) {
   if (onPointer_) onPointer_(false);
 }
 
-MapAnchoredView::MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift)
-    : QObject(view), map_(map), view_(view), point_(point), lift_(lift) {
+MapAnchoredView::MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift, double covered,
+                                 std::function<void(bool)> onBelow)
+    : QObject(view), map_(map), view_(view), point_(point), lift_(lift), covered_(covered), onBelow_(std::move(onBelow)) {
   map_->installEventFilter(this);
   place();
 }
@@ -387,7 +399,14 @@ void MapAnchoredView::place() {
   // Kept inside the map sideways, so a point near the edge still shows its whole card.
   const QRect area(origin, map_->size());
   x = std::clamp(x, area.left() + 4, std::max(area.left() + 4, area.right() - 4 - s.width()));
-  view_->setGeometry(x, int(at.y() - lift_ - s.height()) + origin.y(), s.width(), s.height());
+  int y = int(at.y() - lift_ - s.height()) + origin.y();
+  const bool below = onBelow_ && at.y() >= 0 && y < area.top() + covered_;
+  if (below) y = int(at.y() + lift_) + origin.y();
+  if (below_ != below) {
+    below_ = below;
+    if (onBelow_) onBelow_(below);
+  }
+  view_->setGeometry(x, y, s.width(), s.height());
   view_->raise();
 }
 

@@ -82,6 +82,8 @@ class WorkerCallout : public QWidget {
     std::function<void()> onPerson;
   };
   explicit WorkerCallout(Options options, QWidget* parent = nullptr);
+  // Stood below its point, the card points up at it.
+  void setBelow(bool below);
 
   // "now", minutes or hours ago; an instant after now reads "now".
   [[nodiscard]] static QString ago(const AppLocalizations& t, const pobi::Instant& instant, const pobi::Instant& now);
@@ -98,6 +100,7 @@ class WorkerCallout : public QWidget {
   QString seen_;
   QString status_;
   bool live_ = false;
+  bool below_ = false;
 };
 
 }  // namespace app
@@ -113,6 +116,7 @@ class WorkerCalloutRegion : public QWidget {
   static constexpr double kLift = 22;
   WorkerCalloutRegion(WorkerCallout::Options options, std::function<void(bool)> onPointer, QWidget* parent = nullptr);
   [[nodiscard]] WorkerCallout* callout() const { return callout_; }
+  void setBelow(bool below) { callout_->setBelow(below); }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -124,11 +128,14 @@ class WorkerCalloutRegion : public QWidget {
 };
 
 // Keeps a view (a callout or a label) standing above a map position as the camera moves: its bottom
-// centre `lift` pixels above the point. Deleted with the view.
+// centre `lift` pixels above the point. Where that would reach into the top `covered` pixels of
+// the map, which the screen's own rows hide, a view that can point up (`onBelow` given) stands as
+// far below the point instead and is told so. Deleted with the view.
 class MapAnchoredView : public QObject {
   Q_OBJECT
  public:
-  MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift);
+  MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift, double covered = 0,
+                  std::function<void(bool)> onBelow = {});
   void place();
 
  protected:
@@ -139,6 +146,9 @@ class MapAnchoredView : public QObject {
   QWidget* view_;
   GeoPoint point_;
   double lift_;
+  double covered_;
+  std::function<void(bool)> onBelow_;
+  std::optional<bool> below_;
 };
 
 // The screen position of a map point under the map's current camera.
