@@ -45,6 +45,10 @@ class WsClient {
   json reply(const std::string& ref, int boundMs = 5000);
   // The next message of a topic with this event.
   json next(const std::string& topic, const std::string& event, int boundMs = 5000);
+  // The next row change of a topic written at `since` (a dbNow()) or later. Changes written before
+  // are dropped: a gateway still catching up may carry them to a channel joined after them, with
+  // the row as it is by then.
+  json nextChange(const std::string& topic, const std::string& since, int boundMs = 5000);
   // phx_join on "realtime:<name>"; returns the reply's payload.
   json join(const std::string& name, const json& config, const std::string& accessToken = {});
   // The next frame's text as it came, with no bound and none of the kept ones; false once the
@@ -65,5 +69,10 @@ class WsClient {
 int upgradeStatus(int port, const std::string& apiKey);
 
 std::string topicOf(const std::string& name);
+
+// The database's clock, written as a row change's commit time is.
+std::string dbNow();
+// Whether a message is a row change written before `since` (a dbNow()).
+bool writtenBefore(const json& message, const std::string& since);
 
 }  // namespace rttest
