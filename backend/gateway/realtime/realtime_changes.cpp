@@ -398,6 +398,10 @@ class Lane {
     }
     cv_.notify_one();
     if (thread_.joinable()) thread_.join();
+    // What is still queued holds its connections, which hold the service: kept, neither would ever
+    // go, and their sockets would stay open after the gateway stopped.
+    std::lock_guard<std::mutex> lock(mu_);
+    jobs_.clear();
   }
 
  private:

@@ -313,6 +313,12 @@ TEST(ChatRules, VotesPinsReportsAndOwnStatus) {
   pobitest::asSuperuser("update public.chat_channels set members_can_post = false where id = $1", {crew});
   EXPECT_EQ(code(ben.client().rpc("unpin_chat_message", {{"p_message", note}})), "P0001");
   EXPECT_EQ(superuserValue("select count(*) from public.chat_pins where message_id = $1", {note}), "1");
+  // The group's admin still unpins, and the list's row names that notice too.
+  ASSERT_EQ(admin.client().rpc("unpin_chat_message", {{"p_message", note}}).status / 100, 2);
+  const auto unpinned = ben.client().get("chat_channel_summary?select=last_system,last_sender_id&channel_id=eq." + crew);
+  ASSERT_EQ(unpinned.json().size(), 1u) << unpinned.body;
+  EXPECT_EQ(unpinned.json()[0]["last_system"], "unpinned");
+  EXPECT_EQ(unpinned.json()[0]["last_sender_id"], admin.id);
 
   // Reports: ten an hour, then the limit's hint.
   for (int i = 0; i < 10; ++i)

@@ -238,6 +238,8 @@ TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
     ASSERT_EQ(sockets.back()->next(topic, "system")["payload"].value("status", ""), "ok") << n;
   }
 
+  // The member's rows written as she was made may still be on their way; what matters is the end.
+  const std::string since = rttest::dbNow();
   ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
   int status = 0;
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -246,8 +248,10 @@ TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
   EXPECT_EQ(status, 401);
   pobitest::asSuperuser("update public.profiles set full_name = 'After sign-out' where id = $1", {member.id});
   for (auto& ws : sockets) {
-    json first = ws->waitFor(
-        [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
+    json first = ws->waitFor([&](const json& m) {
+      return m.value("topic", "") == topic && m.value("event", "") != "presence_state" &&
+             !rttest::writtenBefore(m, since);
+    });
     EXPECT_EQ(first["event"], "system") << first.dump();
     EXPECT_EQ(first["payload"]["message"], "Session has ended") << first.dump();
     ws->next(topic, "phx_close");

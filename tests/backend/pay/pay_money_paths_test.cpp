@@ -179,6 +179,8 @@ TEST(PayMoneyPaths, TheLiveFeedCarriesAPeriodsHoursToTheManagerAndItsMoneyOnlyTo
   listen(admin, "pay-admin-" + team.org.id, team.org.admin());
   listen(manager, "pay-manager-" + team.org.id, team.manager());
   listen(colleague, "pay-colleague-" + team.org.id, team.colleague());
+  // The team's own period and bonus, written before, may still be on their way.
+  const std::string since = rttest::dbNow();
 
   asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
               "values ($1, $2, '2026-01-13T09:00:00Z', '2026-01-13T10:00:00Z', 'completed')",
@@ -193,19 +195,19 @@ TEST(PayMoneyPaths, TheLiveFeedCarriesAPeriodsHoursToTheManagerAndItsMoneyOnlyTo
   ASSERT_EQ(r.status, 200) << r.body;
 
   auto tableOf = [](const json& m) { return m["payload"]["data"].value("table", ""); };
-  json a1 = admin.next(rttest::topicOf("pay-admin-" + team.org.id), "postgres_changes");
+  json a1 = admin.nextChange(rttest::topicOf("pay-admin-" + team.org.id), since);
   EXPECT_EQ(tableOf(a1), "pay_periods");
   EXPECT_EQ(a1["payload"]["data"]["record"]["net_pay"], 17.0);
-  EXPECT_EQ(tableOf(admin.next(rttest::topicOf("pay-admin-" + team.org.id), "postgres_changes")), "pay_settlements");
+  EXPECT_EQ(tableOf(admin.nextChange(rttest::topicOf("pay-admin-" + team.org.id), since)), "pay_settlements");
 
   // Changes go out in order: the manager hears of the period without its money, then of its history
   // line, and never of the payment between them.
   const std::string mt = rttest::topicOf("pay-manager-" + team.org.id);
-  json m1 = manager.next(mt, "postgres_changes");
+  json m1 = manager.nextChange(mt, since);
   EXPECT_EQ(tableOf(m1), "pay_periods");
   EXPECT_EQ(m1["payload"]["data"]["record"]["total_minutes"], 60);
   for (const char* col : kMoney) EXPECT_TRUE(m1["payload"]["data"]["record"][col].is_null()) << col;
-  EXPECT_EQ(tableOf(manager.next(mt, "postgres_changes")), "pay_period_audit");
+  EXPECT_EQ(tableOf(manager.nextChange(mt, since)), "pay_period_audit");
 
   // The colleague hears nothing of it: the next thing on their channel is their own bonus.
   auto own = team.org.admin().client().post("pay_deductions", {{"org_id", team.org.id},
@@ -215,7 +217,7 @@ TEST(PayMoneyPaths, TheLiveFeedCarriesAPeriodsHoursToTheManagerAndItsMoneyOnlyTo
                                                                {"kind", "amount"},
                                                                {"amount", "1.00"}});
   ASSERT_LT(own.status, 300) << own.body;
-  json c1 = colleague.next(rttest::topicOf("pay-colleague-" + team.org.id), "postgres_changes");
+  json c1 = colleague.nextChange(rttest::topicOf("pay-colleague-" + team.org.id), since);
   EXPECT_EQ(tableOf(c1), "pay_deductions");
   EXPECT_EQ(c1["payload"]["data"]["record"]["worker_id"], team.colleague().id);
 }

@@ -91,10 +91,12 @@ TEST_F(RealtimeChanges, UpdateFilteredByIdReachesThatMemberAndGuardedColumnsStay
                             change("profiles", "UPDATE", "org_id=eq." + org.id)},
                            worker.token);
 
+  // The profiles' rows written as the members were made may still be on their way.
+  const std::string since = rttest::dbNow();
   exec("update public.profiles set title = 'Head', hourly_rate = 42 where id = $1", admin.id);
   exec("update public.profiles set title = 'Crew' where id = $1", worker.id);
 
-  json mine = wsAdmin->next(topicOf("own-profile-" + admin.id + "-1"), "postgres_changes");
+  json mine = wsAdmin->nextChange(topicOf("own-profile-" + admin.id + "-1"), since);
   EXPECT_EQ(mine["payload"]["ids"], json::array({own[0]["id"]}));
   EXPECT_EQ(mine["payload"]["data"]["record"]["title"], "Head");
   EXPECT_EQ(mine["payload"]["data"]["record"]["hourly_rate"], 42.0);
@@ -102,11 +104,11 @@ TEST_F(RealtimeChanges, UpdateFilteredByIdReachesThatMemberAndGuardedColumnsStay
 
   // The worker hears of the admin's row through the organisation filter only, without the pay.
   const std::string wt = topicOf("own-profile-" + worker.id + "-2");
-  json seen = wsWorker->next(wt, "postgres_changes");
+  json seen = wsWorker->nextChange(wt, since);
   EXPECT_EQ(seen["payload"]["data"]["record"]["id"], admin.id);
   EXPECT_EQ(seen["payload"]["ids"], json::array({worker_[1]["id"]}));
   EXPECT_TRUE(seen["payload"]["data"]["record"]["hourly_rate"].is_null());
-  json self = wsWorker->next(wt, "postgres_changes");
+  json self = wsWorker->nextChange(wt, since);
   EXPECT_EQ(self["payload"]["data"]["record"]["id"], worker.id);
   EXPECT_EQ(self["payload"]["ids"], json::array({worker_[0]["id"], worker_[1]["id"]}));
 }
@@ -174,7 +176,9 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   subscribe(*listeners[2].ws, listeners[2].name, {change("work_pauses", "*"), change("profiles", "*")},
             other.admin().token);
 
-  // Every change its own commit, the two tables taking turns.
+  // Every change its own commit, the two tables taking turns; the profiles' rows written as the
+  // members were made may still be on their way.
+  const std::string since = rttest::dbNow();
   std::vector<std::string> pauses, tables;  // tables: of each change, in commit order
   int updates = 0;
   {
@@ -198,7 +202,7 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
     const std::string topic = topicOf(listeners[l].name);
     std::vector<std::string> gotPauses, updateTimes, gotTables;
     while (gotPauses.size() + updateTimes.size() < static_cast<size_t>(kChanges)) {
-      json data = ws.next(topic, "postgres_changes", 20000)["payload"]["data"];
+      json data = ws.nextChange(topic, since, 20000)["payload"]["data"];
       if (data["table"] == "work_pauses")
         gotPauses.push_back(data["record"]["id"]);
       else if (data["record"]["id"] == admin.id)
@@ -213,7 +217,7 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
     EXPECT_TRUE(std::is_sorted(updateTimes.begin(), updateTimes.end())) << listeners[l].who;
     EXPECT_THROW(ws.next(topic, "postgres_changes", 300), std::runtime_error) << listeners[l].who << " heard one twice";
   }
-  EXPECT_THROW(listeners[2].ws->next(topicOf(listeners[2].name), "postgres_changes", 300), std::runtime_error)
+  EXPECT_THROW(listeners[2].ws->nextChange(topicOf(listeners[2].name), since, 300), std::runtime_error)
       << "the outsider heard of another organisation's changes";
 }
 

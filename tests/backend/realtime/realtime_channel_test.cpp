@@ -155,13 +155,14 @@ TEST(RealtimeChannel, TokenUpdatesKeepTheMemberAndABadOneClosesTheChannel) {
   ws->push(topic, "access_token", {{"access_token", pobitest::accessTokenFor(m.id, "authenticated", 7200)}});
   std::string hb = ws->push("phoenix", "heartbeat", json::object());
   ws->reply(hb);
+  const std::string since = rttest::dbNow();
   {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
     tx.exec_params("update public.profiles set title = 'Renewed' where id = $1", m.id);
     tx.commit();
   }
-  EXPECT_EQ(ws->next(topic, "postgres_changes")["payload"]["data"]["record"]["title"], "Renewed");
+  EXPECT_EQ(ws->nextChange(topic, since)["payload"]["data"]["record"]["title"], "Renewed");
 
   ws->push(topic, "access_token", {{"access_token", pobitest::accessTokenFor(m.id, "authenticated", -5)}});
   json sys = ws->waitFor([&](const json& m) { return m["event"] == "system" && m["payload"]["status"] == "error"; });

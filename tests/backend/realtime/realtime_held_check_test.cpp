@@ -179,4 +179,39 @@ TEST(RowsByOrganisation, ABindingTheDatabaseCannotCheckFailsAloneNotForTheWholeO
   EXPECT_EQ(ws.next(topicOf("all-" + org.id), "postgres_changes", 10000)["payload"]["data"]["record"]["id"], row);
 }
 
+// A gateway stopped while rows wait behind a held check lets its sockets go: the rows still queued
+// go with the lane instead of keeping their connections, and with them the gateway, alive.
+TEST_F(HeldCheck, AGatewayStoppedWithRowsStillQueuedClosesItsSockets) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  // A clock the test moves, and a held check that gives up in time for the stop to go on.
+  gateway_ = std::make_unique<pobitest::InProcessGateway>(
+      [this](gw::Config& c) {
+        c.databaseUrl = pobitest::authenticatorConnectionString(app_);
+        c.statementTimeoutMs = 5000;
+      },
+      pobitest::InProcessGateway::Options{.realtime = true, .manualClock = true});
+  auto ws = connect();
+  const std::string name = "stopped-" + org.id;
+  subscribe(*ws, name, held(), pobitest::accessTokenFor(org.admin().id, "authenticated", 3600));
+  // Its channel ending as its token runs out tells that the gateway has heard the rows before.
+  auto witness = connect();
+  const std::string witnessName = "witness-" + org.id;
+  subscribe(*witness, witnessName, held(), pobitest::accessTokenFor(org.byRole("worker").id, "authenticated", 60));
+
+  hold();
+  insert(org.id, "first");
+  untilACheckWaits();
+  insert(org.id, "second");
+  gateway_->advanceClock(120);
+  insert(org.id, "third");
+  EXPECT_EQ(witness->next(topicOf(witnessName), "system", 10000)["payload"].value("message", ""), "Token has expired");
+  gateway_.reset();
+  try {
+    json row = ws->next(topicOf(name), "postgres_changes", 10000);
+    ADD_FAILURE() << "a row came from a stopped gateway: " << row.dump();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("websocket closed"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -36,6 +37,17 @@ RealtimeGateway& sharedGateway() {
 }
 
 std::string topicOf(const std::string& name) { return "realtime:" + name; }
+
+std::string dbNow() {
+  return pobitest::superuserValue("select to_char(now() at time zone 'utc', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')");
+}
+
+bool writtenBefore(const json& message, const std::string& since) {
+  if (message.value("event", "") != "postgres_changes") return false;
+  const json data = message.value("payload", json::object()).value("data", json::object());
+  const std::string at = data.value("commit_timestamp", "");
+  return !at.empty() && at < since;
+}
 
 struct WsClient::Impl {
   asio::io_context io;
@@ -134,6 +146,16 @@ json WsClient::reply(const std::string& ref, int boundMs) {
 
 json WsClient::next(const std::string& topic, const std::string& event, int boundMs) {
   return waitFor([&](const json& m) { return m["topic"] == topic && m["event"] == event; }, boundMs);
+}
+
+json WsClient::nextChange(const std::string& topic, const std::string& since, int boundMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  while (true) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    json m = next(topic, "postgres_changes",
+                  std::max(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count())));
+    if (!writtenBefore(m, since)) return m;
+  }
 }
 
 json WsClient::join(const std::string& name, const json& config, const std::string& accessToken) {

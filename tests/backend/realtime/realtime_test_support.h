@@ -46,6 +46,10 @@ class WsClient {
   json reply(const std::string& ref, int boundMs = 5000);
   // The next message of a topic with this event.
   json next(const std::string& topic, const std::string& event, int boundMs = 5000);
+  // The next row change of a topic written at `since` (a dbNow()) or later. Changes written before
+  // are dropped: a gateway still catching up may carry them to a channel joined after them, with
+  // the row as it is by then.
+  json nextChange(const std::string& topic, const std::string& since, int boundMs = 5000);
   // phx_join on "realtime:<name>"; returns the reply's payload.
   json join(const std::string& name, const json& config, const std::string& accessToken = {});
   // The next frame's text as it came, with no bound and none of the kept ones; false once the
@@ -77,5 +81,10 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
 // `port` on which a worker of another organisation listens to a table: answers what went wrong, ""
 // when every one was refused as such and the worker still heard their organisation's next row.
 std::string nulJoinsBesideAListener(int port);
+
+// The database's clock, written as a row change's commit time is.
+std::string dbNow();
+// Whether a message is a row change written before `since` (a dbNow()).
+bool writtenBefore(const json& message, const std::string& since);
 
 }  // namespace rttest

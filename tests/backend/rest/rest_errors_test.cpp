@@ -170,6 +170,9 @@ TEST(RestErrors, TextHoldingU0000IsRefusedWhereverItIsSentAndNothingIsWritten) {
       // It raises its argument as its message, which would read "Clock" alone.
       {"an argument in the query", "GET", "rpc/test_refuse?p_reason=Clock%00in", nullptr, {}},
       {"an argument in the body", "POST", "rpc/username_available", {{"p_username", "olivia" + cut}}, {}},
+      // A JSON argument would carry it through as the escape \u0000.
+      {"a key nested in an object argument", "POST", "rpc/test_echo",
+       {{"p_value", {{"rows", json::object({{cut, 1}})}}}}, {}},
       {"a new row's value", "POST", "test_items", {{"id", id + 1}, {"name", cut}}, {}},
       {"a value of one row of several", "POST", "test_items",
        json::array({{{"id", id + 2}, {"name", "plum"}}, {{"id", id + 3}, {"name", cut}}}), {}},

@@ -4,14 +4,14 @@ namespace resttest {
 
 namespace {
 
-const char* kSchemaVersion = "rest-tests-6";
+const char* kSchemaVersion = "rest-tests-7";
 
 const char* kSchemaSql = R"SQL(
 drop view if exists public.test_request_settings;
 drop table if exists public.test_notes, public.test_round_flats, public.test_rounds, public.test_buildings,
   public.test_tasks, public.test_items cascade;
 drop function if exists public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
-  public.test_add(integer, integer);
+  public.test_add(integer, integer), public.test_echo(json);
 
 create table public.test_buildings (
   id uuid primary key default gen_random_uuid(),
@@ -82,8 +82,9 @@ create function public.test_items_above(p_qty integer) returns setof public.test
   language sql stable as $f$ select * from public.test_items where qty > p_qty $f$;
 create function public.test_add(a integer, b integer default 10) returns integer
   language sql immutable as $f$ select a + b $f$;
+create function public.test_echo(p_value json) returns json language sql immutable as $f$ select p_value $f$;
 grant execute on function public.test_refuse(text), public.test_slow(), public.test_items_above(integer),
-  public.test_add(integer, integer) to authenticated;
+  public.test_add(integer, integer), public.test_echo(json) to authenticated;
 
 -- Relationships made of functions of the parent's row: one row of counts, and a list.
 create view public.test_round_counts with (security_invoker = true) as
@@ -116,7 +117,7 @@ void ensureTestSchema() {
                               .versionTable = "pobi_meta.test_schema",
                               .version = kSchemaVersion,
                               .sql = kSchemaSql,
-                              .probes = {"test_items?limit=0", "rpc/test_add?a=1"}});
+                              .probes = {"test_items?limit=0", "rpc/test_add?a=1", "rpc/test_echo?p_value=%7B%7D"}});
 }
 
 // The superuser switches to the caller's role like the gateway's own login role does.

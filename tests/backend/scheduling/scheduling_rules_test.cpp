@@ -22,9 +22,11 @@ const pobitest::HeaderMap kReturnRow{{"Prefer", "return=representation"}};
 
 std::string newId() { return superuserValue("select gen_random_uuid()"); }
 
-// An instant the database computes from now, as the JSON text a client sends.
-json at(const std::string& fromNow) {
-  return json::parse(superuserValue("select to_json(now() + $1::interval)::text", {fromNow}));
+// An instant the database computes from now (or from the instant `since`), as the JSON text a
+// client sends.
+json at(const std::string& fromNow, const std::string& since = "") {
+  return json::parse(superuserValue("select to_json(coalesce(nullif($2, '')::timestamptz, now()) + $1::interval)::text",
+                                    {fromNow, since}));
 }
 
 std::string code(const pobitest::HttpResponse& r) {
@@ -36,11 +38,11 @@ std::string code(const pobitest::HttpResponse& r) {
 }
 
 json shiftRow(const std::string& id, const std::optional<std::string>& worker, const std::string& from,
-              const std::string& to, const std::string& kind = "cleaning") {
+              const std::string& to, const std::string& kind = "cleaning", const std::string& since = "") {
   return {{"id", id},
           {"worker_id", worker ? json(*worker) : json(nullptr)},
-          {"starts_at", at(from)},
-          {"ends_at", at(to)},
+          {"starts_at", at(from, since)},
+          {"ends_at", at(to, since)},
           {"assign_kind", kind}};
 }
 
@@ -64,9 +66,9 @@ pobitest::HttpResponse save(const TestMember& by, const json& rows, bool publish
 // Plans one shift as the org's manager and answers its id.
 std::string plan(const pobitest::TestOrg& org, const std::optional<std::string>& worker, bool publish,
                  const std::string& from = "1 day", const std::string& to = "1 day 8 hours",
-                 const std::vector<std::string>& tasks = {}) {
+                 const std::vector<std::string>& tasks = {}, const std::string& since = "") {
   const std::string id = newId();
-  auto r = save(org.byRole("manager"), json::array({shiftRow(id, worker, from, to)}), publish, tasks);
+  auto r = save(org.byRole("manager"), json::array({shiftRow(id, worker, from, to, "cleaning", since)}), publish, tasks);
   EXPECT_EQ(r.status, 200) << r.body;
   return id;
 }
@@ -489,47 +491,63 @@ TEST(SchedulingRules, TimeOffWaitsForTheOfficeAndNotesAreTheOffices) {
   EXPECT_EQ(idsSeen(other.admin(), "shift_templates").size(), 0u);
 }
 
+// The round runs at a moment the test owns, nine days back: past the punch window of the
+// gateway's own timer, whose round every minute would otherwise mark a plan missed before its
+// shift is written.
 TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
-  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker", "worker", "worker", "worker", "worker"});
+  auto org = pobitest::makeOrg(
+      {"admin", "manager", "worker", "worker", "worker", "worker", "worker", "worker", "worker", "worker"});
+  const std::string moment = superuserValue("select now() - interval '9 days'");
+  const auto planned = [&](const std::optional<std::string>& worker, bool publish, const std::string& from,
+                           const std::string& to) { return plan(org, worker, publish, from, to, {}, moment); };
+  // A shift of the worker from `in` to `out` before the moment (none: still running).
+  const auto worked = [&](const TestMember& m, const std::string& in, const std::optional<std::string>& out) {
+    if (out)
+      asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
+                  "$3::timestamptz - $4::interval, $3::timestamptz - $5::interval, 'completed')",
+                  {org.id, m.id, moment, in, *out});
+    else
+      asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, "
+                  "$3::timestamptz - $4::interval)",
+                  {org.id, m.id, moment, in});
+  };
   const auto& manager = org.byRole("manager");
   const auto& ann = org.byRole("worker", 0);
   const auto& ben = org.byRole("worker", 1);
   const auto& cara = org.byRole("worker", 2);
   const auto& dan = org.byRole("worker", 3);
   const auto& eve = org.byRole("worker", 4);
-  const std::string missed = plan(org, ann.id, true, "-1 hour", "3 hours");
-  const std::string clocked = plan(org, ben.id, true, "-1 hour", "3 hours");
-  const std::string draft = plan(org, ann.id, false, "-5 hours", "-4 hours");
-  const std::string soon = plan(org, ben.id, true, "-10 minutes", "3 hours");
-  const std::string lastWeek = plan(org, ann.id, true, "-8 days", "-7 days -20 hours");
-  const std::string inGrace = plan(org, cara.id, true, "-14 minutes", "3 hours");
-  const std::string pastGrace = plan(org, cara.id, true, "-16 minutes", "3 hours");
-  const std::string open = plan(org, std::nullopt, true, "-1 hour", "3 hours");
+  const std::string missed = planned(ann.id, true, "-1 hour", "3 hours");
+  const std::string clocked = planned(ben.id, true, "-1 hour", "3 hours");
+  const std::string draft = planned(ann.id, false, "-5 hours", "-4 hours");
+  const std::string soon = planned(ben.id, true, "-10 minutes", "3 hours");
+  const std::string lastWeek = planned(ann.id, true, "-8 days", "-7 days -20 hours");
+  const std::string inGrace = planned(cara.id, true, "-14 minutes", "3 hours");
+  const std::string pastGrace = planned(cara.id, true, "-16 minutes", "3 hours");
+  const std::string open = planned(std::nullopt, true, "-1 hour", "3 hours");
   // Dan's only shift ran from 3 h 30 to 3 h ago: too early for the one plan, after the other ended.
-  const std::string afterEarlierShift = plan(org, dan.id, true, "-1 hour", "3 hours");
-  const std::string beforeLaterShift = plan(org, dan.id, true, "-5 hours", "-4 hours");
+  const std::string afterEarlierShift = planned(dan.id, true, "-1 hour", "3 hours");
+  const std::string beforeLaterShift = planned(dan.id, true, "-5 hours", "-4 hours");
   // Eve clocked in 90 minutes ahead of her plan.
-  const std::string early = plan(org, eve.id, true, "-20 minutes", "3 hours");
+  const std::string early = planned(eve.id, true, "-20 minutes", "3 hours");
   // Fay left the team after her shift was published: her plan stays as it is, and the round still
   // marks everyone else's.
   const auto& fay = org.byRole("worker", 5);
-  const std::string former = plan(org, fay.id, true, "-1 hour", "3 hours");
+  const std::string former = planned(fay.id, true, "-1 hour", "3 hours");
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, fay.id});
-  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '50 minutes')",
-              {org.id, ben.id});
-  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
-              "now() - interval '3 hours 30 minutes', now() - interval '3 hours', 'completed')",
-              {org.id, dan.id});
-  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at) values ($1, $2, now() - interval '110 minutes')",
-              {org.id, eve.id});
-  // Gus clocked in 100 minutes ahead of his plan and out again 20 minutes later, before it began.
+  worked(ben, "50 minutes", std::nullopt);
+  worked(dan, "3 hours 30 minutes", "3 hours");
+  worked(eve, "110 minutes", std::nullopt);
+  // Gus clocked in 100 minutes ahead of his plan and out again 20 minutes later, before it began;
+  // Hal clocked out the very moment his began.
   const auto& gus = org.byRole("worker", 6);
-  const std::string leftBefore = plan(org, gus.id, true, "-1 hour", "3 hours");
-  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values ($1, $2, "
-              "now() - interval '160 minutes', now() - interval '140 minutes', 'completed')",
-              {org.id, gus.id});
+  const std::string leftBefore = planned(gus.id, true, "-1 hour", "3 hours");
+  worked(gus, "160 minutes", "140 minutes");
+  const auto& hal = org.byRole("worker", 7);
+  const std::string leftAtStart = planned(hal.id, true, "-1 hour", "3 hours");
+  worked(hal, "150 minutes", "1 hour");
 
-  asSuperuser("select pobi_meta.mark_missed_shifts(now())");
+  asSuperuser("select pobi_meta.mark_missed_shifts($1::timestamptz)", {moment});
   for (const auto& [id, expected, what] : std::vector<std::tuple<std::string, std::string, const char*>>{
            {missed, "t", "missed"},
            {clocked, "f", "clocked in"},
@@ -543,6 +561,7 @@ TEST(SchedulingRules, MissedClockInsAreMarkedAndNudgedOnce) {
            {beforeLaterShift, "t", "a shift after the plan ended"},
            {early, "f", "clocked in less than 2 hours before the start"},
            {leftBefore, "t", "clocked in and out again before the start"},
+           {leftAtStart, "t", "clocked out at the very start"},
            {former, "f", "a member who has left"}}) {
     EXPECT_EQ(superuserValue("select missed_at is not null from public.planned_shifts where id = $1", {id}), expected)
         << what;

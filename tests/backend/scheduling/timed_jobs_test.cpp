@@ -302,6 +302,35 @@ TEST(TimedJobs, SuppliesShortAreToldToTheOfficeOnceADay) {
   EXPECT_EQ(rows(), "linen_short:admin,linen_short:manager") << "once a day";
 }
 
+// Short at two places, the notice names no single place: each place leads its own items in the
+// lines, the one place's as much as the other's.
+TEST(TimedJobs, SuppliesShortAtTwoPlacesNameBothInTheirLines) {
+  LinenTeam team;
+  const auto& org = team.org;
+  const std::string loft = LinenTeam::newId(), rose5 = LinenTeam::newId();
+  pobitest::asSuperuser("insert into public.stock_locations (id, org_id, name) values ($1, $2, 'Loft')", {loft, org.id});
+  pobitest::asSuperuser("insert into public.flats (id, org_id, name, linen_overridden, linen_location_id) values ($1, "
+                        "$2, 'Rose 5', true, $3)",
+                        {rose5, org.id, loft});
+  pobitest::asSuperuser("insert into public.flat_linen_lines (org_id, flat_id, set_id, quantity) values ($1, $2, $3, 2)",
+                        {org.id, rose5, team.set});
+  const std::string day = team.cleanIn(3);
+  pobitest::asSuperuser("insert into public.assignment_flats (org_id, assignment_id, flat_id) select org_id, id, $3 "
+                        "from public.daily_assignments where org_id = $1 and work_date = $2::date",
+                        {org.id, day, rose5});
+  team.count(1);
+  pobitest::asSuperuser("insert into public.stock_counts (org_id, location_id, item_id, quantity) values ($1, $2, $3, 0)",
+                        {org.id, loft, team.towels});
+  auto conn = pobitest::superuser();
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+  roundAt(*conn, team.jobs, team.twoDaysOn("8 hours"));
+  EXPECT_EQ(superuserValue("select string_agg(distinct coalesce(data ->> 'location_name', '<none>') || '|' || "
+                           "(data ->> 'short_lines') || '|' || body, ',') from public.notifications "
+                           "where org_id = $1 and type = 'linen_short'",
+                           {org.id}),
+            "<none>|Basement: Towels 1; Loft: Towels 4|Basement: Towels 1; Loft: Towels 4");
+}
+
 // Every day of the two that runs short is named: the day after alone when tomorrow's cleans are
 // covered but the two days' are not, both when tomorrow's already are not.
 TEST(TimedJobs, SuppliesShortNameEveryShortDay) {

@@ -167,11 +167,15 @@ TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
     ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok");
     const std::string topic = rttest::topicOf(name);
     ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
+    // Her profile's rows written as she was made may still be on their way; what matters is the end.
+    const std::string since = rttest::dbNow();
     c.end(me, token);
     pobitest::asSuperuser("update public.profiles set full_name = 'After the end' where id = $1", {me.id});
 
-    json first = ws.waitFor(
-        [&](const json& m) { return m.value("topic", "") == topic && m.value("event", "") != "presence_state"; });
+    json first = ws.waitFor([&](const json& m) {
+      return m.value("topic", "") == topic && m.value("event", "") != "presence_state" &&
+             !rttest::writtenBefore(m, since);
+    });
     EXPECT_EQ(first["event"], "system") << first.dump();
     EXPECT_EQ(first["payload"]["status"], "error");
     EXPECT_EQ(first["payload"]["message"], "Session has ended");

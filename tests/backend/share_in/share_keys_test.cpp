@@ -143,7 +143,7 @@ pobitest::HttpResponse adminUsers(const TestMember& by, const json& body) {
 // A member's keys last as long as she works in the organisation her profile sits in: whoever pauses,
 // removes or deletes her, and however, they go with her; a change elsewhere leaves them.
 TEST(ShareKeys, AMembersKeysGoWhenSheIsPausedRemovedOrDeletedAndStayWhileSheWorks) {
-  std::vector<std::string> roles(9, "worker");
+  std::vector<std::string> roles(10, "worker");
   roles[0] = "admin";
   auto org = pobitest::makeOrg(roles);
   auto other = pobitest::makeOrg({"admin"});
@@ -177,6 +177,12 @@ TEST(ShareKeys, AMembersKeysGoWhenSheIsPausedRemovedOrDeletedAndStayWhileSheWork
        },
        false, "0"},
       {"removed from her only organisation", removeHere, false, "0"},
+      // Her profile is left as it was: the membership row going alone takes the keys.
+      {"her only membership row deleted by the service",
+       [&](const TestMember& m) {
+         return pobitest::serviceClient().del("org_memberships?org_id=eq." + org.id + "&user_id=eq." + m.id);
+       },
+       false, "0"},
       // Her profile moves on to the other organisation, where she still works.
       {"removed here while she works elsewhere too", removeHere, true, "2"},
       {"paused in another organisation she was added to", [&](const TestMember& m) { return pause(other.admin(), m); },

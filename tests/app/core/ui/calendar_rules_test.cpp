@@ -55,6 +55,29 @@ TEST(MonthGridTest, LocaleCalendarFacts) {
   EXPECT_EQ(amPmNames(QStringLiteral("en")), QStringList({"AM", "PM"}));
 }
 
+// The bare English, and no language named at all, read as the catalogue's British: weeks from
+// Monday, the day before the month; a named region keeps its own.
+TEST(MonthGridTest, EnglishWithoutARegionReadsBritish) {
+  const WallTime may3(QDate(2026, 5, 3));
+  const struct {
+    const char* locale;
+    int firstDay;
+    const char* numeric;  // "yMd"
+    const char* written;  // "MMMd"
+  } cases[] = {
+      {"", 1, "03/05/2026", "3 May"},
+      {"en", 1, "03/05/2026", "3 May"},
+      {"en_US", 0, "5/3/2026", "May 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.locale + "\"");
+    const QString locale = QString::fromLatin1(c.locale);
+    EXPECT_EQ(firstDayOfWeek(locale), c.firstDay);
+    EXPECT_EQ(formatDateSkeleton(may3, QStringLiteral("yMd"), locale).toStdString(), c.numeric);
+    EXPECT_EQ(formatDateSkeleton(may3, QStringLiteral("MMMd"), locale).toStdString(), c.written);
+  }
+}
+
 TEST(MonthGridTest, BoundsOfDaysAndMonthArrows) {
   const QDate first(2026, 3, 10), last(2026, 5, 20);
   EXPECT_FALSE(dayOffered(QDate(2026, 3, 9), first, last));

@@ -621,7 +621,8 @@ TEST(SegmentedTest, LabelsNeverGoBelowTheSmallestTypeSize) {
 }
 
 // The week-start choice on a phone, in every language: each day's label inside its own segment and
-// 3.5 clear of its edges (so 7 from its neighbour's), at the type scale's smallest size or larger.
+// 3.5 clear of its edges (so 7 from its neighbour's), at the type scale's smallest size or larger;
+// the Arabic days, sized by their labels, all at the smallest size itself.
 TEST(SegmentedTest, EveryLanguagesWeekFitsAPhone) {
   for (const char* language : {"en", "de", "es", "fr", "it", "pt", "ar"}) {
     SCOPED_TRACE(language);
@@ -641,12 +642,51 @@ TEST(SegmentedTest, EveryLanguagesWeekFitsAPhone) {
     holder.show();
     QCoreApplication::processEvents();
     EXPECT_GE(track->labelSize(), AppType::kSmallestSize);
+    if (QLatin1String(language) == QLatin1String("ar")) EXPECT_DOUBLE_EQ(track->labelSize(), AppType::kSmallestSize);
     for (int i = 0; i < 7; ++i) {
       const QRectF label = track->contentBox(i);
       const QRectF segment = QRectF(track->segment(i)->geometry()).adjusted(3.5, 0, -3.5, 0);
       EXPECT_TRUE(segment.adjusted(-0.5, 0, 0.5, 0).contains(label))
           << week[i].toStdString() << ": " << label.left() << ".." << label.right() << " in " << segment.left() << ".."
           << segment.right();
+    }
+  }
+}
+
+// Around the width where single words start to share the row equally, the room between the
+// segments counts: on either side of it every label stays inside its segment, clear of the edges.
+TEST(SegmentedTest, ARowAtTheWidthWhereSegmentsTurnEqualCountsTheirSpacing) {
+  const QStringList labels{QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Fortnight"),
+                           QStringLiteral("Month"), QStringLiteral("Year")};
+  const std::vector<int> values{0, 1, 2, 3, 4};
+  std::unique_ptr<GlassSegmented> row(
+      makeGlassSegmented<int>(values, labels, 0, [](const int& v) { return QString::number(v); }, {}));
+  row->show();
+  const auto at = [&](int width) {
+    row->resize(width, 44);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  const auto equal = [&] {
+    for (int i = 1; i < 5; ++i)
+      if (std::abs(row->segment(i)->width() - row->segment(0)->width()) > 1) return false;
+    return true;
+  };
+  // The narrowest width at which the segments share the row equally.
+  int boundary = 0;
+  for (int width = 480; width >= 200 && !boundary; --width) {
+    at(width);
+    if (!equal()) boundary = width + 1;
+  }
+  ASSERT_GT(boundary, 0);
+  for (int width = boundary - 12; width <= boundary + 12; ++width) {
+    at(width);
+    for (int i = 0; i < 5; ++i) {
+      // A glass segment keeps 8 beside its content.
+      const QRectF inner = QRectF(row->segment(i)->geometry()).adjusted(8, 0, -8, 0);
+      const QRectF label = row->contentBox(i);
+      EXPECT_TRUE(inner.adjusted(-0.25, 0, 0.25, 0).contains(label))
+          << "at " << width << ", " << labels[i].toStdString() << ": " << label.left() << ".." << label.right()
+          << " in " << inner.left() << ".." << inner.right();
     }
   }
 }

@@ -176,16 +176,39 @@ TEST(WeekBoardRules, ThePublishQuestionNamesTheDraftsOverTimeOff) {
                 QString::fromUtf8(" · Fri 8 Jan · Has this day off\n") + named("Harry Cole") +
                 QString::fromUtf8(" · Fri 8 Jan · Asked to be off 08:00–12:00"));
   EXPECT_EQ(publishBody(en(), week, {}, kLondon, {}, people), body) << "nobody away";
-  QList<PlannedShift> many;
-  for (int day = 7; day <= 8; ++day)
-    for (int hour = 6; hour < 10; ++hour)
-      many << draft(planned(QStringLiteral("d%1-%2").arg(day).arg(hour).toLatin1().constData(), "w1",
-                            QStringLiteral("2027-01-%1T%2:00:00Z").arg(day, 2, 10, QLatin1Char('0')).arg(hour, 2, 10, QLatin1Char('0')).toLatin1().constData(),
-                            QStringLiteral("2027-01-%1T%2:30:00Z").arg(day, 2, 10, QLatin1Char('0')).arg(hour, 2, 10, QLatin1Char('0')).toLatin1().constData()));
-  const QStringList lines = publishBody(en(), many, away, kLondon, {}, people).split(QLatin1Char('\n'));
-  ASSERT_EQ(lines.size(), 10);
-  EXPECT_EQ(lines[2], QStringLiteral("8 of them fall while their worker is away:"));
-  EXPECT_EQ(lines.last(), QStringLiteral("and 2 more"));
+  // Hannah's first `n` half-hours over her two days off.
+  const auto many = [&](int n) {
+    QList<PlannedShift> drafts;
+    for (int day = 7; day <= 8; ++day)
+      for (int hour = 6; hour < 10 && drafts.size() < n; ++hour) {
+        const auto at = [&](int minute) {
+          return QStringLiteral("2027-01-%1T%2:%3:00Z")
+              .arg(day, 2, 10, QLatin1Char('0'))
+              .arg(hour, 2, 10, QLatin1Char('0'))
+              .arg(minute, 2, 10, QLatin1Char('0'))
+              .toLatin1();
+        };
+        drafts << draft(planned(QStringLiteral("d%1-%2").arg(day).arg(hour).toLatin1().constData(), "w1",
+                                at(0).constData(), at(30).constData()));
+      }
+    return drafts;
+  };
+  // Six are all named; past six the rest are counted.
+  const struct {
+    int drafts;
+    int lines;
+    const char* last;
+  } lists[] = {
+      {6, 9, "Fri 8 Jan"},
+      {8, 10, "and 2 more"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.drafts);
+    const QStringList lines = publishBody(en(), many(l.drafts), away, kLondon, {}, people).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), l.lines);
+    EXPECT_EQ(lines[2], QStringLiteral("%1 of them fall while their worker is away:").arg(l.drafts));
+    EXPECT_TRUE(lines.last().contains(QString::fromLatin1(l.last))) << lines.last().toStdString();
+  }
 }
 
 TEST(WeekBoardRules, WholeDaysAndTheDaysAnEntryIsAwayOn) {

@@ -194,12 +194,25 @@ TEST(StockCountScreenStates, EmptyFailedAndCountedPlaces) {
 TEST(StockCountScreenStates, CountsReadInTheViewersZoneNamedWhenItIsNotTheOrganisations) {
   OrgClock::setTimezone(QStringLiteral("Europe/Berlin"));
   StockLocation cupboard{.id = "p1", .name = "Cupboard", .lastCountedAt = pobi::Instant::fromEpochMicros(1'700'000'000'000'000)};
+  // Each item's row says who set its count and when, as the place's last count does.
+  StockLine sheets = line("a", "Sheets", 5);
+  sheets.countedByName = QStringLiteral("Olga");
+  const QList<StockLine> lines{sheets, line("b", "Towels", 3)};
   {
     Screens s("manager", "Europe/London");
-    s.lines = {line("a", "Sheets", 5)};
+    s.lines = lines;
     sheettest::Window w;
     s.show(w, new StockCountScreen(*s.c, cupboard));
     EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 22:13 London"));
+    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14 Nov, 22:13 London")));
+    EXPECT_TRUE(s.says(&w.window, "Set 14 Nov, 22:13 London"));
+  }
+  {
+    Screens s("manager");
+    s.lines = lines;
+    sheettest::Window w;
+    s.show(w, new StockCountScreen(*s.c, cupboard));
+    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14 Nov, 23:13"))) << "in the organisation's zone, no name";
   }
   {
     Screens s("manager", "Europe/London");
