@@ -267,6 +267,41 @@ TEST(TaskProcedures, ARepeatingRuleMakesItsDueTaskAndMovesToItsNextRunInTheTeams
   }
 }
 
+TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain) {
+  Team t;
+  struct Case {
+    const char* what;
+    bool approveFirst;
+    const pobitest::TestMember& by;
+    json change;
+    const char* marks;  // ann's and ben's parts after: "marked" or "-"
+  } cases[] = {
+      {"the worker unfinishes: her own part", false, t.ann, {{"status", "in_progress"}}, "-|marked"},
+      {"the manager sends it back: every part", false, t.manager,
+       {{"status", "follow_up"}, {"follow_up_note", "The mirror"}}, "-|-"},
+      {"the manager reopens a done task: every part", true, t.manager, {{"status", "open"}}, "-|-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string task = t.task({t.ann.id, t.ben.id});
+    for (const pobitest::TestMember* m : {&t.ann, &t.ben})
+      ASSERT_LT(m->client().rpc("mark_task_part", {{"p_task_id", task}, {"p_done", true}}).status, 300);
+    ASSERT_EQ(superuserValue("select status from public.tasks where id = $1", {task}), "awaiting_approval");
+    if (c.approveFirst) ASSERT_LT(t.manager.client().patch("tasks?id=eq." + task, {{"status", "done"}}).status, 300);
+    auto r = c.by.client().patch("tasks?id=eq." + task, c.change);
+    ASSERT_LT(r.status, 300) << r.body;
+    EXPECT_EQ(superuserValue("select string_agg(case when a.marked_done_at is null then '-' else 'marked' end, '|' "
+                             "order by a.profile_id = $2 desc) from public.task_assignees a where a.task_id = $1",
+                             {task, t.ann.id}),
+              c.marks);
+    EXPECT_EQ(superuserValue("select concat_ws('|', coalesce(finished_by::text, '-'), coalesce(approved_by::text, '-'), "
+                             "coalesce(completed_by::text, '-')) from public.tasks where id = $1",
+                             {task}),
+              "-|-|-")
+        << "who finished or approved it is no longer recorded";
+  }
+}
+
 TEST(TaskProcedures, ATasksCommentsReachItsPeopleAndTheOfficeOfTheTeamWorkedInOnly) {
   Team t;
   auto extra = pobitest::makeOrg({"worker", "worker", "worker", "worker"});
