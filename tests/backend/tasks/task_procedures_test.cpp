@@ -302,6 +302,37 @@ TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain)
   }
 }
 
+TEST(TaskProcedures, ATasksPeopleReadTheRuleThatMadeItAndNoOther) {
+  Team t;
+  const auto rule = [&](const char* title) {
+    return committed("insert into public.task_recurrences (org_id, created_by, freq, interval_n, at_time, next_run_at, "
+                     "active, template) values ($1, $2, 'weekly', 1, '09:00', now() + interval '1 day', true, "
+                     "jsonb_build_object('title', $3::text)) returning id::text",
+                     {t.org.id, t.admin.id, title});
+  };
+  const std::string boiler = rule("Check the boiler");
+  rule("Count the towels");
+  const std::string task = t.task({t.ann.id});
+  pobitest::asSuperuser("update public.tasks set recurrence_id = $2 where id = $1", {task, boiler});
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& who;
+    size_t rules;
+  } cases[] = {{"the manager reads every rule", t.manager, 2},
+               {"its assignee reads the rule of her task", t.ann, 1},
+               {"a worker not on it reads none", t.ben, 0},
+               {"another team's admin reads none", t.other.admin(), 0}};
+  for (const Case& c : cases) {
+    auto r = c.who.client().get("task_recurrences?select=id");
+    ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+    EXPECT_EQ(r.json().size(), c.rules) << c.what;
+  }
+  EXPECT_EQ(t.ann.client().get("task_recurrences?select=id").json().at(0).value("id", ""), boiler);
+  auto write = t.ann.client().patch("task_recurrences?id=eq." + boiler, {{"active", false}});
+  EXPECT_EQ(superuserValue("select active::text from public.task_recurrences where id = $1", {boiler}), "true")
+      << "reading the rule is not changing it: " << write.body;
+}
+
 TEST(TaskProcedures, ATasksCommentsReachItsPeopleAndTheOfficeOfTheTeamWorkedInOnly) {
   Team t;
   auto extra = pobitest::makeOrg({"worker", "worker", "worker", "worker"});
