@@ -278,4 +278,35 @@ TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
   }
 }
 
+// What each glyph of the document's fonts reads as, from their character maps: the code a copy or a
+// search of the page gives for it.
+QList<QByteArray> readsAs(const QByteArray& pdf) {
+  QList<QByteArray> out;
+  for (const char* kind : {"bfrange", "bfchar"}) {
+    const QByteArray open = QByteArray("begin") + kind, close = QByteArray("end") + kind;
+    const int names = QByteArray(kind) == "bfrange" ? 2 : 1;
+    for (qsizetype at = pdf.indexOf(open); at >= 0; at = pdf.indexOf(open, at + 1)) {
+      const QList<QByteArray> lines = pdf.mid(at + open.size(), pdf.indexOf(close, at) - at - open.size()).split('\n');
+      for (const QByteArray& line : lines) {
+        const QList<QByteArray> codes = QByteArray(line).replace('[', ' ').replace(']', ' ').simplified().split(' ');
+        for (qsizetype i = names; i < codes.size(); ++i) out << codes[i];
+      }
+    }
+  }
+  return out;
+}
+
+// A search for "Hannah Price" or a copy of her row finds her: the space of either font (the Arabic one
+// sets the Arabic words) reads as a space, never as a tab.
+TEST(PayrollPdf, ItsSpacesReadAsSpacesInEitherFont) {
+  for (const char* language : {"en", "ar"}) {
+    const QByteArray bytes =
+        waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({person("Hannah Price", 540, 10000)}))));
+    const QList<QByteArray> codes = readsAs(bytes);
+    EXPECT_FALSE(codes.isEmpty()) << language;
+    EXPECT_FALSE(codes.contains("<0009>")) << language << ": a glyph reads as a tab";
+    EXPECT_TRUE(codes.contains("<0020>")) << language << ": the space reads as one";
+  }
+}
+
 }  // namespace payroll_pdf_tests
