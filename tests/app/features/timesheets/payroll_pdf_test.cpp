@@ -309,4 +309,25 @@ TEST(PayrollPdf, ItsSpacesReadAsSpacesInEitherFont) {
   }
 }
 
+// After the organisation moved away, a shift clocked in London reads on London's clock with its name,
+// as the timesheet on screen shows it, in either direction.
+TEST(PayrollPdf, ATimeOnAnotherZonesClockReadsWithItsZone) {
+  PayrollPerson hannah = person("Hannah Price", 492, 10000);
+  hannah.days = {PayrollDay{.date = QDate(2025, 3, 4), .firstIn = WallTime(2025, 3, 4, 11, 55),
+                            .lastOut = WallTime(2025, 3, 4, 20, 7), .minutes = 492, .firstInZone = "London",
+                            .lastOutZone = "London"}};
+  for (const char* language : {"en", "ar"}) {
+    const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({hannah}))));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
+    const QString text = readBack(pdf, 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("11:55London"))) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("20:07London"))) << language << ": " << text.toStdString();
+  }
+}
+
 }  // namespace payroll_pdf_tests
