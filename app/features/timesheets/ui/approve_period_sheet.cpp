@@ -273,13 +273,15 @@ void ApprovePeriodSheet::render() {
   const qint64 now = payNow();
   const bool over = now > owed;
   payNow_->setError(over ? std::optional(t.balTooMuch(formatMoney(owed))) : error_);
-  if (!over) {
+  // With nothing owed there is nothing to settle: no "Paid in full" under £0.00.
+  const bool remainder = !over && owed > 0;
+  if (remainder) {
     auto* rest = now < owed ? approveNotice(t.approveStaysPending(formatMoney(owed - now)), AppTheme::colors().muted,
                                      QStringLiteral("approve-remainder"))
                             : approveNotice(t.approvePaidInFull(), approvePaidColour(), QStringLiteral("approve-remainder"));
     remainderSlot_->layout()->addWidget(rest);
   }
-  remainderSlot_->setVisible(!over);
+  remainderSlot_->setVisible(remainder);
   if (payUnknown)
     warningSlot_->layout()->addWidget(
         approveNotice(t.approvePayUnknownWarning(formatMoney(0)), AppTheme::colors().danger, QStringLiteral("approve-pay-unknown")));

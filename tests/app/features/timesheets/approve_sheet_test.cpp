@@ -144,6 +144,7 @@ TEST_F(Approve, PaidAheadLeavesNothingOwedAndAnUnreadablePayNowCountsAsNothing) 
   EXPECT_EQ(sheet->payNowText(), "0.00");
   EXPECT_EQ(textOf("approve-carried-value"), QString(QChar(0x2212)) + pobitest::amount("£30.00"));
   EXPECT_EQ(sheet->confirmButton()->options().label, tx().approveNothingPaid());
+  EXPECT_FALSE(shows("approve-remainder")) << "with nothing owed nothing is paid in full";
   sheet->typePayNow(QStringLiteral("abc"));
   settle();
   EXPECT_EQ(sheet->payNow(), 0);
