@@ -40,6 +40,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
+#include <QApplication>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPainter>
@@ -236,8 +238,31 @@ void AdminOrgSettingsScreen::seed(const OrgSettings& row) {
 
 void AdminOrgSettingsScreen::edit(const OrgSettings::Change& change) {
   if (!draft_) return;
+  // The control the change came from, to find again in the rows made anew.
+  QString tapped;
+  for (QWidget* w = QApplication::focusWidget(); w && list_ && list_->isAncestorOf(w); w = w->parentWidget())
+    if (!w->objectName().isEmpty()) {
+      tapped = w->objectName();
+      break;
+    }
   draft_ = draft_->copyWith(change);
   rebuildBody();
+  if (!tapped.isEmpty()) keepClearOfSaveBar(tapped);
+}
+
+void AdminOrgSettingsScreen::keepClearOfSaveBar(const QString& key) {
+  QPointer<AdminOrgSettingsScreen> self(this);
+  // After the rebuilt rows are laid out.
+  QTimer::singleShot(0, this, [self, key] {
+    if (!self || !self->list_ || !self->saveBar_->isVisible()) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* row = self->list_->findChild<QWidget*>(key);
+    if (!row || !row->isVisible()) return;
+    QWidget* view = self->scroll_->viewport();
+    const int bottom = row->mapTo(view, QPoint(0, row->height())).y();
+    const int barTop = view->mapFrom(self, QPoint(0, self->saveBar_->y())).y() - 8;
+    if (bottom > barTop) self->scroll_->verticalScrollBar()->setValue(self->scroll_->verticalScrollBar()->value() + bottom - barTop);
+  });
 }
 
 void AdminOrgSettingsScreen::render() {

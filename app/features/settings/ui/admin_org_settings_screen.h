@@ -48,6 +48,9 @@ class AdminOrgSettingsScreen : public WatchedView {
   void rebuildBody();
   void refreshChrome();
   void placeSaveBar();
+  // Scrolls the row of the control tapped (found again by its key after a rebuild) clear of the save
+  // bar, which comes in with the first change and would otherwise stand over it.
+  void keepClearOfSaveBar(const QString& key);
   QWidget* settingsCard();
   QWidget* stepper(const QString& keyPrefix, QString* text, bool* invalid, const QString& unit, int step, bool hours);
   QCoro::Task<void> pickZone();
