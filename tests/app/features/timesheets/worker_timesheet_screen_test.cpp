@@ -432,7 +432,8 @@ TEST(WorkerTimesheetScreen, ItsDaysReadAsEveryOtherScreenWritesThem) {
       for (StyledText* s : row->findChildren<StyledText*>()) out << s->text();
     return out;
   };
-  EXPECT_TRUE(textsIn("day-4").contains(QStringLiteral("4 Mar"))) << textsIn("day-4").join('|').toStdString();
+  // The office's rows open the day: pressable, under their route key.
+  EXPECT_TRUE(textsIn("day-route-4").contains(QStringLiteral("4 Mar"))) << textsIn("day-route-4").join('|').toStdString();
   EXPECT_TRUE(textsIn("empty-run-9").contains(QStringLiteral("Sat 9 Mar \u2013 Sun 10 Mar \u00B7 no shifts")))
       << textsIn("empty-run-9").join('|').toStdString();
 }
