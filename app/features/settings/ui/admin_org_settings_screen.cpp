@@ -214,6 +214,10 @@ AdminOrgSettingsScreen::AdminOrgSettingsScreen(pobi::ProviderContainer* containe
   bar->addWidget(saveButton_);
   saveBar_->hide();
   ToastHost::standAbove(saveBar_);
+  scroll_->viewport()->installEventFilter(this);
+  // Queued: after the page's place is kept through the change, which would otherwise undo this.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { clearOfSaveBar(); },
+          Qt::QueuedConnection);
   if (container) attach(*container);
 }
 
@@ -251,18 +255,31 @@ void AdminOrgSettingsScreen::edit(const OrgSettings::Change& change) {
 }
 
 void AdminOrgSettingsScreen::keepClearOfSaveBar(const QString& key) {
+  keptClear_ = key;
   QPointer<AdminOrgSettingsScreen> self(this);
-  // After the rebuilt rows are laid out.
-  QTimer::singleShot(0, this, [self, key] {
-    if (!self || !self->list_ || !self->saveBar_->isVisible()) return;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QWidget* row = self->list_->findChild<QWidget*>(key);
-    if (!row || !row->isVisible()) return;
-    QWidget* view = self->scroll_->viewport();
-    const int bottom = row->mapTo(view, QPoint(0, row->height())).y();
-    const int barTop = view->mapFrom(self, QPoint(0, self->saveBar_->y())).y() - 8;
-    if (bottom > barTop) self->scroll_->verticalScrollBar()->setValue(self->scroll_->verticalScrollBar()->value() + bottom - barTop);
+  // Once the rebuilt rows are laid out; the page's range changes later bring the check again.
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->clearOfSaveBar();
   });
+}
+
+void AdminOrgSettingsScreen::clearOfSaveBar() {
+  if (keptClear_.isEmpty() || !list_ || !saveBar_->isVisible()) return;
+  QWidget* row = list_->findChild<QWidget*>(keptClear_);
+  if (!row || !row->isVisible()) return;
+  QWidget* view = scroll_->viewport();
+  const int bottom = row->mapTo(view, QPoint(0, row->height())).y();
+  const int barTop = view->mapFrom(this, QPoint(0, saveBar_->y())).y() - 8;
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (bottom > barTop) bar->setValue(bar->value() + bottom - barTop);
+}
+
+bool AdminOrgSettingsScreen::eventFilter(QObject* watched, QEvent* e) {
+  // Her own scrolling or tapping chooses the place from then on.
+  if (watched == scroll_->viewport() &&
+      (e->type() == QEvent::Wheel || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin))
+    keptClear_.clear();
+  return WatchedView::eventFilter(watched, e);
 }
 
 void AdminOrgSettingsScreen::render() {
