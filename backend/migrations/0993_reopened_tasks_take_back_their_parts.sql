@@ -1,7 +1,7 @@
--- A task that leaves "awaiting approval" or "done" for work again is not finished any more: who
--- finished it is no longer recorded, and the parts marked done are taken back, so the people on it
--- mark them again. A worker who unfinishes takes back her own part; a send-back or a reopening takes
--- back every part.
+-- A task that leaves "awaiting approval" or "done" for work again has its parts taken back, so the
+-- people on it mark them again: a worker who unfinishes takes back her own part, a send-back or a
+-- reopening every part. Unfinished or reopened, who finished it is no longer recorded; sent back, the
+-- finish it was sent back from stays in its history.
 create or replace function public.guard_task_write() returns trigger
 language plpgsql set search_path = public as $$
 declare
@@ -68,7 +68,7 @@ begin
     if new.status = 'awaiting_approval' then
       new.finished_by := auth.uid();
       new.finished_at := now();
-    elsif old.status in ('awaiting_approval', 'done') and new.status <> 'done' then
+    elsif old.status in ('awaiting_approval', 'done') and new.status in ('open', 'in_progress') then
       new.finished_by := null;
       new.finished_at := null;
     end if;

@@ -275,11 +275,12 @@ TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain)
     const pobitest::TestMember& by;
     json change;
     const char* marks;  // ann's and ben's parts after: "marked" or "-"
+    bool finishKept;    // who finished it stays recorded
   } cases[] = {
-      {"the worker unfinishes: her own part", false, t.ann, {{"status", "in_progress"}}, "-|marked"},
-      {"the manager sends it back: every part", false, t.manager,
-       {{"status", "follow_up"}, {"follow_up_note", "The mirror"}}, "-|-"},
-      {"the manager reopens a done task: every part", true, t.manager, {{"status", "open"}}, "-|-"},
+      {"the worker unfinishes: her own part", false, t.ann, {{"status", "in_progress"}}, "-|marked", false},
+      {"the manager sends it back: every part, the finish kept in its history", false, t.manager,
+       {{"status", "follow_up"}, {"follow_up_note", "The mirror"}}, "-|-", true},
+      {"the manager reopens a done task: every part", true, t.manager, {{"status", "open"}}, "-|-", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -297,8 +298,8 @@ TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain)
     EXPECT_EQ(superuserValue("select concat_ws('|', coalesce(finished_by::text, '-'), coalesce(approved_by::text, '-'), "
                              "coalesce(completed_by::text, '-')) from public.tasks where id = $1",
                              {task}),
-              "-|-|-")
-        << "who finished or approved it is no longer recorded";
+              std::string(c.finishKept ? t.ben.id : "-") + "|-|-")
+        << "who approved it is no longer recorded, who finished it only when sent back";
   }
 }
 
