@@ -168,6 +168,15 @@ std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const
   return {startOf(day), startOf(day.addDays(1))};
 }
 
+QList<QDate> datesOverlapping(const QDate& date, const QString& zone, const QString& other) {
+  const auto [from, to] = orgDayWindowUtc(date, zone);
+  (void)zoneNamed(other);
+  QList<QDate> out;
+  const QDate last = orgLocal(pobi::Instant::fromEpochMicros(to.epochMicros() - 1), other).date();
+  for (QDate d = orgLocal(from, other).date(); d <= last; d = d.addDays(1)) out << d;
+  return out;
+}
+
 QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now) {
   (void)zoneNamed(zone);
   const pobi::Instant at = now ? *now : pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <QTimeZone>
@@ -109,6 +110,10 @@ class OrgClock {
 // (23 or 25 hours apart across a daylight-saving change; a midnight that a change skips begins the
 // day at the end of the gap). Throws UnknownTimeZone.
 [[nodiscard]] std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const QString& zone);
+// The dates of `other`'s calendar that the day `date` of `zone`'s calendar overlaps, in order: one when
+// the two clocks keep the same day, two (or three) when they are hours apart. What was clocked on a day
+// read in one zone is found among the days of the other. Throws UnknownTimeZone.
+[[nodiscard]] QList<QDate> datesOverlapping(const QDate& date, const QString& zone, const QString& other);
 // The calendar date in the zone at `now` (the clock's instant when not given). Throws UnknownTimeZone.
 [[nodiscard]] QDate orgDateNow(const QString& zone, std::optional<pobi::Instant> now = std::nullopt);
 

@@ -126,6 +126,38 @@ void paint(QPainter& painter, const QTextLayout& layout, const QPointF& origin, 
   painter.restore();
 }
 
+namespace {
+
+// The writer gives each glyph the first character that leads to it, and the font engine leads a tab
+// to the space glyph of a font without one of its own: every space of the document would copy and
+// search as a tab. Its character maps are written plainly, so the tab is put back to a space in
+// place, as many bytes for as many, and no offset of the file moves.
+void spacesReadAsSpaces(QByteArray& pdf) {
+  static const QByteArray tab = QByteArrayLiteral("<0009>");
+  static const QByteArray space = QByteArrayLiteral("<0020>");
+  for (const auto& [open, close] : {std::pair{QByteArrayLiteral("beginbfrange"), QByteArrayLiteral("endbfrange")},
+                                    std::pair{QByteArrayLiteral("beginbfchar"), QByteArrayLiteral("endbfchar")}}) {
+    for (qsizetype at = pdf.indexOf(open); at >= 0; at = pdf.indexOf(open, at)) {
+      const qsizetype end = pdf.indexOf(close, at);
+      if (end < 0) break;
+      for (qsizetype line = pdf.indexOf('\n', at) + 1; line > 0 && line < end;) {
+        qsizetype next = pdf.indexOf('\n', line);
+        if (next < 0 || next > end) next = end;
+        // A line names the glyphs first (two for a range, one for a single), then what they read as.
+        qsizetype token = line;
+        for (int names = open.startsWith("beginbfrange") ? 2 : 1; names > 0 && token >= 0 && token < next; --names)
+          token = pdf.indexOf('>', token) + 1;
+        for (qsizetype hit = pdf.indexOf(tab, token); token > 0 && hit >= 0 && hit < next; hit = pdf.indexOf(tab, hit))
+          pdf.replace(hit, tab.size(), space);
+        line = next + 1;
+      }
+      at = end;
+    }
+  }
+}
+
+}  // namespace
+
 QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPdfWriter&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
@@ -141,7 +173,9 @@ QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPd
     draw(painter, writer);
     painter.end();
   }
-  return buffer.data();
+  QByteArray pdf = buffer.data();
+  spacesReadAsSpaces(pdf);
+  return pdf;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -315,7 +316,9 @@ Turn streamTurn(Stream& stream, asio::io_context& ioc, const ModelConfig& cfg, c
 
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
-  parser.body_limit(boost::none);
+  // No limit, given as the largest one: this Beast reads "none" as smaller than any Content-Length
+  // and refuses every answer framed by one (chunked and until-close answers count down instead).
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
   lowest.expires_after(idle);
   http::async_read_header(stream, buffer, parser, [&](beast::error_code e, size_t) { ec = e; });
   run(ec);

@@ -153,6 +153,26 @@ TEST_F(AssistantFunction, AnAnswerIsStreamedPieceByPieceAndKeptWithItsQuestion) 
   EXPECT_EQ(r.body.find("sk-test-secret"), std::string::npos);
 }
 
+TEST_F(AssistantFunction, AnAnswerArrivesWhicheverWayTheModelFramesItsBody) {
+  auto org = pobitest::makeOrg({"admin"});
+  const TestMember& ada = org.admin();
+  agree(org, ada);
+  const struct {
+    const char* what;
+    Framing framing;
+  } cases[] = {{"until the connection closes", Framing::untilClose},
+               {"with a Content-Length, kept alive", Framing::contentLength},
+               {"in chunks, kept alive", Framing::chunked}};
+  for (const auto& c : cases) {
+    model_->script({framedReply(c.framing, {"Two ", "rounds."})});
+    auto r = ask(ada, {{"message", "How many rounds?"}});
+    ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+    auto es = events(r);
+    EXPECT_EQ(typesOf(es), (std::vector<std::string>{"meta", "delta", "delta", "done"})) << c.what << ": " << r.body;
+    if (!es.empty()) EXPECT_EQ(es.back().value("text", ""), "Two rounds.") << c.what;
+  }
+}
+
 TEST_F(AssistantFunction, ToolsReadAsTheCallerAndAProposalIsAppliedOnceAfterApproval) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   auto other = pobitest::makeOrg({"admin", "worker"});

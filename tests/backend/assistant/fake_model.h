@@ -3,6 +3,7 @@
 // with the next scripted reply, piece by piece after its pauses, and its body is kept.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -18,10 +19,11 @@ namespace fakemodel {
 using nlohmann::json;
 namespace asio = boost::asio;
 
-// One scripted answer: pieces of the response written in turn, each after its pause; `close` ends
-// the connection after the last piece without ending the body.
+// One scripted answer: pieces of the response written in turn, each after its pause. The endpoint
+// then closes the connection, or, like a server keeping it alive, waits for the caller to close it.
 struct Reply {
   std::vector<std::pair<int, std::string>> pieces;  // {pause ms, bytes}
+  bool keepAlive = false;
 };
 
 // A chat-completions endpoint on the loopback that answers each request with the next reply and
@@ -76,6 +78,8 @@ class FakeModel {
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         asio::write(s, asio::buffer(bytes), ec);
       }
+      // A kept-alive connection stays until the caller is done with it.
+      while (reply.keepAlive && !ec && !stop_) s.read_some(asio::buffer(buf), ec);
       s.close(ec);
     }
   }
@@ -104,6 +108,33 @@ inline Reply textReply(const std::vector<std::string>& pieces) {
   Reply r{{{0, kHead}}};
   for (const auto& p : pieces) r.pieces.push_back({30, chunk({{"content", p}})});
   r.pieces.push_back({0, chunk(json::object(), "stop") + "data: [DONE]\n\n"});
+  return r;
+}
+
+// How a response says where its body ends: the connection closing, a Content-Length, or chunks.
+enum class Framing { untilClose, contentLength, chunked };
+
+// The text answer of `textReply` framed the given way; the framed ones keep the connection alive.
+inline Reply framedReply(Framing framing, const std::vector<std::string>& pieces) {
+  Reply plain = textReply(pieces);
+  if (framing == Framing::untilClose) return plain;
+  plain.pieces.erase(plain.pieces.begin());
+  Reply r{{}, true};
+  if (framing == Framing::contentLength) {
+    size_t length = 0;
+    for (const auto& piece : plain.pieces) length += piece.second.size();
+    r.pieces.push_back({0, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: " +
+                               std::to_string(length) + "\r\n\r\n"});
+    r.pieces.insert(r.pieces.end(), plain.pieces.begin(), plain.pieces.end());
+    return r;
+  }
+  r.pieces.push_back({0, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"});
+  char size[20];
+  for (const auto& [pause, bytes] : plain.pieces) {
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    r.pieces.push_back({pause, size + bytes + "\r\n"});
+  }
+  r.pieces.push_back({0, "0\r\n\r\n"});
   return r;
 }
 

@@ -267,6 +267,73 @@ TEST(TaskProcedures, ARepeatingRuleMakesItsDueTaskAndMovesToItsNextRunInTheTeams
   }
 }
 
+TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain) {
+  Team t;
+  struct Case {
+    const char* what;
+    bool approveFirst;
+    const pobitest::TestMember& by;
+    json change;
+    const char* marks;  // ann's and ben's parts after: "marked" or "-"
+    bool finishKept;    // who finished it stays recorded
+  } cases[] = {
+      {"the worker unfinishes: her own part", false, t.ann, {{"status", "in_progress"}}, "-|marked", false},
+      {"the manager sends it back: every part, the finish kept in its history", false, t.manager,
+       {{"status", "follow_up"}, {"follow_up_note", "The mirror"}}, "-|-", true},
+      {"the manager reopens a done task: every part", true, t.manager, {{"status", "open"}}, "-|-", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string task = t.task({t.ann.id, t.ben.id});
+    for (const pobitest::TestMember* m : {&t.ann, &t.ben})
+      ASSERT_LT(m->client().rpc("mark_task_part", {{"p_task_id", task}, {"p_done", true}}).status, 300);
+    ASSERT_EQ(superuserValue("select status from public.tasks where id = $1", {task}), "awaiting_approval");
+    if (c.approveFirst) ASSERT_LT(t.manager.client().patch("tasks?id=eq." + task, {{"status", "done"}}).status, 300);
+    auto r = c.by.client().patch("tasks?id=eq." + task, c.change);
+    ASSERT_LT(r.status, 300) << r.body;
+    EXPECT_EQ(superuserValue("select string_agg(case when a.marked_done_at is null then '-' else 'marked' end, '|' "
+                             "order by a.profile_id = $2 desc) from public.task_assignees a where a.task_id = $1",
+                             {task, t.ann.id}),
+              c.marks);
+    EXPECT_EQ(superuserValue("select concat_ws('|', coalesce(finished_by::text, '-'), coalesce(approved_by::text, '-'), "
+                             "coalesce(completed_by::text, '-')) from public.tasks where id = $1",
+                             {task}),
+              std::string(c.finishKept ? t.ben.id : "-") + "|-|-")
+        << "who approved it is no longer recorded, who finished it only when sent back";
+  }
+}
+
+TEST(TaskProcedures, ATasksPeopleReadTheRuleThatMadeItAndNoOther) {
+  Team t;
+  const auto rule = [&](const char* title) {
+    return committed("insert into public.task_recurrences (org_id, created_by, freq, interval_n, at_time, next_run_at, "
+                     "active, template) values ($1, $2, 'weekly', 1, '09:00', now() + interval '1 day', true, "
+                     "jsonb_build_object('title', $3::text)) returning id::text",
+                     {t.org.id, t.admin.id, title});
+  };
+  const std::string boiler = rule("Check the boiler");
+  rule("Count the towels");
+  const std::string task = t.task({t.ann.id});
+  pobitest::asSuperuser("update public.tasks set recurrence_id = $2 where id = $1", {task, boiler});
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& who;
+    size_t rules;
+  } cases[] = {{"the manager reads every rule", t.manager, 2},
+               {"its assignee reads the rule of her task", t.ann, 1},
+               {"a worker not on it reads none", t.ben, 0},
+               {"another team's admin reads none", t.other.admin(), 0}};
+  for (const Case& c : cases) {
+    auto r = c.who.client().get("task_recurrences?select=id");
+    ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+    EXPECT_EQ(r.json().size(), c.rules) << c.what;
+  }
+  EXPECT_EQ(t.ann.client().get("task_recurrences?select=id").json().at(0).value("id", ""), boiler);
+  auto write = t.ann.client().patch("task_recurrences?id=eq." + boiler, {{"active", false}});
+  EXPECT_EQ(superuserValue("select active::text from public.task_recurrences where id = $1", {boiler}), "true")
+      << "reading the rule is not changing it: " << write.body;
+}
+
 TEST(TaskProcedures, ATasksCommentsReachItsPeopleAndTheOfficeOfTheTeamWorkedInOnly) {
   Team t;
   auto extra = pobitest::makeOrg({"worker", "worker", "worker", "worker"});

@@ -468,7 +468,11 @@ void TaskEditorSheet::render() {
   // Category.
   form->addWidget(new GlassSectionLabel(t.taskSectionCategory()));
   auto* chips = new WrapRow(8);
-  chips->add(new GlassChoiceChip({.label = t.taskCategoryNone(), .glyph = LumoGlyph::tick, .selected = categories_.isEmpty(),
+  // "None" has no glyph of its own but the tick, so it shows one only while it is the choice.
+  const bool none = categories_.isEmpty();
+  chips->add(new GlassChoiceChip({.label = t.taskCategoryNone(),
+                                  .glyph = none ? std::optional(LumoGlyph::tick) : std::nullopt,
+                                  .selected = none,
                                   .onTap = [this] { QMetaObject::invokeMethod(this, [this] { toggleCategory(std::nullopt); }, Qt::QueuedConnection); },
                                   .key = QStringLiteral("category-none")}));
   const std::vector<std::pair<TaskCategory, LumoGlyph>> cats{

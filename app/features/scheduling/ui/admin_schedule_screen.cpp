@@ -1822,9 +1822,10 @@ void AdminScheduleScreen::render() {
     QList<Shift> clocked;
     bool clocksWaiting = false;
     if (day <= today_) {
-      const auto value = w.watch(orgTodayShiftsProvider(day));
-      if (const QList<Shift>* list = value.valueOrNull()) clocked = *list;
-      else clocksWaiting = wide_ && !value.hasError();
+      // The board's days are on the viewer's clock: its clock-ins are those worked on that day.
+      bool waiting = false;
+      clocked = shiftsClockedOnDay(w, day, zone_, &waiting);
+      clocksWaiting = wide_ && waiting;
     }
     cell.loading = (!loaded && !shiftsLoaded_) || clocksWaiting;
     for (const Unavailability& e : onePerWorker(awayEntriesOn(entries, day, zone_, zones))) {

@@ -209,17 +209,18 @@ QWidget* MyScheduleScreen::scheduleBody() {
   const AppLocalizations& t = uiTexts(this);
   const auto shifts = w.watch(myScheduleProvider);
   const auto swaps = w.watch(openSwapsProvider);
-  const auto clocked = w.watch(todayShiftsProvider);
+
   const ProfilesById people = orgProfilesNow(w);
   const QString zone = viewerZoneIn(w);
   const QHash<QString, bool> overrides = w.watch(scheduleOverridesProvider);
   const pobi::Instant now = pobi::Instant::now();
   const QDate today = orgLocal(now, zone).date();
+  // Today on the viewer's clock, as the days above; its clock-ins are those worked on it.
+  const QList<Shift> clockedToday = shiftsClockedOnDay(w, today, zone);
   // Oldest first, so the newest open request of a shift counts.
   QHash<QString, SwapRequest> requests;
   if (const QList<SwapRequest>* list = swaps.valueOrNull())
     for (const SwapRequest& r : *list) requests.insert(r.shiftId, r);
-  const QList<Shift> clockedToday = clocked.valueOrNull() ? *clocked.valueOrNull() : QList<Shift>{};
 
   pobi::ProviderContainer* c = &container_;
   auto* view = new AsyncView([c] { c->invalidate(myScheduleProvider); }, t.schedLoadFailed(), 4, AsyncLoadingShape::cards);

@@ -40,6 +40,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
+#include <QApplication>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPainter>
@@ -212,6 +214,10 @@ AdminOrgSettingsScreen::AdminOrgSettingsScreen(pobi::ProviderContainer* containe
   bar->addWidget(saveButton_);
   saveBar_->hide();
   ToastHost::standAbove(saveBar_);
+  scroll_->viewport()->installEventFilter(this);
+  // Queued: after the page's place is kept through the change, which would otherwise undo this.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { clearOfSaveBar(); },
+          Qt::QueuedConnection);
   if (container) attach(*container);
 }
 
@@ -236,8 +242,44 @@ void AdminOrgSettingsScreen::seed(const OrgSettings& row) {
 
 void AdminOrgSettingsScreen::edit(const OrgSettings::Change& change) {
   if (!draft_) return;
+  // The control the change came from, to find again in the rows made anew.
+  QString tapped;
+  for (QWidget* w = QApplication::focusWidget(); w && list_ && list_->isAncestorOf(w); w = w->parentWidget())
+    if (!w->objectName().isEmpty()) {
+      tapped = w->objectName();
+      break;
+    }
   draft_ = draft_->copyWith(change);
   rebuildBody();
+  if (!tapped.isEmpty()) keepClearOfSaveBar(tapped);
+}
+
+void AdminOrgSettingsScreen::keepClearOfSaveBar(const QString& key) {
+  keptClear_ = key;
+  QPointer<AdminOrgSettingsScreen> self(this);
+  // Once the rebuilt rows are laid out; the page's range changes later bring the check again.
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->clearOfSaveBar();
+  });
+}
+
+void AdminOrgSettingsScreen::clearOfSaveBar() {
+  if (keptClear_.isEmpty() || !list_ || !saveBar_->isVisible()) return;
+  QWidget* row = list_->findChild<QWidget*>(keptClear_);
+  if (!row || !row->isVisible()) return;
+  QWidget* view = scroll_->viewport();
+  const int bottom = row->mapTo(view, QPoint(0, row->height())).y();
+  const int barTop = view->mapFrom(this, QPoint(0, saveBar_->y())).y() - 8;
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (bottom > barTop) bar->setValue(bar->value() + bottom - barTop);
+}
+
+bool AdminOrgSettingsScreen::eventFilter(QObject* watched, QEvent* e) {
+  // Her own scrolling or tapping chooses the place from then on.
+  if (watched == scroll_->viewport() &&
+      (e->type() == QEvent::Wheel || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin))
+    keptClear_.clear();
+  return WatchedView::eventFilter(watched, e);
 }
 
 void AdminOrgSettingsScreen::render() {

@@ -48,6 +48,12 @@ class AdminOrgSettingsScreen : public WatchedView {
   void rebuildBody();
   void refreshChrome();
   void placeSaveBar();
+  // Keeps the row of the control tapped (found again by its key after a rebuild) clear of the save
+  // bar, which comes in with the first change and would otherwise stand over it: checked again as
+  // the rebuilt page settles, until the member scrolls or taps.
+  void keepClearOfSaveBar(const QString& key);
+  void clearOfSaveBar();
+  bool eventFilter(QObject* watched, QEvent* e) override;
   QWidget* settingsCard();
   QWidget* stepper(const QString& keyPrefix, QString* text, bool* invalid, const QString& unit, int step, bool hours);
   QCoro::Task<void> pickZone();
@@ -64,6 +70,7 @@ class AdminOrgSettingsScreen : public WatchedView {
 
   QScrollArea* scroll_ = nullptr;
   QWidget* list_ = nullptr;
+  QString keptClear_;  // the key of the row kept clear of the save bar, if any
   QVBoxLayout* column_ = nullptr;
   QWidget* saveBar_ = nullptr;
   FieldErrorLine* saveError_ = nullptr;

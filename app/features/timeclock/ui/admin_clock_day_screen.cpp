@@ -234,12 +234,15 @@ void AdminTodayScreen::render() {
   const auto loadedProfile = watch_->watch(profileProvider);
   const ProfileValue* value = loadedProfile.valueOrNull();
   const Profile* me = value && *value ? &**value : nullptr;
-  const QString viewerZone = viewerZoneOf(me);
+  // The day shown is the organisation's (its shifts are read for that day, in its zone): its times read
+  // on the organisation's clock too, and the pill names that clock, so a day and its times never come
+  // from two zones. A shift clocked on another clock names its own.
+  const QString dayZone = OrgClock::timezone();
 
   const QString dayText = formatWallPattern(WallTime(selected_), QStringLiteral("EEE d MMM"), locale);
   ClockDatePill::Options pill = pill_->options();
   pill.label = isToday() ? t.clockDateToday(dayText) : dayText;
-  pill.line = t.clockAllTimes(shortZoneName(viewerZone));
+  pill.line = t.clockAllTimes(shortZoneName(dayZone));
   pill.isToday = isToday();
   pill_->setOptions(std::move(pill));
 
@@ -259,7 +262,7 @@ void AdminTodayScreen::render() {
   const auto week = watch_->watch(weekScheduleProvider(mondayOf(selected_)));
   if (const QList<PlannedShift>* all = week.valueOrNull()) {
     for (const PlannedShift& p : *all)
-      if (p.dayIn(viewerZone) == selected_) plans.append(p);
+      if (p.dayIn(dayZone) == selected_) plans.append(p);
   }
   nudgeOffered_ = me && (me->role() == AppRole::admin || me->role() == AppRole::manager);
 
@@ -315,7 +318,7 @@ void AdminTodayScreen::render() {
     }
     const std::optional<QString> viewerId = me ? std::optional(me->id()) : std::nullopt;
     const ClockDay day =
-        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), plans, shownMembers, shown, viewerZone);
+        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), plans, shownMembers, shown, dayZone);
     if (!query_.isEmpty() && day.running().isEmpty() && day.finished().isEmpty() && day.missed().isEmpty()) {
       shown_ = Shown::noMatch;
       auto* empty = new AppEmptyState(t.punchNoMatchTitle(), t.punchNoMatchBody(), LumoGlyph::search);
@@ -324,7 +327,7 @@ void AdminTodayScreen::render() {
     } else {
       shown_ = Shown::list;
       running = !day.running().isEmpty();
-      body = new StaleVeil(listOf(day, members, viewerZone, knownPlacesOf(entries)), stale_);
+      body = new StaleVeil(listOf(day, members, dayZone, knownPlacesOf(entries)), stale_);
     }
   }
   body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("clock-body") : body->objectName());
@@ -352,16 +355,16 @@ void AdminTodayScreen::render() {
   setTicking(wantsTicking_ && isVisible());
 }
 
-QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
+QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& members, const QString& dayZone,
                                   const QList<KnownPlace>& places) {
   const AppLocalizations& t = uiTexts(this);
   const QString locale = t.localeName();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  const QString viewerLabel = shortZoneName(viewerZone);
+  const QString dayLabel = shortZoneName(dayZone);
   const auto timeOf = [&](const pobi::Instant& at, const Shift& s) {
     QString text = formatWallPattern(OrgClock::inZone(at, s.tz()), QStringLiteral("HH:mm"), locale);
     const QString label = OrgClock::zoneLabel(s.tz());
-    if (label != viewerLabel) text += QLatin1Char(' ') + label;
+    if (label != dayLabel) text += QLatin1Char(' ') + label;
     return text;
   };
   const auto menuOf = [this](const Shift& s) { return [this, s] { rowMenu(s); }; };
@@ -458,7 +461,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     QList<QWidget*> rows;
     for (const MissedClockIn& m : day.missed()) {
       const QString start =
-          formatWallPattern(OrgClock::inZone(m.plannedShift.startsAt, viewerZone), QStringLiteral("HH:mm"), locale);
+          formatWallPattern(OrgClock::inZone(m.plannedShift.startsAt, dayZone), QStringLiteral("HH:mm"), locale);
       rows << new ClockPersonRow({.id = QStringLiteral("clock-out-") + m.profile.id(),
                                   .profile = m.profile,
                                   .name = personName(&m.profile, t.punchUnknownWorker()),

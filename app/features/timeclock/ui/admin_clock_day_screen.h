@@ -66,7 +66,7 @@ class AdminTodayScreen : public QWidget {
   void buildHeader();
   // Slides the search field in or out.
   void showSearch(bool open);
-  QWidget* listOf(const ClockDay& day, const ProfilesById& members, const QString& viewerZone,
+  QWidget* listOf(const ClockDay& day, const ProfilesById& members, const QString& dayZone,
                   const QList<KnownPlace>& places);
   QCoro::Task<void> pickDate();
   QCoro::Task<void> addPunch();

@@ -2,6 +2,7 @@
 
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/timesheets/logic/approval_split.h"
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/money/currency.h"
 #include "app/core/money/money.h"
@@ -104,7 +105,7 @@ ApprovePeriodSheet::ApprovePeriodSheet(pobi::ProviderContainer& container, Times
     : QWidget(parent), container_(container), query_(std::move(query)), worker_(std::move(worker)), today_(today) {
   setObjectName(QStringLiteral("approve-period-sheet"));
   const AppLocalizations& t = uiTexts(this);
-  end_ = query_.end > today_ ? today_ : query_.end;
+  end_ = approvableEnd(query_.end, today_);
   name_ = worker_.displayName(t.tsWorkerFallback());
   endSlot_ = approveSlot();
   noticeSlot_ = approveSlot();

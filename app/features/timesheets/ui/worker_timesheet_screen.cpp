@@ -6,6 +6,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/timeclock/shift_row_menu.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/logic/approval_split.h"
 #include "app/core/widgets/timesheets/shift_changes_sheet.h"
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/money/money.h"
@@ -419,9 +420,10 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   c->addWidget(new PeriodBlock(std::move(block)));
   // Money may change: an admin in the office view, on dates no approval holds yet.
   // Days still to come cannot be approved: the sheet would end the range at today, before its start.
+  // The button names the range the sheet approves.
   if (mayChangeMoney && approveHook() && start_ <= OrgClock::today()) {
     c->addSpacing(6);
-    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, end_)),
+    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, approvableEnd(end_, OrgClock::today()))),
                                        .onPressed = busy_ ? std::function<void()>()
                                                           : [self] { if (self) (void)self->approve(); },
                                        .primary = true,

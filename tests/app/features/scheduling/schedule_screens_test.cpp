@@ -477,7 +477,9 @@ struct Fixture {
         .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
                       profileProvider.overrideWithValue(ProfileValue(viewer)),
                       orgProfilesProvider.overrideWithValue(ProfilesById(people)),
-                      todayShiftsProvider.overrideWithValue(QList<Shift>{}),
+                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) -> QCoro::Task<QList<Shift>> {
+                        co_return QList<Shift>{};
+                      }),
                       myScheduleProvider.overrideWithValue(QList<PlannedShift>{first, second, later}),
                       openShiftsProvider.overrideWithValue(QList<PlannedShift>{spare}),
                       openSwapsProvider.overrideWithValue(QList<SwapRequest>{swap}),
@@ -651,7 +653,11 @@ TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
       {"in sixteen minutes after", 0, 16 * 60, QStringLiteral("Late · in at ") + lateAt},
       {"tomorrow's shift", 86400, std::nullopt, std::nullopt},
   };
+  // Her London today against an organisation on London's clock and one on Auckland's, whose day may
+  // have turned: the clock-in is answered only for the organisation's day it fell on.
+  for (const char* orgZone : {"Europe/London", "Pacific/Auckland"})
   for (const auto& c : cases) {
+    OrgClock::setTimezone(QString::fromLatin1(orgZone));
     QTemporaryDir dir;
     pobi::Prefs prefs{dir.path()};
     PlannedShift shift = schedtest::planned("s1", "w1", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
@@ -663,7 +669,12 @@ TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
         .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
                       profileProvider.overrideWithValue(ProfileValue(person("w1", "worker", "Hannah Reed"))),
                       orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{person("w1", "worker", "Hannah Reed")})),
-                      todayShiftsProvider.overrideWithValue(clocked),
+                      orgTodayShiftsProvider.overrideWith([clocked, orgZone](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<Shift>> {
+                        QList<Shift> copy;  // a co_return would move the case's own list
+                        for (const Shift& s : clocked)
+                          if (orgLocal(s.clockInAt(), QString::fromLatin1(orgZone)).date() == d) copy << s;
+                        co_return copy;
+                      }),
                       myScheduleProvider.overrideWithValue(QList<PlannedShift>{shift}),
                       openShiftsProvider.overrideWithValue(QList<PlannedShift>{}),
                       openSwapsProvider.overrideWithValue(QList<SwapRequest>{}),
@@ -673,8 +684,9 @@ TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
     screen.show();
     ASSERT_NE(shown<QWidget>(&screen, "my-confirm-s1"), nullptr) << c.what;
     auto* pill = screen.findChild<AttendancePill*>(QStringLiteral("my-attendance-s1"));
-    EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, c.pill) << c.what;
+    EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, c.pill) << orgZone << ": " << c.what;
   }
+  OrgClock::setTimezone(kLondon);
 }
 
 TEST(AdminTimeOffScreen, AManagerDecidesWorkersRequestsAndSeesTheDecidedOnes) {

@@ -63,6 +63,8 @@ struct Answers {
   QList<SwapRequest> swaps;
   QHash<QDate, int> reads;
   QHash<QDate, DailyNote> notes;
+  QHash<QDate, QList<Shift>> clocked;  // by the organisation's day
+  QString orgZone = QStringLiteral("Europe/London");
 };
 
 QCoro::Task<QList<PlannedShift>> weekOf(Answers* a, QDate monday) {
@@ -90,7 +92,10 @@ QCoro::Task<ProfilesById> membersOf(Answers* a) {
   ProfilesById people = a->people;  // a copy: the answer is moved out
   co_return people;
 }
-QCoro::Task<QList<Shift>> noClockIns() { co_return QList<Shift>{}; }
+QCoro::Task<QList<Shift>> clockInsOf(Answers* a, QDate day) {
+  QList<Shift> list = a->clocked.value(day);  // a copy: the answer is moved out
+  co_return list;
+}
 QCoro::Task<QList<SwapRequest>> swapsOf(Answers* a) {
   QList<SwapRequest> swaps = a->swaps;  // a copy: the answer is moved out
   co_return swaps;
@@ -163,9 +168,9 @@ struct WeekBoard : ::testing::Test {
                       supabaseClientProvider.overrideWithValue(&client),
                       sharedPreferencesProvider.overrideWithValue(&prefs),
                       currentUserIdProvider.overrideWithValue(std::optional<QString>("m1")),
-                      orgTimezoneProvider.overrideWithValue(QString("Europe/London")),
+                      orgTimezoneProvider.overrideWithValue(answers.orgZone),
                       orgProfilesProvider.overrideWith([a](pobi::Ref&) { return membersOf(a); }),
-                      orgTodayShiftsProvider.overrideWith([](pobi::Ref&, const QDate&) { return noClockIns(); }),
+                      orgTodayShiftsProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return clockInsOf(a, d); }),
                       weekScheduleProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return weekOf(a, d); }),
                       openSwapsProvider.overrideWith([a](pobi::Ref&) { return swapsOf(a); }),
                       dailyNoteProvider.overrideWith([a](pobi::Ref&, const QDate& d) { return noteOf(a, d); }),
@@ -951,6 +956,31 @@ struct PhotoStore {
 
 // Every face of the board shows the member's photo and opens their profile, in front of the card's
 // own tap; the confirmation mark says to a screen reader whether the worker confirmed.
+// The organisation in Auckland, the manager on London's clock: Hana's Tuesday 12:00–20:00, clocked in
+// at 11:55, was clocked on the organisation's Wednesday. The board's Tuesday finds it: one day, one
+// clock. Back on London's clock it reads the same.
+TEST_F(WeekBoard, AShiftWorkedOnTheBoardsDayIsFoundWhicheverDayTheOrganisationsClockGaveIt) {
+  for (const char* zone : {"Pacific/Auckland", "Europe/London"}) {
+    SetUp();
+    answers.orgZone = QString::fromLatin1(zone);
+    OrgClock::setTimezone(answers.orgZone);
+    PlannedShift tuesday = planned("tue", "w1", "2026-03-03T12:00:00Z", "2026-03-03T20:00:00Z");
+    answers.week = {tuesday};
+    const Shift worked = Shift::fromJson({{"id", "c1"}, {"org_id", "o1"}, {"worker_id", "w1"},
+                                          {"clock_in_at", "2026-03-03T11:55:00Z"}, {"clock_out_at", "2026-03-03T20:07:00Z"},
+                                          {"status", "completed"}, {"source", "app"}, {"tz", "Europe/London"},
+                                          {"planned_shift_id", "tue"}, {"created_at", "2026-03-03T11:55:00Z"}});
+    answers.clocked[orgLocal(worked.clockInAt(), answers.orgZone).date()] = {worked};
+    auto c = container();
+    auto screen = shown(*c, {1280, 800});
+    ASSERT_FALSE(screen->model().cell(1).cards.isEmpty()) << zone;
+    const ShiftCardInput& in = screen->model().cell(1).cards.first().shifts.first();
+    EXPECT_EQ(in.attendance, Attendance::onTime) << zone;
+    EXPECT_EQ(in.clockIn, std::optional<QString>("11:55")) << zone;
+  }
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+}
+
 TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed) {
   PhotoStore photos;
   QList<Profile> people = answers.people.values();

@@ -36,6 +36,8 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoroTimer>
@@ -225,6 +227,46 @@ QWidget* findShown(const QString& key) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (QWidget* w = top->findChild<QWidget*>(key); w && w->isVisible()) return w;
   return nullptr;
+}
+
+// A switch tapped low on the phone-size page brings in the save bar; the bar does not cover it.
+TEST(OrgScreensLive, TheSaveBarLeavesTheRowJustTappedInSight) {
+  auto org = pobitest::makeOrg({"admin"});
+  makeCreatorOwner(org, org.admin());
+  Session s(org.admin());
+  QWidget window;
+  ProvidersOf::setScope(&window, s.container.get());
+  auto* l = new QVBoxLayout(&window);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* list = new QWidget;
+  l->addWidget(new pobi::Navigator(new DetailHost(list, LumoGlyph::orgBuilding, QString()), &window));
+  window.resize(390, 844);
+  window.show();
+  (void)pushPage(list, new AdminOrgSettingsScreen(), uiTexts(list).moreSettings());
+  const QString key = QStringLiteral("settings-managers-see-managers");
+  ASSERT_TRUE(pumpUntil([&] { return findShown(key) && findShown(QStringLiteral("org-delete")); }, 15'000));
+  finishMotion();
+  auto* screen = window.findChild<AdminOrgSettingsScreen*>();
+  auto* scroll = screen->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  // The switch's row at the foot of the view, where the bar comes in.
+  QWidget* row = findShown(key);
+  const auto bottomOf = [&](QWidget* w) { return w->mapTo(scroll->viewport(), QPoint(0, w->height())).y(); };
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + bottomOf(row) -
+                                        scroll->viewport()->height() + 4);
+  QCoreApplication::processEvents();
+  row = findShown(key);
+  ASSERT_GT(bottomOf(row), scroll->viewport()->height() - 60) << "the row stands where the bar will";
+  QTest::mouseClick(row, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([] { return findShown(QStringLiteral("org-save")) != nullptr; }, 5'000));
+  QWidget* bar = findShown(QStringLiteral("org-save-bar"));
+  ASSERT_TRUE(bar);
+  // Once the rows made anew are laid out and the place kept.
+  for (int i = 0; i < 4; ++i) pobi::test::settle();
+  QWidget* again = findShown(key);
+  ASSERT_TRUE(again);
+  EXPECT_LE(bottomOf(again), scroll->viewport()->mapFrom(screen, QPoint(0, bar->y())).y())
+      << "the row stays clear of the bar";
 }
 
 TEST(OrgScreensLive, Screenshots) {

@@ -11,6 +11,7 @@
 #include "app/core/ui/media/add_photo_sheet.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/glass_choice_row.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -275,6 +276,30 @@ TEST_F(StepsRig, HowOftenCardsTickTheCurrentOneAndTheTappedOneIsTaken) {
   }));
   // Only a weekly rule has days.
   EXPECT_FALSE(e->findChild<QWidget*>(QStringLiteral("weekday-1")));
+}
+
+TEST_F(StepsRig, OnlyTheChosenCategoriesCarryATick) {
+  sheettest::Window w;
+  TaskEditorSheet* e = editorIn(w);
+  const auto chip = [&](const char* key) -> GlassChoiceChip* {
+    auto* press = e->findChild<QWidget*>(QString::fromLatin1(key));
+    return press ? qobject_cast<GlassChoiceChip*>(press->parentWidget()) : nullptr;
+  };
+  const auto ticked = [&](const char* key) {
+    GlassChoiceChip* c = chip(key);
+    return c && c->shownGlyph() == std::optional(LumoGlyph::tickBold);
+  };
+  ASSERT_TRUE(chip("category-none"));
+  EXPECT_TRUE(ticked("category-none"));
+  sheettest::tap(e->findChild<QWidget*>(QStringLiteral("category-cleaning")));
+  settle();
+  EXPECT_TRUE(ticked("category-cleaning"));
+  ASSERT_TRUE(chip("category-none"));
+  EXPECT_EQ(chip("category-none")->shownGlyph(), std::nullopt) << "\"None\" no longer chosen shows no tick of any kind";
+  sheettest::tap(e->findChild<QWidget*>(QStringLiteral("category-none")));
+  settle();
+  EXPECT_TRUE(ticked("category-none"));
+  EXPECT_FALSE(ticked("category-cleaning"));
 }
 
 // The new job sheet's photo button opens the camera and library sheet with videos allowed; without a

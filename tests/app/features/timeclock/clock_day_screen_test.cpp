@@ -23,6 +23,7 @@
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "platform/backend/errors.h"
 #include "platform/prefs/prefs.h"
 #include "tests/platform/backend/backend_test_support.h"
@@ -35,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -423,6 +425,40 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   const QString range = lineOf(&s, "clock-row-manual").section(QStringLiteral(" · "), 0, 0);
   EXPECT_TRUE(range.startsWith(QChar(0x2066)) && range.endsWith(QChar(0x2069))) << range.toStdString();
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
+}
+
+// The organisation in Auckland, the manager on London's clock, London's Wednesday 02:41: the
+// organisation's Wednesday holds Hannah's shift clocked Tuesday in London. The day and its times come
+// from one clock, the pill names it, and the London shift names its own.
+TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
+  pobi::FakeClock clock(Instant::parse("2026-12-30T02:41:00Z")->epochMillis());
+  pobi::ScopedClock scoped(clock);
+  OrgClock::setTimezone(QStringLiteral("Pacific/Auckland"));
+  people[0] = app::Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
+                                                 {"full_name", "Max Manager"}, {"timezone", "Europe/London"}});
+  const QDate wednesday(2026, 12, 30);
+  days[wednesday] = {
+      Shift::fromJson(shiftRow("london", "w1", *Instant::parse("2026-12-29T11:55:00Z"),
+                               *Instant::parse("2026-12-29T20:07:00Z"), {{"tz", "Europe/London"}})),
+      Shift::fromJson(shiftRow("home", "w2", *Instant::parse("2026-12-29T19:00:00Z"),
+                               *Instant::parse("2026-12-29T23:00:00Z"), {{"tz", "Pacific/Auckland"}})),
+  };
+  // The container's timers stand on this clock: the screen and the container go before it.
+  const auto gone = qScopeGuard([this] { c.reset(); });
+  auto screen = std::make_unique<app::AdminTodayScreen>(container());
+  app::AdminTodayScreen& s = *screen;
+  s.resize(390, 844);
+  s.show();
+  settle(s, app::AdminTodayScreen::Shown::list);
+  EXPECT_EQ(s.selectedDate(), wednesday);
+  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed 30 Dec");
+  EXPECT_EQ(s.datePill()->options().line.toStdString(), "All times Auckland");
+  const auto plain = [](QString line) { return line.remove(QChar(0x2066)).remove(QChar(0x2069)); };
+  EXPECT_TRUE(plain(lineOf(&s, "clock-row-london")).startsWith("11:55 London – 20:07 London"))
+      << lineOf(&s, "clock-row-london").toStdString();
+  EXPECT_TRUE(plain(lineOf(&s, "clock-row-home")).startsWith("08:00 – 12:00")) << lineOf(&s, "clock-row-home").toStdString();
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  screen.reset();
 }
 
 TEST_F(ClockDayScreen, ARowOpensTheWorkersDayRouteAndTheSummaryTheMap) {

@@ -135,6 +135,9 @@ TEST_F(Screens, TheHeroSaysWhereTheShiftStandsAndTicksOnlyWhileOneIsShown) {
   EXPECT_FALSE(hero.ticking());
   hero.setInputs({.workedToday = hours(7) + minutes(5)});
   EXPECT_EQ(hero.line(), "7:05 worked today");
+  // A shift too short for a minute was still clocked, as the home's "0m worked · 1 shift done" says.
+  hero.setInputs({.workedToday = seconds(20)});
+  EXPECT_EQ(hero.line(), "0:00 worked today");
 
   // Running, pauses not loaded yet.
   hero.setInputs({.shift = shiftOf({})});

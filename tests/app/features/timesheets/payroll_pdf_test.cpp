@@ -278,4 +278,56 @@ TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
   }
 }
 
+// What each glyph of the document's fonts reads as, from their character maps: the code a copy or a
+// search of the page gives for it.
+QList<QByteArray> readsAs(const QByteArray& pdf) {
+  QList<QByteArray> out;
+  for (const char* kind : {"bfrange", "bfchar"}) {
+    const QByteArray open = QByteArray("begin") + kind, close = QByteArray("end") + kind;
+    const int names = QByteArray(kind) == "bfrange" ? 2 : 1;
+    for (qsizetype at = pdf.indexOf(open); at >= 0; at = pdf.indexOf(open, at + 1)) {
+      const QList<QByteArray> lines = pdf.mid(at + open.size(), pdf.indexOf(close, at) - at - open.size()).split('\n');
+      for (const QByteArray& line : lines) {
+        const QList<QByteArray> codes = QByteArray(line).replace('[', ' ').replace(']', ' ').simplified().split(' ');
+        for (qsizetype i = names; i < codes.size(); ++i) out << codes[i];
+      }
+    }
+  }
+  return out;
+}
+
+// A search for "Hannah Price" or a copy of her row finds her: the space of either font (the Arabic one
+// sets the Arabic words) reads as a space, never as a tab.
+TEST(PayrollPdf, ItsSpacesReadAsSpacesInEitherFont) {
+  for (const char* language : {"en", "ar"}) {
+    const QByteArray bytes =
+        waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({person("Hannah Price", 540, 10000)}))));
+    const QList<QByteArray> codes = readsAs(bytes);
+    EXPECT_FALSE(codes.isEmpty()) << language;
+    EXPECT_FALSE(codes.contains("<0009>")) << language << ": a glyph reads as a tab";
+    EXPECT_TRUE(codes.contains("<0020>")) << language << ": the space reads as one";
+  }
+}
+
+// After the organisation moved away, a shift clocked in London reads on London's clock with its name,
+// as the timesheet on screen shows it, in either direction.
+TEST(PayrollPdf, ATimeOnAnotherZonesClockReadsWithItsZone) {
+  PayrollPerson hannah = person("Hannah Price", 492, 10000);
+  hannah.days = {PayrollDay{.date = QDate(2025, 3, 4), .firstIn = WallTime(2025, 3, 4, 11, 55),
+                            .lastOut = WallTime(2025, 3, 4, 20, 7), .minutes = 492, .firstInZone = "London",
+                            .lastOutZone = "London"}};
+  for (const char* language : {"en", "ar"}) {
+    const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({hannah}))));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
+    const QString text = readBack(pdf, 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("11:55London"))) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("20:07London"))) << language << ": " << text.toStdString();
+  }
+}
+
 }  // namespace payroll_pdf_tests

@@ -13,9 +13,11 @@
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/money/money.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/add_adjustment_sheet.h"
+#include "app/features/timesheets/ui/approve_period_sheet.h"
 #include "app/features/timesheets/ui/hours_changes_screen.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
 #include "app/features/timesheets/ui/pay_period_audit_sheet.h"
@@ -25,6 +27,7 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "tests/app/core/domain/timesheets/pay_fixtures.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
@@ -359,6 +362,44 @@ TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhat
             "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
 }
 
+TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
+  pobi::FakeClock clock(QDateTime(QDate(2026, 12, 30), QTime(12, 0), Qt::UTC));
+  pobi::ScopedClock scoped(clock);
+  OrgClock::setTimezone(kZone);
+  auto asked = std::make_shared<std::optional<TimesheetQuery>>();
+  WorkerTimesheetScreen::approveHook() = [asked](QWidget*, TimesheetQuery q,
+                                                 Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    *asked = q;
+    co_return std::nullopt;
+  };
+  const AppLocalizations& t = *AppLocalizations::current();
+  const struct {
+    const char* what;
+    QDate start;
+    QString range;
+    QDate end;
+  } cases[] = {{"the week holding today ends at today", QDate(2026, 12, 28), QStringLiteral("28 Dec \u2013 30 Dec"),
+                QDate(2026, 12, 30)},
+               {"a past week keeps its own end", QDate(2026, 12, 21), QStringLiteral("21 Dec \u2013 27 Dec"),
+                QDate(2026, 12, 27)}};
+  for (const auto& k : cases) {
+    Stage stage(kAdmin);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, false, {390, 844}, k.start));
+    w->show();
+    pobitest::settleView();
+    auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+    ASSERT_TRUE(button) << k.what;
+    EXPECT_EQ(button->options().label.toStdString(), t.tsApproveRange(k.range).toStdString()) << k.what;
+    button->options().onPressed();
+    pobitest::settleView();
+    ASSERT_TRUE(asked->has_value()) << k.what;
+    ApprovePeriodSheet sheet(*stage.c, **asked, kWorker, OrgClock::today());
+    EXPECT_EQ(sheet.end(), k.end) << k.what << ": the sheet approves what the button says";
+    asked->reset();
+  }
+  WorkerTimesheetScreen::approveHook() = {};
+}
+
 TEST(WorkerTimesheetScreen, FiguresAreThePayEnginesForTheSameShifts) {
   Stage stage(kAdmin);
   std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
@@ -377,6 +418,23 @@ TEST(WorkerTimesheetScreen, FiguresAreThePayEnginesForTheSameShifts) {
   EXPECT_TRUE(has(w.get(), QStringLiteral("next-day-") + weekShifts()[2].id())) << "the night shift ends the next day";
   EXPECT_TRUE(has(w.get(), "empty-run-9")) << "Saturday and Sunday fold into one line";
   EXPECT_TRUE(has(w.get(), "day-5")) << "a single empty day keeps its row";
+}
+
+TEST(WorkerTimesheetScreen, ItsDaysReadAsEveryOtherScreenWritesThem) {
+  Stage stage(kAdmin);
+  std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
+  w->show();
+  pobitest::settleView();
+  const auto textsIn = [&](const char* key) {
+    QStringList out;
+    if (QWidget* row = w->findChild<QWidget*>(QString::fromLatin1(key)))
+      for (StyledText* s : row->findChildren<StyledText*>()) out << s->text();
+    return out;
+  };
+  // The office's rows open the day: pressable, under their route key.
+  EXPECT_TRUE(textsIn("day-route-4").contains(QStringLiteral("4 Mar"))) << textsIn("day-route-4").join('|').toStdString();
+  EXPECT_TRUE(textsIn("empty-run-9").contains(QStringLiteral("Sat 9 Mar \u2013 Sun 10 Mar \u00B7 no shifts")))
+      << textsIn("empty-run-9").join('|').toStdString();
 }
 
 TEST(WorkerTimesheetScreen, TheChangeButtonNeedsTheHookAndAnOwnUnlockedRange) {

@@ -12,6 +12,7 @@
 #include "app/core/session/app_providers.h"
 #include "platform/state/provider.h"
 
+#include <QSet>
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
@@ -134,6 +135,31 @@ template <typename Watcher>
   }
   if (const ProfilesById* value = members.valueOrNull()) return *value;
   return {};
+}
+
+// The shifts clocked on `day` of `zone`'s clock (a board's day on the viewer's clock), from the
+// organisation's days that day overlaps, each shift once: what was worked on a day is found whatever
+// day the organisation's clock gave it. `waiting` tells whether one of them is still loading without
+// an error. Watches each.
+template <typename Watcher>
+[[nodiscard]] QList<Shift> shiftsClockedOnDay(Watcher& watcher, const QDate& day, const QString& zone,
+                                              bool* waiting = nullptr) {
+  QList<Shift> out;
+  QSet<QString> seen;
+  if (waiting) *waiting = false;
+  for (const QDate& orgDay : datesOverlapping(day, knownZoneOr(zone), OrgClock::timezone())) {
+    const pobi::AsyncValue<QList<Shift>> value = watcher.watch(orgTodayShiftsProvider(orgDay));
+    if (const QList<Shift>* list = value.valueOrNull()) {
+      for (const Shift& s : *list)
+        if (!seen.contains(s.id())) {
+          seen.insert(s.id());
+          out << s;
+        }
+    } else if (waiting && !value.hasError()) {
+      *waiting = true;
+    }
+  }
+  return out;
 }
 
 // Invalidate the clock providers together: the running shift, the queued and dropped punches,

@@ -6,6 +6,8 @@
 
 namespace app {
 
+QDate approvableEnd(const QDate& end, const QDate& today) { return end > today ? today : end; }
+
 QList<DateRange> uncoveredRuns(const QDate& from, const QDate& to, const QList<PayPeriod>& periods) {
   QList<PayPeriod> locked;
   for (const PayPeriod& p : periods)

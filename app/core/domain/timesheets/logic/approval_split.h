@@ -21,6 +21,10 @@ struct NotApprovedPay {
 // The pay of an inclusive sub-range, none when it cannot be worked out.
 using RangePay = std::function<std::optional<qint64>(const QDate& start, const QDate& end)>;
 
+// The last day an approval of a range takes: its own last day, or today while the range runs on past
+// it. The approve button names this range and the sheet approves it.
+[[nodiscard]] QDate approvableEnd(const QDate& end, const QDate& today);
+
 // Maximal runs of days no locked period covers; unlocked periods cover nothing.
 [[nodiscard]] QList<DateRange> uncoveredRuns(const QDate& from, const QDate& to, const QList<PayPeriod>& periods);
 // The runs' pay added up, with the adjustments dated inside a run applied over the sum. Adjustments of

@@ -16,22 +16,35 @@ qint64 sumOf(const QList<PayrollPerson>& people, F value) {
   return total;
 }
 
+// A clocked moment on the clock of the shift's own zone, with that zone's name when the organisation's
+// clock reads otherwise, so the document says what the timesheet on screen says.
+std::pair<WallTime, QString> shiftMoment(const pobi::Instant& at, const Shift& s, const QString& orgZone) {
+  const QString own = knownZoneOr(s.tz().value_or(orgZone));
+  const WallTime wall = orgLocal(at, own);
+  return {wall, orgLocal(at, orgZone) == wall ? QString() : shortZoneName(own)};
+}
+
 QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone) {
   QList<PayrollDay> out;
   for (const TimesheetWeek& week : sheet.weeks) {
     for (const TimesheetDay& day : week.days) {
       if (day.minutes <= 0 || day.shifts.isEmpty()) continue;
-      pobi::Instant firstIn = day.shifts.first().clockInAt();
-      std::optional<pobi::Instant> lastOut;
+      const Shift* first = &day.shifts.first();
+      const Shift* last = nullptr;
       bool running = false;
       for (const Shift& s : day.shifts) {
-        firstIn = std::min(firstIn, s.clockInAt());
+        if (s.clockInAt() < first->clockInAt()) first = &s;
         if (!s.clockOutAt()) running = true;
-        else if (!lastOut || *s.clockOutAt() > *lastOut) lastOut = s.clockOutAt();
+        else if (!last || *s.clockOutAt() > *last->clockOutAt()) last = &s;
       }
-      out.append(PayrollDay{day.date, orgLocal(firstIn, zone),
-                            running || !lastOut ? std::nullopt : std::optional<WallTime>(orgLocal(*lastOut, zone)),
-                            day.minutes});
+      const auto [in, inZone] = shiftMoment(first->clockInAt(), *first, zone);
+      PayrollDay d{.date = day.date, .firstIn = in, .minutes = day.minutes, .firstInZone = inZone};
+      if (!running && last) {
+        const auto [outAt, outZone] = shiftMoment(*last->clockOutAt(), *last, zone);
+        d.lastOut = outAt;
+        d.lastOutZone = outZone;
+      }
+      out.append(d);
     }
   }
   return out;

@@ -22,11 +22,15 @@ struct PayrollLine {
   std::optional<qint64> amountPence;  // none: a percentage of pay that cannot be worked out
 };
 
+// The first clock-in and last clock-out read as the timesheet shows them: on the clock of the zone the
+// shift was clocked in, that zone named when its clock reads otherwise than the organisation's.
 struct PayrollDay {
   QDate date;
   WallTime firstIn;
   std::optional<WallTime> lastOut;  // none while a shift of the day is running
   qint64 minutes = 0;
+  QString firstInZone{};  // empty: the organisation's clock
+  QString lastOutZone{};
 };
 
 struct PayrollPerson {

@@ -1620,6 +1620,27 @@ void MessageListView::scrollToNewest() {
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+QString MessageListView::newestKey() const {
+  const int n = model_->rowCount();
+  return n > 0 ? model_->row(n - 1).key : QString();
+}
+
+bool MessageListView::keepHeld(const QString& newestBefore) {
+  if (!held_) return false;
+  QScrollBar* bar = verticalScrollBar();
+  const int row = model_->rowOfKey(held_->key);
+  // Scrolled since, the row gone, or a new message at the end: the list goes its usual way.
+  if (bar->value() != held_->value || row < 0 || row >= int(heights_.size()) || newestKey() != newestBefore) {
+    held_.reset();
+    return false;
+  }
+  updateGeometries();
+  bar->setValue(tops_[size_t(row)] - held_->top);
+  held_->top = tops_[size_t(row)] - bar->value();
+  held_->value = bar->value();
+  return true;
+}
+
 void MessageListView::setRows(QList<MessageRow> rows) {
   const bool follow = atBottom();
   QScrollBar* bar = verticalScrollBar();
@@ -1627,8 +1648,10 @@ void MessageListView::setRows(QList<MessageRow> rows) {
   const int fromEnd = bar->maximum() - bar->value();
   const int before = model_->rowCount();
   const QString firstKey = before > 0 ? model_->row(0).key : QString();
+  const QString newest = newestKey();
   model_->setRows(std::move(rows));
   const bool grewAbove = before > 0 && model_->rowCount() > before && model_->row(0).key != firstKey;
+  if (keepHeld(newest)) return;
   if (follow) {
     scrollToNewest();
   } else if (grewAbove) {
@@ -1639,14 +1662,16 @@ void MessageListView::setRows(QList<MessageRow> rows) {
 
 void MessageListView::replaceTail(QList<MessageRow> tail) {
   const bool follow = atBottom();
+  const QString newest = newestKey();
   model_->replaceTail(std::move(tail));
-  if (follow) scrollToNewest();
+  if (!keepHeld(newest) && follow) scrollToNewest();
 }
 
 void MessageListView::replaceFrom(int first, QList<MessageRow> rows) {
   const bool follow = atBottom();
+  const QString newest = newestKey();
   model_->replaceFrom(first, std::move(rows));
-  if (follow) scrollToNewest();
+  if (!keepHeld(newest) && follow) scrollToNewest();
 }
 
 void MessageListView::contextMenuEvent(QContextMenuEvent* e) {
@@ -1713,9 +1738,11 @@ void MessageListView::mousePressEvent(QMouseEvent* e) {
     return;
   }
   scrub_.reset();
+  held_.reset();
   if (e->button() == Qt::LeftButton) {
     const QModelIndex index = indexAt(e->position().toPoint());
     if (index.isValid()) {
+      held_ = Held{model_->row(index.row()).key, tops_[size_t(index.row())] - verticalOffset(), verticalOffset()};
       const MessageDelegate::Hit hit = delegate_->hitAt(index, e->position().toPoint());
       if (hit.part == MessageDelegate::Part::voiceBar) {
         // Along the bar a drag scrubs the note: the list stays where it is.
@@ -1742,6 +1769,7 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void MessageListView::leaveEvent(QEvent* e) {
+  held_.reset();
   placeHoverButton(QPoint(-1000, -1000));
   QAbstractItemView::leaveEvent(e);
 }

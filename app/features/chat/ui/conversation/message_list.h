@@ -339,6 +339,18 @@ class MessageListView : public QAbstractItemView {
     bool dragged = false;
   };
   [[nodiscard]] std::optional<double> scrubFractionAt(const Scrub& scrub, const QPoint& pos) const;
+  // The row the pointer went down on, where it stood in the view and the scroll value then: a row
+  // that changes under the tap (a first vote adds the poll's footer) leaves it where it was, until
+  // the member scrolls, the pointer leaves or a new message comes in at the end.
+  struct Held {
+    QString key;
+    int top = 0;
+    int value = 0;
+  };
+  std::optional<Held> held_;
+  // Puts the held row back where it stood; false when nothing is held any more.
+  bool keepHeld(const QString& newestBefore);
+  [[nodiscard]] QString newestKey() const;
   std::optional<Scrub> scrub_;
   QRect hoverButton_;
   QString hoverKey_;

@@ -69,6 +69,7 @@ PollDraft PollSheet::draft() const { return {.question = question_->text(), .opt
 void PollSheet::addOption() {
   if (options_.size() >= kPollMaxOptions) return;
   options_.append(QString());
+  focusOption_ = int(options_.size()) - 1;
   rebuildOptions();
 }
 
@@ -101,7 +102,7 @@ void PollSheet::rebuildOptions() {
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(4);
     auto* field = new GlassPlainField({.hint = t.chatPollOption(i + 1), .fieldKey = QStringLiteral("poll-option-%1").arg(i + 1),
-                                       .lines = 1, .maxLines = 2, .initial = options_[i]});
+                                       .autofocus = focusOption_ == i, .lines = 1, .maxLines = 2, .initial = options_[i]});
     connect(field, &GlassEntry::edited, this, [self, field, i] {
       if (!self || i >= self->options_.size() || self->options_[i] == field->text()) return;
       self->options_[i] = field->text();
@@ -119,6 +120,7 @@ void PollSheet::rebuildOptions() {
     }
     optionsLayout_->addWidget(row);
   }
+  focusOption_.reset();
   add_->setVisible(options_.size() < kPollMaxOptions);
   changed();
 }

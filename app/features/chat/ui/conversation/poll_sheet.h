@@ -38,6 +38,8 @@ class PollSheet : public QWidget {
   void changed();
   GlassPlainField* question_ = nullptr;
   QStringList options_;
+  // The option just added: it takes the focus, so what is typed next goes into it.
+  std::optional<int> focusOption_;
   QWidget* optionsBox_ = nullptr;
   QVBoxLayout* optionsLayout_ = nullptr;
   QWidget* add_ = nullptr;

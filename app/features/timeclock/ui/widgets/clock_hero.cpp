@@ -297,7 +297,8 @@ void ClockHero::refreshTimes() {
   const pobi::Instant at = now();
   if (!in_.shift) {
     time_->setText(QStringLiteral("0:00"));
-    line_->setText(in_.workedToday < minutes(1) ? t.todayNothingTitle() : t.clockHeroWorkedToday(clockHm(in_.workedToday)));
+    // A shift of today, however short, is something clocked: "0:00 worked today", not nothing.
+    line_->setText(!in_.workedToday ? t.todayNothingTitle() : t.clockHeroWorkedToday(clockHm(*in_.workedToday)));
     return;
   }
   const Shift& s = *in_.shift;

@@ -64,7 +64,8 @@ struct ClockHeroInputs {
   std::function<void()> clockOut;
   std::function<void()> open;
   std::optional<int> pauses;
-  std::chrono::microseconds workedToday{0};
+  // Worked in today's shifts; none while no shift of today is known.
+  std::optional<std::chrono::microseconds> workedToday;
 };
 
 class ClockHero : public QWidget {

@@ -125,12 +125,14 @@ void MyClockCard::render() {
     const auto rows = w.watch(workPausesProvider(PausedWork{.id = shift_->id(), .target = PauseTarget::shift}));
     if (const QList<WorkPause>* list = rows.valueOrNull()) pauses = int(list->size());
   }
-  std::chrono::microseconds worked{0};
+  std::optional<std::chrono::microseconds> worked;
   if (!shift_) {
     const pobi::Instant now = pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000);
     const pobi::AsyncValue<QList<Shift>> todays = w.watch(todayShiftsProvider);
-    if (const QList<Shift>* today = todays.valueOrNull())
-      for (const Shift& s : *today) worked += s.activeElapsed(now);
+    if (const QList<Shift>* today = todays.valueOrNull(); today && !today->isEmpty()) {
+      worked.emplace(0);
+      for (const Shift& s : *today) *worked += s.activeElapsed(now);
+    }
   }
 
   // The clock-in tip: armed by the shell, or left pending on the device.

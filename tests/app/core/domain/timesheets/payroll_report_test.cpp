@@ -134,6 +134,32 @@ TEST(PayrollReport, DaysRunFromFirstInToLastOutOnTheOrganisationClock) {
   EXPECT_EQ(r.madeBy, "Olivia");
 }
 
+// After the organisation moved to Berlin, a shift clocked in London reads as the timesheet shows it:
+// on London's clock, named; one clocked on the organisation's own clock carries no name.
+TEST(PayrollReport, AShiftClockedInAnotherZoneReadsOnItsOwnClockNamed) {
+  const auto zoned = [](const char* in, const char* out, const char* tz) {
+    QJsonObject r = clocked(in, out).toJson();
+    r.insert("tz", tz);
+    return Shift::fromJson(r);
+  };
+  PayrollInputs in = inputs({row(person("w"), 0)});
+  in.timeZone = QStringLiteral("Europe/Berlin");
+  in.shifts = {zoned("2024-03-05T11:55:00Z", "2024-03-05T20:07:00Z", "Europe/London"),
+               zoned("2024-03-06T08:00:00Z", "2024-03-06T16:00:00Z", "Europe/Berlin"),
+               clocked("2024-03-07T08:00:00Z", "2024-03-07T09:00:00Z")};
+  const PayrollReport r = payroll_report::buildPayrollReport(in);
+  const QList<PayrollDay>& days = r.people.at(0).days;
+  ASSERT_EQ(days.size(), 3);
+  EXPECT_EQ(days[0].firstIn, WallTime(2024, 3, 5, 11, 55));
+  EXPECT_EQ(days[0].firstInZone, "London");
+  EXPECT_EQ(days[0].lastOut, WallTime(2024, 3, 5, 20, 7));
+  EXPECT_EQ(days[0].lastOutZone, "London");
+  EXPECT_EQ(days[1].firstIn, WallTime(2024, 3, 6, 9, 0));
+  EXPECT_EQ(days[1].firstInZone, "");
+  EXPECT_EQ(days[2].firstIn, WallTime(2024, 3, 7, 9, 0)) << "a shift without a zone is on the organisation's clock";
+  EXPECT_EQ(days[2].lastOutZone, "");
+}
+
 TEST(PayrollReport, AdjustmentsAndPaymentsMakeUpNetAndOwed) {
   PayrollInputs in = inputs({row(person("a", "hourly", {{"hourly_rate", 12.5}}), 10000),
                              row(person("b", "per_day", {{"day_rate", 90}}), std::nullopt, 60),

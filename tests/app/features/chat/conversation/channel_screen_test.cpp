@@ -3285,6 +3285,43 @@ TEST(ChannelScreenPolls, EachOptionHasItsShareBarAndAVoteThatFailsOfflineSaysSo)
   EXPECT_FALSE(list->messageModel()->row(0).poll[1].mine);
 }
 
+// At the foot of a long chat, the first vote adds the poll's "View votes" row: the poll stays under the
+// pointer, so a second tap lands where the first did. A new message at the end is followed as ever.
+TEST(ChannelScreenPolls, AFirstVoteLeavesThePollWhereItWasTapped) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 24; ++i) fx.page << msg(QStringLiteral("t%1").arg(i), "harry", i, QStringLiteral("Line %1").arg(i));
+  fx.page << vanPoll();
+  fx.page.last().createdAt = at(30);
+  fx.votes = {};
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return s->list()->messageModel()->rowCount() >= 25; }));
+  MessageListView* list = s->list();
+  list->scrollToNewest();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list->atBottom());
+  const int rowsBefore = list->messageModel()->rowCount();
+  const QPoint tap = pointOfPart(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "a");
+  const QRect before = partRectOf(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "a");
+  ASSERT_FALSE(before.isEmpty());
+  const int pollHeight = list->visualRect(list->messageModel()->index(list->messageModel()->rowOfKey("chat-msg-p2"))).height();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, tap);
+  ASSERT_TRUE(fx.settle(s.get(), [&] {
+    const int row = list->messageModel()->rowOfKey("chat-msg-p2");
+    return row >= 0 && list->messageModel()->row(row).poll[0].mine &&
+           list->visualRect(list->messageModel()->index(row)).height() > pollHeight;
+  })) << "the vote shows and the poll grows its footer";
+  EXPECT_EQ(partRectOf(list, "chat-msg-p2", MessageDelegate::Part::pollOption, "a").top(), before.top())
+      << "the tapped option stays under the pointer";
+
+  fx.feed->last().send("chat_messages", livetest::Event::insert,
+                       msg("t99", "harry", 40, QStringLiteral("Lunch at one")).toJson());
+  ASSERT_TRUE(fx.settle(s.get(), [&] { return list->messageModel()->rowCount() > rowsBefore; }));
+  EXPECT_TRUE(list->atBottom()) << "a new message at the end is followed";
+}
+
 // My vote shows at once; while its write runs, a fresh read of the votes and a live row of an earlier
 // vote of mine leave it as I made it, and the others' votes that come with them count. Once the write
 // has ended, the next read stands as the server has it.

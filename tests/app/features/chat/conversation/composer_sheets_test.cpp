@@ -17,7 +17,9 @@
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <QMap>
 
@@ -301,6 +303,22 @@ TEST(PollSheet, OptionsGrowToSixAndGoOnlyWhenConfirmed) {
   sheettest::tap(closing.find("poll-close"));
   ASSERT_TRUE(closing.opened.settle());
   EXPECT_FALSE(closing.opened.result->value().has_value());
+}
+
+TEST(PollSheet, AnAddedOptionTakesWhatIsTypedNext) {
+  useEnglish();
+  PollFixture fx;
+  ASSERT_TRUE(fx.sheet);
+  fx.w.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.w.window));
+  fx.type("poll-option-1", "Yes");
+  sheettest::tap(fx.find("poll-add-option"));
+  ASSERT_TRUE(sheettest::pumpUntil([&] {
+    GlassPlainField* added = fx.field("poll-option-3");
+    return added && added->entry()->hasFocus();
+  })) << "the new field has the focus";
+  QTest::keyClicks(QApplication::focusWidget(), "Maybe");
+  EXPECT_EQ(fx.sheet->draft().options, (QStringList{"Yes", "", "Maybe"}));
 }
 
 // --- Shots ---
