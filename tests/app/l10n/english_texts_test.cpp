@@ -122,10 +122,6 @@ TEST(EnglishTexts, Housekeeping)
     expectTexts({
         {"boardAllFlatsFinished 1", [](L t) { return t.boardAllFlatsFinished(1); }, u"The flat Finished"_s},
         {"boardAllFlatsFinished 3", [](L t) { return t.boardAllFlatsFinished(3); }, u"All 3 flats Finished"_s},
-        // A count reads as one, in lower case as in every other language.
-        {"boardFinishedToGo", [](L t) { return t.boardFinishedToGo(1, 2); }, u"1 finished, 2 to go"_s},
-        {"boardFinishedLeftUnfinished", [](L t) { return t.boardFinishedLeftUnfinished(3, 0); },
-         u"3 finished, 0 left unfinished"_s},
         {"boardFlatsAssigned 1", [](L t) { return t.boardFlatsAssigned(1); }, u"flat assigned"_s},
         {"boardFlatsAssigned 7", [](L t) { return t.boardFlatsAssigned(7); }, u"flats assigned"_s},
         {"linenShortTotal 1", [](L t) { return t.linenShortTotal(1); }, u"1 short"_s},

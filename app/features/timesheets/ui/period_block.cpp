@@ -52,9 +52,6 @@ StyledText::StyleFn small(std::optional<QColor> colour = {}) {
   return [colour] { return AppType::style(400, 12.5, colour.value_or(AppTheme::colors().muted), 1.35); };
 }
 
-// Days read as every other screen writes them: "Mon 28 Dec", not "Mon 28/12".
-constexpr const char* kDayPattern = "EEE d MMM";
-
 QString pattern(QDate date, const char* p) {
   return formatWallPattern(WallTime(date), QString::fromLatin1(p), AppLocalizations::of().localeName());
 }
@@ -193,8 +190,8 @@ void PeriodBlock::rebuild() {
         pal.setColor(QPalette::Window, AppTheme::colors().hairline);
         dash->setPalette(pal);
         r->addWidget(dash, 0, Qt::AlignVCenter);
-        r->addWidget(new StyledText(pattern(span.first, kDayPattern) + QStringLiteral(" \u2013 ") +
-                                        pattern(span.last, kDayPattern) + QStringLiteral(" \u00B7 ") + t.tsNoShifts(),
+        r->addWidget(new StyledText(pattern(span.first, "EEE d/M") + QStringLiteral(" \u2013 ") +
+                                        pattern(span.last, "EEE d/M") + QStringLiteral(" \u00B7 ") + t.tsNoShifts(),
                                     small()),
                      1);
         rows_->addWidget(run);
@@ -245,9 +242,7 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
   });
   weekday->setShrinkToFit(true);  // long weekday names in some languages
   dateCol->addWidget(weekday);
-  auto* dateText = new StyledText(pattern(day.date, "d MMM"), small());
-  dateText->setShrinkToFit(true);  // long month names in some languages
-  dateCol->addWidget(dateText);
+  dateCol->addWidget(new StyledText(pattern(day.date, "d/M"), small()));
   auto* dateBox = new QWidget;
   dateBox->setFixedWidth(54);
   dateBox->setLayout(dateCol);
@@ -277,7 +272,7 @@ QWidget* PeriodBlock::dayRow(const TimesheetDay& day, bool readOnly) {
                      (s.clockOutAt() ? formatWallSkeleton(OrgClock::inZone(*s.clockOutAt(), s.tz()), QStringLiteral("Hm"), locale)
                                      : t.tsRunning()) +
                      QLatin1Char(' ') + s.zoneLabel();
-      if (in.date() != day.date) text += QStringLiteral(" \u00B7 ") + t.tsShiftOwnDay(pattern(in.date(), kDayPattern));
+      if (in.date() != day.date) text += QStringLiteral(" \u00B7 ") + t.tsShiftOwnDay(pattern(in.date(), "EEE d/M"));
       auto* line = new QWidget;
       auto* lh = new QHBoxLayout(line);
       lh->setContentsMargins(0, 0, 0, 0);

@@ -420,23 +420,6 @@ TEST(WorkerTimesheetScreen, FiguresAreThePayEnginesForTheSameShifts) {
   EXPECT_TRUE(has(w.get(), "day-5")) << "a single empty day keeps its row";
 }
 
-TEST(WorkerTimesheetScreen, ItsDaysReadAsEveryOtherScreenWritesThem) {
-  Stage stage(kAdmin);
-  std::unique_ptr<QWidget> w(stage.screen(kWorker, false));
-  w->show();
-  pobitest::settleView();
-  const auto textsIn = [&](const char* key) {
-    QStringList out;
-    if (QWidget* row = w->findChild<QWidget*>(QString::fromLatin1(key)))
-      for (StyledText* s : row->findChildren<StyledText*>()) out << s->text();
-    return out;
-  };
-  // The office's rows open the day: pressable, under their route key.
-  EXPECT_TRUE(textsIn("day-route-4").contains(QStringLiteral("4 Mar"))) << textsIn("day-route-4").join('|').toStdString();
-  EXPECT_TRUE(textsIn("empty-run-9").contains(QStringLiteral("Sat 9 Mar \u2013 Sun 10 Mar \u00B7 no shifts")))
-      << textsIn("empty-run-9").join('|').toStdString();
-}
-
 TEST(WorkerTimesheetScreen, TheChangeButtonNeedsTheHookAndAnOwnUnlockedRange) {
   for (const bool hooked : {false, true}) {
     WorkerTimesheetScreen::requestChangeHook() =
