@@ -346,7 +346,16 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   })) << "the note takes the typing";
   settle();
   EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "no question over the note";
-  QTest::keyClicks(note->entry(), QStringLiteral("Mirror cracked"));
+  QTest::keyClicks(note->entry(), QStringLiteral("Mirror"));
+  // A click on the field's own caption is not leaving the field: no question, the typing stays.
+  tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-note-caption-af1-l11")));
+  settle();
+  EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "asked when the caption was clicked";
+  note = screen->lineView("af1-l11")->noteField();
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->entry()->hasFocus());
+  QTest::keyClicks(note->entry(), QStringLiteral(" cracked"));
+  EXPECT_EQ(note->text(), "Mirror cracked");
   QTest::keyClick(note->entry(), Qt::Key_Return);
   QWidget* no = nullptr;
   ASSERT_TRUE(sheettest::pumpUntil([&] {
@@ -358,6 +367,10 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   auto* message = w->window.findChild<StyledText*>("sheet-confirm-message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "Every item is answered and 2 are raised as issues. Mark this flat as finished?");
+  EXPECT_TRUE(sheettest::pumpUntil([&] {
+    settle();
+    return outbox().itemsOf("af1").value("af1-l11").note == QStringLiteral("Mirror cracked");
+  })) << "the issue is explained";
   // Measured once the question stands: raising the line changes the list's height and the tray's.
   QWidget* line = screen->lineView("af1-l11");
   const int lineAt = line->mapTo(scroll->viewport(), QPoint()).y();

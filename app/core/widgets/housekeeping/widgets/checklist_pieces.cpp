@@ -334,6 +334,10 @@ void ChecklistLine::build() {
       caption->setObjectName(QStringLiteral("issue-note-caption-") + item.id);
       caption->setAttribute(Qt::WA_TransparentForMouseEvents, false);
       caption->setCursor(Qt::IBeamCursor);
+      // A press on the caption would hand the focus to the line first: the field would count as
+      // left (its note sent, "All done?" asked over it). Standing in for the field, it keeps it.
+      caption->setFocusPolicy(Qt::ClickFocus);
+      caption->setFocusProxy(note_->entry());
       caption->installEventFilter(this);
       noteCaption_ = caption;
       if (onNote) {
