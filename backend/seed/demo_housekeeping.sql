@@ -334,13 +334,15 @@ end $$;
 
 -- Published planned shifts that cover places, so setting a status in the day list hands the flat to
 -- the worker planned there: Harry in Old Town today, Hugo's jobs in Mill Court today, Hannah in
--- Riverside tomorrow. Today's clock-in of each is the one of that shift.
+-- Riverside tomorrow. Today's clock-in of each is the one of that shift when it falls in the shift's
+-- window, as a clock-in is linked: from the organisation's early minutes before its start to its end.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
   zone text := public.hk_org_zone(org);
   today date := (now() at time zone public.hk_org_zone(org))::date;
   office uuid := (select created_by from public.organizations where id = org);
+  early int := coalesce((select clock_in_early_minutes from public.org_settings where org_id = org), 30);
   plan record;
   slot record;
   planned uuid;
@@ -368,7 +370,7 @@ begin
     returning id into planned;
     update public.shifts s set planned_shift_id = planned
      where s.org_id = org and s.worker_id = plan.worker and s.planned_shift_id is null
-       and (s.clock_in_at at time zone zone)::date = plan.day;
+       and s.clock_in_at between slot.starts - make_interval(mins => early) and slot.ends;
   end loop;
 end $$;
 
