@@ -257,7 +257,7 @@ end $$;
 
 -- What the manager home shows: Harry on the clock (Hannah starts her day clocked out, so whoever tries
 -- her day clocks in first), one of Harry's flats from yesterday not cleaned, tomorrow's lofts short of
--- linen, and today's rounds half seen (Hannah has seen hers, Harry not yet).
+-- linen, and today's rounds seen (Hannah's here; Harry's when he clocked in, at the end).
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -378,3 +378,38 @@ end $$;
 update public.assignment_flats af set created_by = da.created_by
   from public.daily_assignments da
  where da.id = af.assignment_id and af.org_id = current_setting('seed.org')::uuid and af.created_by is null;
+
+-- Whoever works today's round on the clock opened the app to do it: they were seen when they last
+-- did something, and saw their day when they clocked in. The board reads so, not "Not seen today".
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  who record;
+begin
+  for who in
+    select s.worker_id, min(s.clock_in_at) as clocked_in,
+           greatest(max(s.clock_in_at),
+                    (select max(x.at) from (select af.started_at as at from public.assignment_flats af
+                                             where af.org_id = org and af.started_by = s.worker_id
+                                            union all select af.finished_at from public.assignment_flats af
+                                             where af.org_id = org and af.finished_by = s.worker_id
+                                            union all select i.ticked_at from public.assignment_checklist_items i
+                                             where i.org_id = org and i.ticked_by = s.worker_id
+                                            union all select i.issue_at from public.assignment_checklist_items i
+                                             where i.org_id = org and i.issue_by = s.worker_id) x
+                      where x.at <= now() and (x.at at time zone zone)::date = today)) as last_seen
+    from public.shifts s
+    where s.org_id = org and s.status = 'active' and (s.clock_in_at at time zone zone)::date = today
+    group by s.worker_id
+  loop
+    update public.profiles set last_seen_at = who.last_seen
+     where id = who.worker_id and (last_seen_at is null or last_seen_at < who.last_seen);
+    insert into public.day_confirmations (org_id, worker_id, work_date, kind, confirmed_at)
+    select org, who.worker_id, today, 'housekeeping', least(who.clocked_in + interval '1 minute', now())
+    where exists (select 1 from public.daily_assignments da
+                  where da.org_id = org and da.work_date = today and da.housekeeper_id = who.worker_id)
+    on conflict (org_id, worker_id, work_date, kind) do nothing;
+  end loop;
+end $$;
