@@ -17,6 +17,8 @@
 #include "platform/ui/navigator.h"
 
 #include <QEnterEvent>
+
+#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -105,7 +107,18 @@ class SidebarTileFace : public QWidget {
     o.wrap = false;
     o.align = Qt::AlignLeading | Qt::AlignVCenter;
     o.direction = layoutDirection();
-    drawText(p, mirror(QRectF(left, 0, std::max(0.0, right - left), 44)), ts, s.label, o);
+    // A long label (German's requests) is set smaller to fit its row, as the kit's shrinking text
+    // is: never below the floor, where its words take a second line before anything is cut.
+    const double room = std::max(0.0, right - left);
+    if (const double wide = textWidth(ts, s.label); wide > room && room > 0) {
+      const double size = std::max(DesktopShell::kLabelFloor, std::floor(ts.size * room / wide * 10) / 10);
+      ts = AppType::style(ts.weight, size, ts.color, 1.2);
+      if (textWidth(ts, s.label) > room) {
+        o.wrap = true;
+        o.maxLines = 2;
+      }
+    }
+    drawText(p, mirror(QRectF(left, 0, room, 44)), ts, s.label, o);
   }
 
  private:
