@@ -18,6 +18,7 @@
 
 #include <QEnterEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -108,12 +109,19 @@ class SidebarTileFace : public QWidget {
     o.align = Qt::AlignLeading | Qt::AlignVCenter;
     o.direction = layoutDirection();
     // A long label (German's requests) is set smaller to fit its row, as the kit's shrinking text
-    // is: never below the floor, where its words take a second line before anything is cut.
+    // is: never below the floor, where a label of words that each fit takes a second line; only
+    // what still does not fit is cut.
     const double room = std::max(0.0, right - left);
-    if (const double wide = textWidth(ts, s.label); wide > room && room > 0) {
-      const double size = std::max(DesktopShell::kLabelFloor, std::floor(ts.size * room / wide * 10) / 10);
-      ts = AppType::style(ts.weight, size, ts.color, 1.2);
-      if (textWidth(ts, s.label) > room) {
+    if (room > 0 && textWidth(ts, s.label) > room) {
+      TextStyle fit = ts;
+      for (double size = ts.size; size > DesktopShell::kLabelFloor && textWidth(fit, s.label) > room;) {
+        size = std::max(DesktopShell::kLabelFloor, size - 0.5);
+        fit = AppType::style(ts.weight, size, ts.color, 1.2);
+      }
+      ts = fit;
+      const QStringList words = s.label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (textWidth(ts, s.label) > room && words.size() > 1 &&
+          std::all_of(words.begin(), words.end(), [&](const QString& w) { return textWidth(ts, w) <= room; })) {
         o.wrap = true;
         o.maxLines = 2;
       }

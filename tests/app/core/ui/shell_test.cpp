@@ -172,21 +172,25 @@ TEST(SidebarTest, GroupsBadgesAndTheRememberedOpenState) {
   EXPECT_TRUE(again.shell->sidebar()->isOpen(QStringLiteral("team")));
 }
 
-// A long label is set a little smaller to fit its row, with its count, rather than cut: German's
-// time change requests, chosen or not.
+// A long label is set a little smaller to fit its row, with its count, rather than cut or broken
+// inside a word: German's time change and time off requests, chosen or not.
 TEST(SidebarTest, ALongLabelFitsItsRowWithItsCount) {
   const auto de = lookupAppLocalizations(L10nLocale(QStringLiteral("de")));
-  for (const QString& selected : {QStringLiteral("a"), QStringLiteral("requests")}) {
-    SCOPED_TRACE(selected.toStdString());
+  const std::pair<QString, QString> cases[] = {{de->moreTimeRequests(), QStringLiteral("a")},
+                                               {de->moreTimeRequests(), QStringLiteral("requests")},
+                                               {de->timeOffTitle(), QStringLiteral("a")},
+                                               {de->timeOffTitle(), QStringLiteral("requests")}};
+  for (const auto& [label, selected] : cases) {
+    SCOPED_TRACE((label + QStringLiteral(" ") + selected).toStdString());
     QWidget window;
     window.resize(1280, 800);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     std::vector<ShellDestination> destinations{
         {QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, false},
-        {QStringLiteral("requests"), de->moreTimeRequests(), [] { return new QWidget; }, true, false}};
+        {QStringLiteral("requests"), label, [] { return new QWidget; }, true, false}};
     std::vector<SidebarRow> rows{{QStringLiteral("a"), LumoGlyph::home, QStringLiteral("A"), 0, {}},
-                                 {QStringLiteral("requests"), LumoGlyph::clock, de->moreTimeRequests(), 2, {}}};
+                                 {QStringLiteral("requests"), LumoGlyph::clock, label, 2, {}}};
     auto* shell = new DesktopShell(rows, {}, destinations, selected, [](QString) {});
     layout->addWidget(shell);
     window.show();
