@@ -237,7 +237,21 @@ bool Route::isCurrent() const { return m_active && m_navigator->top() == this; }
 QCoro::Task<RouteResult> Route::result() const { return awaitRouteCompletion(m_completion); }
 
 void Route::reshape(QWidget* content, ModalTransition* transition) {
-    if (!m_panel || !content) return;
+    if (!content) return;
+    if (!m_panel) {
+        // A page takes its new content where the old one stood, on the same place of the stack.
+        delete transition;
+        QWidget* old = m_content;
+        m_content = content;
+        m_frame->layout()->addWidget(content);
+        if (old) {
+            m_frame->layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        content->show();
+        return;
+    }
     QWidget* old = m_content;
     m_content = content;
     m_panel->layout()->addWidget(content);

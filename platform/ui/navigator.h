@@ -113,8 +113,8 @@ public:
     // Completes, on a later event-loop turn, with the value the route was popped with.
     [[nodiscard]] QCoro::Task<RouteResult> result() const;
 
-    // Modal routes: stands `content` and `transition` in place of the route's own (both taken over;
-    // the old ones go), the transition coming in from where it stands. The route, its place on the
+    // Stands `content` in place of the route's own (taken over; the old one goes); a modal route takes
+    // `transition` too, coming in from where it stands (a page has none). The route, its place on the
     // stack and its opener's wait stay.
     void reshape(QWidget* content, ModalTransition* transition);
 

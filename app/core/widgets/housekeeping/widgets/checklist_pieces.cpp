@@ -406,6 +406,13 @@ bool ChecklistLine::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+void ChecklistLine::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // Its captions and signatures were written in the language of the build: a new one builds again,
+  // keeping a note being typed.
+  if (e->type() == QEvent::LanguageChange) build();
+}
+
 void ChecklistLine::paintEvent(QPaintEvent*) {
   if (!s_.item.isIssue) return;
   QPainter p(this);
@@ -614,6 +621,11 @@ ChecklistFinishTray::ChecklistFinishTray(QString buttonKey, std::function<void()
                                .busyVerb = BusyVerb::save});
   button_->setObjectName(buttonKey);
   col->addWidget(button_);
+}
+
+void ChecklistFinishTray::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) button_->setLabel(uiTexts(this).markCleaned());
 }
 
 void ChecklistFinishTray::setState(int notAnswered, std::optional<QString> hint, bool enabled, bool busy) {
