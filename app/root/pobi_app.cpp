@@ -31,6 +31,7 @@
 #include "platform/ui/router_view.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -125,6 +126,10 @@ void PobiApp::applyLanguage(const QString& language) {
   // Every window follows, sheets and dialogs included: "start" is the right edge in Arabic.
   QGuiApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
   AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
+  // Every open page says it in the new words at once, not when it is opened again: each view hears
+  // of the change (a view that watches providers builds again).
+  QEvent changed(QEvent::LanguageChange);
+  for (QWidget* top : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(top, &changed);
 }
 
 }  // namespace app

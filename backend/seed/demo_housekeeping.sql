@@ -257,7 +257,7 @@ end $$;
 
 -- What the manager home shows: Harry on the clock (Hannah starts her day clocked out, so whoever tries
 -- her day clocks in first), one of Harry's flats from yesterday not cleaned, tomorrow's lofts short of
--- linen, and today's rounds half seen (Hannah has seen hers, Harry not yet).
+-- linen, and today's rounds seen (Hannah's here; Harry's when he clocked in, at the end).
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -334,13 +334,15 @@ end $$;
 
 -- Published planned shifts that cover places, so setting a status in the day list hands the flat to
 -- the worker planned there: Harry in Old Town today, Hugo's jobs in Mill Court today, Hannah in
--- Riverside tomorrow. Today's clock-in of each is the one of that shift.
+-- Riverside tomorrow. Today's clock-in of each is the one of that shift when it falls in the shift's
+-- window, as a clock-in is linked: from the organisation's early minutes before its start to its end.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
   zone text := public.hk_org_zone(org);
   today date := (now() at time zone public.hk_org_zone(org))::date;
   office uuid := (select created_by from public.organizations where id = org);
+  early int := coalesce((select clock_in_early_minutes from public.org_settings where org_id = org), 30);
   plan record;
   slot record;
   planned uuid;
@@ -368,7 +370,7 @@ begin
     returning id into planned;
     update public.shifts s set planned_shift_id = planned
      where s.org_id = org and s.worker_id = plan.worker and s.planned_shift_id is null
-       and (s.clock_in_at at time zone zone)::date = plan.day;
+       and s.clock_in_at between slot.starts - make_interval(mins => early) and slot.ends;
   end loop;
 end $$;
 
@@ -376,3 +378,38 @@ end $$;
 update public.assignment_flats af set created_by = da.created_by
   from public.daily_assignments da
  where da.id = af.assignment_id and af.org_id = current_setting('seed.org')::uuid and af.created_by is null;
+
+-- Whoever works today's round on the clock opened the app to do it: they were seen when they last
+-- did something, and saw their day when they clocked in. The board reads so, not "Not seen today".
+do $$
+declare
+  org uuid := current_setting('seed.org')::uuid;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone public.hk_org_zone(org))::date;
+  who record;
+begin
+  for who in
+    select s.worker_id, min(s.clock_in_at) as clocked_in,
+           greatest(max(s.clock_in_at),
+                    (select max(x.at) from (select af.started_at as at from public.assignment_flats af
+                                             where af.org_id = org and af.started_by = s.worker_id
+                                            union all select af.finished_at from public.assignment_flats af
+                                             where af.org_id = org and af.finished_by = s.worker_id
+                                            union all select i.ticked_at from public.assignment_checklist_items i
+                                             where i.org_id = org and i.ticked_by = s.worker_id
+                                            union all select i.issue_at from public.assignment_checklist_items i
+                                             where i.org_id = org and i.issue_by = s.worker_id) x
+                      where x.at <= now() and (x.at at time zone zone)::date = today)) as last_seen
+    from public.shifts s
+    where s.org_id = org and s.status = 'active' and (s.clock_in_at at time zone zone)::date = today
+    group by s.worker_id
+  loop
+    update public.profiles set last_seen_at = who.last_seen
+     where id = who.worker_id and (last_seen_at is null or last_seen_at < who.last_seen);
+    insert into public.day_confirmations (org_id, worker_id, work_date, kind, confirmed_at)
+    select org, who.worker_id, today, 'housekeeping', least(who.clocked_in + interval '1 minute', now())
+    where exists (select 1 from public.daily_assignments da
+                  where da.org_id = org and da.work_date = today and da.housekeeper_id = who.worker_id)
+    on conflict (org_id, worker_id, work_date, kind) do nothing;
+  end loop;
+end $$;

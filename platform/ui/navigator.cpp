@@ -150,6 +150,44 @@ private:
     QPixmap m_spare;
 };
 
+// Escape goes to the top layer of its window, wherever the focus was left: a button that turns busy
+// hands the focus on to whatever comes next in the window, a page under a sheet or nothing at all,
+// and the key would then close what stands below, or nothing. The focus goes back into the top
+// layer, where the key is told.
+class EscapeRouter : public QObject {
+public:
+    using QObject::QObject;
+
+    static void installOnce() {
+        static QPointer<EscapeRouter> router;
+        if (router || !qApp) return;
+        router = new EscapeRouter(qApp);
+        qApp->installEventFilter(router);
+        // Each route remembers where its focus last was, to give it back there.
+        QObject::connect(qApp, &QApplication::focusChanged, router, [](QWidget*, QWidget* now) {
+            if (Route* r = now ? Route::of(now) : nullptr) r->m_lastFocus = now;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        Route* top = Navigator::topLayerOf(w->window());
+        if (!top || !top->isActive()) return false;
+        QWidget* frame = top->m_frame;
+        if (frame == w || frame->isAncestorOf(w)) return false;
+        QWidget* into = top->keyTarget();
+        if (!into) return false;
+        if (into->focusPolicy() != Qt::NoFocus) into->setFocus(Qt::OtherFocusReason);
+        QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(into, &again);
+        return true;
+    }
+};
+
 } // namespace detail
 
 namespace {
@@ -199,7 +237,21 @@ bool Route::isCurrent() const { return m_active && m_navigator->top() == this; }
 QCoro::Task<RouteResult> Route::result() const { return awaitRouteCompletion(m_completion); }
 
 void Route::reshape(QWidget* content, ModalTransition* transition) {
-    if (!m_panel || !content) return;
+    if (!content) return;
+    if (!m_panel) {
+        // A page takes its new content where the old one stood, on the same place of the stack.
+        delete transition;
+        QWidget* old = m_content;
+        m_content = content;
+        m_frame->layout()->addWidget(content);
+        if (old) {
+            m_frame->layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        content->show();
+        return;
+    }
     QWidget* old = m_content;
     m_content = content;
     m_panel->layout()->addWidget(content);
@@ -221,6 +273,18 @@ void Route::reshape(QWidget* content, ModalTransition* transition) {
     content->show();
     m_navigator->layoutModal(this);
     if (transition) transition->entered(this);
+}
+
+QWidget* Route::keyTarget() const {
+    const QWidget* frame = m_frame;
+    const auto takes = [frame](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && frame->isAncestorOf(w);
+    };
+    if (takes(m_lastFocus)) return m_lastFocus;
+    for (QWidget* w : m_frame->findChildren<QWidget*>())
+        if (takes(w) && Route::of(w) == this) return w;
+    if (m_content) return m_content;
+    return m_frame;
 }
 
 Route* Route::of(const QWidget* w) {
@@ -256,6 +320,7 @@ QCoro::Task<bool> PopGuard::allows() const {
 
 Navigator::Navigator(QWidget* basePage, QWidget* parent) : QWidget(parent) {
     keepUpdatesFlowing();  // pages render for their fades and shots while hidden ones still owe resizes
+    detail::EscapeRouter::installOnce();
     if (basePage) setBasePage(basePage);
 }
 
@@ -498,6 +563,32 @@ bool Navigator::isTopFrame(const QWidget* frame) const {
         if (w && !w->isHidden()) return w == frame;
     }
     return false;
+}
+
+Route* Navigator::topLayerOf(const QWidget* window) {
+    if (!window) return nullptr;
+    // The shown top route of every shown navigator; one covers another when it holds the other's
+    // navigator, or when it is the top of a navigator that holds the other's below its top route.
+    const auto covers = [](Route* a, Route* b) {
+        const QWidget* frameA = a->m_frame;
+        const Navigator* navA = a->m_navigator;
+        const Navigator* navB = b->m_navigator;
+        if (frameA->isAncestorOf(navB)) return true;
+        if (b->m_frame->isAncestorOf(navA)) return false;
+        if (navA->isAncestorOf(navB)) return true;
+        if (navB->isAncestorOf(navA)) return false;
+        // Side by side (a list and its detail): a sheet or dialog stands over a page.
+        return a->isModal() && !b->isModal();
+    };
+    Route* best = nullptr;
+    QList<Navigator*> navigators = window->findChildren<Navigator*>();
+    if (auto* itself = qobject_cast<Navigator*>(const_cast<QWidget*>(window))) navigators.prepend(itself);
+    for (Navigator* nav : navigators) {
+        Route* r = nav->top();
+        if (!r || !nav->isVisible() || !r->m_frame->isVisible()) continue;
+        if (!best || covers(r, best)) best = r;
+    }
+    return best;
 }
 
 void Navigator::barrierTapped(Route* route) {

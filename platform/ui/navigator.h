@@ -85,6 +85,7 @@ struct ModalMetrics {
 namespace detail {
 struct RouteCompletion;
 class RouteFrame;
+class EscapeRouter;
 }
 
 // One entry of a navigator's stack. Owned by its navigator; deleted soon after it is popped.
@@ -112,17 +113,22 @@ public:
     // Completes, on a later event-loop turn, with the value the route was popped with.
     [[nodiscard]] QCoro::Task<RouteResult> result() const;
 
-    // Modal routes: stands `content` and `transition` in place of the route's own (both taken over;
-    // the old ones go), the transition coming in from where it stands. The route, its place on the
+    // Stands `content` in place of the route's own (taken over; the old one goes); a modal route takes
+    // `transition` too, coming in from where it stands (a page has none). The route, its place on the
     // stack and its opener's wait stay.
     void reshape(QWidget* content, ModalTransition* transition);
 
     // The route that holds `w`, or nullptr (a navigator's base page is not a route).
     [[nodiscard]] static Route* of(const QWidget* w);
 
+    // Where the route takes keys now: the widget last focused in it while it can still take the
+    // focus, else its first that can, else its content.
+    [[nodiscard]] QWidget* keyTarget() const;
+
 private:
     friend class Navigator;
     friend class detail::RouteFrame;
+    friend class detail::EscapeRouter;
     Route(Navigator* navigator, QWidget* content, const RouteOptions& options, SheetForm form);
 
     Navigator* m_navigator;
@@ -136,6 +142,7 @@ private:
     QPointer<const QWidget> m_opener;
     std::function<void(Route*, SheetForm)> m_reform;
     QPointer<QWidget> m_focusBefore;  // given back the focus when the route goes
+    QPointer<QWidget> m_lastFocus;    // the last widget in the route that had the focus
     RouteKind m_kind;
     SheetForm m_form;
     QString m_name;
@@ -209,6 +216,9 @@ public:
     // (a window that changes form keeps what is open): on top, under the sheets and dialogs that stand
     // over the top page. False for modal routes.
     bool adopt(Route* route);
+    // The route that stands over everything else shown in `window`, across its navigators; none when
+    // only base pages are shown. Escape goes to it, wherever the focus is.
+    [[nodiscard]] static Route* topLayerOf(const QWidget* window);
     // Moves a page route of this navigator under the sheets and dialogs that stand over the top page:
     // a page put back after the window changed form goes below the sheet that was open over it.
     bool sinkBelowModals(Route* route);

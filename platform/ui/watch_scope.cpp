@@ -4,6 +4,8 @@
 
 #include "platform/async/microtask.h"
 
+#include <QEvent>
+
 namespace pobi {
 
 WatchScope::WatchScope(QObject* owner, ProviderContainer& container, std::function<void()> rebuild)
@@ -21,6 +23,11 @@ void WatchScope::checkContainer() const {
 WatchScope::~WatchScope() {
     // Close before anything else goes, so no callback reaches a half-destroyed scope.
     m_subs.clear();
+}
+
+bool WatchScope::event(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) scheduleRebuild();
+    return QObject::event(e);
 }
 
 void WatchScope::changed(const ProviderId& id) {

@@ -62,6 +62,11 @@ public:
     // widget that outlives it (deleted later, or kept by a sheet) must not read it again.
     [[nodiscard]] bool containerAlive() const;
 
+protected:
+    // A change of the app's language reaches every view's children: the view builds again, in the
+    // new words.
+    bool event(QEvent* e) override;
+
 private:
     struct Watched {
         Subscription sub;

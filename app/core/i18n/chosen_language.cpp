@@ -53,7 +53,7 @@ QString languageName(const QString& code) {
 
 std::vector<LanguageSheetRow> languageSheetRows(const std::optional<QString>& current, const AppLocalizations& t) {
   std::vector<LanguageSheetRow> rows;
-  rows.push_back({std::nullopt, t.langPhone(), QString(), !current});
+  rows.push_back({std::nullopt, t.langComputer(), QString(), !current});
   const std::pair<const char*, QString> languages[] = {
       {"en", t.langNameEnglish()}, {"de", t.langNameGerman()},     {"es", t.langNameSpanish()},
       {"fr", t.langNameFrench()},  {"it", t.langNameItalian()},    {"pt", t.langNamePortuguese()},

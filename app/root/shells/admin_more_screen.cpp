@@ -53,7 +53,7 @@ void AdminMoreScreen::render() {
   const std::optional<QString> chosen = watch_->watch(chosenLanguageProvider);
   const auto& t = uiTexts(this);
   std::optional<QString> language = profile && profile->language() ? profile->language() : chosen;
-  const QString languageLine = language ? languageName(*language) : t.langPhone();
+  const QString languageLine = language ? languageName(*language) : t.langComputer();
 
   const std::vector<ManagerPlace> places = managerPlacesFor(t, profile);
   const ManagerCounts counts = watchManagerCounts(*watch_);

@@ -307,6 +307,11 @@ void ShellFrame::build() {
   }
   rail_ = desktop && pobi::Desktop::railOf(this);
   builtDesktop_ = desktop;
+  // A new language makes the form again, and with it every place's page: on a desktop the places
+  // are the form's own, on a phone those open over it are made again as well.
+  const QString language = uiTexts(this).localeName();
+  const bool newWords = form_ && !builtLanguage_.isEmpty() && language != builtLanguage_;
+  builtLanguage_ = language;
   if (form_) form_->deleteLater();
   if (form_) form_->hide();
   desktop_ = nullptr;
@@ -319,8 +324,25 @@ void ShellFrame::build() {
   form_->show();
   placeBars();
   if (open) putBack(std::move(*open));
+  if (newWords && !desktop) remakePlacePages();
   // Putting the pages back may have resized the shell meanwhile.
   placeBars();
+}
+
+void ShellFrame::remakePlacePages() {
+  pobi::Navigator* nav = pobi::Navigator::maybeOf(this);
+  if (!nav) return;
+  const std::vector<pobi::Route*> routes = nav->routes();
+  for (pobi::Route* r : routes) {
+    if (r->isModal()) continue;
+    const QString place = ShellPages::placeOf(r->content());
+    const auto d = std::find_if(model_.destinations.begin(), model_.destinations.end(),
+                                [&](const ShellDestination& x) { return x.id == place; });
+    if (place.isEmpty() || d == model_.destinations.end() || !d->screen) continue;
+    QWidget* screen = d->screen();
+    ShellPages::markPlace(screen, d->id);
+    r->reshape(d->ownsChrome ? screen : new PushedPage(d->label, screen), nullptr);
+  }
 }
 
 QWidget* ShellFrame::phoneForm() {

@@ -100,6 +100,8 @@ class ShellFrame : public QWidget {
   void showBadges();
   OpenPages takeOpenPages();
   void putBack(OpenPages open);
+  // The places open as pages over the phone form, made again (in new words).
+  void remakePlacePages();
   QWidget* phoneForm();
   QWidget* desktopForm(bool rail);
   void placeBars();
@@ -120,6 +122,7 @@ class ShellFrame : public QWidget {
   QString selected_ = QStringLiteral("home");
   bool builtDesktop_ = false;
   bool rail_ = false;
+  QString builtLanguage_;
   bool building_ = false;  // taking the pages off resizes the shell, which must not build again then
   QPointer<QWidget> form_;
   QPointer<QWidget> watchedWindow_;

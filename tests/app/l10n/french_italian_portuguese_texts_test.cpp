@@ -174,11 +174,11 @@ TEST(TranslatedTexts, TheLanguageSheetNamesEachLanguageInTheReadersLanguage)
         const char* locale;
         QStringList shown;
     } cases[] = {
-        {"fr", {u"Langue du téléphone"_s, u"English / Anglais"_s, u"Deutsch / Allemand"_s, u"Español / Espagnol"_s,
+        {"fr", {u"Langue du système"_s, u"English / Anglais"_s, u"Deutsch / Allemand"_s, u"Español / Espagnol"_s,
                 u"Français *"_s, u"Italiano / Italien"_s, u"Português / Portugais"_s, u"العربية / Arabe"_s}},
-        {"it", {u"Lingua del telefono"_s, u"English / Inglese"_s, u"Deutsch / Tedesco"_s, u"Español / Spagnolo"_s,
+        {"it", {u"Lingua di sistema"_s, u"English / Inglese"_s, u"Deutsch / Tedesco"_s, u"Español / Spagnolo"_s,
                 u"Français / Francese *"_s, u"Italiano"_s, u"Português / Portoghese"_s, u"العربية / Arabo"_s}},
-        {"pt", {u"Idioma do telemóvel"_s, u"English / Inglês"_s, u"Deutsch / Alemão"_s, u"Español / Espanhol"_s,
+        {"pt", {u"Idioma do sistema"_s, u"English / Inglês"_s, u"Deutsch / Alemão"_s, u"Español / Espanhol"_s,
                 u"Français / Francês *"_s, u"Italiano"_s, u"Português"_s, u"العربية / Árabe"_s}},
     };
     for (const auto& c : cases) {

@@ -36,12 +36,13 @@ TEST(ChosenLanguage, ReadsOnlyLanguagesTheAppSpeaksAndStoresOrForgetsTheChoice) 
   EXPECT_EQ(bare.read(app::chosenLanguageProvider), "fr");
 }
 
-TEST(LanguageSheet, PhoneRowFirstThenEachLanguageByItsOwnNameWithTheInterfacesNameWhenItDiffers) {
+// The first row stands for the computer's own language: a desktop says so, not "Phone language".
+TEST(LanguageSheet, SystemRowFirstThenEachLanguageByItsOwnNameWithTheInterfacesNameWhenItDiffers) {
   const auto en = app::lookupAppLocalizations(app::L10nLocale("en"));
   const auto rows = app::languageSheetRows(QStringLiteral("de"), *en);
   QStringList shown;
   for (const auto& r : rows) shown << r.first + (r.second.isEmpty() ? "" : " / " + r.second) + (r.selected ? " *" : "");
-  EXPECT_EQ(shown, (QStringList{"Phone language", "English", "Deutsch / German *", "Español / Spanish",
+  EXPECT_EQ(shown, (QStringList{"System language", "English", "Deutsch / German *", "Español / Spanish",
                                 "Français / French", "Italiano / Italian", "Português / Portuguese",
                                 QStringLiteral("العربية / Arabic")}));
   EXPECT_FALSE(rows[0].code.has_value());

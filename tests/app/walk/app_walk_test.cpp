@@ -5,9 +5,13 @@
 // place and the sign-out the window is looked at as the member sees it (tests/support/window_checks.h).
 // The window also changes form both ways with a conversation open and on every page of the signed-out
 // door, and nothing of the old form may stay: no widget left on the window, no row laid out for the
-// old width.
+// old width. On every place the language changes to the pass's other one and back, and nothing the
+// window shows may stay in the words of the one before; and Escape, wherever the focus was left,
+// closes the top layer and nothing else.
 #include "app/core/widgets/auth/auth_routes.h"
+#include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
+#include "app/core/i18n/chosen_language.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
@@ -17,14 +21,18 @@
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/conversation/message_list.h"
 #include "app/features/tracking/data/tile_loader.h"
+#include "app/l10n/app_localizations.h"
 #include "app/root/shells/shell_frame.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/features/tracking/tile_server.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/support/demo_device.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/window_checks.h"
 
+#include <QApplication>
+#include <QMap>
 #include <QPointer>
 #include <QTest>
 
@@ -79,6 +87,69 @@ void checkWindow(QWidget* window, const std::string& where) {
   if (!undrawn.isEmpty())
     shown.save(pobitest::screenshotDir() + QStringLiteral("/walk-undrawn-") +
                QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+}
+
+// The member changes the language with the place open, to the walk's other language and back: at
+// once, nothing the window shows is left in the words of the one before.
+void switchLanguage(pobitest::DemoDevice& d, const QString& to) {
+  pobi::ProviderContainer& c = d.container();
+  c.notifier(app::chosenLanguageProvider).set(to);
+  pobitest::run(c.read(app::setOwnLanguageProvider)(to), 30'000);
+  pobitest::waitUntil([&] {
+    const auto now = app::AppLocalizations::current();
+    return now && now->localeName() == to;
+  }, 30'000);
+  pobitest::settleView();
+}
+
+void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
+  const QString other = language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en");
+  for (const auto& [from, to] : {std::pair{language, other}, std::pair{other, language}}) {
+    step(where, QStringLiteral("language to ") + to);
+    switchLanguage(d, to);
+    const QStringList left = pobitest::textsLeftIn(d.root.get(), from, to);
+    EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
+                                << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
+  }
+}
+
+// Escape closes the top layer of the window and only it, wherever the focus was left: on the place
+// below a dialog, or on nothing. Nothing else of the window goes with it.
+QMap<pobi::Navigator*, int> depths(QWidget* window) {
+  QMap<pobi::Navigator*, int> out;
+  for (pobi::Navigator* nav : window->findChildren<pobi::Navigator*>()) out.insert(nav, nav->depth());
+  return out;
+}
+
+void checkEscape(QWidget* window, const std::string& where) {
+  pobi::Navigator* outer = nullptr;
+  for (pobi::Navigator* nav : window->findChildren<pobi::Navigator*>())
+    if (!pobi::Navigator::maybeOf(nav->parentWidget(), true)) outer = nav;
+  ASSERT_TRUE(outer) << where;
+  for (const bool focusBelow : {true, false}) {
+    const std::string at = where + (focusBelow ? " escape, focus below" : " escape, focus nowhere");
+    const QMap<pobi::Navigator*, int> before = depths(window);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("walk-escape-dialog"));
+    box->setMinimumSize(200, 120);
+    QPointer<pobi::Route> dialog = outer->pushRoute(box, pobi::RouteOptions{.kind = pobi::RouteKind::Dialog});
+    hold(200);
+    // Something of the place below that takes the focus, as a busy button hands it on.
+    QPointer<QWidget> focusable;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (!focusable && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !box->isAncestorOf(w))
+        focusable = w;
+    if (focusBelow && focusable) focusable->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : window, Qt::Key_Escape);
+    const bool closed = pobitest::waitUntil([&] { return !dialog || !dialog->isActive(); }, 5'000);
+    EXPECT_TRUE(closed) << at << ": the dialog on top stayed (the key went to "
+                        << (target ? pobitest::window_detail::where(target) : QStringLiteral("the window")).toStdString() << ")";
+    if (!closed && dialog) outer->removeRoute(dialog);
+    hold(300);
+    EXPECT_EQ(depths(window), before) << at << ": Escape closed more than the top layer";
+  }
 }
 
 // Conversations on the window keep no row laid out for a width or page column they no longer have.
@@ -188,7 +259,7 @@ QString tag(QSize size, const QString& language) {
 // Every destination the shell offers the member now, opened in turn: tabs through the shell itself,
 // the rest as the phone's More list and home tools open them (a page over the shell), or through
 // the sidebar on a desktop-size window.
-void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& where) {
+void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& language, const std::string& where) {
   QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
   ASSERT_TRUE(frame) << where;
   ASSERT_TRUE(pobitest::waitUntil([&] { return frame && !frame->model().tabs.empty(); }, 20'000)) << where;
@@ -215,6 +286,8 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
       frame->pick(id);
       hold();
       checkWindow(frame->window(), where + " " + id.toStdString());
+      checkLanguageFollows(d, language, where + " " + id.toStdString());
+      checkEscape(frame->window(), where + " " + id.toStdString());
     }
     return;
   }
@@ -229,6 +302,8 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
         pobitest::underTheBar(frame->tabStack() ? frame->tabStack()->slotAt(i) : nullptr, frame->topBar());
     EXPECT_TRUE(covered.isEmpty()) << where << " tab " << tabs[i].toStdString() << ": the page starts under the bar:\n  "
                                    << covered.join(QStringLiteral("\n  ")).toStdString();
+    checkLanguageFollows(d, language, where + " tab " + tabs[i].toStdString());
+    checkEscape(frame->window(), where + " tab " + tabs[i].toStdString());
   }
   for (const QString& id : places) {
     if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;
@@ -240,9 +315,19 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const std::string& 
     ASSERT_NE(screen, nullptr);
     app::ShellPages::markPlace(screen, id);
     step(where, QStringLiteral("page ") + id);
-    (void)nav->pushPage(screen, id);
+    QPointer<pobi::Route> page = nav->pushRoute(screen, pobi::RouteOptions{.kind = pobi::RouteKind::Page, .name = id});
     hold();
     if (frame) checkWindow(frame->window(), where + " page " + id.toStdString());
+    if (frame) checkLanguageFollows(d, language, where + " page " + id.toStdString());
+    if (frame) checkEscape(frame->window(), where + " page " + id.toStdString());
+    // With nothing over it, the page is the top layer: Escape takes it back, and nothing else.
+    if (frame && page) {
+      if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+      QTest::keyClick(frame->window(), Qt::Key_Escape);
+      EXPECT_TRUE(pobitest::waitUntil([&] { return !page || !page->isActive(); }, 5'000))
+          << where << " page " << id.toStdString() << ": Escape did not take the page back";
+      EXPECT_TRUE(frame) << where << " page " << id.toStdString() << ": the shell went with it";
+    }
     if (nav) nav->popToBase();
     hold(300);
   }
@@ -283,7 +368,7 @@ void walk(const QString& username, app::ShellKind kind) {
       watch.take();
       for (const QString& line : before) ADD_FAILURE() << where << ": " << line.toStdString();
       ASSERT_TRUE(d.pastTheGate()) << where;
-      walkShell(d, kind, where);
+      walkShell(d, kind, language, where);
       if (::testing::Test::HasFatalFailure()) return;
       pobitest::settleView();
       pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);

@@ -131,6 +131,21 @@ believable_rows=(
        where p.org_id = '$demo_org' and p.worker_id is not null and p.ends_at < now()
        and not exists (select 1 from public.shifts s where s.planned_shift_id = p.id and s.worker_id = p.worker_id
                        and s.clock_in_at <= p.starts_at and (s.clock_out_at is not null or s.status = 'active'))"
+    "a clock-in is linked only to the planned shift whose window it falls in|public.shifts s
+       join public.planned_shifts p on p.id = s.planned_shift_id
+       left join public.org_settings o on o.org_id = p.org_id
+       where s.org_id = '$demo_org' and s.clock_in_at not between
+         p.starts_at - make_interval(mins => coalesce(o.clock_in_early_minutes, 30)) and p.ends_at"
+    "whoever is on the clock was seen since the clock-in, and saw the day's round|public.shifts s
+       join public.profiles p on p.id = s.worker_id
+       where s.org_id = '$demo_org' and s.status = 'active'
+       and (p.last_seen_at is null or p.last_seen_at < s.clock_in_at
+            or exists (select 1 from public.daily_assignments da
+                        where da.org_id = s.org_id and da.housekeeper_id = s.worker_id
+                          and da.work_date = (now() at time zone 'Europe/London')::date
+                          and not exists (select 1 from public.day_confirmations c
+                                           where c.worker_id = s.worker_id and c.work_date = da.work_date
+                                             and c.kind = 'housekeeping')))"
     "today's planned shifts lie within business hours, 07:00 to 20:00|public.planned_shifts p
        where p.org_id = '$demo_org' and (p.starts_at at time zone 'Europe/London')::date
                                         = (now() at time zone 'Europe/London')::date
@@ -249,7 +264,7 @@ team_lines="$(grep -v '^[[:space:]]*#' "$root/backend/seed/demo_team.txt" | grep
 mapfile -t day_files < <(sed -n '/^demo_day_files=(/,/)/p' "$root/scripts/backend" | tr -d '()' | tr ' ' '\n' \
   | grep -o 'demo_[a-z_]*\.sql')
 sq="'"
-for hour in 05:10 09:40 13:30 21:45; do
+for hour in 01:54 05:10 09:40 13:30 21:45; do
   script="begin;
 create schema seed_clock;
 create function seed_clock.now() returns timestamptz language sql stable as

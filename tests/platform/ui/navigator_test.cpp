@@ -3,7 +3,9 @@
 #include "tests/platform/ui/ui_test_support.h"
 
 #include <QImage>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,6 +159,60 @@ TEST(Navigator, EscapeClosesTheTopModalRouteWhenDismissibleAndGoesBackFromAPage)
         s.nav->pushRoute(content, RouteOptions{.kind = c.kind, .dismissible = c.dismissible});
         QTest::keyClick(content, Qt::Key_Escape);  // unhandled by the content, it reaches the route
         EXPECT_EQ(s.nav->depth(), c.closes ? 0 : 1);
+    }
+}
+
+// Wherever the focus was left (on nothing, on the page under a sheet, on a page beside it, inside a
+// nested navigator under the window's sheet), Escape closes the top layer of the window and only it.
+TEST(Navigator, EscapeClosesOnlyTheTopLayerWhereverTheFocusWas) {
+    enum class Focus { nowhere, pageBelow, nestedBelow, inside };
+    struct Case {
+        const char* name;
+        Focus focus;
+        RouteKind kind;
+    };
+    const Case cases[] = {
+        {"a sheet, the focus on nothing", Focus::nowhere, RouteKind::Sheet},
+        {"a sheet, the focus on the page below", Focus::pageBelow, RouteKind::Sheet},
+        {"a sheet, the focus in the nested navigator below", Focus::nestedBelow, RouteKind::Sheet},
+        {"a sheet, the focus inside it", Focus::inside, RouteKind::Sheet},
+        {"a dialog, the focus on the page below", Focus::pageBelow, RouteKind::Dialog},
+        {"a page, the focus on nothing", Focus::nowhere, RouteKind::Page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell s;
+        // A place with a navigator of its own and a page open on it, as a shell's place holds.
+        auto* place = new QWidget;
+        auto* inner = new Navigator(label(QStringLiteral("place-base")), place);
+        inner->setGeometry(0, 0, 400, 800);
+        s.nav->setBasePage(place);
+        auto* field = new QLineEdit;
+        field->setObjectName(QStringLiteral("field-below"));
+        (void)inner->pushPage(field);
+        auto* innerField = new QLineEdit(inner->basePage());
+        QPointer<Route> page = inner->top();
+        auto* content = new QWidget;
+        auto* own = new QLineEdit(content);
+        content->setMinimumSize(200, 200);
+        if (c.kind == RouteKind::Page) (void)inner->pushRoute(content, RouteOptions{.kind = RouteKind::Page});
+        else (void)s.nav->pushRoute(content, RouteOptions{.kind = c.kind});
+        QCoreApplication::processEvents();
+        QWidget* target = &s.window;
+        switch (c.focus) {
+            case Focus::nowhere:
+                if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+                break;
+            case Focus::pageBelow: field->setFocus(); target = field; break;
+            case Focus::nestedBelow: innerField->setFocus(); target = innerField; break;
+            case Focus::inside: own->setFocus(); target = own; break;
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return s.nav->depth() + inner->depth() == 1; })) << "the top layer closes";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.nav->depth(), 0);
+        EXPECT_EQ(inner->depth(), 1) << "the page below stays";
+        EXPECT_TRUE(page && page->isActive());
     }
 }
 

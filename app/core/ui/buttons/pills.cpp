@@ -193,6 +193,15 @@ void InkPillButton::setOnTap(std::function<void()> onTap) {
   refresh();
 }
 
+void InkPillButton::setLabel(const QString& label) {
+  if (label == o_.label) return;
+  o_.label = label;
+  press_->setAccessibleName(label);
+  face_->updateGeometry();
+  updateGeometry();
+  face_->update();
+}
+
 void InkPillButton::refresh() {
   press_->setOnTap(enabledButton() ? o_.onTap : std::function<void()>());
   if (o_.busy && !busy_) {

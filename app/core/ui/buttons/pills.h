@@ -58,6 +58,7 @@ class InkPillButton : public QWidget {
   [[nodiscard]] PatientBusy* busyView() const { return busy_; }
   void setBusy(bool busy);
   void setOnTap(std::function<void()> onTap);
+  void setLabel(const QString& label);
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:

@@ -44,6 +44,11 @@ TextCutListener& cutListener() {
   return listener;
 }
 
+TextPaintListener& paintListener() {
+  static TextPaintListener listener;
+  return listener;
+}
+
 // A wrapped line that ends inside a word: the letters on both sides of the break.
 bool breaksWord(const QString& text, const QTextLine& line) {
   const qsizetype end = line.textStart() + line.textLength();
@@ -229,6 +234,7 @@ double textWidth(const TextStyle& style, const QString& text) {
 }
 
 void setTextCutListener(TextCutListener listener) { cutListener() = std::move(listener); }
+void setTextPaintListener(TextPaintListener listener) { paintListener() = std::move(listener); }
 
 Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout) {
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -303,6 +309,7 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options) {
   if (text.isEmpty()) return {};
+  if (const TextPaintListener& told = paintListener()) told(text);
   const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
   const Qt::LayoutDirection reading = readingDirection(text, layoutDir);
   const QFont font = fontFor(style, text);

@@ -65,6 +65,10 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
 // Screenshot checks listen, so a translation that does not fit fails a test; nothing else does.
 using TextCutListener = std::function<void(const QWidget* view, const QString& text, const QString& why)>;
 void setTextCutListener(TextCutListener listener);
+// Told of every text drawText paints: a check of what a window says (after a change of language,
+// nothing of the old one) listens while the window is rendered.
+using TextPaintListener = std::function<void(const QString& text)>;
+void setTextPaintListener(TextPaintListener listener);
 // The direction `text` reads in within a `layout`: right to left when the layout is and the text
 // holds any right-to-left letter, else the text's first strong letter's, left to right when it has
 // none (numbers and phone numbers keep their order in every layout).

@@ -52,15 +52,18 @@ QCoro::Task<std::optional<AddPersonWay>> showAddPersonChooser(QWidget* context, 
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
   col->addWidget(new GlassSheetHeader({.title = t.addChooserTitle()}));
+  // Each way's line says who they are and how they sign in: read whole, in a card as in a sheet.
   col->addWidget(new GlassDestinationCard({.label = t.addInviteTitle(),
                                            .line = t.addInviteBody(),
                                            .glyph = LumoGlyph::keyEntry,
+                                           .wrap = true,
                                            .onTap = [content] { popSheet(content, QVariant(int(AddPersonWay::invite))); },
                                            .key = QStringLiteral("add-invite")}));
   if (offerOthers)
     col->addWidget(new GlassDestinationCard({.label = t.addFromOthersTitle(),
                                              .line = t.addFromOthersBody(),
                                              .glyph = LumoGlyph::personAdd,
+                                             .wrap = true,
                                              .onTap = [content] {
                                                popSheet(content, QVariant(int(AddPersonWay::fromOthers)));
                                              },

@@ -2,6 +2,7 @@
 
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/ui/behaviour/new_words.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -267,7 +268,9 @@ QWidget* buildBadgeSheet(const BadgeSheetAsk& ask, QWidget* context, pobi::Provi
 }
 
 QCoro::Task<void> showBadgeSheet(QWidget* context, pobi::ProviderContainer& container, BadgeSheetAsk ask) {
-  QWidget* sheet = buildBadgeSheet(ask, context, &container);
+  pobi::ProviderContainer* c = &container;
+  QPointer<QWidget> from(context);
+  auto* sheet = new RemadeInNewWords([ask, from, c]() -> QWidget* { return buildBadgeSheet(ask, from, c); });
   co_await showLiquidGlassSheetResult(context, sheet);
 }
 

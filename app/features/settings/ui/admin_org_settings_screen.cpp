@@ -312,13 +312,15 @@ void AdminOrgSettingsScreen::rebuildBody() {
       failed->setMinimumHeight(360);
       column_->addWidget(failed);
       // An owner can still delete an organisation whose settings do not load.
-      column_->addWidget(new DeleteOrgRow(container_));
+      column_->addWidget(new DeleteOrgRow(container_, column_->parentWidget()));
     } else {
       for (int i = 0; i < 3; ++i) column_->addWidget(new SkeletonCard(i == 0 ? 220 : 120));
     }
   } else {
     column_->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 96)));
-    if (container_) column_->addWidget(new SettingsMilestones(*container_));
+    // Made on the page: a block that shows itself as it is made would otherwise stand in a window
+    // of its own for a moment, its data being there already.
+    if (container_) column_->addWidget(new SettingsMilestones(*container_, column_->parentWidget()));
     QPointer<AdminOrgSettingsScreen> self(this);
     column_->addWidget(new FrameListCard(
         {.rows = {new FrameRow({.title = t.guideOrgTitle(),
@@ -331,8 +333,8 @@ void AdminOrgSettingsScreen::rebuildBody() {
                                 },
                                 .key = QStringLiteral("settings-org-guide")})}}));
     column_->addWidget(settingsCard());
-    column_->addWidget(new OwnersCard(container_));
-    column_->addWidget(new DeleteOrgRow(container_));
+    column_->addWidget(new OwnersCard(container_, column_->parentWidget()));
+    column_->addWidget(new DeleteOrgRow(container_, column_->parentWidget()));
   }
   column_->addStretch(1);
   // Hugging its content: the scroll area then grows the page to the settings' full height.

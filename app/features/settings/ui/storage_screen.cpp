@@ -61,7 +61,7 @@ void StorageBody::render() {
   auto* col = new QVBoxLayout(list);
   col->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 16)));
   col->setSpacing(0);
-  col->addWidget(SheetLook::keyedText(t.storageIntro(), [] { return AppType::style(500, 15, AppTheme::colors().muted, 1.4); }));
+  col->addWidget(SheetLook::keyedText(t.storageIntroComputer(), [] { return AppType::style(500, 15, AppTheme::colors().muted, 1.4); }));
   col->addSpacing(20);
   auto line = [&](qint64 bytes) -> std::optional<QString> {
     if (failed) return std::nullopt;
@@ -112,7 +112,7 @@ QCoro::Task<void> StorageBody::clear(qint64 before) {
   const AppLocalizations& t = AppLocalizations::of(this);
   QPointer<StorageBody> self(this);
   const SheetConfirmAsk ask{.title = t.storageClearTitle(),
-                            .message = t.storageClearBody(readableBytes(before)),
+                            .message = t.storageClearBodyComputer(readableBytes(before)),
                             .confirmLabel = t.commonClear(),
                             .danger = true,
                             .glyph = LumoGlyph::trash};
@@ -148,7 +148,7 @@ const bool kStorageEntry = [] {
   };
   AccountParts::instance().storageSubtitle = [](pobi::ProviderContainer& c) -> std::optional<QString> {
     const auto use = c.read(appStorageProvider);
-    if (const StorageUse* u = use.valueOrNull()) return uiTexts().storageOnThisPhone(readableBytes(u->total()));
+    if (const StorageUse* u = use.valueOrNull()) return uiTexts().storageOnThisComputer(readableBytes(u->total()));
     return std::nullopt;
   };
   return true;

@@ -1,5 +1,6 @@
 #include "app/features/timeclock/ui/location_permission_screen.h"
 
+#include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/support/crash_reporting.h"
@@ -117,7 +118,13 @@ LocationPermissionScreen::LocationPermissionScreen(pobi::ProviderContainer& cont
   std::vector<QWidget*> rows;
   rows.push_back(explainRow(LumoGlyph::crosshair, t.locWhereTitle(), t.locPunchBody(), {}));
   rows.push_back(explainRow(LumoGlyph::route, t.locRouteWorkTitle(), t.locRouteWorkBody(), QStringLiteral("loc-route")));
-  rows.push_back(explainRow(LumoGlyph::checkCircle, t.locForYouTitle(), t.locForYouBody(), QStringLiteral("loc-for-you")));
+  // Arrivals at a flat and the reminder once the flats are done come with a round: someone who has
+  // none (a handyman, a manager) is told only what every shift gives.
+  const auto me = container.read(profileProvider);
+  const ProfileValue* known = me.valueOrNull();
+  const bool rounds = !known || !known->has_value() || (*known)->isHousekeeper();
+  rows.push_back(explainRow(LumoGlyph::checkCircle, t.locForYouTitle(), rounds ? t.locForYouBody() : t.locForYouBodyNoRound(),
+                            QStringLiteral("loc-for-you")));
   if (complianceEndsShifts())
     rows.push_back(explainRow(LumoGlyph::alertCircle, t.locTurnedOffTitle(), t.locTurnedOffBody(),
                               QStringLiteral("loc-turned-off")));

@@ -34,6 +34,7 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/timeclock/timeclock_test_support.h"
 #include "tests/support/destination_frame.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 
 #include <memory>
@@ -346,7 +347,16 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   })) << "the note takes the typing";
   settle();
   EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "no question over the note";
-  QTest::keyClicks(note->entry(), QStringLiteral("Mirror cracked"));
+  QTest::keyClicks(note->entry(), QStringLiteral("Mirror"));
+  // A click on the field's own caption is not leaving the field: no question, the typing stays.
+  tap(screen->lineView("af1-l11")->findChild<QWidget*>(QStringLiteral("issue-note-caption-af1-l11")));
+  settle();
+  EXPECT_FALSE(w->window.findChild<QWidget*>("sheet-confirm-cancel")) << "asked when the caption was clicked";
+  note = screen->lineView("af1-l11")->noteField();
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->entry()->hasFocus());
+  QTest::keyClicks(note->entry(), QStringLiteral(" cracked"));
+  EXPECT_EQ(note->text(), "Mirror cracked");
   QTest::keyClick(note->entry(), Qt::Key_Return);
   QWidget* no = nullptr;
   ASSERT_TRUE(sheettest::pumpUntil([&] {
@@ -358,6 +368,10 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   auto* message = w->window.findChild<StyledText*>("sheet-confirm-message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), "Every item is answered and 2 are raised as issues. Mark this flat as finished?");
+  EXPECT_TRUE(sheettest::pumpUntil([&] {
+    settle();
+    return outbox().itemsOf("af1").value("af1-l11").note == QStringLiteral("Mirror cracked");
+  })) << "the issue is explained";
   // Measured once the question stands: raising the line changes the list's height and the tray's.
   QWidget* line = screen->lineView("af1-l11");
   const int lineAt = line->mapTo(scroll->viewport(), QPoint()).y();
@@ -366,6 +380,43 @@ TEST_F(FlatWorkRig, RaisingTheLastLineAsksWithWhatWasAnsweredAndKeepsThePlace) {
   settle();
   EXPECT_EQ(line->mapTo(scroll->viewport(), QPoint()).y(), lineAt) << "the list keeps its place";
   EXPECT_TRUE(screen->tray()->button()->enabledButton());
+}
+
+// The page open while the language changes says all of it in the new words at once, its title and
+// its lines' captions and signatures too, and back again.
+TEST_F(FlatWorkRig, AnOpenPageFollowsAChangeOfLanguageAtOnce) {
+  role = AppRole::manager;
+  AssignmentFlat flat = place("af1", "Flat 1", Progress::inProgress, 3);
+  flat.housekeeperId = "w2";
+  add(flat, 3);
+  QList<AssignmentChecklistItem>& lines = checklists["af1"];
+  lines[0].status = ChecklistStatus::done;
+  lines[0].ticked = true;
+  lines[0].tickedAt = timeclocktest::at("2026-03-02T08:40:00Z");
+  lines[0].tickedBy = "w2";
+  lines[1].status = ChecklistStatus::issue;
+  lines[1].issueNote = "Mirror cracked";
+  lines[1].issueAt = timeclocktest::at("2026-03-02T08:45:00Z");
+  lines[1].issueBy = "w2";
+  start();
+  auto* screen = new FlatChecklistScreen(*c, round.flats[0], today);
+  auto w = host(screen, 1280, 800);
+  const QStringList english = pobitest::shownTexts(&w->window);
+  ASSERT_TRUE(english.contains("Flat")) << english.join(" | ").toStdString();
+  ASSERT_TRUE(std::any_of(english.begin(), english.end(), [](const QString& s) { return s.startsWith("Ticked"); }))
+      << english.join(" | ").toStdString();
+  const auto speak = [&](const char* language) {
+    AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
+    QApplication::setLayoutDirection(QString(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&w->window, &changed);
+    settle();
+    pobitest::settleView();
+  };
+  speak("ar");
+  EXPECT_EQ(pobitest::textsLeftIn(&w->window, "en", "ar"), QStringList());
+  speak("en");
+  EXPECT_EQ(pobitest::textsLeftIn(&w->window, "ar", "en"), QStringList());
 }
 
 // Scrolled to its end, the page holds the room-proof tile clear of the finishing tray, so a click on

@@ -445,6 +445,11 @@ TEST(PeopleLive, Screenshots) {
               (void)resetPersonPassword(nav, c, hannaProfile);
             })).size(),
             5);
+  // The add-someone chooser with both ways: each card's line is read whole, in a card as in a sheet.
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("add-person-chooser"), buildNav, sheetOf([&](QWidget* nav) {
+              (void)showAddPersonChooser(nav, true);
+            })).size(),
+            5);
 }
 
 // An admin of two organisations brings the other's members in through the repository; refusals

@@ -17,6 +17,8 @@
 #include "app/features/settings/data/delete_org.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
 #include "app/features/settings/ui/delete_org_screen.h"
+#include "app/core/media/app_storage.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/async/clock.h"
 #include "platform/backend/errors.h"
@@ -252,3 +254,16 @@ TEST(AdoptOrgChange, RunsAtMostOnceInTwoSecondsPerSession) {
 }
 
 }  // namespace
+
+// The profile's storage row on a desktop says where the copies are: on this computer.
+TEST(StorageRow, SaysTheCopiesAreOnThisComputer) {
+  const auto before = AppLocalizations::current();
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale("en"))));
+  pobi::ProviderContainer c({.overrides = {appStorageProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<StorageUse> {
+    co_return StorageUse{.media = 150 * 1024, .tiles = 7 * 1024};
+  })}});
+  (void)waitTask(c.future(appStorageProvider));
+  ASSERT_TRUE(AccountParts::instance().storageSubtitle);
+  EXPECT_EQ(AccountParts::instance().storageSubtitle(c), std::optional<QString>("157 KB on this computer"));
+  AppLocalizations::setCurrent(before);
+}

@@ -389,8 +389,10 @@ TEST_F(QuickThings, GoToMyWorkAndBackBothHandOver) {
 
 // The explanation page pushed on its own.
 struct Explanation : QuickThings {
-  app::LocationPermissionScreen* show(app::LocationDisclosureMode mode) {
-    makeContainer();
+  app::LocationPermissionScreen* show(app::LocationDisclosureMode mode, std::vector<pobi::Override> more = {}) {
+    makeContainer(std::move(more));
+    (void)container->read(app::profileProvider);
+    pobitest::waitUntil([&] { return !container->read(app::profileProvider).isLoading(); }, 2000);
     nav = std::make_unique<pobi::Navigator>(new QWidget);
     nav->resize(390, 844);
     nav->show();
@@ -441,6 +443,24 @@ TEST_F(Explanation, BeforeTheAskContinueAnswersTrueNotNowFalseAndEscapeNothing) 
     ASSERT_TRUE(pobitest::waitUntil([&] { return answered; }, 2000));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->has_value() ? std::optional<bool>(answer->value().toBool()) : std::nullopt, c.expected);
+    nav.reset();
+    container->dispose();
+  }
+}
+
+// Arrivals at a flat and the reminder once the flats are done come with a round: the explainer
+// promises them to a housekeeper, and a handyman reads only what every shift gives.
+TEST_F(Explanation, WhatItDoesForYouSpeaksOfFlatsOnlyToSomeoneWithARound) {
+  for (const auto& [flag, body] : {std::pair{"is_housekeeper", texts().locForYouBody()},
+                                   std::pair{"is_handyman", texts().locForYouBodyNoRound()}}) {
+    SCOPED_TRACE(flag);
+    const auto profile =
+        app::Profile::fromJson(QJsonObject{{"id", "w1"}, {"org_id", "o1"}, {"role", "worker"}, {flag, true}});
+    show(app::LocationDisclosureMode::beforeRequest, {app::profileProvider.overrideWithValue(app::ProfileValue(profile))});
+    QStringList shown;
+    for (auto* t : page->findChild<QWidget*>(QStringLiteral("loc-for-you"))->findChildren<app::StyledText*>())
+      shown << t->text();
+    EXPECT_TRUE(shown.contains(body)) << shown.join(" | ").toStdString();
     nav.reset();
     container->dispose();
   }

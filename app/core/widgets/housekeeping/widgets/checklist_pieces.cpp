@@ -334,6 +334,10 @@ void ChecklistLine::build() {
       caption->setObjectName(QStringLiteral("issue-note-caption-") + item.id);
       caption->setAttribute(Qt::WA_TransparentForMouseEvents, false);
       caption->setCursor(Qt::IBeamCursor);
+      // A press on the caption would hand the focus to the line first: the field would count as
+      // left (its note sent, "All done?" asked over it). Standing in for the field, it keeps it.
+      caption->setFocusPolicy(Qt::ClickFocus);
+      caption->setFocusProxy(note_->entry());
       caption->installEventFilter(this);
       noteCaption_ = caption;
       if (onNote) {
@@ -400,6 +404,13 @@ bool ChecklistLine::eventFilter(QObject* watched, QEvent* e) {
   }
   if (note_ && watched == note_->entry() && e->type() == QEvent::FocusOut && a_.onNote) a_.onNote(note_->text());
   return QWidget::eventFilter(watched, e);
+}
+
+void ChecklistLine::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // Its captions and signatures were written in the language of the build: a new one builds again,
+  // keeping a note being typed.
+  if (e->type() == QEvent::LanguageChange) build();
 }
 
 void ChecklistLine::paintEvent(QPaintEvent*) {
@@ -610,6 +621,11 @@ ChecklistFinishTray::ChecklistFinishTray(QString buttonKey, std::function<void()
                                .busyVerb = BusyVerb::save});
   button_->setObjectName(buttonKey);
   col->addWidget(button_);
+}
+
+void ChecklistFinishTray::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) button_->setLabel(uiTexts(this).markCleaned());
 }
 
 void ChecklistFinishTray::setState(int notAnswered, std::optional<QString> hint, bool enabled, bool busy) {

@@ -107,6 +107,7 @@ class ChecklistLine : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void build();
@@ -219,6 +220,7 @@ class ChecklistFinishTray : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   std::function<void()> onPressed_;

@@ -178,32 +178,9 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   col->addWidget(wrongLabel_);
   workerNoteSlot_ = slot();
   col->addWidget(workerNoteSlot_);
-  attentionRow_ = new QWidget;
-  {
-    auto* row = new QHBoxLayout(attentionRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto* task = new InkPillButton({.glyph = LumoGlyph::tasks,
-                                    .label = t.attentionMakeTask(),
-                                    .onTap = [this] { [[maybe_unused]] auto run = makeTask(false); }});
-    task->setObjectName(QStringLiteral("make-task-from-flat"));
-    auto* job = new InkPillButton({.glyph = LumoGlyph::maintenance,
-                                   .label = t.attentionCreateJob(),
-                                   .onTap = [this] { [[maybe_unused]] auto run = createJob(false); },
-                                   .light = true});
-    job->setObjectName(QStringLiteral("create-job-from-flat"));
-    row->addWidget(task, 1);
-    row->addWidget(job, 1);
-  }
-  attentionRow_->hide();
+  attentionRow_ = makeAttentionRow();
   col->addWidget(attentionRow_);
-  composer_ = new ChecklistComposer({.fieldKey = QStringLiteral("flat-note"),
-                                     .sendKey = QStringLiteral("flat-note-send"),
-                                     .initial = af_.workerNote.value_or(QString()),
-                                     .hint = af_.buildingOptionId && !af_.flatId ? t.checklistNoteBuildingLabel()
-                                                                                 : t.flatNoteLabel(),
-                                     .caption = t.flatNoteHint(),
-                                     .onSend = [this] { [[maybe_unused]] auto run = sendNote(); }});
+  composer_ = makeComposer(af_.workerNote.value_or(QString()));
   col->addWidget(composer_);
   proofLabel_ = new ChecklistSectionLabel(t.hkProofTitle(), t.checklistOptional());
   col->addWidget(proofLabel_);
@@ -211,12 +188,7 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   col->addWidget(proofSlot_);
   lockedFoot_ = new ChecklistLockedFoot;
   col->addWidget(lockedFoot_);
-  auto* check = new InkPillButton({.glyph = LumoGlyph::clipboardCheck,
-                                   .label = t.flatCheckSheetTitle(),
-                                   .onTap = [this] { [[maybe_unused]] auto run = openCheck(); },
-                                   .light = true});
-  check->setObjectName(QStringLiteral("checklist-check"));
-  checkButton_ = check;
+  checkButton_ = makeCheckButton();
   col->addWidget(checkButton_);
   bottomPad_ = new QWidget;
   col->addWidget(bottomPad_);
@@ -237,6 +209,75 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   });
   lastOutbox_ = providers_.read(hkOutboxProvider);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+QWidget* FlatChecklistScreen::makeAttentionRow() {
+  const AppLocalizations& t = uiTexts(this);
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto* task = new InkPillButton({.glyph = LumoGlyph::tasks,
+                                  .label = t.attentionMakeTask(),
+                                  .onTap = [this] { [[maybe_unused]] auto run = makeTask(false); }});
+  task->setObjectName(QStringLiteral("make-task-from-flat"));
+  auto* job = new InkPillButton({.glyph = LumoGlyph::maintenance,
+                                 .label = t.attentionCreateJob(),
+                                 .onTap = [this] { [[maybe_unused]] auto run = createJob(false); },
+                                 .light = true});
+  job->setObjectName(QStringLiteral("create-job-from-flat"));
+  row->addWidget(task, 1);
+  row->addWidget(job, 1);
+  box->hide();
+  return box;
+}
+
+ChecklistComposer* FlatChecklistScreen::makeComposer(const QString& text) {
+  const AppLocalizations& t = uiTexts(this);
+  return new ChecklistComposer({.fieldKey = QStringLiteral("flat-note"),
+                                .sendKey = QStringLiteral("flat-note-send"),
+                                .initial = text,
+                                .hint = af_.buildingOptionId && !af_.flatId ? t.checklistNoteBuildingLabel()
+                                                                            : t.flatNoteLabel(),
+                                .caption = t.flatNoteHint(),
+                                .onSend = [this] { [[maybe_unused]] auto run = sendNote(); }});
+}
+
+QWidget* FlatChecklistScreen::makeCheckButton() {
+  auto* check = new InkPillButton({.glyph = LumoGlyph::clipboardCheck,
+                                   .label = uiTexts(this).flatCheckSheetTitle(),
+                                   .onTap = [this] { [[maybe_unused]] auto run = openCheck(); },
+                                   .light = true});
+  check->setObjectName(QStringLiteral("checklist-check"));
+  check->hide();
+  return check;
+}
+
+void FlatChecklistScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange || gone_) return;
+  // What was made once in the words of its time is made again; what the build keys by its data is
+  // asked for again; the watch then builds the page in the new words.
+  const AppLocalizations& t = uiTexts(this);
+  heading_->setText(af_.placeName(t));
+  offlineLine_->setText(t.hkOfflineCopy());
+  QLayout* col = content_->layout();
+  const auto swap = [col](QWidget*& kept, QWidget* next) {
+    next->setVisible(kept->isVisibleTo(kept->parentWidget()));
+    delete col->replaceWidget(kept, next);
+    kept->hide();
+    kept->deleteLater();
+    kept = next;
+  };
+  swap(attentionRow_, makeAttentionRow());
+  QWidget* composer = composer_;
+  ChecklistComposer* next = makeComposer(composer_->text());
+  swap(composer, next);
+  composer_ = next;
+  swap(checkButton_, makeCheckButton());
+  checkKey_ = stateKind_ = workerNoteKey_ = QStringLiteral("\n");
+  proofBuilt_ = false;
   watch_->rebuildNow();
 }
 
@@ -323,14 +364,15 @@ void FlatChecklistScreen::renderGone() {
   page_->addWidget(empty, 1);
 }
 
-// The bar is made again only when its history button comes or goes, or the window changes form: a
-// hidden action would still keep the title off the end edge. A desktop titles it "Flat" and the
-// place's name heads the page instead.
+// The bar is made again only when its history button comes or goes, the window changes form or the
+// language changes: a hidden action would still keep the title off the end edge. A desktop titles
+// it "Flat" and the place's name heads the page instead.
 void FlatChecklistScreen::placeBar(bool records, bool desktop) {
-  if (records == recordsShown_ && desktop == desktopBar_) return;
+  const AppLocalizations& t = uiTexts(this);
+  if (records == recordsShown_ && desktop == desktopBar_ && t.localeName() == barLanguage_) return;
   recordsShown_ = records;
   desktopBar_ = desktop;
-  const AppLocalizations& t = uiTexts(this);
+  barLanguage_ = t.localeName();
   std::vector<QWidget*> actions;
   if (records) {
     actions.push_back(flatRecordsButton(t.placeRecordsTitle(), [this] { openRecords(); }));

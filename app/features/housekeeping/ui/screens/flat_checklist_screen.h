@@ -72,12 +72,17 @@ class FlatChecklistScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   struct Facts;
   void render();
   void renderGone();
   void placeBar(bool records, bool desktop);
+  // The pieces made once with their words, made again when the language changes.
+  [[nodiscard]] QWidget* makeAttentionRow();
+  [[nodiscard]] ChecklistComposer* makeComposer(const QString& text);
+  [[nodiscard]] QWidget* makeCheckButton();
   void placeTray();
   void followRound();
   void followOutbox(const HkOutboxState& before, const HkOutboxState& now);
@@ -131,6 +136,7 @@ class FlatChecklistScreen : public QWidget {
   bool offlineCopy_ = false;
   bool recordsShown_ = false;
   bool desktopBar_ = false;
+  QString barLanguage_;
   QList<AssignmentChecklistItem> lines_;
   QHash<QString, Profile> namesCopy_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -8,6 +8,7 @@
 #include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/domain/chat/logic/voice_player.h"
 #include "app/core/ui/media/media_gallery.h"
+#include "app/core/ui/media/media_viewer.h"
 #include "app/features/chat/ui/conversation/bubble_media.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -35,6 +36,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -474,8 +476,22 @@ TEST(ConversationLive, HannahsPhotoOpensInMaxsViewerAndHerVoiceNotePlaysForHim) 
     const QColor c = shot.pixelColor(shot.rect().center());
     return c.blue() > 150 && c.red() < 100;
   }, 15'000)) << "with Hannah's picture in it";
-  QTest::keyClick(viewer, Qt::Key_Escape);
+  // Saved twice from the viewer: the busy disc hands the focus on, and Escape, typed wherever the
+  // focus went, still closes the viewer and only it.
+  QPointer<MediaGalleryScreen> open(viewer);
+  ViewerDisc* save = viewer->shell()->actionButton();
+  for (int i = 0; i < 2; ++i) {
+    QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+    ASSERT_TRUE(Talk::until({&max}, [&] { return !open->saving(); }, 15'000));
+  }
+  // Max's window's own focus: Hannah's window stands beside it.
+  QWidget* focus = max.nav->focusWidget();
+  QTest::keyClick(focus ? focus : max.nav.get(), Qt::Key_Escape);
+  EXPECT_TRUE(Talk::until({&max}, [&] { return !open || !open->isVisible(); }, 10'000))
+      << "Escape closes the viewer (the key went to "
+      << (focus ? focus->metaObject()->className() : "nothing") << ")";
   Talk::until({&max}, [&] { return false; }, 600);
+  EXPECT_TRUE(max.screen->isVisible()) << "the conversation behind it stays";
 
   // The voice note is fetched from its link and played; a second tap pauses it.
   const int note = rowOfKind(MessageKind::voice);
