@@ -17,9 +17,6 @@
 #include "platform/ui/navigator.h"
 
 #include <QEnterEvent>
-
-#include <algorithm>
-#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -108,25 +105,7 @@ class SidebarTileFace : public QWidget {
     o.wrap = false;
     o.align = Qt::AlignLeading | Qt::AlignVCenter;
     o.direction = layoutDirection();
-    // A long label (German's requests) is set smaller to fit its row, as the kit's shrinking text
-    // is: never below the floor, where a label of words that each fit takes a second line; only
-    // what still does not fit is cut.
-    const double room = std::max(0.0, right - left);
-    if (room > 0 && textWidth(ts, s.label) > room) {
-      TextStyle fit = ts;
-      for (double size = ts.size; size > DesktopShell::kLabelFloor && textWidth(fit, s.label) > room;) {
-        size = std::max(DesktopShell::kLabelFloor, size - 0.5);
-        fit = AppType::style(ts.weight, size, ts.color, 1.2);
-      }
-      ts = fit;
-      const QStringList words = s.label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      if (textWidth(ts, s.label) > room && words.size() > 1 &&
-          std::all_of(words.begin(), words.end(), [&](const QString& w) { return textWidth(ts, w) <= room; })) {
-        o.wrap = true;
-        o.maxLines = 2;
-      }
-    }
-    drawText(p, mirror(QRectF(left, 0, room, 44)), ts, s.label, o);
+    drawText(p, mirror(QRectF(left, 0, std::max(0.0, right - left), 44)), ts, s.label, o);
   }
 
  private:

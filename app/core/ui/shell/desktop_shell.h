@@ -133,8 +133,6 @@ class DesktopShell : public QWidget {
   static constexpr int kSidebarWidth = 260;
   static constexpr int kRailWidth = 72;
   static constexpr int kFadeMs = 250;
-  // The smallest size a sidebar label is set at to fit its row before it is cut.
-  static constexpr double kLabelFloor = 12.5;
 
   DesktopShell(std::vector<SidebarRow> rows, std::vector<SidebarGroup> groups,
                std::vector<ShellDestination> destinations, QString selected, std::function<void(QString)> onSelect,

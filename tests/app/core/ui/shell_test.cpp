@@ -1,6 +1,4 @@
 #include "app/core/session/app_providers.h"
-#include "app/core/ui/paint/ui_paint.h"
-#include "app/l10n/app_localizations.h"
 #include "app/core/ui/behaviour/shown_when_placed.h"
 #include "app/core/ui/shell/desktop_shell.h"
 #include "app/core/ui/shell/page_width.h"
@@ -170,37 +168,6 @@ TEST(SidebarTest, GroupsBadgesAndTheRememberedOpenState) {
   }
   ShellFixture again(1280, &prefs);
   EXPECT_TRUE(again.shell->sidebar()->isOpen(QStringLiteral("team")));
-}
-
-// A long label is set a little smaller to fit its row, with its count, rather than cut or broken
-// inside a word: German's time change and time off requests, chosen or not.
-TEST(SidebarTest, ALongLabelFitsItsRowWithItsCount) {
-  const auto de = lookupAppLocalizations(L10nLocale(QStringLiteral("de")));
-  const std::pair<QString, QString> cases[] = {{de->moreTimeRequests(), QStringLiteral("a")},
-                                               {de->moreTimeRequests(), QStringLiteral("requests")},
-                                               {de->timeOffTitle(), QStringLiteral("a")},
-                                               {de->timeOffTitle(), QStringLiteral("requests")}};
-  for (const auto& [label, selected] : cases) {
-    SCOPED_TRACE((label + QStringLiteral(" ") + selected).toStdString());
-    QWidget window;
-    window.resize(1280, 800);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    std::vector<ShellDestination> destinations{
-        {QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, false},
-        {QStringLiteral("requests"), label, [] { return new QWidget; }, true, false}};
-    std::vector<SidebarRow> rows{{QStringLiteral("a"), LumoGlyph::home, QStringLiteral("A"), 0, {}},
-                                 {QStringLiteral("requests"), LumoGlyph::clock, label, 2, {}}};
-    auto* shell = new DesktopShell(rows, {}, destinations, selected, [](QString) {});
-    layout->addWidget(shell);
-    window.show();
-    settle();
-    QStringList cuts;
-    setTextCutListener([&cuts](const QWidget*, const QString& text, const QString& why) { cuts << text + ": " + why; });
-    (void)window.grab();
-    setTextCutListener({});
-    EXPECT_TRUE(cuts.isEmpty()) << cuts.join("\n").toStdString();
-  }
 }
 
 TEST(SidebarTest, SelectingInsideAClosedGroupOpensItWithoutStoringIt) {
