@@ -195,17 +195,17 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
                                                          binding("*", "stock_counts", false),
                                                          binding("*", "stock_items", true),
                                                          binding("*", "notifications", true)})}};
-  // Rows of the first, of a size that changes with `n`, in one transaction.
-  auto firstRows = [&](pqxx::connection& db, int n) {
+  // Rows of the first in one transaction, `pauses` of them paused work, a few of the other tables.
+  auto firstRows = [&](pqxx::connection& db, int pauses, int n) {
     pqxx::work tx(db);
     tx.exec_params("insert into public.work_pauses (org_id) select $1::uuid from generate_series(1, $2)", first.id,
-                   1 + n % 90);
+                   pauses);
     tx.exec_params("insert into public.stock_items (org_id, name) select $1::uuid, 'rejoin ' || gen_random_uuid() "
                    "from generate_series(1, $2)",
-                   first.id, 1 + n % 7);
+                   first.id, 1 + n % 3);
     tx.exec_params("insert into public.notifications (org_id, user_id, type, title) select $1::uuid, $2::uuid, "
                    "'rejoin', 'n' from generate_series(1, $3)",
-                   first.id, firstWorker.id, 1 + n % 5);
+                   first.id, firstWorker.id, 1 + n % 3);
     tx.commit();
   };
 
@@ -222,18 +222,18 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
     }
     stepped.notify_all();
   };
-  // The backlog the lanes work through changes all the time, around every join's answer: a few
-  // commits of the first's rows for each step the sockets take, never far ahead of them.
+  // The backlog the lanes work through changes all the time, around every join's answer: a commit
+  // of the first's rows for each step the sockets take, never far ahead of them.
   std::thread writer([&] {
     try {
       auto db = pobitest::superuser();
       for (int n = 0;; ++n) {
         {
           std::unique_lock<std::mutex> lock(mu);
-          stepped.wait(lock, [&] { return done || n < 3 * (steps + 1); });
+          stepped.wait(lock, [&] { return done || n <= steps; });
           if (done) return;
         }
-        firstRows(*db, n * 13);
+        firstRows(*db, 1 + n % 5, n);
       }
     } catch (const std::exception& e) {
       std::lock_guard<std::mutex> lock(mu);
@@ -255,8 +255,9 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
           json{{"p_location", place}, {"p_counts", counts}}.dump());
       if (r.status != 204 && r.status != 200) throw std::runtime_error("counts refused: " + r.body);
     };
+    // A burst of the first's rows, of a size that changes from round to round.
     auto burst = [&](int round) {
-      firstRows(*db, round * 37 + n * 11);
+      firstRows(*db, 1 + (round * 37 + n * 11) % 120, round + n);
       count(round);
     };
     // From the answer to the second's join to the answer to its leave, every row heard must be the
