@@ -148,8 +148,8 @@ TEST_F(SeveralGateways, RowChangeThroughTheThirdReachesSubscribersOnTheOthersOnc
   }
 }
 
-// A topic left and joined again by a worker of another organisation, on a socket of each gateway
-// at once, hears only that organisation's rows.
+// A topic left and joined again by a worker of another organisation, on two sockets of each gateway
+// at once (one per wire version), hears only that organisation's rows.
 TEST_F(SeveralGateways, ATopicJoinedAgainByAnotherOrganisationHearsOnlyItsOwnRowsOnEach) {
   const auto strays = rttest::rowsOfAnotherOrgAcrossRejoins({port(1), port(2), port(3)}, 30);
   EXPECT_TRUE(strays.empty()) << strays.size() << " rows of the first organisation, the first " << strays.front();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -60,10 +61,11 @@ struct WsClient::Impl {
   beast::error_code readError;
 };
 
-WsClient::WsClient(int port, const std::string& apiKey) : impl_(std::make_unique<Impl>()) {
+WsClient::WsClient(int port, const std::string& apiKey, const std::string& vsn)
+    : impl_(std::make_unique<Impl>()), arrays_(vsn == "2.0.0") {
   auto& lowest = beast::get_lowest_layer(impl_->ws);
   lowest.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-  impl_->ws.handshake("127.0.0.1:" + std::to_string(port), "/realtime/v1/websocket?apikey=" + apiKey + "&vsn=1.0.0");
+  impl_->ws.handshake("127.0.0.1:" + std::to_string(port), "/realtime/v1/websocket?apikey=" + apiKey + "&vsn=" + vsn);
   impl_->ws.text(true);
 }
 
@@ -80,7 +82,14 @@ void WsClient::interrupt() {
   ::shutdown(beast::get_lowest_layer(impl_->ws).socket().native_handle(), SHUT_RDWR);
 }
 
-void WsClient::send(const json& message) { impl_->ws.write(asio::buffer(message.dump())); }
+void WsClient::send(const json& message) {
+  if (arrays_ && message.is_object()) {
+    auto part = [&](const char* name) { return message.contains(name) ? message[name] : json(nullptr); };
+    sendText(json::array({part("join_ref"), part("ref"), part("topic"), part("event"), part("payload")}).dump());
+    return;
+  }
+  impl_->ws.write(asio::buffer(message.dump()));
+}
 
 void WsClient::sendText(const std::string& text) { impl_->ws.write(asio::buffer(text)); }
 
@@ -118,6 +127,8 @@ json WsClient::waitFor(const std::function<bool(const json&)>& match, int boundM
     if (impl_->readError) throw std::runtime_error("websocket closed: " + impl_->readError.message());
     json m = json::parse(beast::buffers_to_string(impl_->buffer.data()));
     impl_->buffer.consume(impl_->buffer.size());
+    if (m.is_array() && m.size() == 5)
+      m = json{{"join_ref", m[0]}, {"ref", m[1]}, {"topic", m[2]}, {"event", m[3]}, {"payload", m[4]}};
     if (match(m)) return m;
     kept_.push_back(std::move(m));
   }
@@ -178,29 +189,103 @@ int upgradeStatus(int port, const std::string& apiKey) {
 std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& ports, int rounds) {
   const auto first = pobitest::makeOrg({"worker"});
   const auto second = pobitest::makeOrg({"worker"});
-  const std::string& firstToken = first.members[0].token;
+  const auto& firstWorker = first.members[0];
   const std::string& secondToken = second.members[0].token;
-  const json config = {
-      {"postgres_changes", json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "work_pauses"}}})}};
+  // A place where the first's worker counts three items, through the procedure the app calls.
+  const std::string place = pobitest::committedValue(
+      "insert into public.stock_locations (org_id, name, audience) values ($1, 'rejoin ' || gen_random_uuid(), "
+      "'both') returning id",
+      {first.id});
+  json counted = json::array();
+  for (int i = 0; i < 3; ++i) {
+    const std::string item = pobitest::committedValue(
+        "insert into public.stock_items (org_id, name) values ($1, 'rejoin ' || gen_random_uuid()) returning id",
+        {first.id});
+    pobitest::asSuperuser("insert into public.stock_location_items (org_id, location_id, item_id) values ($1, $2, $3)",
+                          {first.id, place, item});
+    counted.push_back(item);
+  }
+  // The rows come through every path a check takes: by organisation with the rule asked per row
+  // (work_pauses) or once (the stock tables), with a filter, and member by member (notifications).
+  // Both filter on the first organisation, as the hostile second would.
+  auto binding = [&](const char* event, const char* table, bool filtered) {
+    json b = {{"event", event}, {"schema", "public"}, {"table", table}};
+    if (filtered) b["filter"] = "org_id=eq." + first.id;
+    return b;
+  };
+  const json config = {{"postgres_changes", json::array({binding("INSERT", "work_pauses", false),
+                                                         binding("*", "stock_counts", false),
+                                                         binding("*", "stock_items", true),
+                                                         binding("*", "notifications", true)})}};
+  // Rows of the first in one transaction, `pauses` of them paused work, a few of the other tables.
+  auto firstRows = [&](pqxx::connection& db, int pauses, int n) {
+    pqxx::work tx(db);
+    tx.exec_params("insert into public.work_pauses (org_id) select $1::uuid from generate_series(1, $2)", first.id,
+                   pauses);
+    tx.exec_params("insert into public.stock_items (org_id, name) select $1::uuid, 'rejoin ' || gen_random_uuid() "
+                   "from generate_series(1, $2)",
+                   first.id, 1 + n % 3);
+    tx.exec_params("insert into public.notifications (org_id, user_id, type, title) select $1::uuid, $2::uuid, "
+                   "'rejoin', 'n' from generate_series(1, $3)",
+                   first.id, firstWorker.id, 1 + n % 3);
+    tx.commit();
+  };
 
   std::mutex mu;
   std::vector<std::string> strays;
   std::exception_ptr failure;
-  auto run = [&](int port, int n) {
-    WsClient ws(port, pobitest::backendEnv().anonKey);
+  bool done = false;
+  int steps = 0;  // joins and leaves answered, on every socket
+  std::condition_variable stepped;
+  auto step = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      ++steps;
+    }
+    stepped.notify_all();
+  };
+  // The backlog the lanes work through changes all the time, around every join's answer: a commit
+  // of the first's rows for each step the sockets take, never far ahead of them.
+  std::thread writer([&] {
+    try {
+      auto db = pobitest::superuser();
+      for (int n = 0;; ++n) {
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          stepped.wait(lock, [&] { return done || n <= steps; });
+          if (done) return;
+        }
+        firstRows(*db, 1 + n % 5, n);
+      }
+    } catch (const std::exception& e) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!failure) failure = std::make_exception_ptr(std::runtime_error(std::string("writer: ") + e.what()));
+    }
+  });
+  auto run = [&](int port, int n, const std::string& vsn) {
+    WsClient ws(port, pobitest::backendEnv().anonKey, vsn);
     auto db = pobitest::superuser();
-    // A burst of the first organisation's rows, of a size that changes from round to round.
-    auto burst = [&](int round) {
-      pqxx::nontransaction tx(*db);
-      tx.exec_params("insert into public.work_pauses (org_id) select $1::uuid from generate_series(1, $2)", first.id,
-                     1 + (round * 37 + n * 11) % 120);
-    };
     const std::string topic = topicOf("rejoin-" + std::to_string(n) + "-" + first.id);
-    // Everything that came before the answer to `ref` (kept ones too) is read past; a row of the
-    // second's join is checked on the way.
-    std::string secondJoin;
-    std::string marker;
-    std::string stage;
+    // Counts saved by the first's worker: three changes in one transaction.
+    auto count = [&](int round) {
+      json counts = json::array();
+      for (auto& item : counted) counts.push_back({{"item_id", item}, {"quantity", round}});
+      const auto r = pobitest::httpRequestTo(
+          "127.0.0.1", port, "POST", "/rest/v1/rpc/save_stock_counts_v1",
+          {{"apikey", pobitest::backendEnv().anonKey}, {"Authorization", "Bearer " + firstWorker.token},
+           {"Content-Type", "application/json"}},
+          json{{"p_location", place}, {"p_counts", counts}}.dump());
+      if (r.status != 204 && r.status != 200) throw std::runtime_error("counts refused: " + r.body);
+    };
+    // A burst of the first's rows, of a size that changes from round to round.
+    auto burst = [&](int round) {
+      firstRows(*db, 1 + (round * 37 + n * 11) % 120, round + n);
+      count(round);
+    };
+    // From the answer to the second's join to the answer to its leave, every row heard must be the
+    // second's, whatever join it names.
+    bool secondHolds = false;
+    std::string stage, marker;
     auto readUntil = [&](const std::function<bool(const json&)>& stop) {
       while (true) {
         json m;
@@ -209,57 +294,79 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
         } catch (const std::exception& e) {
           throw std::runtime_error(stage + (marker.empty() ? "" : ", waiting for " + marker) + ": " + e.what());
         }
-        if (m.value("event", "") == "postgres_changes" && !secondJoin.empty() &&
-            m.value("join_ref", json()) == secondJoin) {
-          const json& record = m["payload"]["data"]["record"];
-          if (record.value("org_id", "") != second.id) {
+        if (secondHolds && m.value("event", "") == "postgres_changes") {
+          const json& data = m["payload"]["data"];
+          const json& row = data.value("type", "") == "DELETE" ? data["old_record"] : data["record"];
+          if (row.value("org_id", "") != second.id) {
             std::lock_guard<std::mutex> lock(mu);
-            strays.push_back(record.dump());
+            strays.push_back(data.dump());
           }
         }
         if (stop(m)) return m;
       }
     };
-    auto answered = [&](const std::string& ref) {
+    auto answered = [](const std::string& ref) {
       return [ref](const json& m) { return m.value("event", "") == "phx_reply" && m.value("ref", json()) == ref; };
     };
-    auto join = [&](const std::string& token, const std::string& joinRef) {
-      const std::string ref = ws.push(topic, "phx_join", {{"config", config}, {"access_token", token}}, joinRef);
+    auto sendJoin = [&](const std::string& token, const std::string& ref) {
+      ws.send({{"topic", topic}, {"event", "phx_join"}, {"payload", {{"config", config}, {"access_token", token}}},
+               {"ref", ref}, {"join_ref", ref}});
+    };
+    auto joined = [&](const std::string& ref) {
       const json reply = readUntil(answered(ref));
       if (reply["payload"].value("status", "") != "ok") throw std::runtime_error("join refused: " + reply.dump());
+      step();
     };
     for (int round = 0; round < rounds; ++round) {
-      stage = "round " + std::to_string(round);
-      join(firstToken, "a" + std::to_string(round));
+      stage = vsn + " round " + std::to_string(round);
+      const std::string firstRef = "a" + std::to_string(round);
+      sendJoin(firstWorker.token, firstRef);
+      joined(firstRef);
       burst(round);
-      readUntil(answered(ws.push(topic, "phx_leave", json::object(), "a" + std::to_string(round))));
-      secondJoin = "b" + std::to_string(round);
-      join(secondToken, secondJoin);
+      const std::string left = ws.push(topic, "phx_leave", json::object(), firstRef);
+      // As clients do it: after the leave's answer, right behind the leave, or with the refs of the
+      // join it left.
+      const int way = round % 3;
+      if (way != 1) {
+        readUntil(answered(left));
+        step();
+      }
+      const std::string secondRef = way == 2 ? firstRef : "b" + std::to_string(round);
+      sendJoin(secondToken, secondRef);
+      joined(secondRef);
+      secondHolds = true;
       burst(round + 1);
       // Rows come in commit order: once the second's own row is in, all before it have been heard.
       marker = pobitest::committedValue("insert into public.work_pauses (org_id) values ($1) returning id",
                                         {second.id});
       readUntil([&](const json& m) {
-        return m.value("event", "") == "postgres_changes" && m.value("join_ref", json()) == secondJoin &&
-               m["payload"]["data"]["record"].value("id", "") == marker;
+        return m.value("event", "") == "postgres_changes" && m["payload"]["data"]["record"].value("id", "") == marker;
       });
-      readUntil(answered(ws.push(topic, "phx_leave", json::object(), secondJoin)));
-      secondJoin.clear();
+      readUntil(answered(ws.push(topic, "phx_leave", json::object(), secondRef)));
+      secondHolds = false;
       marker.clear();
     }
   };
   std::vector<std::thread> sockets;
   for (size_t i = 0; i < ports.size(); ++i)
-    sockets.emplace_back([&, i] {
-      try {
-        run(ports[i], static_cast<int>(i));
-      } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> lock(mu);
-        if (!failure)
-          failure = std::make_exception_ptr(std::runtime_error("socket " + std::to_string(i) + ": " + e.what()));
-      }
-    });
+    for (const char* vsn : {"1.0.0", "2.0.0"})
+      sockets.emplace_back([&, i, vsn, n = static_cast<int>(sockets.size())] {
+        try {
+          run(ports[i], n, vsn);
+        } catch (const std::exception& e) {
+          std::lock_guard<std::mutex> lock(mu);
+          if (!failure)
+            failure = std::make_exception_ptr(
+                std::runtime_error("socket " + std::to_string(i) + " " + vsn + ": " + e.what()));
+        }
+      });
   for (auto& t : sockets) t.join();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    done = true;
+  }
+  stepped.notify_all();
+  writer.join();
   if (failure) std::rethrow_exception(failure);
   return strays;
 }

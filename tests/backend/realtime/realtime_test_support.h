@@ -31,8 +31,9 @@ RealtimeGateway& sharedGateway();
 
 class WsClient {
  public:
-  // Opens /realtime/v1/websocket with the key; throws when the upgrade is refused.
-  WsClient(int port, const std::string& apiKey);
+  // Opens /realtime/v1/websocket with the key; throws when the upgrade is refused. Under vsn 2.0.0
+  // messages go out as [join_ref, ref, topic, event, payload] and come back as objects all the same.
+  WsClient(int port, const std::string& apiKey, const std::string& vsn = "1.0.0");
   ~WsClient();
 
   void send(const json& message);
@@ -64,6 +65,7 @@ class WsClient {
   std::unique_ptr<Impl> impl_;
   std::deque<json> kept_;
   int ref_ = 0;
+  bool arrays_ = false;
 };
 
 // HTTP status of an upgrade attempt with this key (101 when accepted).
@@ -72,9 +74,12 @@ int upgradeStatus(int port, const std::string& apiKey);
 std::string topicOf(const std::string& name);
 
 // A worker of one organisation joins a topic, leaves it and a worker of another organisation joins
-// it again on the same socket, `rounds` times on a socket of each port at once, with a burst of the
-// first's rows, of a size that changes, written before the leave and after the second join. Answers
-// what reached a join of the second that was not its organisation's row (empty when none did).
+// it again on the same socket, `rounds` times on two sockets of each port at once (one per wire
+// version), the second joining after the leave's answer, right behind the leave, or with the refs of
+// the join that left, in turn. A burst of the first's rows (row rules read by organisation and member
+// by member, stock counts saved by its worker) goes in before the leave and after the second join,
+// and a writer keeps adding the first's rows throughout. Answers what reached the socket while the
+// second held the topic that was not its organisation's row (empty when none did).
 std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& ports, int rounds);
 
 // Joins whose texts hold U+0000 (topic, filter value, presence key, token), sent on a socket of

@@ -304,8 +304,9 @@ TEST(RealtimeRules, ARemovedMemberLeavesTheOrganisationsPresenceAtOnce) {
 namespace {
 
 // A topic left and joined again on one socket by a worker of another organisation hears only that
-// organisation's rows, however often it happens and whatever backlog of the first one's rows the
-// gateway is working through meanwhile.
+// organisation's rows, however often it happens, whenever the client sends the join and whatever
+// refs it gives it, in either wire version, and whatever backlog of the first one's rows the gateway
+// is working through meanwhile.
 TEST(RealtimeRules, ATopicJoinedAgainByAnotherOrganisationHearsOnlyItsOwnRows) {
   const auto strays = rttest::rowsOfAnotherOrgAcrossRejoins({rttest::sharedGateway().port()}, 40);
   EXPECT_TRUE(strays.empty()) << strays.size() << " rows of the first organisation, the first " << strays.front();
