@@ -1,8 +1,9 @@
 -- The demo team's pride: each member's first week (a week after they joined), a ten-in-a-row of the
--- first housekeeper with the streak behind it, each field worker's streaks, the last two months'
--- records of each member with figures of their own, and the team's first hundred flats, already
--- earned and seen, so the profile and home show them without waiting for the timer. Made once: a
--- team with badges keeps them. Variable: org.
+-- first housekeeper with the streak behind it and her badges of last month, each field worker's
+-- streaks, the last two months' records of each member with figures of their own and the late
+-- clock-ins they count, and the team's first hundred flats, already earned and seen, so the profile
+-- and home show them without waiting for the timer; the next round finds nothing more to give. Made
+-- once: a team with badges keeps them. Variable: org.
 select set_config('seed.org', :'org', false);
 
 do $$
@@ -25,12 +26,42 @@ begin
          m.created_at + interval '7 days'
     from public.org_memberships m
    where m.org_id = org and m.active;
+  -- Her last month (below) was all fives and never late, so she has both of its badges.
   if first_hk is not null then
     insert into public.pride_badges (org_id, user_id, badge, month, earned_on, seen_at, created_at)
     values (org, first_hk, 'ten_in_row', null, today - 3, now() - interval '3 days', now() - interval '3 days'),
+           (org, first_hk, 'never_late_month', last_month, date_trunc('month', today)::date, now() - interval '1 day',
+            now() - interval '1 day'),
            (org, first_hk, 'five_stars_month', last_month, date_trunc('month', today)::date, null,
             now() - interval '1 day');
   end if;
+
+  -- The late mornings of last month that the records below count: Harry's first Tuesday and Thursday,
+  -- Hugo's first Wednesday, each planned and clocked in a few minutes after the start. Early in a
+  -- month this week's on-time days lie in last month too, and these keep them from earning a "never
+  -- late" the records deny.
+  with late (username, weekday, starts, mins, title, colour, kind) as (values
+    ('harry', 2, time '09:00', 12, 'Old Town rounds', 'terracotta', 'cleaning'),
+    ('harry', 4, time '09:00', 7, 'Old Town rounds', 'terracotta', 'cleaning'),
+    ('hugo', 3, time '10:00', 9, 'Repairs', 'slate', 'maintenance')),
+  days as (
+    select p.id as worker, l.mins, l.title, l.colour, l.kind,
+           ((last_month + (l.weekday - extract(isodow from last_month)::int + 7) % 7) + l.starts) at time zone zone
+             as starts
+      from late l join public.profiles p on p.org_id = org and p.username = l.username),
+  plans as (
+    insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, colour, published_at,
+                                       break_minutes, created_by, assign_kind)
+    select org, d.worker, d.starts, d.starts + interval '8 hours', d.title, d.colour, d.starts - interval '3 days', 30,
+           (select id from public.profiles where org_id = org and role = 'manager' order by full_name limit 1), d.kind
+      from days d
+    returning id, worker_id, starts_at, ends_at)
+  insert into public.shifts (org_id, worker_id, planned_shift_id, clock_in_at, clock_in_received_at, clock_in_lat,
+                             clock_in_lng, clock_out_at, clock_out_received_at, clock_out_lat, clock_out_lng,
+                             status, tz)
+  select org, p.worker_id, p.id, p.starts_at + make_interval(mins => d.mins), p.starts_at + make_interval(mins => d.mins),
+         51.50420, -0.07520, p.ends_at, p.ends_at, 51.50410, -0.07530, 'completed', zone
+    from plans p join days d on d.worker = p.worker_id and d.starts = p.starts_at;
 
   -- Streaks of the field workers. Five stars in a row: the first housekeeper's run that earned her
   -- badge goes on from yesterday; the other housekeeper's broke today with the four his flat got; the

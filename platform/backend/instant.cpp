@@ -1,5 +1,7 @@
 #include "platform/backend/instant.h"
 
+#include "platform/async/clock.h"
+
 #include <QRegularExpression>
 
 namespace pobi {
@@ -44,6 +46,8 @@ Instant Instant::fromDateTime(const QDateTime& dateTime) {
 }
 
 Instant Instant::now() { return fromDateTime(QDateTime::currentDateTimeUtc()); }
+
+Instant Instant::nowOn(const Clock& clock) { return Instant(clock.nowMs() * 1000); }
 
 qint64 Instant::epochMillis() const { return floorDiv(micros_, 1000); }
 

@@ -10,6 +10,8 @@
 
 namespace pobi {
 
+class Clock;
+
 class Instant {
  public:
   constexpr Instant() = default;
@@ -17,6 +19,8 @@ class Instant {
   static constexpr Instant fromEpochMicros(qint64 micros) { return Instant(micros); }
   static Instant fromDateTime(const QDateTime& dateTime);
   static Instant now();
+  // Now on a clock: the process-wide one in the app, a fake one a test pins.
+  static Instant nowOn(const Clock& clock);
 
   // Reads the server's forms: "2026-12-16T03:13:35.123456+00:00", a "Z" or "+hh", "+hhmm" zone,
   // 0 to 6 fraction digits (more are cut), a space instead of "T". No zone means UTC.

@@ -54,8 +54,24 @@ inline std::map<QString, DemoMember> demoTeamAccounts() {
   return out;
 }
 
+// The test backend is kept between runs: a demo team seeded on another day has that day's week (its
+// days since read as missed, a later week has no shifts at all), so it goes, to be made for today.
+inline void forgetDemoOfAnotherDay() {
+  QProcess psql;
+  psql.start(QStringLiteral("bash"),
+             {qEnvironmentVariable("POBI_SOURCE_DIR") + QStringLiteral("/scripts/backend"), QStringLiteral("psql"),
+              QStringLiteral("-qc"),
+              QStringLiteral("delete from public.organizations o where o.id = '00000000-0000-4000-8000-00000000de00' "
+                             "and exists (select 1 from public.shift_templates t where t.org_id = o.id "
+                             "and (t.created_at at time zone public.hk_org_zone(o.id))::date "
+                             "<> (now() at time zone public.hk_org_zone(o.id))::date)")});
+  if (!psql.waitForFinished(60'000) || psql.exitCode() != 0)
+    ADD_FAILURE() << "the demo team of another day stays: " << psql.readAllStandardError().toStdString();
+}
+
 // Seeds the test backend's demo team as scripts/run does and reads the accounts it prints.
 inline std::map<QString, DemoMember> seedDemoTeam() {
+  forgetDemoOfAnotherDay();
   const QString source = qEnvironmentVariable("POBI_SOURCE_DIR");
   QProcess seed;
   seed.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/backend"), QStringLiteral("seed")});

@@ -12,6 +12,7 @@
 // - undrawnViews: tappable things (rows, tiles, buttons) that a tap reaches but that the window does
 //   not draw: what the window shows where they stand is one flat colour.
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/shadow_underlay.h"
 #include "app/root/shells/shell_frame.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/router_view.h"
@@ -32,9 +33,12 @@ namespace pobitest {
 namespace window_detail {
 
 inline bool isOverlay(const QWidget* w) {
-  static const QStringList classes = {QStringLiteral("app::ToastBar"), QStringLiteral("app::PointerTip")};
+  static const QStringList classes = {QStringLiteral("app::ToastBar"), QStringLiteral("app::PointerTip"),
+                                      QStringLiteral("app::PointerCard")};
   for (const QString& c : classes)
     if (w->inherits(c.toLatin1().constData())) return true;
+  // The shadow an overlay casts lies under it, on the window too.
+  if (const auto* under = qobject_cast<const app::ShadowUnderlay*>(w)) return under->box() && isOverlay(under->box());
   const QString name = w->objectName();
   return name.startsWith(QStringLiteral("app-feedback-over-")) || name == QLatin1String("sidebar-hover-tag") ||
          name == QLatin1String("pointer-ring") || name == QLatin1String("fade-cover");

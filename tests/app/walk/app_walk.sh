@@ -11,7 +11,8 @@ bash "$POBI_SOURCE_DIR/scripts/backend" seed >"$out/seed.log" 2>&1 || { cat "$ou
 heap=()
 if ! nm -D "$bin" 2>/dev/null | grep -q __asan_init; then
   debug="$(ldconfig -p | awk '/libc_malloc_debug\.so\.0/ { print $NF; exit }')"
-  [ -n "$debug" ] && heap=(LD_PRELOAD="$debug")
+  # Added to what is preloaded already (libfaketime, a profiler), never in its place.
+  [ -n "$debug" ] && heap=(LD_PRELOAD="$debug${LD_PRELOAD:+:$LD_PRELOAD}")
   heap+=(MALLOC_CHECK_=3 MALLOC_PERTURB_=165)
 fi
 # Frames as backtrace prints them ("lib.so(symbol+0x1f) [0x7f..]" or "lib.so(+0x1234) [..]"): a frame

@@ -104,10 +104,11 @@ TEST(PrideBirthdays, TodaysBirthdaysAreTheShownOnesOfTheCallersOrganisation) {
   auto other = pobitest::makeOrg({"admin"});
   const TestMember& ann = org.byRole("worker", 0);
   const TestMember& bo = org.byRole("worker", 1);
+  // Born in a leap year, so that today is a birthday on 29 February too.
   const std::string today = superuserValue("select to_char(now() at time zone public.hk_org_zone($1), 'MM-DD')", {org.id});
   asSuperuser("update public.profiles set birthday_md = $2 where id = $1", {ann.id, today});
   // Bo's date is today too, entered by the admin and so not shown.
-  ASSERT_LT(org.admin().client().rpc("pride_set_birthday_of", {{"p_user", bo.id}, {"p_date", "1990-" + today}}).status,
+  ASSERT_LT(org.admin().client().rpc("pride_set_birthday_of", {{"p_user", bo.id}, {"p_date", "1988-" + today}}).status,
             300);
 
   const json list = bo.client().rpc("pride_birthdays_today", json::object()).json();

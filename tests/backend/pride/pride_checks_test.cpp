@@ -168,9 +168,10 @@ TEST(PrideChecks, CallsReachOnlyTheCallersOrganisationItsActiveMembersAndTheirOw
   const TestMember& bo = org.byRole("worker", 1);  // no longer active
   const TestMember& cy = org.byRole("worker", 2);
   const TestMember& admin = org.admin();
+  // Born in a leap year, so that today is a birthday on 29 February too.
   const std::string today = superuserValue("select to_char(now() at time zone public.hk_org_zone($1), 'MM-DD')", {org.id});
   for (const TestMember* m : {&bo, &cy}) {
-    ASSERT_LT(m->client().rpc("pride_set_my_birthday", {{"p_date", "1990-" + today}, {"p_visible", true}}).status, 300);
+    ASSERT_LT(m->client().rpc("pride_set_my_birthday", {{"p_date", "1988-" + today}, {"p_visible", true}}).status, 300);
   }
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2", {org.id, bo.id});
 
@@ -221,7 +222,7 @@ TEST(PrideChecks, CallsReachOnlyTheCallersOrganisationItsActiveMembersAndTheirOw
     EXPECT_EQ(code(r), "42501") << c.what << ": " << r.body;
   }
   EXPECT_EQ(superuserValue("select date_of_birth::text from pobi_meta.pride_birth_dates where user_id = $1", {bo.id}),
-            "1990-" + today)
+            "1988-" + today)
       << "nothing written";
 }
 

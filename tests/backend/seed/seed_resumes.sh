@@ -127,10 +127,14 @@ believable_rows=(
     "no planned shift that has begun reads as missed|public.planned_shifts p where p.org_id = '$demo_org'
        and (p.missed_at is not null or (p.starts_at + interval '15 minutes' < now()
             and (p.worker_id is null or not pobi_meta.plan_clocked_in(p))))"
-    "each worker's planned day gone by has a clock-in on time for it, and its clock-out unless still on|public.planned_shifts p
+    "each worker's planned day gone by has a clock-in for it, on time but in a month its record counts late ones, and its clock-out unless still on|public.planned_shifts p
        where p.org_id = '$demo_org' and p.worker_id is not null and p.ends_at < now()
        and not exists (select 1 from public.shifts s where s.planned_shift_id = p.id and s.worker_id = p.worker_id
-                       and s.clock_in_at <= p.starts_at and (s.clock_out_at is not null or s.status = 'active'))"
+                       and (s.clock_in_at <= p.starts_at
+                            or exists (select 1 from public.pride_months x
+                                        where x.org_id = p.org_id and x.user_id = p.worker_id and (x.data ->> 'late')::int > 0
+                                          and x.month = date_trunc('month', p.starts_at at time zone 'Europe/London')::date))
+                       and (s.clock_out_at is not null or s.status = 'active'))"
     "a clock-in is linked only to the planned shift whose window it falls in|public.shifts s
        join public.planned_shifts p on p.id = s.planned_shift_id
        left join public.org_settings o on o.org_id = p.org_id
@@ -146,6 +150,12 @@ believable_rows=(
                           and not exists (select 1 from public.day_confirmations c
                                            where c.worker_id = s.worker_id and c.work_date = da.work_date
                                              and c.kind = 'housekeeping')))"
+    "no month has more late clock-ins than its record counts|(select s.worker_id,
+              date_trunc('month', s.clock_in_at at time zone 'Europe/London')::date as month, count(*) as n
+         from public.shifts s join public.planned_shifts p on p.id = s.planned_shift_id
+        where s.org_id = '$demo_org' and s.clock_in_at > p.starts_at group by 1, 2) l
+       left join public.pride_months x on x.org_id = '$demo_org' and x.user_id = l.worker_id and x.month = l.month
+       where l.n > coalesce((x.data ->> 'late')::int, 0)"
     "today's planned shifts lie within business hours, 07:00 to 20:00|public.planned_shifts p
        where p.org_id = '$demo_org' and (p.starts_at at time zone 'Europe/London')::date
                                         = (now() at time zone 'Europe/London')::date
@@ -257,18 +267,28 @@ done
 
 # Whatever the hour the very first seed runs, the day reads the same: shifts at business hours, Hannah
 # clocked out, Harry on the clock with his route since his clock-in, nothing done before anyone clocked
-# in. Each hour seeds the team afresh in a transaction that is rolled back, on a clock of yesterday
-# (so nothing the backend's own triggers hold against their real clock lies ahead of it): the seed's
-# calls of now() find the driven one before the catalogue's.
+# in; and whatever the day, the next pride round finds nothing of the seed's past to give, also on the
+# first of a month whose week began in the month before. Each moment seeds the team afresh in a
+# transaction that is rolled back, on a clock of a day gone by (so nothing the backend's own triggers
+# hold against their real clock lies ahead of it): the seed's calls of now() find the driven one before
+# the catalogue's.
 team_lines="$(grep -v '^[[:space:]]*#' "$root/backend/seed/demo_team.txt" | grep -v '^[[:space:]]*$')"
 mapfile -t day_files < <(sed -n '/^demo_day_files=(/,/)/p' "$root/scripts/backend" | tr -d '()' | tr ' ' '\n' \
   | grep -o 'demo_[a-z_]*\.sql')
 sq="'"
-for hour in 01:54 05:10 09:40 13:30 21:45; do
+yesterday="(pg_catalog.now() at time zone 'Europe/London')::date - 1"
+first_in_week="(select d::date from generate_series(date_trunc('month', $yesterday), date_trunc('month', $yesterday)
+  - interval '6 months', interval '-1 month') d where extract(isodow from d) <> 1 order by d desc limit 1)"
+for moment in "yesterday|$yesterday|01:54" "yesterday|$yesterday|05:10" "yesterday|$yesterday|09:40" "yesterday|$yesterday|13:30" \
+              "yesterday|$yesterday|21:45" "the first of a month on no Monday|$first_in_week|09:40"; do
+  label="${moment%%|*}"
+  hour="${moment##*|}"
+  day="${moment#*|}"
+  day="${day%|*}"
   script="begin;
 create schema seed_clock;
 create function seed_clock.now() returns timestamptz language sql stable as
-  \$\$ select (((pg_catalog.now() at time zone 'Europe/London')::date - 1) + time '$hour') at time zone 'Europe/London' \$\$;
+  \$\$ select (($day) + time '$hour') at time zone 'Europe/London' \$\$;
 set local search_path = seed_clock, pg_catalog, public;
 delete from public.organizations where id = '$demo_org';
 \\i $root/backend/seed/demo_team.sql"
@@ -287,11 +307,16 @@ select 'broken: Hannah starts clocked out and Harry is on the clock with his rou
     or not exists (select 1 from public.shifts s join public.location_pings l on l.shift_id = s.id
                     join public.profiles p on p.id = s.worker_id
                    where p.username = 'harry' and s.status = 'active' and l.recorded_at = s.clock_in_at);
+select pobi_meta.run_pride('$demo_org', seed_clock.now());
+select 'broken: the next pride round tells nobody of the seed''s past (it told: ' || string_agg(distinct type, ' ') || ')'
+  from public.notifications where org_id = '$demo_org'
+   and type in ('badge_earned', 'monthly_report', 'org_milestone', 'team_highlights')
+having count(*) > 0;
 rollback;"
   psql_vars=(-v "org=$demo_org" -v "team=$team_lines")
-  out="$(sql <<<"$script")" || fail "seeded at $hour: the seed failed"
+  out="$(sql <<<"$script")" || fail "seeded $label at $hour: the seed failed"
   psql_vars=()
   broken="$(grep '^broken: ' <<<"$out" || true)"
-  [ -z "$broken" ] || fail "seeded at $hour: not so that ${broken//broken: /}"
-  echo "ok: seeded at $hour"
+  [ -z "$broken" ] || fail "seeded $label at $hour: not so that ${broken//broken: /}"
+  echo "ok: seeded $label at $hour"
 done

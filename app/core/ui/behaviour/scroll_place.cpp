@@ -34,11 +34,35 @@ class PlaceKeeper : public QObject {
     if (!adjusting_) note(area_->viewport()->mapFromGlobal(global));
   }
 
+ protected:
+  // The row held, or one of the widgets it stands in, moved in the page: rows above it changed
+  // without the page changing its length, or the rows made again were laid out only after it had its
+  // length back. One of them hidden or laid out anew: the row may be made again there, to be found
+  // once the layout has run.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Move:
+        if (!adjusting_) follow();
+        break;
+      case QEvent::Hide:
+      case QEvent::LayoutRequest:
+        followLater();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
  private:
   struct Mark {
     QPointer<QWidget> widget;
     QString key;  // its object name: the same row made again in a rebuild carries it
     int y = 0;    // its top in the page when noted
+  };
+  struct Found {
+    int drift;        // how far it moved in the page since noted
+    QWidget* widget;  // what it was found by
   };
 
   [[nodiscard]] QWidget* page() const { return area_->widget(); }
@@ -55,11 +79,29 @@ class PlaceKeeper : public QObject {
     QWidget* hit = content->childAt(content->mapFrom(area_->viewport(), point));
     for (QWidget* w = hit; w && w != content; w = w->parentWidget())
       marks_.push_back({w, w->objectName(), w->mapTo(content, QPoint()).y()});
+    watch(hit);
   }
 
-  // How far the noted row moved in the page since: the nearest mark still shown there, or the one
-  // made in its place (the only shown widget of its name).
+  // Follows the moves of `w` and of what holds it in the page, in place of the last one followed.
+  void watch(QWidget* w) {
+    if (!watched_.empty() && watched_.front() == w) return;
+    for (const QPointer<QWidget>& was : watched_)
+      if (was) was->removeEventFilter(this);
+    watched_.clear();
+    for (QWidget* x = w; x && x != page(); x = x->parentWidget()) {
+      x->installEventFilter(this);
+      watched_.push_back(x);
+    }
+  }
+
   [[nodiscard]] std::optional<int> drift() const {
+    const std::optional<Found> found = locate();
+    return found ? std::optional(found->drift) : std::nullopt;
+  }
+
+  // Where the noted row stands now: the nearest mark still shown in the page, or the one made in its
+  // place (the only shown widget of its name).
+  [[nodiscard]] std::optional<Found> locate() const {
     QWidget* content = page();
     if (!content) return std::nullopt;
     auto shown = [content](QWidget* w) { return w && content->isAncestorOf(w) && w->isVisibleTo(content); };
@@ -75,23 +117,34 @@ class PlaceKeeper : public QObject {
           now = w;
         }
       }
-      if (now) return now->mapTo(content, QPoint()).y() - m.y;
+      if (now) return Found{now->mapTo(content, QPoint()).y() - m.y, now};
     }
     return std::nullopt;
   }
 
-  // The page changed its length: the noted row goes back to where it stood in the view, as far as
-  // the page allows. At the very top nothing is held, so what comes in above shows.
+  // The page changed its length, or the row moved in it: the noted row goes back to where it stood
+  // in the view, as far as the page allows. At the very top nothing is held, so what comes in above
+  // shows.
   void follow() {
     if (noted_ <= 0 || marks_.empty()) return;
-    const std::optional<int> moved = drift();
-    if (!moved) return;
-    const int want = noted_ + *moved;
+    const std::optional<Found> found = locate();
+    if (!found) return;
+    watch(found->widget);
+    const int want = noted_ + found->drift;
     const int value = std::clamp(want, bar_->minimum(), bar_->maximum());
     if (value == bar_->value()) return;
     adjusting_ = true;
     bar_->setValue(value);
     adjusting_ = false;
+  }
+
+  void followLater() {
+    if (followPending_) return;
+    followPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      followPending_ = false;
+      follow();
+    }, Qt::QueuedConnection);
   }
 
   void moved(int value) {
@@ -105,8 +158,10 @@ class PlaceKeeper : public QObject {
   QScrollArea* area_;
   QScrollBar* bar_;
   std::vector<Mark> marks_;
+  std::vector<QPointer<QWidget>> watched_;
   int noted_ = 0;
   bool adjusting_ = false;
+  bool followPending_ = false;
 };
 
 PlaceKeeper* keeperOf(QScrollArea* area) {

@@ -98,7 +98,9 @@ std::optional<QString> SignatureLine::text() const {
 
 void SignatureLine::refresh() {
   const std::optional<QString> line = text();
-  setVisible(line.has_value());
+  // Shown again only inside a parent: before it has one, showing would make it a window of its own.
+  if (!line) hide();
+  else if (isHidden() && parentWidget()) show();
   text_->setText(line.value_or(QString()));
 }
 

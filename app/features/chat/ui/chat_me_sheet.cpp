@@ -49,7 +49,7 @@ QCoro::Task<void> pickPause(QWidget* context, pobi::ProviderContainer& container
                             std::optional<QString> orgName) {
   QPointer<QWidget> view(context);
   const AppLocalizations& t = uiTexts(context);
-  const bool paused = activePauseUntil(me, pobi::Instant::now()).has_value();
+  const bool paused = activePauseUntil(me, pobi::Instant::nowOn(container.clock())).has_value();
   std::vector<SheetMenuEntry<PauseOption>> entries{
       {.value = PauseOption::in30Minutes, .label = t.chatClearIn30Min(), .glyph = LumoGlyph::timer, .key = QStringLiteral("chat-pause-30")},
       {.value = PauseOption::in1Hour, .label = t.chatClearIn1Hour(), .glyph = LumoGlyph::timer, .key = QStringLiteral("chat-pause-60")},
@@ -63,7 +63,8 @@ QCoro::Task<void> pickPause(QWidget* context, pobi::ProviderContainer& container
   auto asking = showSheetMenu(context, std::move(entries), orgName ? t.chatPauseInOrg(*orgName) : t.chatPauseNotifications());
   const std::optional<PauseOption> picked = co_await std::move(asking);
   if (!picked || !view) co_return;
-  const std::optional<pobi::Instant> end = pauseUntilFor(*picked, pobi::Instant::now(), viewerZoneOf(&me));
+  const std::optional<pobi::Instant> end =
+      pauseUntilFor(*picked, pobi::Instant::nowOn(container.clock()), viewerZoneOf(&me));
   const auto repo = container.read(presenceRepositoryProvider);
   auto writing = writePresence(view, container, [repo, end]() { return repo->pauseUntil(end); });
   (void)co_await std::move(writing);
@@ -231,7 +232,7 @@ QCoro::Task<void> showStatusSheet(QWidget* context, pobi::ProviderContainer& con
   QPointer<QWidget> view(context);
   const std::optional<Profile> me = profileNow(container);
   if (!me) co_return;
-  const bool active = activeStatusLine(&*me, pobi::Instant::now()).has_value();
+  const bool active = activeStatusLine(&*me, pobi::Instant::nowOn(container.clock())).has_value();
   auto* sheet = active ? new StatusSheet(me->statusEmoji(), me->statusText().value_or(QString()), true)
                        : new StatusSheet(std::nullopt, QString(), false);
   auto showing = showLiquidGlassSheetResult(context, sheet);
@@ -249,7 +250,8 @@ QCoro::Task<void> showStatusSheet(QWidget* context, pobi::ProviderContainer& con
   const QString text = answer.value(2).toString();
   const auto clear = StatusClearOption(answer.value(3).toInt());
   const int weekStart = container.read(chatWeekStartProvider);
-  const std::optional<pobi::Instant> clearAt = statusClearAtFor(clear, pobi::Instant::now(), viewerZoneOf(&*me), weekStart);
+  const std::optional<pobi::Instant> clearAt =
+      statusClearAtFor(clear, pobi::Instant::nowOn(container.clock()), viewerZoneOf(&*me), weekStart);
   const std::optional<QString> shownEmoji = emoji.isEmpty() ? std::nullopt : std::optional(emoji);
   auto writing = writePresence(view, container,
                                [repo, clearAt, shownEmoji, text]() { return repo->setStatus(clearAt, shownEmoji, text); });
@@ -261,7 +263,7 @@ QCoro::Task<void> showChatMeSheet(QWidget* context, pobi::ProviderContainer& con
   const std::optional<Profile> me = profileNow(container);
   if (!me) co_return;
   const AppLocalizations& t = uiTexts(context);
-  const pobi::Instant now = pobi::Instant::now();
+  const pobi::Instant now = pobi::Instant::nowOn(container.clock());
   const std::optional<QString> status = activeStatusLine(&*me, now);
   const std::optional<pobi::Instant> pause = activePauseUntil(*me, now);
   const bool away = me->presenceMode() == PresenceMode::away;

@@ -140,7 +140,7 @@ MyScheduleScreen::MyScheduleScreen(pobi::ProviderContainer& container, MySchedul
     const auto me = container_.read(profileProvider);
     const ProfileValue* value = me.valueOrNull();
     const QString zone = viewerZoneOf(value && *value ? &**value : nullptr);
-    const QDate today = orgLocal(pobi::Instant::now(), zone).date();
+    const QDate today = orgLocal(pobi::Instant::nowOn(container_.clock()), zone).date();
     if (pobi::Navigator* nav = pobi::Navigator::maybeOf(this, true))
       [[maybe_unused]] auto pushing =
           nav->pushPage(new ScheduleMonthScreen(container_, today, true), QStringLiteral("schedule-month"));
@@ -213,7 +213,7 @@ QWidget* MyScheduleScreen::scheduleBody() {
   const ProfilesById people = orgProfilesNow(w);
   const QString zone = viewerZoneIn(w);
   const QHash<QString, bool> overrides = w.watch(scheduleOverridesProvider);
-  const pobi::Instant now = pobi::Instant::now();
+  const pobi::Instant now = pobi::Instant::nowOn(container_.clock());
   const QDate today = orgLocal(now, zone).date();
   // Today on the viewer's clock, as the days above; its clock-ins are those worked on it.
   const QList<Shift> clockedToday = shiftsClockedOnDay(w, today, zone);

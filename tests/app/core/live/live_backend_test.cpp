@@ -16,7 +16,6 @@
 #include "tests/support/event_wait.h"
 
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +167,8 @@ TEST(ForcedSignOutOnTheBackend, AnExpiredTokenIsRefreshedAndItsMemberIsNotTakenF
   EXPECT_EQ(c.read(app::myMembershipsProvider).value().size(), 1);
 }
 
+// On a summer day London's day runs from 23:00 UTC the evening before: a pause at 00:10 there is the
+// day's, one at 23:50 the evening before is not.
 TEST(WorkPausesOnTheBackend, AMemberReadsTheirOrganisationsPausesByWorkAndByDay) {
   const auto org = pobitest::makeOrg({"worker"});
   const auto other = pobitest::makeOrg({"worker"});
@@ -177,10 +178,11 @@ TEST(WorkPausesOnTheBackend, AMemberReadsTheirOrganisationsPausesByWorkAndByDay)
     pqxx::work tx(*db);
     const char* insert =
         "insert into public.work_pauses (org_id, shift_id, paused_at, resumed_at, seconds) "
-        "values ($1::uuid, $2::uuid, now() - $3::interval, now() - $4::interval, $5)";
-    tx.exec_params(insert, org.id, shift, "20 minutes", "10 minutes", 600.7);
-    tx.exec_params(insert, org.id, shift, "5 minutes", nullptr, nullptr);
-    tx.exec_params(insert, other.id, shift, "6 minutes", nullptr, nullptr);
+        "values ($1::uuid, $2::uuid, $3::timestamptz, $4::timestamptz, $5)";
+    tx.exec_params(insert, org.id, shift, "2027-06-30 22:50Z", "2027-06-30 22:55Z", 300);
+    tx.exec_params(insert, org.id, shift, "2027-06-30 23:10Z", "2027-06-30 23:20Z", 600.7);
+    tx.exec_params(insert, org.id, shift, "2027-07-01 22:50Z", nullptr, nullptr);
+    tx.exec_params(insert, other.id, shift, "2027-07-01 10:00Z", nullptr, nullptr);
     tx.commit();
   }
   auto client = clientFor();
@@ -189,18 +191,18 @@ TEST(WorkPausesOnTheBackend, AMemberReadsTheirOrganisationsPausesByWorkAndByDay)
 
   const auto pauses =
       pobitest::run(c.future(app::workPausesProvider(app::PausedWork{q(shift), app::PauseTarget::shift})));
-  ASSERT_EQ(pauses.size(), 2) << "the other organisation's pause of the same work is not visible";
+  ASSERT_EQ(pauses.size(), 3) << "the other organisation's pause of the same work is not visible";
   EXPECT_FALSE(pauses[0].resumedAt.has_value()) << "newest first";
   EXPECT_EQ(pauses[1].seconds, 600);
 
-  // Today in the organisation's zone, unless London's day turned in the last twenty minutes.
-  const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/London")).date();
-  const auto day = pobitest::run(c.future(app::dayWorkPausesProvider(today)));
-  if (QDateTime::currentDateTimeUtc().addSecs(-20 * 60).toTimeZone(QTimeZone("Europe/London")).date() == today) {
-    ASSERT_EQ(day.keys(), QStringList{q(shift)});
-    EXPECT_EQ(day[q(shift)].size(), 2);
-    EXPECT_TRUE(day[q(shift)][0].resumedAt.has_value()) << "oldest first";
-  }
+  const auto day = pobitest::run(c.future(app::dayWorkPausesProvider(QDate(2027, 7, 1))));
+  ASSERT_EQ(day.keys(), QStringList{q(shift)});
+  ASSERT_EQ(day[q(shift)].size(), 2);
+  EXPECT_EQ(day[q(shift)][0].seconds, 600) << "oldest first";
+  EXPECT_FALSE(day[q(shift)][1].resumedAt.has_value());
+  const auto dayBefore = pobitest::run(c.future(app::dayWorkPausesProvider(QDate(2027, 6, 30))));
+  ASSERT_EQ(dayBefore.value(q(shift)).size(), 1);
+  EXPECT_EQ(dayBefore.value(q(shift))[0].seconds, 300);
 }
 
 }  // namespace

@@ -1025,6 +1025,23 @@ TEST(SignatureFormat, StampsInTheViewersZone) {
   EXPECT_EQ(signerName(people, QStringLiteral("u2")), std::nullopt);
 }
 
+// Made before it is put in its place, a line never shows as a window of its own; in its place it
+// shows, and one with nothing to say stays hidden.
+TEST(SignatureFormat, ALineShowsOnlyInItsPlace) {
+  QWidget page;
+  auto* column = new QVBoxLayout(&page);
+  page.show();
+  auto* said = new SignatureLine({.verb = QStringLiteral("Approved"), .name = QStringLiteral("Ana")});
+  auto* silent = new SignatureLine({.verb = QStringLiteral("Approved")});
+  EXPECT_FALSE(said->isVisible());
+  column->addWidget(said);
+  column->addWidget(silent);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(said->isVisible());
+  EXPECT_FALSE(said->isWindow());
+  EXPECT_FALSE(silent->isVisible());
+}
+
 TEST(PauseLines, LengthsAndWording) {
   const QString zone = QStringLiteral("Europe/London");
   const QDateTime start = wallToUtc(WallTime(QDate(2025, 3, 4), QTime(23, 30)), zone);

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/behaviour/balanced_rows.h"
 #include "app/core/ui/behaviour/beside_or_under.h"
+#include "app/core/ui/behaviour/scroll_place.h"
 #include "app/core/ui/behaviour/small_rules.h"
 #include "app/core/ui/motion/motion.h"
 #include "app/core/ui/paint/soft_shadow.h"
@@ -11,13 +12,17 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "platform/ui/navigator.h"
+#include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
 #include <QImage>
 #include <QJsonObject>
 #include <QMap>
+#include <QCursor>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -461,6 +466,83 @@ TEST(SmallRulesTest, RoutePointsWithoutANavigator) {
   EXPECT_FALSE(routeBoxOf(inner).has_value());
   EXPECT_EQ(inRouteOf(inner, QRect(10, 20, 30, 40)), QRect(10, 20, 30, 40));
   EXPECT_EQ(routeSizeOf(inner), QSize(500, 400));
+}
+
+// The row in the middle of the view stays where it stood when what is above it in its card moves
+// while the page keeps its length: rows above it change height, or the card is made again and its
+// rows settle only after the page has its length back.
+TEST(ScrollPlaceTest, TheRowLookedAtStaysWhenRowsAboveItMoveAndThePageKeepsItsLength) {
+  const auto block = [](int h, const QString& name = QString()) {
+    auto* w = new QWidget;
+    w->setFixedHeight(h);
+    w->setObjectName(name);
+    return w;
+  };
+  // A card of three rows: 100 above the row, the row, 300 below.
+  struct Card {
+    QWidget* card;
+    QWidget* above;
+    QWidget* below;
+  };
+  const auto card = [&] {
+    auto* c = new QWidget;
+    auto* rows = new QVBoxLayout(c);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    Card made{c, block(100), block(300)};
+    rows->addWidget(made.above);
+    rows->addWidget(block(100, QStringLiteral("row")));
+    rows->addWidget(made.below);
+    return made;
+  };
+  const struct {
+    const char* what;
+    bool madeAgain;
+  } cases[] = {{"the rows above grow as the ones below shrink", false}, {"the card made again settles late", true}};
+  for (const auto& k : cases) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* slot = new QWidget;  // stands through the rebuild
+    auto* slotRows = new QVBoxLayout(slot);
+    slotRows->setContentsMargins(0, 0, 0, 0);
+    Card shown = card();
+    slotRows->addWidget(shown.card);
+    column->addWidget(block(600));
+    column->addWidget(slot);
+    column->addWidget(block(600));
+    area.setWidget(page);
+    ScrollPlace::keep(&area);
+    area.show();
+    QCursor::setPos(area.viewport()->mapToGlobal(area.viewport()->rect().center()));
+    const auto row = [&] {
+      for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("row")))
+        if (w->isVisibleTo(page)) return w;
+      return static_cast<QWidget*>(nullptr);
+    };
+    pobi::test::settle();
+    area.verticalScrollBar()->setValue(row()->mapTo(page, QPoint()).y() - 150);  // the row in the middle
+    pobi::test::settle();
+    const int before = row()->mapTo(area.viewport(), QPoint()).y();
+    ASSERT_EQ(before, 150) << k.what;
+
+    if (k.madeAgain) {
+      shown.card->hide();
+      shown.card->deleteLater();
+      shown = card();
+      slotRows->addWidget(shown.card);
+      pobi::test::settle();  // shown, the page as long as before
+    }
+    shown.above->setFixedHeight(237);
+    shown.below->setFixedHeight(163);
+    pobi::test::settle();
+    ASSERT_NE(row(), nullptr) << k.what;
+    EXPECT_EQ(row()->mapTo(area.viewport(), QPoint()).y(), before) << k.what;
+  }
 }
 
 }  // namespace

@@ -19,11 +19,16 @@ namespace sheettest {
 using pobi::test::pumpUntil;
 using pobi::test::watchTask;
 
-// A click in the middle of a view; a sheet button is pressed through its tap target.
+// A click in the middle of a view, as a person's would land: on the deepest child shown there, so
+// the press inside a wrapper gets it (unhandled, it goes up to the parents). A sheet button is
+// pressed through its tap target.
 inline void tap(QWidget* w) {
   ASSERT_TRUE(w);
   if (auto* button = qobject_cast<app::GlassSheetButton*>(w)) w = button->press();
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  const QPoint middle(w->width() / 2, w->height() / 2);
+  QWidget* under = w->childAt(middle);
+  QWidget* target = under ? under : w;
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, middle));
 }
 
 struct Window {

@@ -176,16 +176,33 @@ TEST(PresenceRules, OverlaysOnlineAndStatusLines) {
 
 TEST(PresenceRules, PauseAndClearInstantsFollowTheViewersCalendar) {
   const QString london = "Europe/London";
+  // Each week start: chosen on that day, "this week" ends seven days later at 00:00; chosen the day
+  // before, at the next midnight.
+  for (int weekStart = 1; weekStart <= 7; ++weekStart) {
+    const QDate start = QDate(2027, 1, 4).addDays(weekStart - 1);  // Monday 4 January onwards
+    const auto noon = [&](QDate d) { return pobi::Instant::fromDateTime(QDateTime(d, QTime(12, 0), Qt::UTC)); };
+    const auto midnight = [&](QDate d) { return pobi::Instant::fromDateTime(QDateTime(d, QTime(0, 0), Qt::UTC)); };
+    EXPECT_EQ(statusClearAtFor(StatusClearOption::thisWeek, noon(start), london, weekStart), midnight(start.addDays(7)))
+        << "on week start " << weekStart;
+    EXPECT_EQ(statusClearAtFor(StatusClearOption::thisWeek, noon(start.addDays(-1)), london, weekStart), midnight(start))
+        << "the day before week start " << weekStart;
+  }
   struct Week {
     const char* now;
+    const char* zone;
+    int weekStart;
     const char* clearsAt;
   } weeks[] = {
-      {"2026-12-16T12:00:00Z", "2026-12-21T00:00:00Z"},  // Wednesday: the coming Monday
-      {"2026-12-14T12:00:00Z", "2026-12-21T00:00:00Z"},  // Monday: a week later
-      {"2026-12-20T12:00:00Z", "2026-12-21T00:00:00Z"},  // Sunday: the next day
+      {"2026-12-16T12:00:00Z", "Europe/London", 1, "2026-12-21T00:00:00Z"},     // Wednesday: the coming Monday
+      {"2027-03-28T11:00:00Z", "Europe/London", 1, "2027-03-28T23:00:00Z"},     // the spring Sunday: Monday in summer time
+      {"2027-10-31T11:00:00Z", "Europe/London", 7, "2027-11-07T00:00:00Z"},     // the autumn Sunday: a week and an hour on
+      {"2027-01-06T04:30:00Z", "America/New_York", 3, "2027-01-06T05:00:00Z"},  // Tuesday 23:30 there
+      {"2027-01-06T05:30:00Z", "America/New_York", 3, "2027-01-13T05:00:00Z"},  // Wednesday 00:30 there
   };
   for (const Week& w : weeks)
-    EXPECT_EQ(statusClearAtFor(StatusClearOption::thisWeek, at(w.now), london, 1), at(w.clearsAt)) << w.now;
+    EXPECT_EQ(statusClearAtFor(StatusClearOption::thisWeek, at(w.now), QString::fromLatin1(w.zone), w.weekStart),
+              at(w.clearsAt))
+        << w.now << " " << w.zone;
   // 23:30 before the clocks go forward: 09:00 of the next day is already summer time.
   EXPECT_EQ(pauseUntilFor(PauseOption::untilTomorrow, at("2026-03-28T23:30:00Z"), london), at("2026-03-29T08:00:00Z"));
   EXPECT_TRUE(pauseIsForever(*pauseUntilFor(PauseOption::forGood, at("2026-03-28T23:30:00Z"), london)));

@@ -31,8 +31,8 @@ using pobitest::superuserValue;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// A flat of Hannah's round `daysAgo` days back, finished and rated five stars by the admin.
-void ratedFlat(const pobitest::TestOrg& org, const std::string& hannah, int daysAgo) {
+// A flat of Hannah's round `daysAgo` days back, finished and rated by the admin.
+void ratedFlat(const pobitest::TestOrg& org, const std::string& hannah, int daysAgo, int stars = 5) {
   const std::string round = superuserValue("select gen_random_uuid()");
   asSuperuser("insert into public.daily_assignments (id, org_id, work_date, housekeeper_id) values ($1, $2, "
               "current_date - $4::int, $3)",
@@ -46,8 +46,8 @@ void ratedFlat(const pobitest::TestOrg& org, const std::string& hannah, int days
               "now() - make_interval(days => $5::int))",
               {af, org.id, round, flat, std::to_string(daysAgo)});
   asSuperuser("insert into public.work_ratings (org_id, worker_id, rated_by, stars, assignment_flat_id, created_at) "
-              "values ($1, $2, $3, 5, $4, now() - make_interval(days => $5::int))",
-              {org.id, hannah, org.admin().id, af, std::to_string(daysAgo)});
+              "values ($1, $2, $3, $6::int, $4, now() - make_interval(days => $5::int))",
+              {org.id, hannah, org.admin().id, af, std::to_string(daysAgo), std::to_string(stars)});
 }
 
 TEST(PrideLive, HannahsTenthFiveStarFlatEarnsTenInARowAndHerHomeCelebratesIt) {
@@ -56,6 +56,9 @@ TEST(PrideLive, HannahsTenthFiveStarFlatEarnsTenInARowAndHerHomeCelebratesIt) {
   asSuperuser("update public.profiles set full_name = 'Hannah Reed', is_housekeeper = true where id = $1", {hannah.id});
   asSuperuser("update public.org_memberships set is_housekeeper = true where user_id = $1 and org_id = $2",
               {hannah.id, org.id});
+  // Four stars before the run: early in a month the run reaches into the month before, which then is
+  // not all fives (so no month badge comes with it, whatever the day).
+  ratedFlat(org, hannah.id, 10, 4);
   for (int i = 9; i >= 1; --i) ratedFlat(org, hannah.id, i);
   asSuperuser("select pobi_meta.run_due_pride(now())");
   ASSERT_EQ(superuserValue("select count(*)::text from public.pride_badges where user_id = $1", {hannah.id}), "0")

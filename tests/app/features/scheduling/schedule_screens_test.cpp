@@ -24,6 +24,7 @@
 #include "app/features/scheduling/ui/schedule_month_screen.h"
 #include "app/features/scheduling/ui/swap_request_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/features/scheduling/scheduling_test_support.h"
@@ -632,59 +633,72 @@ TEST(MyAvailabilityTab, ShowsFourteenDaysAndRingsTheFocusedOne) {
   }
 }
 
+// At each moment the shift began twenty minutes earlier: after 00:20 in London it is today's, even
+// while UTC's date is still the day before; before, it began yesterday and carries nothing.
 TEST(MyScheduleScreen, TodaysShiftCarriesHowItWentAndOtherDaysNothing) {
-  const pobi::Instant now = pobi::Instant::now();
-  if (orgLocal(now, kLondon).time() < QTime(0, 30)) GTEST_SKIP() << "the shift would start yesterday";
-  const pobi::Instant start = now.addSecs(-20 * 60);
   auto clockIn = [](const pobi::Instant& in) {
     return Shift::fromJson(QJsonObject{{"id", "c1"}, {"org_id", "o1"}, {"worker_id", "w1"}, {"clock_in_at", in.toString()},
                                        {"source", "app"}, {"created_at", in.toString()}, {"status", "active"}});
   };
-  const QString lateAt = formatWallPattern(orgLocal(start.addSecs(16 * 60), kLondon), QStringLiteral("HH:mm"), QLocale().name());
   const struct {
-    const char* what;
-    qint64 startOffset;  // seconds from the shift above
-    std::optional<qint64> inAfter;
-    std::optional<QString> pill;
-  } cases[] = {
-      {"not in, twenty minutes past", 0, std::nullopt, QStringLiteral("Missed")},
-      {"in ten minutes after the start", 0, 10 * 60, QStringLiteral("On time")},
-      {"in at the fifteen-minute line", 0, 15 * 60, QStringLiteral("On time")},
-      {"in sixteen minutes after", 0, 16 * 60, QStringLiteral("Late · in at ") + lateAt},
-      {"tomorrow's shift", 86400, std::nullopt, std::nullopt},
+    const char* now;
+    bool today;
+  } moments[] = {
+      {"2027-01-04T10:00:00Z", true},   // a winter morning
+      {"2027-06-30T23:40:00Z", true},   // 00:40 in summer time, 30 June in UTC
+      {"2027-01-04T00:10:00Z", false},  // began at 23:50 the day before
   };
-  // Her London today against an organisation on London's clock and one on Auckland's, whose day may
-  // have turned: the clock-in is answered only for the organisation's day it fell on.
-  for (const char* orgZone : {"Europe/London", "Pacific/Auckland"})
-  for (const auto& c : cases) {
-    OrgClock::setTimezone(QString::fromLatin1(orgZone));
-    QTemporaryDir dir;
-    pobi::Prefs prefs{dir.path()};
-    PlannedShift shift = schedtest::planned("s1", "w1", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
-    shift.startsAt = start.addSecs(c.startOffset);
-    shift.endsAt = shift.startsAt.addSecs(8 * 3600);
-    QList<Shift> clocked;
-    if (c.inAfter) clocked << clockIn(start.addSecs(*c.inAfter));
-    pobi::ProviderContainer container(pobi::ProviderContainer::Options{
-        .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
-                      profileProvider.overrideWithValue(ProfileValue(person("w1", "worker", "Hannah Reed"))),
-                      orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{person("w1", "worker", "Hannah Reed")})),
-                      orgTodayShiftsProvider.overrideWith([clocked, orgZone](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<Shift>> {
-                        QList<Shift> copy;  // a co_return would move the case's own list
-                        for (const Shift& s : clocked)
-                          if (orgLocal(s.clockInAt(), QString::fromLatin1(orgZone)).date() == d) copy << s;
-                        co_return copy;
-                      }),
-                      myScheduleProvider.overrideWithValue(QList<PlannedShift>{shift}),
-                      openShiftsProvider.overrideWithValue(QList<PlannedShift>{}),
-                      openSwapsProvider.overrideWithValue(QList<SwapRequest>{}),
-                      myUnavailabilityProvider.overrideWithValue(QList<Unavailability>{})}});
-    MyScheduleScreen screen(container, MyScheduleTab::schedule);
-    screen.resize(390, 844);
-    screen.show();
-    ASSERT_NE(shown<QWidget>(&screen, "my-confirm-s1"), nullptr) << c.what;
-    auto* pill = screen.findChild<AttendancePill*>(QStringLiteral("my-attendance-s1"));
-    EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, c.pill) << orgZone << ": " << c.what;
+  for (const auto& m : moments) {
+    const pobi::Instant now = *pobi::Instant::parse(QString::fromLatin1(m.now));
+    pobi::FakeClock clock(now.epochMillis());
+    const pobi::Instant start = now.addSecs(-20 * 60);
+    const QString lateAt = formatWallPattern(orgLocal(start.addSecs(16 * 60), kLondon), QStringLiteral("HH:mm"), QLocale().name());
+    const struct {
+      const char* what;
+      qint64 startOffset;  // seconds from the shift above
+      std::optional<qint64> inAfter;
+      std::optional<QString> pill;
+    } cases[] = {
+        {"not in, twenty minutes past", 0, std::nullopt, QStringLiteral("Missed")},
+        {"in ten minutes after the start", 0, 10 * 60, QStringLiteral("On time")},
+        {"in at the fifteen-minute line", 0, 15 * 60, QStringLiteral("On time")},
+        {"in sixteen minutes after", 0, 16 * 60, QStringLiteral("Late · in at ") + lateAt},
+        {"tomorrow's shift", 86400, std::nullopt, std::nullopt},
+    };
+    // Her London today against an organisation on London's clock and one on Auckland's, whose day may
+    // have turned: the clock-in is answered only for the organisation's day it fell on.
+    for (const char* orgZone : {"Europe/London", "Pacific/Auckland"})
+    for (const auto& c : cases) {
+      OrgClock::setTimezone(QString::fromLatin1(orgZone));
+      QTemporaryDir dir;
+      pobi::Prefs prefs{dir.path()};
+      PlannedShift shift = schedtest::planned("s1", "w1", "2026-03-02T09:00:00Z", "2026-03-02T17:00:00Z");
+      shift.startsAt = start.addSecs(c.startOffset);
+      shift.endsAt = shift.startsAt.addSecs(8 * 3600);
+      QList<Shift> clocked;
+      if (c.inAfter) clocked << clockIn(start.addSecs(*c.inAfter));
+      pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+          .overrides = {sharedPreferencesProvider.overrideWithValue(&prefs),
+                        profileProvider.overrideWithValue(ProfileValue(person("w1", "worker", "Hannah Reed"))),
+                        orgProfilesProvider.overrideWithValue(ProfilesById(QList<Profile>{person("w1", "worker", "Hannah Reed")})),
+                        orgTodayShiftsProvider.overrideWith([clocked, orgZone](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<Shift>> {
+                          QList<Shift> copy;  // a co_return would move the case's own list
+                          for (const Shift& s : clocked)
+                            if (orgLocal(s.clockInAt(), QString::fromLatin1(orgZone)).date() == d) copy << s;
+                          co_return copy;
+                        }),
+                        myScheduleProvider.overrideWithValue(QList<PlannedShift>{shift}),
+                        openShiftsProvider.overrideWithValue(QList<PlannedShift>{}),
+                        openSwapsProvider.overrideWithValue(QList<SwapRequest>{}),
+                        myUnavailabilityProvider.overrideWithValue(QList<Unavailability>{})},
+          .clock = &clock});
+      MyScheduleScreen screen(container, MyScheduleTab::schedule);
+      screen.resize(390, 844);
+      screen.show();
+      ASSERT_NE(shown<QWidget>(&screen, "my-confirm-s1"), nullptr) << m.now << ": " << c.what;
+      auto* pill = screen.findChild<AttendancePill*>(QStringLiteral("my-attendance-s1"));
+      EXPECT_EQ(pill ? std::optional(pill->text()) : std::nullopt, m.today ? c.pill : std::nullopt) << m.now << " " << orgZone << ": " << c.what;
+    }
   }
   OrgClock::setTimezone(kLondon);
 }

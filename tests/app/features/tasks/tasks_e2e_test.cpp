@@ -3,6 +3,7 @@
 // without a refresh, she ticks its steps and marks it done; Max approves it. The task screens are
 // shot at both sizes in English and Arabic.
 #include "app/core/domain/tasks/data/task_providers.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
@@ -29,6 +30,7 @@
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/shifted_clock.h"
 #include "tests/support/sheet_shots.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -227,19 +230,39 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
     pobitest::waitUntil([] { return false; }, 1500);
   });
-  // Her flats of the demo day the same way, the first flat's checklist open (without starting it).
-  pobitest::shootVariants(QStringLiteral("hk-today-demo-open"), [&](const pobitest::ShotVariant& v) {
-    return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyFlats(), new app::HousekeeperTodayScreen(hc));
-  }, [&](QWidget* frame) {
-    auto* today = frame->findChild<app::HousekeeperTodayScreen*>();
-    ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000));
-    app::TodayFlatCard* first = today->cards().first();
-    [[maybe_unused]] auto open = app::pushDetail(
-        first, new app::FlatChecklistScreen(hc, first->flat(), *today->shownDay()), first->flat().id);
-    auto* checklist = frame->findChild<app::FlatChecklistScreen*>();
-    ASSERT_NE(checklist, nullptr);
-    pobitest::waitUntil([] { return false; }, 2000);
-  });
+  // Her flats of the demo day the same way, the first flat's checklist open (without starting it), on
+  // a pinned day: the day line names the date, and on some dates it is cut, as it may be. Her round
+  // moves to that day for the shots and back, with the times its flats were put on it.
+  const std::string pinnedDay = "2026-11-06";
+  const std::string realDay = sql("select (now() at time zone 'Europe/London')::date::text");
+  const auto moveHannahsRound = [&](const std::string& from, const std::string& to) {
+    const std::string by = "('" + to + "'::date - '" + from + "'::date) * interval '1 day'";
+    sql("with moved as (update public.daily_assignments set work_date = '" + to + "', created_at = created_at + " + by +
+        " where org_id = '" + kDemoOrg + "' and housekeeper_id = '" + hannah + "' and work_date = '" + from +
+        "' returning id) update public.assignment_flats af set created_at = af.created_at + " + by +
+        " from moved where af.assignment_id = moved.id");
+  };
+  moveHannahsRound(realDay, pinnedDay);
+  {
+    pobitest::ShiftedClock pinned(QDateTime(QDate::fromString(QString::fromStdString(pinnedDay), Qt::ISODate),
+                                            QTime(10, 0), QTimeZone("Europe/London")));
+    hc.invalidate(app::orgTodayProvider);
+    pobitest::shootVariants(QStringLiteral("hk-today-demo-open"), [&](const pobitest::ShotVariant& v) {
+      return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyFlats(), new app::HousekeeperTodayScreen(hc));
+    }, [&](QWidget* frame) {
+      auto* today = frame->findChild<app::HousekeeperTodayScreen*>();
+      ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000));
+      ASSERT_EQ(today->shownDay(), QDate::fromString(QString::fromStdString(pinnedDay), Qt::ISODate));
+      app::TodayFlatCard* first = today->cards().first();
+      [[maybe_unused]] auto open = app::pushDetail(
+          first, new app::FlatChecklistScreen(hc, first->flat(), *today->shownDay()), first->flat().id);
+      auto* checklist = frame->findChild<app::FlatChecklistScreen*>();
+      ASSERT_NE(checklist, nullptr);
+      pobitest::waitUntil([] { return false; }, 2000);
+    });
+  }
+  hc.invalidate(app::orgTodayProvider);
+  moveHannahsRound(pinnedDay, realDay);
   pobitest::shootVariants(QStringLiteral("tasks-manager-open"), [&](const pobitest::ShotVariant& v) {
     return pobitest::destinationFrame(mc, v.size, app::uiTexts().adminTabTasks(), new app::AdminTasksScreen(mc));
   }, [&](QWidget* frame) {

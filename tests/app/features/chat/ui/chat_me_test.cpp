@@ -7,18 +7,20 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/orgs/org_settings.h"
 #include "app/core/session/app_providers.h"
-#include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
+#include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/chat/ui/chat_me_sheet.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -56,14 +58,16 @@ struct ChatMe : ::testing::Test {
     pobitest::run(client.auth().signInWithPassword({.email = QStringLiteral("me@test"), .password = QStringLiteral("x")}));
     http->requests.clear();
   }
-  std::unique_ptr<pobi::ProviderContainer> containerFor(Profile profile, std::vector<pobi::Override> more = {}) {
+  std::unique_ptr<pobi::ProviderContainer> containerFor(Profile profile, std::vector<pobi::Override> more = {},
+                                                       pobi::Clock* clock = nullptr) {
     auto* self = this;
     more.push_back(profileProvider.overrideWith([self, profile](pobi::Ref&) -> QCoro::Task<ProfileValue> {
       ++self->profileLoads;
       co_return ProfileValue(profile);
     }));
     more.push_back(supabaseClientProvider.overrideWithValue(&client));
-    return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{.overrides = std::move(more)});
+    return std::make_unique<pobi::ProviderContainer>(
+        pobi::ProviderContainer::Options{.overrides = std::move(more), .clock = clock});
   }
   std::vector<pobi::HttpRequest> writes() const {
     std::vector<pobi::HttpRequest> out;
@@ -129,8 +133,16 @@ TEST_F(ChatMe, TheStatusSheetSavesOnlyWithText) {
   ProvidersOf::setScope(&window.window, nullptr);
 }
 
+// Whether a clear-after chip shows as the chosen one.
+bool chosen(QWidget* chip) {
+  auto* press = chip ? chip->findChild<PressFeedback*>() : nullptr;
+  QAccessibleInterface* a11y = press ? QAccessible::queryAccessibleInterface(press) : nullptr;
+  return a11y && a11y->state().selected;
+}
+
 // A status for this week clears when the organisation's week starts again, Monday while its settings
-// are not there.
+// are not there: chosen on the week start (Wednesday here) it clears seven days later at 00:00, the
+// day before it clears the next day.
 TEST_F(ChatMe, AStatusForThisWeekClearsWhenTheOrganisationsWeekStarts) {
   const auto weekStartWith = [](std::vector<pobi::Override> overrides) {
     pobi::ProviderContainer c({.overrides = std::move(overrides)});
@@ -147,24 +159,40 @@ TEST_F(ChatMe, AStatusForThisWeekClearsWhenTheOrganisationsWeekStarts) {
             })}),
             1);
 
-  const Profile hannah = me("auto");
-  auto container = containerFor(hannah, {chatWeekStartProvider.overrideWithValue(3)});
-  sheettest::Window window;
-  ProvidersOf::setScope(&window.window, container.get());
-  auto opening = sheettest::watchVoid(showStatusSheet(window.base, *container));
-  sheettest::finishMotion(window.nav);
-  auto* emoji = window.nav->findChild<GlassTextBox*>();
-  for (GlassTextBox* box : window.nav->findChildren<GlassTextBox*>())
-    if (box != emoji) box->setText(QStringLiteral("Away this week"));
-  sheettest::tap(window.nav->findChild<QWidget*>(QStringLiteral("chat-status-clear-week")));
-  sheettest::tap(window.nav->findChild<GlassSheetButton*>(QStringLiteral("chat-status-save")));
-  ASSERT_TRUE(sheettest::pumpUntil([&] { return *opening; }));
-  ASSERT_EQ(writes().size(), 1u);
-  const std::optional<pobi::Instant> wednesday =
-      statusClearAtFor(StatusClearOption::thisWeek, pobi::Instant::now(), viewerZoneOf(&hannah), 3);
-  ASSERT_TRUE(wednesday);
-  EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("status_clear_at").toString(), wednesday->toString());
-  ProvidersOf::setScope(&window.window, nullptr);
+  const struct {
+    const char* now;
+    const char* clearsAt;
+  } days[] = {
+      {"2027-01-05T10:00:00Z", "2027-01-06T00:00:00.000000+00:00"},  // Tuesday: the next day
+      {"2027-01-06T10:00:00Z", "2027-01-13T00:00:00.000000+00:00"},  // Wednesday: a week on
+  };
+  for (const auto& d : days) {
+    http->requests.clear();
+    pobi::FakeClock clock(pobi::Instant::parse(QString::fromLatin1(d.now))->epochMillis());
+    auto container = containerFor(me("auto"), {chatWeekStartProvider.overrideWithValue(3)}, &clock);
+    sheettest::Window window;
+    ProvidersOf::setScope(&window.window, container.get());
+    auto opening = sheettest::watchVoid(showStatusSheet(window.base, *container));
+    sheettest::finishMotion(window.nav);
+    auto* emoji = window.nav->findChild<GlassTextBox*>();
+    for (GlassTextBox* box : window.nav->findChildren<GlassTextBox*>())
+      if (box != emoji) box->setText(QStringLiteral("Away this week"));
+    const auto chip = [&](const char* key) {
+      return window.nav->findChild<QWidget*>(QStringLiteral("chat-status-clear-") + QString::fromLatin1(key));
+    };
+    EXPECT_TRUE(chosen(chip("today"))) << "today until another is chosen";
+    sheettest::tap(chip("week"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the chips chosen before
+    ASSERT_TRUE(chosen(chip("week"))) << d.now;
+    EXPECT_FALSE(chosen(chip("today")));
+    sheettest::tap(window.nav->findChild<GlassSheetButton*>(QStringLiteral("chat-status-save")));
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return *opening; }));
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("status_clear_at").toString(),
+              QString::fromLatin1(d.clearsAt))
+        << d.now;
+    ProvidersOf::setScope(&window.window, nullptr);
+  }
 }
 
 TEST_F(ChatMe, Screenshots) {
