@@ -1,16 +1,20 @@
 // The manager nudges Hannah about a flat she has not finished; Hannah's bell counts one, her inbox shows
 // the reminder and its row opens the flat. Hannah flags an issue on a flat; Max's bell counts it the same way.
+// Rows the server wrote in English follow Max's change of language to Arabic.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/housekeeping/ui/screens/assignment_flat_screen.h"
 #include "app/features/notifications/ui/notification_inbox_screen.h"
+#include "app/l10n/app_localizations.h"
 #include "app/root/shells/notification_bell.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/member_client.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,16 @@ app::NotificationInboxScreen* inboxOnPhone(QWidget* root, pobi::ProviderContaine
   root->resize(390, 844);
   root->show();
   return inbox;
+}
+
+// Max's app over his own signed-in client.
+std::unique_ptr<pobi::ProviderContainer> maxsApp(const pobitest::TestMember& max, pobi::BackendClient* client,
+                                                 const std::string& orgId) {
+  return std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
+      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(app::Profile::fromJson(
+                        QJsonObject{{"id", q(max.id)}, {"org_id", q(orgId)}, {"role", "manager"},
+                                    {"full_name", "Max Field"}}))),
+                    app::supabaseClientProvider.overrideWithValue(client)}});
 }
 
 TEST(NotificationsLive, TheManagerNudgesHannahHerBellCountsOneAndTheRowOpensTheFlat) {
@@ -117,11 +131,8 @@ TEST(NotificationsLive, HannahFlagsAnIssueOnAFlatMaxsBellCountsItAndTheRowOpensT
   ASSERT_LT(finish.status, 300) << finish.body;
 
   auto maxClient = pobitest::signedIn(max);
-  pobi::ProviderContainer asMax(pobi::ProviderContainer::Options{
-      .overrides = {app::profileProvider.overrideWithValue(app::ProfileValue(app::Profile::fromJson(
-                        QJsonObject{{"id", q(max.id)}, {"org_id", q(org.id)}, {"role", "manager"},
-                                    {"full_name", "Max Field"}}))),
-                    app::supabaseClientProvider.overrideWithValue(maxClient.get())}});
+  const auto maxApp = maxsApp(max, maxClient.get(), org.id);
+  pobi::ProviderContainer& asMax = *maxApp;
   app::NotificationBell bell(asMax);
   bell.show();
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 1; }, 10000));
@@ -138,6 +149,76 @@ TEST(NotificationsLive, HannahFlagsAnIssueOnAFlatMaxsBellCountsItAndTheRowOpensT
   (void)inbox->openRow(row);
   ASSERT_TRUE(pobitest::waitUntil([&] { return root->findChild<app::AssignmentFlatScreen*>() != nullptr; }, 10000));
   ASSERT_TRUE(pobitest::waitUntil([&] { return bell.count() == 0; }, 10000)) << "read once opened";
+  delete root;
+}
+
+// Hannah finishes Max's task and another one of theirs is sent back with a note, while Max speaks
+// English: the server words both rows in English. Max then changes the app to Arabic, and his inbox says them in Arabic.
+TEST(NotificationsLive, TaskRowsStoredInEnglishFollowTheMembersChangeToArabic) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& hannah = org.byRole("worker");
+  const auto& max = org.byRole("manager");
+  pobitest::asSuperuser("update public.profiles set language = 'en' where id in ($1, $2)", {max.id, hannah.id});
+  const auto task = [&](const char* title, const std::vector<std::string>& people) {
+    const std::string id = superuserValue("select gen_random_uuid()");
+    pobitest::asSuperuser("insert into public.tasks (id, org_id, title, created_by, assignee_id, status) "
+                          "values ($1, $2, $3, $4, $5, 'in_progress')",
+                          {id, org.id, title, max.id, people.front()});
+    for (const std::string& who : people)
+      pobitest::asSuperuser("insert into public.task_assignees (task_id, profile_id, org_id) values ($1, $2, $3)",
+                            {id, who, org.id});
+    return id;
+  };
+  const std::string keys = task("Check the keys", {hannah.id});
+  // Max works on this one too, so its send-back reaches him.
+  const std::string tap = task("Fix the tap", {hannah.id, max.id});
+  pobitest::asSuperuser("delete from public.notifications where org_id = $1", {org.id});
+  auto done = hannah.client().rpc("mark_task_part", {{"p_task_id", keys}, {"p_done", true}});
+  ASSERT_LT(done.status, 300) << done.body;
+  pobitest::asSuperuser("update public.tasks set status = 'follow_up', follow_up_note = 'Still drips' where id = $1", {tap});
+  ASSERT_EQ(superuserValue("select string_agg(type || ':' || title, ',' order by type) from public.notifications "
+                           "where user_id = $1",
+                           {max.id}),
+            "task_awaiting_approval:Task changed,task_follow_up:Task changed");
+
+  auto maxClient = pobitest::signedIn(max);
+  const auto maxApp = maxsApp(max, maxClient.get(), org.id);
+  pobi::ProviderContainer& asMax = *maxApp;
+  // The app's language as it was, for the tests after this one.
+  const struct Kept {
+    std::shared_ptr<const app::AppLocalizations> texts = app::AppLocalizations::current();
+    ~Kept() { app::AppLocalizations::setCurrent(texts); }
+  } kept;
+  const auto speak = [](const char* language) {
+    app::AppLocalizations::setCurrent(
+        std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(language))));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      QEvent changed(QEvent::LanguageChange);
+      QCoreApplication::sendEvent(top, &changed);
+    }
+  };
+  speak("en");
+  auto* root = new QWidget;
+  auto* inbox = inboxOnPhone(root, asMax);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 2; }, 10000));
+  speak("ar");
+  const QString arabic = app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("ar")))->notifTaskUpdatedTitle();
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    for (const app::AppNotification& row : inbox->shownRows()) {
+      auto* title = inbox->findChild<app::StyledText*>(QStringLiteral("inbox-title-") + row.id);
+      if (!title || title->text() != arabic) return false;
+    }
+    return true;
+  }, 10000)) << "each task row is titled in Arabic";
+  // The rows' words; the shell makes the page itself again on a change of language.
+  auto* rows = inbox->findChild<QWidget*>(QStringLiteral("inbox-scroll"));
+  ASSERT_NE(rows, nullptr);
+  const QStringList left = pobitest::textsLeftIn(rows, QStringLiteral("en"), QStringLiteral("ar"));
+  EXPECT_TRUE(left.isEmpty()) << "still in English: " << left.join(QStringLiteral(", ")).toStdString();
+  for (const app::AppNotification& row : inbox->shownRows())
+    if (row.type == QLatin1String("task_follow_up"))
+      EXPECT_EQ(inbox->findChild<app::StyledText*>(QStringLiteral("inbox-body-") + row.id)->text(),
+                QStringLiteral("Fix the tap \u00B7 Still drips"));
   delete root;
 }
 
