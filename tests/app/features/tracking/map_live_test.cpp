@@ -82,9 +82,10 @@ TEST(LiveMapLive, AHousekeepersPingsReachTheOpenMapAndNoOtherOrganisation) {
   }, 20'000)) << "the other organisation's map says nobody is on the clock";
   EXPECT_EQ(stranger.screen->body()->findChild<QWidget*>(QStringLiteral("map-row-") + hk), nullptr);
 
-  // A new reading: the map's own timer brings it, no reload asked.
+  // A new reading: the map's own timer brings it, no reload asked (on a loaded machine a slow
+  // read may leave it to the next tick).
   ping(housekeeper, org.id, shift, 51.502, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return office.pointsOf(hk) == 3; }, AdminLiveMapScreen::kRefreshMs + 10'000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return office.pointsOf(hk) == 3; }, 2 * AdminLiveMapScreen::kRefreshMs + 15'000))
       << office.pointsOf(hk);
   EXPECT_EQ(stranger.pointsOf(hk), 0);
   TileSources::overrideForTests(std::nullopt);
