@@ -160,7 +160,7 @@ TEST(PrideBirthdays, MilestoneCountersAndCleanDays) {
   EXPECT_EQ(outside.at("counts").value("clean_days", -1), 0) << "no ratings, no clean days";
 
   // The timer gives clean_30 once; clean_100 waits.
-  for (int i = 0; i < 2; ++i) asSuperuser("select pobi_meta.run_due_pride(now())");
+  for (int i = 0; i < 2; ++i) asSuperuser("select pobi_meta.run_pride($1, now()) + pobi_meta.run_pride_clean_days($1, now()) + pobi_meta.run_pride_office($1, now())", {org.id});
   EXPECT_EQ(superuserValue("select string_agg(milestone, ',' order by milestone) from public.pride_org_milestones "
                            "where org_id = $1",
                            {org.id}),

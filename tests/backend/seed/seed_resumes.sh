@@ -241,7 +241,8 @@ check_believable() {
   told="$(sql <<SQL | tail -n 1
 begin;
 select pobi_meta.mark_missed_shifts(now() + interval '1 minute') \g /dev/null
-select pobi_meta.run_due_pride(now()) \g /dev/null
+select pobi_meta.run_pride('$demo_org', now()) + pobi_meta.run_pride_clean_days('$demo_org', now())
+       + pobi_meta.run_pride_office('$demo_org', now()) \g /dev/null
 select coalesce(string_agg(distinct type, ' ' order by type), 'nothing') from public.notifications
  where org_id = '$demo_org' and type in ('planned_shift_missed', 'planned_shift_missed_you', 'badge_earned',
                                          'monthly_report', 'org_milestone', 'team_highlights');

@@ -31,6 +31,14 @@ using pobitest::superuserValue;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The timer's pride round for one organisation: the whole round of every organisation on a shared
+// backend would tell all of theirs too, and flood every other test's live feed.
+void timersRound(const std::string& org) {
+  asSuperuser("select pobi_meta.run_pride($1, now()) + pobi_meta.run_pride_clean_days($1, now()) + "
+              "pobi_meta.run_pride_office($1, now())",
+              {org});
+}
+
 // A flat of Hannah's round `daysAgo` days back, finished and rated by the admin.
 void ratedFlat(const pobitest::TestOrg& org, const std::string& hannah, int daysAgo, int stars = 5) {
   const std::string round = superuserValue("select gen_random_uuid()");
@@ -60,12 +68,12 @@ TEST(PrideLive, HannahsTenthFiveStarFlatEarnsTenInARowAndHerHomeCelebratesIt) {
   // not all fives (so no month badge comes with it, whatever the day).
   ratedFlat(org, hannah.id, 10, 4);
   for (int i = 9; i >= 1; --i) ratedFlat(org, hannah.id, i);
-  asSuperuser("select pobi_meta.run_due_pride(now())");
+  timersRound(org.id);
   ASSERT_EQ(superuserValue("select count(*)::text from public.pride_badges where user_id = $1", {hannah.id}), "0")
       << "nine in a row is not ten";
-  // The tenth, today; then the round the timer runs every five minutes.
+  // The tenth, today; then the timer's five-minute round.
   ratedFlat(org, hannah.id, 0);
-  asSuperuser("select pobi_meta.run_due_pride(now())");
+  timersRound(org.id);
   const std::string badge =
       superuserValue("select id::text from public.pride_badges where user_id = $1 and badge = 'ten_in_row'", {hannah.id});
   ASSERT_FALSE(badge.empty());
