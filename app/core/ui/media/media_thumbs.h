@@ -24,7 +24,8 @@ namespace app {
 class AppLocalizations;
 class BusySpinner;
 
-// Sizes the Parts fix for these views; their colours sit beside them in the source.
+// What a media tile draws at which size: its spinners, glyphs, badges, stamp and radii, so a tile
+// reads the same in a message, a task and a proof grid; their colours sit beside them in the source.
 namespace MediaTileMetrics {
 inline constexpr double kWideThumb = 120;  // from here on a failure explains itself and offers a retry
 inline constexpr int kResizeFactor = 3;    // thumbnails decode at three times their width
