@@ -214,6 +214,7 @@ QCoro::Task<void> MediaCache::put(QString path, QByteArray bytes, bool ownUpload
     removeRecent(name);
     s.recent.append({name, bytes});
     while (s.recent.size() > kOwnUploadsKept) s.recent.removeFirst();
+    emit stored().stored(path);
   }
   const std::optional<QString> file = fileFor(path);
   if (!file) {
@@ -244,6 +245,12 @@ QCoro::Task<void> MediaCache::put(QString path, QByteArray bytes, bool ownUpload
     co_return;
   }
   cache().known.insert(name);
+  emit stored().stored(path);
+}
+
+CopyStored& MediaCache::stored() {
+  static CopyStored signal;
+  return signal;
 }
 
 QCoro::Task<std::optional<QByteArray>> MediaCache::lookup(QString path) {

@@ -4,6 +4,7 @@
 // member empties it. A small memory side holds the member's own last uploads.
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <QCoroTask>
@@ -13,6 +14,13 @@
 #include <string>
 
 namespace app {
+
+// Raised each time a copy becomes available, with its storage path.
+class CopyStored : public QObject {
+  Q_OBJECT
+ signals:
+  void stored(const QString& path);
+};
 
 class MediaCache {
  public:
@@ -54,6 +62,8 @@ class MediaCache {
   [[nodiscard]] static int generation();
   // The member last given to personIs (none before the first call or when nobody is signed in).
   [[nodiscard]] static std::optional<QString> person();
+  // Tells of every copy put: a view waiting for that object can show it now.
+  [[nodiscard]] static CopyStored& stored();
 
   // Forgets all process state (tests).
   static void resetForTests();

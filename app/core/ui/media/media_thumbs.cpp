@@ -11,6 +11,7 @@
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/ui/watch_scope.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -230,6 +231,16 @@ MediaThumb::MediaThumb(Inputs inputs, QWidget* parent)
   connect(&MediaFetcher::comeBack(), &ComeBack::changed, this, [this] {
     if (failed_ || linkFailed()) retry();
   });
+  // A copy stored while this thumb waits (another view downloaded it, or it is the member's own
+  // upload) shows without waiting for a link.
+  connect(&MediaCache::stored(), &CopyStored::stored, this, [this](const QString& path) {
+    if (in_.storagePath != path || shown_) return;
+    if (failed_) {
+      failed_ = false;
+      ++attempt_;
+    }
+    refresh();
+  });
   setInputs(std::move(inputs));
 }
 
@@ -246,7 +257,43 @@ void MediaThumb::watch(const std::optional<QString>& path) {
   if (watched_) MediaFetcher::watch(*watched_);
 }
 
+void MediaThumb::followLinkOf(Inputs& inputs) {
+  if (!inputs.linkProvider || !inputs.container) {
+    delete linkWatch_;
+    linkWatch_ = nullptr;
+    watchedLink_.reset();
+    return;
+  }
+  const bool same = linkWatch_ && in_.linkProvider && in_.linkProvider->id() == inputs.linkProvider->id() &&
+                    &linkWatch_->container() == inputs.container;
+  if (!same) {
+    delete linkWatch_;
+    watchedLink_.reset();
+    linkWatch_ = new pobi::WatchScope(this, *inputs.container, [this, provider = *inputs.linkProvider] {
+      watchedLink_ = linkWatch_->watch(provider);
+      if (!takingInputs_) takeLink(watchedLink_);
+    });
+  }
+  takingInputs_ = true;
+  linkWatch_->rebuildNow();
+  takingInputs_ = false;
+  if (watchedLink_) inputs.link = watchedLink_;
+}
+
+void MediaThumb::takeLink(std::optional<pobi::AsyncValue<QString>> link) {
+  const bool changed = link.has_value() != in_.link.has_value() || linkValue(link) != linkValue(in_.link);
+  in_.link = std::move(link);
+  if (failed_ && changed) {
+    ++attempt_;
+    failed_ = false;
+  }
+  refresh();
+}
+
+bool MediaThumb::canRefreshLink() const { return bool(in_.onRetry) || (linkWatch_ && in_.linkProvider); }
+
 void MediaThumb::setInputs(Inputs inputs) {
+  followLinkOf(inputs);
   const bool pathChanged = inputs.storagePath != in_.storagePath;
   const bool linkChanged = inputs.link.has_value() != in_.link.has_value() ||
                            linkValue(inputs.link) != linkValue(in_.link);
@@ -279,6 +326,7 @@ void MediaThumb::retry() {
   ++attempt_;
   refresh();
   if (in_.onRetry) in_.onRetry();
+  else if (linkWatch_ && in_.linkProvider && linkWatch_->containerAlive()) linkWatch_->container().invalidate(*in_.linkProvider);
 }
 
 void MediaThumb::scheduleAttempt() {
@@ -348,7 +396,7 @@ void MediaThumb::refresh() {
       }
     } else if (in_.link) {
       next = linkFailed() ? Content::failed : Content::waiting;
-      offered = linkFailed() && bool(in_.onRetry);
+      offered = linkFailed() && canRefreshLink();
     }
   }
   if (next == Content::failed && !large()) next = Content::muted;
@@ -409,8 +457,15 @@ StampedMediaTile::StampedMediaTile(Inputs inputs, QWidget* parent) : QWidget(par
   const int side = int(std::lround(in_.side));
   setFixedSize(side, side);
   // The thumb takes the tile's corners: the same as clipping it to them.
-  thumb_ = new MediaThumb({in_.storagePath, in_.link, in_.video, in_.side, std::nullopt, T::kTileRadius, std::nullopt,
-                           true, in_.onRetry},
+  thumb_ = new MediaThumb({.storagePath = in_.storagePath,
+                           .link = in_.link,
+                           .linkProvider = in_.linkProvider,
+                           .container = in_.container,
+                           .video = in_.video,
+                           .width = in_.side,
+                           .cornerRadius = T::kTileRadius,
+                           .playBadge = true,
+                           .onRetry = in_.onRetry},
                           this);
   const AppLocalizations* texts = textsOf(this);
   stamp_ = new QLabel(this);

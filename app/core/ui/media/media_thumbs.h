@@ -5,6 +5,7 @@
 #include "app/core/media/batch_upload.h"
 #include "platform/backend/instant.h"
 #include "platform/state/async_value.h"
+#include "platform/state/provider.h"
 
 #include <QByteArray>
 #include <QPixmap>
@@ -18,6 +19,10 @@
 
 class QLabel;
 class QVariantAnimation;
+
+namespace pobi {
+class WatchScope;
+}
 
 namespace app {
 
@@ -53,6 +58,11 @@ class MediaThumb : public QWidget {
   struct Inputs {
     std::optional<QString> storagePath;            // none: the placeholder
     std::optional<pobi::AsyncValue<QString>> link;  // the caller's signed-link provider state
+    // The signed link's provider in `container`, watched by the thumb itself: a link that lands after
+    // the thumb was built fills it whether or not its page builds again, and a retry refreshes it.
+    // When given it stands for `link`.
+    std::optional<pobi::FutureProvider<QString>> linkProvider;
+    pobi::ProviderContainer* container = nullptr;
     bool video = false;
     double width = 104;
     std::optional<double> height;  // none: square
@@ -67,6 +77,8 @@ class MediaThumb : public QWidget {
 
   void setInputs(Inputs inputs);
   [[nodiscard]] int attempt() const { return attempt_; }
+  // Whether the photo or poster itself is drawn (not a placeholder, a spinner or a failure).
+  [[nodiscard]] bool showsPicture() const { return content_ == Content::picture && !picture_.isNull(); }
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
@@ -77,6 +89,11 @@ class MediaThumb : public QWidget {
   enum class Content { picture, waiting, failed, muted };
 
   void watch(const std::optional<QString>& path);
+  // Follows the link provider of the inputs, if any: its state now, and the scope that hears of changes.
+  void followLinkOf(Inputs& inputs);
+  // A new state of the link: a failed thumb tries the new link at once.
+  void takeLink(std::optional<pobi::AsyncValue<QString>> link);
+  [[nodiscard]] bool canRefreshLink() const;
   // Decides what shows and starts a load when one is due.
   void refresh();
   void retry();
@@ -89,6 +106,9 @@ class MediaThumb : public QWidget {
   Inputs in_;
   int attempt_ = 0;
   std::optional<QString> watched_;
+  pobi::WatchScope* linkWatch_ = nullptr;
+  std::optional<pobi::AsyncValue<QString>> watchedLink_;
+  bool takingInputs_ = false;
   bool failed_ = false;
   bool shown_ = false;
   bool attemptScheduled_ = false;
@@ -115,6 +135,8 @@ class StampedMediaTile : public QWidget {
     std::function<void()> onRetry;
     std::optional<QString> storagePath;
     std::optional<pobi::AsyncValue<QString>> link;
+    std::optional<pobi::FutureProvider<QString>> linkProvider;  // as the thumb's
+    pobi::ProviderContainer* container = nullptr;
     bool video = false;
     bool takenInApp = false;
     pobi::Instant time;

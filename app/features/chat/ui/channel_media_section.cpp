@@ -89,17 +89,13 @@ ChatMediaTile::ChatMediaTile(pobi::ProviderContainer& container, ChatMessage mes
 
 void ChatMediaTile::render() {
   const std::optional<QString> path = mediaThumbPath(message_);
-  pobi::ProviderContainer* c = &container_;
-  QPointer<ChatMediaTile> self(this);
   thumb_->setInputs({.storagePath = path,
-                     .link = path ? std::optional(watch_->watch(chatAttachmentUrlProvider(*path))) : std::nullopt,
+                     .linkProvider = path ? std::optional(chatAttachmentUrlProvider(*path)) : std::nullopt,
+                     .container = &container_,
                      .video = message_.attachmentIsVideo,
                      .width = side_,
                      .cornerRadius = 10,
-                     .playBadge = message_.attachmentIsVideo,
-                     .onRetry = [self, c, path] {
-                       if (self && path) c->invalidate(chatAttachmentUrlProvider(*path));
-                     }});
+                     .playBadge = message_.attachmentIsVideo});
 }
 
 QCoro::Task<void> ChatMediaTile::open() {

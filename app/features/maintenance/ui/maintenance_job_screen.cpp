@@ -571,11 +571,9 @@ QWidget* MaintenanceJobScreen::photoStrip(const QList<JobPhoto>& items, bool can
   int index = 0;
   for (const JobPhoto& p : items) {
     const std::optional<QString> path = p.displayPath();
-    std::optional<pobi::AsyncValue<QString>> link;
-    if (path) link = watch_->watch(maintenancePhotoUrlProvider(*path));
-    auto* tile = new StampedMediaTile({.onRetry = [this, path] { if (path) providers_.invalidate(maintenancePhotoUrlProvider(*path)); },
-                                       .storagePath = path,
-                                       .link = link,
+    auto* tile = new StampedMediaTile({.storagePath = path,
+                                       .linkProvider = path ? std::optional(maintenancePhotoUrlProvider(*path)) : std::nullopt,
+                                       .container = &providers_,
                                        .video = p.isVideo(),
                                        .takenInApp = p.origin == TaskAttachmentSource::camera,
                                        .time = p.createdAt,

@@ -3,6 +3,7 @@
 #include "app/core/ui/media/media_thumbs.h"
 
 #include "app/core/data/providers_of.h"
+#include "app/core/media/completer.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/time/signature_format.h"
 #include "app/core/time/work_clock.h"
@@ -135,6 +136,57 @@ TEST_F(MediaThumbsTest, AFailedLinkOffersARetryOnlyWhenTheCallerCanRefreshIt) {
   thumb.setInputs(in);
   ASSERT_TRUE(waitFor([&] { return !visible(&thumb, "media-thumb-waiting") && !visible(&thumb, "media-thumb-failed"); }));
   EXPECT_EQ(refreshed, 1);
+}
+
+// A link provider of the test: each path's link comes when its completer does.
+QHash<QString, app::Completer<QString>>& linkGates() {
+  static QHash<QString, app::Completer<QString>> gates;
+  return gates;
+}
+const pobi::FutureProviderFamily<QString, QString> gatedLinkProvider{
+    QStringLiteral("gatedLinkProvider"),
+    [](pobi::Ref&, const QString& path) -> QCoro::Task<QString> { co_return co_await linkGates()[path].future(); },
+    pobi::Lifetime::autoDispose};
+
+TEST_F(MediaThumbsTest, AThumbFillsItselfWhenItsLinkOrItsCopyArrivesAfterItWasBuilt) {
+  linkGates().clear();
+  pobi::ProviderContainer container;
+  http->answers["http://x/late"] = picture(300, 200);
+  auto linked = [&](const QString& path, double width = 104) {
+    MediaThumb::Inputs in = photoAt(path, width);
+    in.linkProvider = gatedLinkProvider(path);
+    in.container = &container;
+    return in;
+  };
+  // Built while its link loads; nobody hands it anything after.
+  MediaThumb late(linked("late"));
+  MediaThumb copied(linked("copied"));
+  for (MediaThumb* t : {&late, &copied}) t->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(visible(&late, "media-thumb-waiting"));
+  EXPECT_FALSE(late.showsPicture());
+  // Its provider stays alive for it while it waits, and its link fills it.
+  EXPECT_EQ(container.listenerCount(gatedLinkProvider("late")), 1);
+  linkGates()["late"].complete("http://x/late");
+  ASSERT_TRUE(waitFor([&] { return late.showsPicture(); }));
+  EXPECT_FALSE(visible(&late, "media-thumb-waiting"));
+
+  // Another view stores a copy of the second one's object: it shows without any link.
+  EXPECT_FALSE(copied.showsPicture());
+  mediatest::runTask(app::MediaCache::put("copied", picture(120, 120)));
+  ASSERT_TRUE(waitFor([&] { return copied.showsPicture(); }));
+  EXPECT_EQ(http->requests, 1);
+
+  // A failed link offers the retry, which asks the provider again.
+  MediaThumb refused(linked("refused", 160));
+  refused.show();
+  linkGates()["refused"].fail(std::make_exception_ptr(std::runtime_error("no link")));
+  ASSERT_TRUE(waitFor([&] { return visible(&refused, "media-thumb-retry"); }));
+  linkGates().remove("refused");
+  http->answers["http://x/refused"] = picture(200, 200);
+  QTest::mouseClick(refused.findChild<QWidget*>("media-thumb-failed"), Qt::LeftButton);
+  linkGates()["refused"].complete("http://x/refused");
+  ASSERT_TRUE(waitFor([&] { return refused.showsPicture(); }));
 }
 
 TEST_F(MediaThumbsTest, TheNetworkComingBackRetriesEveryFailedThumbOnce) {
@@ -279,11 +331,19 @@ TEST_F(PendingTilesTest, ScreenshotOfTheTiles) {
     w->move(x, 8);
     x += w->width() + 8;
   };
-  place(new app::StampedMediaTile({{}, QString("photo"), pobi::AsyncValue<QString>::data("http://x/photo"), false, true,
-                                   pobi::Instant::now(), "Europe/London", "stamp-1", 104},
+  place(new app::StampedMediaTile({.storagePath = QString("photo"),
+                                   .link = pobi::AsyncValue<QString>::data("http://x/photo"),
+                                   .takenInApp = true,
+                                   .time = pobi::Instant::now(),
+                                   .zone = "Europe/London",
+                                   .stampKey = "stamp-1"},
                                   &scope));
-  place(new app::StampedMediaTile({{}, QString("broken"), pobi::AsyncValue<QString>::data("http://x/broken"), true,
-                                   false, pobi::Instant::now().addSecs(-86'400 * 3), "America/New_York", "stamp-2", 104},
+  place(new app::StampedMediaTile({.storagePath = QString("broken"),
+                                   .link = pobi::AsyncValue<QString>::data("http://x/broken"),
+                                   .video = true,
+                                   .time = pobi::Instant::now().addSecs(-86'400 * 3),
+                                   .zone = "America/New_York",
+                                   .stampKey = "stamp-2"},
                                   &scope));
   int retried = 0;
   place(new app::PendingMediaTile(parkFailed(&retried), "t/attachment", 104, &scope));

@@ -29,6 +29,8 @@
 #include "app/core/domain/work_moves/data/moved_away.h"
 #include "app/core/live/org_live_watchdog.h"
 #include "app/core/media/batch_upload.h"
+#include "app/core/media/media_cache.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -52,6 +54,7 @@
 #include "tests/support/member_client.h"
 #include "tests/support/screenshots.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -343,6 +346,33 @@ TEST_F(MaintenanceDay, AHandymanWorksAJobThroughWithPhotosWhileTheManagerFollows
 
 // A step ticked low on a long job keeps its row under the pointer while the screen rebuilds around
 // the stamped step, so the next tick lands on the next step.
+TEST_F(MaintenanceDay, AProofPhotoShowsOnTheJobWhileItIsStillUnderWay) {
+  Session handyman;
+  open(handyman, hugo, org.id, "worker", true);
+  Session manager;
+  open(manager, mila, org.id, "manager");
+  const MaintenanceJob made = pobitest::run(manager.repo().assign(booking(hugo)));
+  sql("update public.maintenance_jobs set progress = 'in_progress', started_at = now(), started_by = '" + hugo.id +
+      "' where id = '" + made.id.toStdString() + "'");
+  QFile proof(dir.path() + "/proof.png");
+  ASSERT_TRUE(proof.open(QIODevice::ReadOnly));
+  pobitest::run(handyman.repo().addPhoto(proof.readAll(), QStringLiteral("proof.png"), PhotoFiling::proof, made.id,
+                                         QStringLiteral("image/png"), q(org.id), TaskAttachmentSource::camera,
+                                         std::nullopt),
+                20'000);
+  // Opened where the app holds no copy of it (another computer, or after a restart).
+  pobitest::run(MediaCache::clear());
+  sheettest::Window w(390, 844);
+  auto* screen = show(w, handyman, new MaintenanceJobScreen(*handyman.c, made.id));
+  const auto filled = [&] {
+    const QList<StampedMediaTile*> tiles = screen->findChildren<StampedMediaTile*>();
+    return tiles.size() == 1 && tiles.first()->thumb()->showsPicture();
+  };
+  // Nothing of the job changes meanwhile: the tile fills by itself.
+  ASSERT_TRUE(until(handyman, filled));
+  EXPECT_EQ(job(made.id, "progress"), "in_progress");
+}
+
 TEST_F(MaintenanceDay, ATickedStepKeepsItsRowUnderThePointer) {
   ScrollPlace::install();
   Session handyman;

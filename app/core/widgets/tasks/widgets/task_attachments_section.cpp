@@ -190,12 +190,11 @@ void AttachmentsSection::render() {
     for (const TaskAttachment& a : visual) {
       const bool own = myId && a.uploadedBy == *myId;
       const QString path = a.thumbPath.value_or(a.storagePath);
-      const auto link = w.watch(taskAttachmentUrlProvider(path));
       auto* thumb = new MediaThumb({.storagePath = path,
-                                    .link = link,
+                                    .linkProvider = taskAttachmentUrlProvider(path),
+                                    .container = &providers_,
                                     .video = a.isVideo(),
-                                    .width = D::kTile,
-                                    .onRetry = [this, path] { providers_.invalidate(taskAttachmentUrlProvider(path)); }});
+                                    .width = D::kTile});
       auto* tile = new QWidget;
       tile->setFixedSize(int(D::kTile), int(D::kTile));
       thumb->setParent(tile);

@@ -442,13 +442,12 @@ QWidget* GuideScreen::filesCard(const AppLocalizations& t) {
                                                                          : LumoGlyph::fileDoc;
     QWidget* leading = new LumoIcon(glyph, 20, AppTheme::colors().deepBrass);
     if (f.mime.startsWith(QLatin1String("image/"))) {
-      pobi::ProviderContainer* c = &providers_;
       const QString path = f.storagePath;
       leading = new MediaThumb({.storagePath = path,
-                                .link = watch_->watch(guideFileUrlProvider(path)),
+                                .linkProvider = guideFileUrlProvider(path),
+                                .container = &providers_,
                                 .width = 44,
-                                .cornerRadius = 10,
-                                .onRetry = [c, path] { c->invalidate(guideFileUrlProvider(path)); }});
+                                .cornerRadius = 10});
     }
     QWidget* trailing = nullptr;
     if (canEdit_) {

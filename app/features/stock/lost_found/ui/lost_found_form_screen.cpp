@@ -326,13 +326,12 @@ void LostFoundFormScreen::refreshPhoto() {
   if (photo_) {
     trailing = new PickedSquare(photo_->posterBytes.value_or(photo_->bytes));
   } else if (const std::optional<QString> stored = storedPhoto()) {
-    pobi::ProviderContainer* c = &container_;
     const QString path = *stored;
     trailing = new MediaThumb({.storagePath = path,
-                               .link = watch_->watch(lostFoundPhotoUrlProvider(path)),
+                               .linkProvider = lostFoundPhotoUrlProvider(path),
+                               .container = &container_,
                                .width = 48,
-                               .cornerRadius = 10,
-                               .onRetry = [c, path] { c->invalidate(lostFoundPhotoUrlProvider(path)); }});
+                               .cornerRadius = 10});
   }
   if (trailing) {
     auto* press = new PressFeedback(trailing, PressKind::pill);

@@ -195,12 +195,11 @@ class DetailSheet : public QWidget {
 
  private:
   MediaThumb::Inputs thumbInputs(const QString& path) {
-    pobi::ProviderContainer* c = &container_;
     return {.storagePath = path,
-            .link = watch_->watch(lostFoundPhotoUrlProvider(path)),
+            .linkProvider = lostFoundPhotoUrlProvider(path),
+            .container = &container_,
             .width = 160,
-            .cornerRadius = 14,
-            .onRetry = [c, path] { c->invalidate(lostFoundPhotoUrlProvider(path)); }};
+            .cornerRadius = 14};
   }
 
   QCoro::Task<void> askDelete() {
@@ -307,12 +306,11 @@ LostFoundCard::LostFoundCard(pobi::ProviderContainer& container, LostFoundItem i
 
 void LostFoundCard::refreshThumb() {
   const QString path = *item_.shownPhotoPath();
-  pobi::ProviderContainer* c = &container_;
   thumb_->setInputs({.storagePath = path,
-                     .link = watch_->watch(lostFoundPhotoUrlProvider(path)),
+                     .linkProvider = lostFoundPhotoUrlProvider(path),
+                     .container = &container_,
                      .width = 44,
-                     .cornerRadius = 10,
-                     .onRetry = [c, path] { c->invalidate(lostFoundPhotoUrlProvider(path)); }});
+                     .cornerRadius = 10});
 }
 
 // The screen -----------------------------------------------------------------------------------
