@@ -11,7 +11,9 @@
 #include "app/core/domain/timeclock/data/shift_repository.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/media/media_cache.h"
 #include "app/core/ui/media/file_viewer.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/uuid.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
@@ -26,6 +28,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPdfWriter>
@@ -424,6 +427,46 @@ TEST(TasksLive, ATasksPdfOpensInsideTheApp) {
     pobitest::settleView();
   };
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("task-pdf-viewer"), build, openPdf).size(), 5);
+  pobi::Device::instance().setFolders(nullptr);
+}
+
+TEST(TasksLive, APhotoAWorkerAttachedShowsOnTheManagersTaskAtOnce) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  const auto& worker = org.byRole("worker");
+  Session manager(org.byRole("manager"));
+  Session hannah(worker);
+  const Task task = pobitest::run(manager.repo->create(newTask("Lamp in the hall", {q(worker.id)})));
+  QImage image(240, 180, QImage::Format_RGB32);
+  image.fill(QColor(40, 120, 90));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  pobitest::run(hannah.repo->addAttachment(png, QStringLiteral("lamp.png"), QStringLiteral("image/png"), q(org.id),
+                                           TaskAttachmentSource::camera, task.id, std::nullopt, q(worker.id)),
+                20'000);
+  // The manager's app has no copy of it: the tile has its signed link and then the bytes to wait for.
+  QTemporaryDir dir;
+  pobi::Device::instance().setFolders(std::make_shared<pobi::RootedFolders>(dir.path()));
+  pobitest::run(MediaCache::clear());
+  pobi::Prefs prefs(dir.path());
+  pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(manager.client.get()),
+                    sharedPreferencesProvider.overrideWithValue(&prefs)}});
+  QWidget window;
+  auto* l = new QVBoxLayout(&window);
+  auto* section = new AttachmentsSection(container, {.taskId = task.id, .orgId = q(org.id)});
+  l->addWidget(section);
+  window.resize(390, 400);
+  window.show();
+  // Nothing else changes on the page: the tile fills by itself.
+  ASSERT_TRUE(pobi::test::pumpUntil(
+      [&] {
+        container.flush();
+        auto* thumb = section->findChild<MediaThumb*>();
+        return thumb && thumb->showsPicture();
+      },
+      20'000));
   pobi::Device::instance().setFolders(nullptr);
 }
 
