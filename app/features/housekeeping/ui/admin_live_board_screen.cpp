@@ -244,7 +244,8 @@ QString lastSeenLine(const AppLocalizations& t, QDate day, const QList<Shift>& s
   if (!profile || !profile->lastSeenAt()) line = t.boardNotSeenToday();
   else {
     const pobi::Instant seen = *profile->lastSeenAt();
-    const qint64 days = OrgClock::inZone(seen, zone).date().daysTo(today);
+    // Counted on the clock the time is written in: the organisation's date may already be a day on.
+    const qint64 days = OrgClock::inZone(seen, zone).date().daysTo(orgDateNow(zone));
     if (days <= 0) line = t.boardLastSeen(timeOf(seen));
     else if (days == 1) line = t.boardLastSeenYesterday(timeOf(seen));
     else

@@ -45,6 +45,8 @@ class StaleVeil;
 
 // The line under a person's name telling when they were last seen: on a past day from that day's
 // shifts, otherwise from the profile's last sighting, with "on the clock" while a shift of today runs.
+// `day` and `today` are the organisation's dates; a sighting's time and its day word ("yesterday")
+// are both read in `zone`, the viewer's, against the viewer's own date of now.
 [[nodiscard]] QString lastSeenLine(const AppLocalizations& t, QDate day, const QList<Shift>& shifts,
                                    const Profile* profile, QDate today, const QString& zone);
 

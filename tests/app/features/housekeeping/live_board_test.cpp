@@ -14,6 +14,8 @@
 #include "app/features/housekeeping/ui/admin_live_board_screen.h"
 #include "app/features/housekeeping/ui/screens/admin_day_builder_screen.h"
 #include "app/core/ui/forms/glass_pickers.h"
+#include "app/core/time/work_clock.h"
+#include "platform/async/clock.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/app/features/housekeeping/hk_test_support.h"
 #include "tests/support/destination_frame.h"
@@ -100,6 +102,8 @@ TEST(LiveBoardCounts, CountOnlyStaffedFlatsThatAreNotEmptyAndFindThoseNeedingBot
 TEST(LiveBoardLastSeen, ReadsTheDaysShiftsOnAPastDayAndTheLastSightingOtherwise) {
   const auto t = hktest::english();
   const QDate today(2026, 3, 10);
+  pobi::FakeClock clock(QDateTime::fromString(QStringLiteral("2026-03-10T10:00:00Z"), Qt::ISODate));
+  pobi::ScopedClock pinned(clock);
   const QString zone = QStringLiteral("Europe/London");
   const Profile hana = member("w1", "2026-03-09T23:50:00Z");
   struct Case {
@@ -122,6 +126,31 @@ TEST(LiveBoardLastSeen, ReadsTheDaysShiftsOnAPastDayAndTheLastSightingOtherwise)
   };
   for (const Case& c : cases)
     EXPECT_EQ(lastSeenLine(*t, c.day, c.shifts, c.profile ? &*c.profile : nullptr, today, zone), c.line) << c.name;
+}
+
+TEST(LiveBoardLastSeen, ADayWordAndItsTimeComeFromTheViewersZoneWhenTheOrganisationsDateRunsAhead) {
+  // An organisation in Auckland (13 hours ahead of London in December, 11 in June) seen from London.
+  const auto t = hktest::english();
+  const QString org = QStringLiteral("Pacific/Auckland"), viewer = QStringLiteral("Europe/London");
+  struct Case {
+    const char* now;
+    const char* seen;
+    QString line;
+  } cases[] = {
+      {"2026-12-29T13:00:00Z", "2026-12-29T12:58:00Z", "Last seen 12:58"},      // Auckland: 30 Dec already
+      {"2026-12-29T09:00:00Z", "2026-12-29T08:30:00Z", "Last seen 08:30"},      // both on 29 Dec
+      {"2026-12-30T00:30:00Z", "2026-12-29T23:50:00Z", "Last seen yesterday, 23:50"},  // today in Auckland
+      {"2026-12-31T23:10:00Z", "2026-12-31T22:40:00Z", "Last seen 22:40"},      // Auckland in the new year
+      {"2026-06-15T14:00:00Z", "2026-06-15T13:45:00Z", "Last seen 14:45"},      // London on summer time
+      {"2026-12-31T12:00:00Z", "2026-12-29T12:58:00Z", "Last seen 29 Dec, 12:58"},
+  };
+  for (const Case& c : cases) {
+    pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(c.now), Qt::ISODate));
+    pobi::ScopedClock pinned(clock);
+    const QDate orgToday = orgDateNow(org);
+    const Profile seen = member("w1", c.seen);
+    EXPECT_EQ(lastSeenLine(*t, orgToday, {}, &seen, orgToday, viewer), c.line) << c.now;
+  }
 }
 
 TEST(WholeDayTypes, GroupCountedFlatsByTypeInTheOptionsOrderWithTheirSetups) {
