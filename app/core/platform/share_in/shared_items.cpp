@@ -49,6 +49,14 @@ bool isSharedMedia(const SharedFile& file) {
   return isPictureOrClipExtension(ext);
 }
 
+std::optional<SharedRefusal> documentRefusal(const std::optional<QString>& extension, qint64 size,
+                                             const ShareFileMimeOf& fileMimeOf) {
+  if (!extension || !fileMimeOf || !fileMimeOf(extension)) return SharedRefusal::unsupported;
+  if (size <= 0) return SharedRefusal::unreadable;
+  if (size > kShareMaxFileBytes) return SharedRefusal::tooBig;
+  return std::nullopt;
+}
+
 SortedShare sortShared(const ShareArrival& arrival, const ShareFileMimeOf& fileMimeOf) {
   SortedShare out;
   QList<SharedLeftOut> refused;
@@ -64,10 +72,7 @@ SortedShare sortShared(const ShareArrival& arrival, const ShareFileMimeOf& fileM
       else out.media.append(file);
       continue;
     }
-    const std::optional<QString> mime = ext && fileMimeOf ? fileMimeOf(ext) : std::nullopt;
-    if (!mime) refused.append({file.name, SharedRefusal::unsupported});
-    else if (file.size <= 0) refused.append({file.name, SharedRefusal::unreadable});
-    else if (file.size > kShareMaxFileBytes) refused.append({file.name, SharedRefusal::tooBig});
+    if (const std::optional<SharedRefusal> why = documentRefusal(ext, file.size, fileMimeOf)) refused.append({file.name, *why});
     else if (documentBytes + file.size > kShareMaxTotalBytes) refused.append({file.name, SharedRefusal::tooMuch});
     else {
       out.files.append(file);

@@ -103,6 +103,12 @@ struct SortedShare {
 // The chat's MIME type of a document's extension, none for a type the chat does not send.
 using ShareFileMimeOf = std::function<std::optional<QString>(const std::optional<QString>& extension)>;
 
+// Why one document cannot go to a chat as a file, or none when it can: a type the chat has no file
+// message for, a size of 0 or less (an empty file, or one whose size could not be told), or over
+// 25 MiB, tested in that order. The chat's own file picker holds its file to this rule too.
+[[nodiscard]] std::optional<SharedRefusal> documentRefusal(const std::optional<QString>& extension, qint64 size,
+                                                           const ShareFileMimeOf& fileMimeOf);
+
 // One pass in arrival order: at most 30 kept, media without a size check, documents of a chat file
 // type within 25 MiB each and 100 MiB together (a refused one adds nothing, so a smaller later one fits).
 [[nodiscard]] SortedShare sortShared(const ShareArrival& arrival, const ShareFileMimeOf& fileMimeOf);

@@ -30,9 +30,7 @@ std::optional<QString> chatFileMime(const std::optional<QString>& extension) {
 }
 
 std::optional<FileRefusal> checkChatFile(const std::optional<QString>& extension, qint64 sizeBytes) {
-  if (!chatFileMime(extension)) return FileRefusal::unsupported;
-  if (sizeBytes > kChatFileMaxBytes) return FileRefusal::tooBig;
-  return std::nullopt;
+  return documentRefusal(extension, sizeBytes, chatFileMime);
 }
 
 QString readableFileBytes(qint64 bytes) {

@@ -327,13 +327,25 @@ TEST(ShareInE2E, WhatAChatCannotSendIsNamedAndADocumentIsSentOnceConfirmed) {
   QWidget* yes = shown<QWidget>(pobi.window, QStringLiteral("sheet-confirm-yes"));
   ASSERT_TRUE(yes);
   tapShown(yes);
+  // Sent with a left-out file: said, not opened, and not as a success: the send heads the toast and
+  // what stayed behind has its own line.
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return toasts(pobi.window).contains(t.shareSendingTo(1)); }, 20'000));
+  const QString said = toasts(pobi.window);
+  EXPECT_TRUE(said.contains(QStringLiteral("empty.txt ("))) << said.toStdString();
+  EXPECT_EQ(pobi.window->findChild<QWidget*>(QStringLiteral("app-feedback-success")), nullptr);
+  QWidget* card = nullptr;
+  for (QWidget* info : pobi.window->findChildren<QWidget*>(QStringLiteral("app-feedback-info"))) {
+    auto* title = info->findChild<StyledText*>(QStringLiteral("toast-title"));
+    if (title && title->text() == t.shareSendingTo(1)) card = info;
+  }
+  ASSERT_TRUE(card) << said.toStdString();
+  auto* line = card->findChild<StyledText*>(QStringLiteral("toast-line"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text(), "Not sent: empty.txt (couldn't be opened)");
   ASSERT_TRUE(pobi::test::pumpUntil([&] {
     pobi.c->flush();
     return pobi.inGeneral("count(*) filter (where kind = 'file' and payload->>'file_name' = 'rota.pdf')") == "1";
   }, 60'000));
-  // Sent with a left-out file: said, not opened.
-  const QString said = toasts(pobi.window);
-  EXPECT_TRUE(said.contains(t.shareSendingTo(1)) && said.contains(QStringLiteral("empty.txt ("))) << said.toStdString();
   EXPECT_TRUE(pobi::test::pumpUntil([&] { return pobi.shares().isEmpty(); }, 20'000)) << pobi.shares().join(u',').toStdString();
 }
 

@@ -527,15 +527,21 @@ struct ShareInSteps {
       co_return;
     }
     if (parts.isEmpty() || !context) co_return;
-    const QString message = parts.join(u' ');
+    // The first part heads the toast, each other one stands on a line of its own under it; a share
+    // that left anything behind never shows as a success.
+    const QString title = parts.first();
+    const std::optional<QString> lines =
+        parts.size() > 1 ? std::optional(QStringList(parts.mid(1)).join(u'\n')) : std::nullopt;
     if (failed.isEmpty()) {
-      AppFeedback::success(context, message);
+      if (leftOut.isEmpty()) AppFeedback::success(context, title);
+      else AppFeedback::info(context, title, lines);
       co_return;
     }
-    AppFeedback::error(context, message,
+    AppFeedback::error(context, title,
                        FeedbackAction{t.commonRetry(), [self, arrival, files, me, media, context, failed] {
                          [[maybe_unused]] auto retrying = start(self, arrival, files, me, media, context, failed, {});
-                       }});
+                       }},
+                       lines);
   }
 
   static QCoro::Task<void> run(Self self, QString jobId, ShareSendJob job, std::optional<QString> folder,

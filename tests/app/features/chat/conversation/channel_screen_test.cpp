@@ -1212,6 +1212,10 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
   const std::vector<Case> cases{
       {"a PDF goes as a file", "chat-attach-file", file("notes.pdf", 10), 1, {}},
       {"a ZIP is refused", "chat-attach-file", file("archive.zip", 10), 0, "Files up to 25 MB"},
+      {"an empty PDF is refused as share-in refuses it", "chat-attach-file", file("invoice.pdf", 0), 0,
+       "Couldn't open that file."},
+      {"a file gone before it was read", "chat-attach-file", pobi::PickedFile{.name = "gone.pdf", .path = dir.filePath("gone.pdf")},
+       0, "Couldn't open that file."},
       {"a cancelled pick sends nothing", "chat-attach-file", std::nullopt, 0, {}},
       {"the grid closed", {}, std::nullopt, 0, {}},
   };

@@ -28,8 +28,22 @@ TEST(ChatAttachments, FileTypesAndSizes) {
       {"zip", "zip", 10, FileRefusal::unsupported},
       {"a photo is not a file", "jpg", 10, FileRefusal::unsupported},
       {"unsupported before too big", "zip", 99'999'999, FileRefusal::unsupported},
+      {"empty", "pdf", 0, FileRefusal::unreadable},
+      {"a size that could not be told", "txt", -1, FileRefusal::unreadable},
+      {"unsupported before empty", "zip", 0, FileRefusal::unsupported},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::checkChatFile(c.ext, c.size), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::checkChatFile(c.ext, c.size), c.want) << c.name;
+    // Shared into the app on its own, the same file is left out for the same reason (a photo goes
+    // there as a photo).
+    if (app::isPictureOrClipExtension(c.ext)) continue;
+    app::ShareArrival one;
+    one.items = {{QStringLiteral("/share/f"), c.ext ? QStringLiteral("f.") + *c.ext : QStringLiteral("f"), c.size, {}}};
+    const app::SortedShare sorted = app::sortShared(one, app::chatFileMime);
+    const std::optional<FileRefusal> shared =
+        sorted.leftOut.isEmpty() ? std::nullopt : std::optional(sorted.leftOut.first().why);
+    EXPECT_EQ(shared, c.want) << c.name << ", shared in";
+  }
   EXPECT_EQ(app::chatFileMime(QStringLiteral("M4a")), std::optional<QString>("audio/mp4"));
   EXPECT_EQ(app::chatFileMime(QStringLiteral("xlsx")),
             std::optional<QString>("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
