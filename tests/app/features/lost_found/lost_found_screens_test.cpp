@@ -160,6 +160,29 @@ TEST_F(LostFound, AnEmptyFormSaysWhatIsMissingAndSendsNothing) {
   EXPECT_EQ(form.validated(), std::nullopt);
   EXPECT_EQ(form.errors(), (QHash<QString, QString>{{"category", required}, {"name", required},
                                                       {"found", required}, {"left", required}}));
+  // Each message stands under its own field: below its row, above the row that follows.
+  const auto under = [&](const char* error, const char* row, const char* next) {
+    QCoreApplication::processEvents();
+    auto* text = form.findChild<StyledText*>(QString::fromLatin1(error));
+    auto* above = form.findChild<QWidget*>(QString::fromLatin1(row));
+    if (!text || !above || !text->isVisibleTo(&form)) return false;
+    const int top = text->mapTo(&form, QPoint()).y();
+    if (top < above->mapTo(&form, QPoint()).y() + above->height()) return false;
+    if (!next) return true;
+    auto* below = form.findChild<QWidget*>(QString::fromLatin1(next));
+    return below && top + text->height() <= below->mapTo(&form, QPoint()).y();
+  };
+  EXPECT_TRUE(under("lf-error-category", "lf-category", "lf-name"));
+  EXPECT_TRUE(under("lf-error-name", "lf-name", "lf-desc"));
+  EXPECT_TRUE(under("lf-error-found", "lf-found-at", "lf-date"));
+  EXPECT_TRUE(under("lf-error-left", "lf-left-pick", nullptr));
+  for (const char* key : {"lf-error-category", "lf-error-name", "lf-error-found", "lf-error-left"})
+    EXPECT_EQ(form.findChild<StyledText*>(QString::fromLatin1(key))->text(), required) << key;
+  // A chosen category takes its own message away and leaves the name's where it is.
+  form.setCategory(LostFoundCategory::keys);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.findChild<StyledText*>(QStringLiteral("lf-error-category"))->isVisibleTo(&form));
+  EXPECT_TRUE(under("lf-error-name", "lf-name", "lf-desc"));
 
   auto* name = form.findChild<QPlainTextEdit*>(QStringLiteral("lf-name"));
   name->setPlainText(QString(81, QLatin1Char('x')));
