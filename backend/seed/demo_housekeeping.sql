@@ -305,6 +305,8 @@ end $$;
 
 -- What the clock day shows besides Harry's running shift: once his morning is over, Hugo's finished
 -- morning, entered by the office because his phone was flat, with its trace in the shift's history.
+-- It comes with the planning of his day (below), so a later run of the same day, at whatever hour,
+-- finds his day planned and adds nothing to the week.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
@@ -318,6 +320,8 @@ begin
   select id into hugo from public.profiles where org_id = org and username = 'hugo';
   if hugo is null or (now() at time zone zone)::time < time '13:00'
      or exists (select 1 from public.shifts s where s.worker_id = hugo and (s.clock_in_at at time zone zone)::date = today)
+     or exists (select 1 from public.planned_shifts p where p.org_id = org and p.worker_id = hugo
+                and (p.starts_at at time zone zone)::date = today)
   then
     return;
   end if;

@@ -321,3 +321,47 @@ rollback;"
   [ -z "$broken" ] || fail "seeded $label at $hour: not so that ${broken//broken: /}"
   echo "ok: seeded $label at $hour"
 done
+
+# A restart later on the same day (scripts/run seeds again) keeps the week as the first start seeded
+# it: the same shifts worked and planned, whatever the hours of the two starts.
+week="(select d - (extract(isodow from d)::integer - 1) from (select $yesterday as d) x)"
+week_rows="select 'worked ' || p.username || ' ' || s.clock_in_at || ' ' || coalesce(s.clock_out_at::text, 'on')
+         || ' ' || s.status as line
+    from public.shifts s join public.profiles p on p.id = s.worker_id
+   where s.org_id = '$demo_org' and (s.clock_in_at at time zone 'Europe/London')::date between $week and $week + 6
+  union all
+  select 'planned ' || coalesce(p.username, 'open') || ' ' || s.starts_at || ' ' || s.ends_at || ' '
+         || (s.published_at is not null)
+    from public.planned_shifts s left join public.profiles p on p.id = s.worker_id
+   where s.org_id = '$demo_org' and (s.starts_at at time zone 'Europe/London')::date between $week and $week + 6"
+clock() {
+  printf '%s\n' "create or replace function seed_clock.now() returns timestamptz language sql stable as
+  \$\$ select (($yesterday) + time '$1') at time zone 'Europe/London' \$\$;"
+}
+for hours in "09:40 15:00" "05:10 13:30"; do
+  first="${hours% *}"
+  again="${hours#* }"
+  script="begin;
+create schema seed_clock;
+$(clock "$first")
+set local search_path = seed_clock, pg_catalog, public;
+delete from public.organizations where id = '$demo_org';
+\\i $root/backend/seed/demo_team.sql"
+  for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
+  script+=$'\n'"create temporary table seeded_week as select line from ($week_rows) w;"
+  script+=$'\n'"$(clock "$again")"
+  for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
+  script+="
+select 'changed: gone ' || line from (select line from seeded_week except select line from ($week_rows) w) x;
+select 'changed: new ' || line from (select line from ($week_rows) w except select line from seeded_week) x;
+select 'weeks: ' || count(*) from seeded_week;
+rollback;"
+  psql_vars=(-v "org=$demo_org" -v "team=$team_lines")
+  out="$(sql <<<"$script")" || fail "seeded at $first, again at $again: the seed failed"
+  psql_vars=()
+  grep -q '^weeks: [1-9]' <<<"$out" || fail "seeded at $first: no week to compare"
+  changed="$(grep '^changed: ' <<<"$out" || true)"
+  [ -z "$changed" ] || fail "seeded at $first and again at $again: the second start changed the week:
+${changed//changed: /}"
+  echo "ok: seeded at $first, again at $again, the same week"
+done
