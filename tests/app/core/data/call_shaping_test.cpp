@@ -3,6 +3,7 @@
 
 #include "app/core/data/coalesced.h"
 #include "app/core/data/fresh_link.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/data/local_overrides.h"
 #include "app/core/data/refresh_gate.h"
 
@@ -217,6 +218,59 @@ TEST(FreshLinkTest, UnlistenedProviderStaysUpForTheCallAndAnEndedContainerIsAnEr
     EXPECT_TRUE(late->done);
     EXPECT_FALSE(late->value.has_value());
     EXPECT_FALSE(late->error.isEmpty());
+}
+
+// ----- Lists of ids in slices
+
+TEST(ListSlices, ALongListGoesInOrderedSlicesOneCallAfterAnotherAndTheAnswersAddUp) {
+    QStringList ids;
+    for (int i = 0; i < 2001; ++i)
+        ids << QString::number(i);
+    struct Case {
+        int count;
+        int most;
+        QList<int> sizes;
+    } cases[] = {{0, 1000, {0}}, {1, 1000, {1}}, {1000, 1000, {1000}}, {1001, 1000, {1000, 1}},
+                 {2001, 1000, {1000, 1000, 1}}, {450, 200, {200, 200, 50}}};
+    for (const Case& c : cases) {
+        QList<int> sizes;
+        QStringList back;
+        for (const QStringList& slice : app::listSlices(ids.mid(0, c.count), c.most)) {
+            sizes << int(slice.size());
+            back += slice;
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.count;
+        EXPECT_EQ(back, ids.mid(0, c.count)) << c.count;
+    }
+
+    // Each call waits for the one before; their answers are summed; a failed slice ends the run.
+    pobi::FakeClock clock;
+    int running = 0, most = 0, calls = 0, failOn = 0;
+    QList<int> seen;
+    auto call = [&](QStringList slice) -> QCoro::Task<int> {
+        most = std::max(most, ++running);
+        co_await clock.sleep(10);
+        --running;
+        seen << int(slice.size());
+        if (++calls == failOn)
+            throw std::runtime_error("refused");
+        co_return int(slice.size());
+    };
+    auto sum = [](int a, int b) { return a + b; };
+    auto total = datatest::follow(app::inSlices(ids.mid(0, 1500), 1000, 0, call, sum));
+    while (!total->done)
+        clock.advance(10);
+    EXPECT_EQ(total->value, 1500);
+    EXPECT_EQ(seen, (QList<int>{1000, 500}));
+    EXPECT_EQ(most, 1);
+    seen.clear();
+    calls = 0;
+    failOn = 2;
+    auto failed = datatest::follow(app::inSlices(ids, 1000, 0, call, sum));
+    while (!failed->done)
+        clock.advance(10);
+    EXPECT_EQ(failed->error, "refused");
+    EXPECT_EQ(seen, (QList<int>{1000, 1000})) << "nothing after the failed slice";
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/media/media_cache.h"
+#include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/media/file_viewer.h"
 #include "app/core/ui/media/media_thumbs.h"
+#include "app/core/ui/text/styled_text.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/uuid.h"
 #include "app/features/tasks/ui/widgets/task_bulk_actions.h"
@@ -255,6 +257,40 @@ TEST(TasksLive, BulkWritesSkipWhatIsRefusedAndFinishTheRest) {
   const Task c = pobitest::run(manager.repo->create(newTask("C", {w})));
   EXPECT_EQ(pobitest::run(manager.repo->nudge({c.id, a.id})), (NudgeResult{1, 0}));
   EXPECT_EQ(pobitest::run(manager.repo->nudge({c.id})), (NudgeResult{0, 1}));
+}
+
+// More tasks than the gateway takes in one list: selected all and nudged, every one is reached, in
+// calls the gateway takes, and the counts of all of them are told.
+TEST(TasksLive, ANudgeOfEveryTaskOfALongListReachesEachOne) {
+  const auto org = pobitest::makeOrg({"manager", "worker"});
+  const auto& manager = org.byRole("manager");
+  Session s(manager);
+  constexpr int kTasks = 1205;
+  pobitest::asSuperuser("with made as (insert into public.tasks (org_id, title, created_by) "
+                        "select $1::uuid, 'Check smoke alarm ' || n, $2::uuid from generate_series(1, " +
+                            std::to_string(kTasks) + ") n returning id, org_id) "
+                        "insert into public.task_assignees (task_id, profile_id, org_id) "
+                        "select id, $3::uuid, org_id from made",
+                        {org.id, manager.id, org.byRole("worker").id});
+  const QList<Task> listed = pobitest::run(s.repo->tasks(), 60'000);
+  ASSERT_EQ(listed.size(), kTasks);
+  QSet<QString> all;
+  for (const Task& t : listed) all.insert(t.id);
+
+  QTemporaryDir dir;
+  pobi::Prefs prefs(dir.path());
+  pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+      .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
+                    sharedPreferencesProvider.overrideWithValue(&prefs)}});
+  QWidget screen;
+  pobitest::run(bulkNudge(&screen, container, bulkTargets(listed, all), {}), 60'000);
+  EXPECT_EQ(superuserValue("select count(*) from public.task_nudges where org_id = $1", {org.id}),
+            std::to_string(kTasks));
+  ToastBar* told = ToastHost::of(&screen)->current();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->findChild<StyledText*>(QStringLiteral("toast-title"))->text(), "Nudged 1205 people");
+  // Within the hour every one of them is counted as already nudged.
+  EXPECT_EQ(pobitest::run(s.repo->nudge(QStringList(all.values())), 60'000), (NudgeResult{0, kTasks}));
 }
 
 TEST(TasksLive, RepeatingRulesMakeOneTaskPerRun) {

@@ -1,6 +1,7 @@
 #include "app/core/domain/day_list/data/day_list_repository.h"
 
 #include "app/core/data/all_pages.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/time/day_key.h"
 #include "platform/backend/backend_client.h"
 
@@ -88,19 +89,37 @@ QCoro::Task<void> DayListRepository::setFlags(QString orgId, QString flatId, QDa
 
 QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatIds, std::optional<DayStatus> status,
                                                     DayFlags addFlags) const {
-  const QJsonObject args{{QStringLiteral("p_day"), dayKey(day)},
-                         {QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(flatIds)},
-                         {QStringLiteral("p_status"), status ? QJsonValue(dayStatusName(*status)) : QJsonValue()},
-                         {QStringLiteral("p_add_flags"), addFlags.toWire()}};
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("set_places_status_v1"), args).value();
-  co_return setCountOf(answer);
+  pobi::BackendClient* client = client_;
+  const QJsonObject shared{{QStringLiteral("p_day"), dayKey(day)},
+                           {QStringLiteral("p_status"), status ? QJsonValue(dayStatusName(*status)) : QJsonValue()},
+                           {QStringLiteral("p_add_flags"), addFlags.toWire()}};
+  co_return co_await inSlices(
+      std::move(flatIds), kMostListItems, 0,
+      [client, shared](QStringList slice) -> QCoro::Task<int> {
+        QJsonObject args = shared;
+        args.insert(QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(slice));
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("set_places_status_v1"), args).value();
+        co_return setCountOf(answer);
+      },
+      [](int a, int b) { return a + b; });
 }
 
 QCoro::Task<ClearedPlaces> DayListRepository::clearPlaces(QDate day, QStringList flatIds) const {
-  const QJsonObject args{{QStringLiteral("p_day"), dayKey(day)},
-                         {QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(flatIds)}};
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("clear_places_v1"), args).value();
-  co_return clearedOf(answer);
+  pobi::BackendClient* client = client_;
+  const QString dayText = dayKey(day);
+  co_return co_await inSlices(
+      std::move(flatIds), kMostListItems, ClearedPlaces{},
+      [client, dayText](QStringList slice) -> QCoro::Task<ClearedPlaces> {
+        const QJsonObject args{{QStringLiteral("p_day"), dayText},
+                               {QStringLiteral("p_flat_ids"), QJsonArray::fromStringList(slice)}};
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("clear_places_v1"), args).value();
+        co_return clearedOf(answer);
+      },
+      [](ClearedPlaces a, const ClearedPlaces& b) {
+        a.cleared += b.cleared;
+        a.kept += b.kept;
+        return a;
+      });
 }
 
 int DayListRepository::setCountOf(const QJsonValue& answer) {

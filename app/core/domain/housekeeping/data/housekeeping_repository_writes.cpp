@@ -1,6 +1,7 @@
 // The housekeeper's own writes through the housekeeping repository: line statuses, progress, the late
 // replay of queued changes and queued proofs.
 #include "app/core/data/json_row.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/time/day_key.h"
@@ -96,38 +97,45 @@ QCoro::Task<LateProgress> HousekeepingRepository::flatProgressLate(QString assig
 }
 
 QCoro::Task<QList<ReplayAnswer>> HousekeepingRepository::replayInOrder(QList<ReplayWrite> writes) const {
-  QJsonArray list;
-  for (const ReplayWrite& w : writes) {
-    if (w.lineId) {
-      list.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("item")},
-                              {QStringLiteral("line"), *w.lineId},
-                              {QStringLiteral("status"), checklistStatusName(w.status)},
-                              {QStringLiteral("note"), jsonOrNull(w.note)},
-                              {QStringLiteral("at"), isoUtc(w.at)}});
-    } else {
-      list.append(QJsonObject{{QStringLiteral("kind"), kWriteProgress},
-                              {QStringLiteral("flat"), w.flatId},
-                              {kWriteProgress, w.progress},
-                              {QStringLiteral("ago"), w.ago},
-                              {QStringLiteral("via"), jsonOrNull(w.via)}});
-    }
-  }
-  const QJsonObject args{{QStringLiteral("p_writes"), list}};
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("hk_replay_v1"), args).value();
+  // A long time offline makes a long list: it goes a slice at a time, in order, and stops where the
+  // server stopped.
   QList<ReplayAnswer> out;
-  for (const QJsonValue& one : answer.toArray()) {
-    if (one.isObject()) {
-      const QJsonObject refused = one.toObject();
-      out.append(ReplayAnswer{.applied = false,
-                              .refusal = std::make_exception_ptr(pobi::PostgrestException(
-                                  refused.value(QStringLiteral("message")).toString(),
-                                  refused.value(QStringLiteral("code")).toString(), refused.value(QStringLiteral("details")),
-                                  refused.value(QStringLiteral("hint")), 400))});
-      break;
+  for (const QList<ReplayWrite>& slice : listSlices(writes)) {
+    QJsonArray list;
+    for (const ReplayWrite& w : slice) {
+      if (w.lineId) {
+        list.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("item")},
+                                {QStringLiteral("line"), *w.lineId},
+                                {QStringLiteral("status"), checklistStatusName(w.status)},
+                                {QStringLiteral("note"), jsonOrNull(w.note)},
+                                {QStringLiteral("at"), isoUtc(w.at)}});
+      } else {
+        list.append(QJsonObject{{QStringLiteral("kind"), kWriteProgress},
+                                {QStringLiteral("flat"), w.flatId},
+                                {kWriteProgress, w.progress},
+                                {QStringLiteral("ago"), w.ago},
+                                {QStringLiteral("via"), jsonOrNull(w.via)}});
+      }
     }
-    const bool applied = one.isString();
-    out.append(ReplayAnswer{.applied = applied, .refusal = nullptr});
-    if (!applied) break;
+    const QJsonObject args{{QStringLiteral("p_writes"), list}};
+    const QJsonValue answer = co_await client_->rpc(QStringLiteral("hk_replay_v1"), args).value();
+    qsizetype answered = 0;
+    for (const QJsonValue& one : answer.toArray()) {
+      ++answered;
+      if (one.isObject()) {
+        const QJsonObject refused = one.toObject();
+        out.append(ReplayAnswer{.applied = false,
+                                .refusal = std::make_exception_ptr(pobi::PostgrestException(
+                                    refused.value(QStringLiteral("message")).toString(),
+                                    refused.value(QStringLiteral("code")).toString(), refused.value(QStringLiteral("details")),
+                                    refused.value(QStringLiteral("hint")), 400))});
+        co_return out;
+      }
+      const bool applied = one.isString();
+      out.append(ReplayAnswer{.applied = applied, .refusal = nullptr});
+      if (!applied) co_return out;
+    }
+    if (answered < slice.size()) break;
   }
   co_return out;
 }

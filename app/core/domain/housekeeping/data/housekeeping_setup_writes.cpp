@@ -2,6 +2,7 @@
 // checks, proofs, notes and pauses. Requests are built as named locals before they are awaited: a
 // braced list inside an awaited expression trips the compiler's coroutine lowering.
 #include "app/core/data/json_row.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
 #include "app/core/domain/housekeeping/logic/building_options.h"
 #include "app/core/media/media_upload.h"
@@ -130,8 +131,11 @@ QCoro::Task<void> HousekeepingRepository::setBuilding(QStringList flatIds, std::
   }
   QJsonObject change;
   change.insert(QStringLiteral("building_option_id"), buildingId);
-  const auto update = client_->from(kSetupFlats).update(change).in(kSetupId, flatIds);
-  co_await update.execute();
+  // Every flat may be chosen: the filter's ids go a slice at a time.
+  for (const QStringList& slice : listSlices(flatIds, kMostFilterIds)) {
+    const auto update = client_->from(kSetupFlats).update(change).in(kSetupId, slice);
+    co_await update.execute();
+  }
 }
 
 QCoro::Task<void> HousekeepingRepository::reorderFlatList(QStringList flatIds) const {
@@ -260,16 +264,24 @@ QCoro::Task<void> HousekeepingRepository::addFlatToAssignment(QString assignment
 QCoro::Task<AssignedPlaces> HousekeepingRepository::assignPlaces(QDate day, QStringList flatIds,
                                                                  QStringList housekeeperIds, QStringList handymanIds,
                                                                  std::optional<QString> jobNote) const {
-  QJsonObject args;
-  args.insert(QStringLiteral("p_day"), dayKey(day));
-  args.insert(QStringLiteral("p_flat_ids"), setupIdList(flatIds));
-  args.insert(QStringLiteral("p_housekeepers"), setupIdList(housekeeperIds));
-  args.insert(QStringLiteral("p_handymen"), setupIdList(handymanIds));
-  args.insert(QStringLiteral("p_job_note"), setupTextOrNull(jobNote));
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("assign_places_v1"), args).value();
-  const JsonRow row(setupCountsOf(answer, "assign_places_v1"), "assign_places_v1 answer");
-  co_return AssignedPlaces{row.requiredWholeNumber(QStringLiteral("flats")),
-                           row.requiredWholeNumber(QStringLiteral("jobs"))};
+  QJsonObject shared;
+  shared.insert(QStringLiteral("p_day"), dayKey(day));
+  shared.insert(QStringLiteral("p_housekeepers"), setupIdList(housekeeperIds));
+  shared.insert(QStringLiteral("p_handymen"), setupIdList(handymanIds));
+  shared.insert(QStringLiteral("p_job_note"), setupTextOrNull(jobNote));
+  pobi::BackendClient* client = client_;
+  // The flats in slices, in their order: each slice joins the rounds after the one before.
+  co_return co_await inSlices(
+      std::move(flatIds), kMostListItems, AssignedPlaces{},
+      [client, shared](QStringList slice) -> QCoro::Task<AssignedPlaces> {
+        QJsonObject args = shared;
+        args.insert(QStringLiteral("p_flat_ids"), setupIdList(slice));
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("assign_places_v1"), args).value();
+        const JsonRow row(setupCountsOf(answer, "assign_places_v1"), "assign_places_v1 answer");
+        co_return AssignedPlaces{row.requiredWholeNumber(QStringLiteral("flats")),
+                                 row.requiredWholeNumber(QStringLiteral("jobs"))};
+      },
+      [](AssignedPlaces a, AssignedPlaces b) { return AssignedPlaces{a.flats + b.flats, a.jobs + b.jobs}; });
 }
 
 QCoro::Task<void> HousekeepingRepository::removeAssignmentFlat(QString assignmentFlatId) const {
@@ -340,11 +352,18 @@ QCoro::Task<void> HousekeepingRepository::reopenFlat(QString assignmentFlatId) c
 }
 
 QCoro::Task<NudgedFlats> HousekeepingRepository::nudgeFlats(QStringList assignmentFlatIds) const {
-  QJsonObject args;
-  args.insert(QStringLiteral("p_assignment_flat_ids"), setupIdList(assignmentFlatIds));
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("nudge_flats"), args).value();
-  const QJsonObject counts = answer.isObject() ? answer.toObject() : QJsonObject();
-  co_return NudgedFlats{counts.value(QStringLiteral("nudged")).toInt(0), counts.value(QStringLiteral("skipped")).toInt(0)};
+  pobi::BackendClient* client = client_;
+  co_return co_await inSlices(
+      std::move(assignmentFlatIds), kMostListItems, NudgedFlats{},
+      [client](QStringList slice) -> QCoro::Task<NudgedFlats> {
+        QJsonObject args;
+        args.insert(QStringLiteral("p_assignment_flat_ids"), setupIdList(slice));
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("nudge_flats"), args).value();
+        const QJsonObject counts = answer.isObject() ? answer.toObject() : QJsonObject();
+        co_return NudgedFlats{counts.value(QStringLiteral("nudged")).toInt(0),
+                              counts.value(QStringLiteral("skipped")).toInt(0)};
+      },
+      [](NudgedFlats a, NudgedFlats b) { return NudgedFlats{a.nudged + b.nudged, a.skipped + b.skipped}; });
 }
 
 // Checklist sets and template lines --------------------------------------------------------------
@@ -404,13 +423,20 @@ QCoro::Task<void> HousekeepingRepository::reorderTemplate(QStringList itemIds) c
 
 QCoro::Task<int> HousekeepingRepository::checkFlats(QStringList assignmentFlatIds, std::optional<QString> note,
                                                     CheckVerdict verdict) const {
-  QJsonObject args;
-  args.insert(QStringLiteral("p_ids"), setupIdList(assignmentFlatIds));
-  args.insert(QStringLiteral("p_verdict"), verdict == CheckVerdict::ok ? QStringLiteral("ok") : QStringLiteral("remarks"));
-  args.insert(QStringLiteral("p_note"), setupTextOrNull(note));
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("check_flats_v1"), args).value();
-  if (!answer.isDouble()) throw RowFormatError("check_flats_v1: the answer is not a number");
-  co_return int(answer.toDouble());
+  QJsonObject shared;
+  shared.insert(QStringLiteral("p_verdict"), verdict == CheckVerdict::ok ? QStringLiteral("ok") : QStringLiteral("remarks"));
+  shared.insert(QStringLiteral("p_note"), setupTextOrNull(note));
+  pobi::BackendClient* client = client_;
+  co_return co_await inSlices(
+      std::move(assignmentFlatIds), kMostListItems, 0,
+      [client, shared](QStringList slice) -> QCoro::Task<int> {
+        QJsonObject args = shared;
+        args.insert(QStringLiteral("p_ids"), setupIdList(slice));
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("check_flats_v1"), args).value();
+        if (!answer.isDouble()) throw RowFormatError("check_flats_v1: the answer is not a number");
+        co_return int(answer.toDouble());
+      },
+      [](int a, int b) { return a + b; });
 }
 
 QCoro::Task<void> HousekeepingRepository::fixFlatCheck(QString assignmentFlatId) const {

@@ -1,6 +1,7 @@
 #include "app/core/domain/housekeeping/data/recent_nudges.h"
 
 #include "app/core/auth/session_reset.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/session/app_providers.h"
 #include "platform/backend/backend_client.h"
@@ -31,13 +32,16 @@ QCoro::Task<QSet<QString>> readRecentNudges(pobi::Ref& ref, QString key) {
   QSet<QString> out;
   if (!client || ids.isEmpty()) co_return out;
   const pobi::Instant since = pobi::Instant::fromEpochMicros(pobi::Instant::now().epochMicros() - kRecentMicros);
-  const QJsonArray rows = co_await client->from(QStringLiteral("nudges"))
-                              .select(QStringLiteral("subject_id"))
-                              .eq(QStringLiteral("kind"), kind)
-                              .in(QStringLiteral("subject_id"), ids)
-                              .gt(QStringLiteral("created_at"), since.toString())
-                              .rows();
-  for (const QJsonValue& row : rows) out.insert(row.toObject().value(QStringLiteral("subject_id")).toString());
+  // A long list of subjects (every task listed) is asked about a slice at a time.
+  for (const QStringList& slice : listSlices(ids, kMostFilterIds)) {
+    const QJsonArray rows = co_await client->from(QStringLiteral("nudges"))
+                                .select(QStringLiteral("subject_id"))
+                                .eq(QStringLiteral("kind"), kind)
+                                .in(QStringLiteral("subject_id"), slice)
+                                .gt(QStringLiteral("created_at"), since.toString())
+                                .rows();
+    for (const QJsonValue& row : rows) out.insert(row.toObject().value(QStringLiteral("subject_id")).toString());
+  }
   co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/domain/maintenance/data/maintenance_repository.h"
 
 #include "app/core/data/all_pages.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/domain/tasks/data/task_repository.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/support/crash_reporting.h"
@@ -388,11 +389,17 @@ QCoro::Task<void> MaintenanceRepository::removePhoto(JobPhoto photo) const {
 }
 
 QCoro::Task<std::pair<int, int>> MaintenanceRepository::nudgeJobs(QStringList jobIds) const {
-  const QJsonObject args{{QStringLiteral("p_job_ids"), QJsonArray::fromStringList(jobIds)}};
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("nudge_jobs"), args).value();
-  if (!answer.isObject()) co_return std::pair{0, 0};
-  const QJsonObject o = answer.toObject();
-  co_return std::pair{truncated(o.value(QStringLiteral("nudged"))), truncated(o.value(QStringLiteral("skipped")))};
+  pobi::BackendClient* client = client_;
+  co_return co_await inSlices(
+      std::move(jobIds), kMostListItems, std::pair{0, 0},
+      [client](QStringList slice) -> QCoro::Task<std::pair<int, int>> {
+        const QJsonObject args{{QStringLiteral("p_job_ids"), QJsonArray::fromStringList(slice)}};
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("nudge_jobs"), args).value();
+        if (!answer.isObject()) co_return std::pair{0, 0};
+        const QJsonObject o = answer.toObject();
+        co_return std::pair{truncated(o.value(QStringLiteral("nudged"))), truncated(o.value(QStringLiteral("skipped")))};
+      },
+      [](std::pair<int, int> a, std::pair<int, int> b) { return std::pair{a.first + b.first, a.second + b.second}; });
 }
 
 QCoro::Task<void> MaintenanceRepository::addTemplateStep(QString label, QString orgId) const {

@@ -1,6 +1,7 @@
 #include "app/core/domain/ratings/data/ratings_repository.h"
 
 #include "app/core/data/json_row.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/time/day_key.h"
 #include "platform/backend/errors.h"
 
@@ -72,11 +73,23 @@ QString RatingsRepository::dayFilter(const QStringList& flatIds, const QStringLi
 
 QCoro::Task<QList<WorkRating>> RatingsRepository::forDay(QStringList flatIds, QStringList jobIds) const {
   if (flatIds.isEmpty() && jobIds.isEmpty()) co_return QList<WorkRating>{};
-  pobi::PostgrestQuery query = client_->from(kRatings);
-  query.select(QStringLiteral("*")).or_(dayFilter(flatIds, jobIds));
-  const QJsonArray rows = co_await query.rows();
+  // A day of many places is asked about a slice of its flats or of its jobs at a time.
+  QList<std::pair<QStringList, QStringList>> asks;
+  if (flatIds.size() + jobIds.size() <= kMostFilterIds) {
+    asks.append({flatIds, jobIds});
+  } else {
+    if (!flatIds.isEmpty())
+      for (const QStringList& slice : listSlices(flatIds, kMostFilterIds)) asks.append({slice, QStringList()});
+    if (!jobIds.isEmpty())
+      for (const QStringList& slice : listSlices(jobIds, kMostFilterIds)) asks.append({QStringList(), slice});
+  }
   QList<WorkRating> out;
-  for (const QJsonValue& row : rows) out.append(WorkRating::fromJson(row.toObject()));
+  for (const auto& ask : asks) {
+    pobi::PostgrestQuery query = client_->from(kRatings);
+    query.select(QStringLiteral("*")).or_(dayFilter(ask.first, ask.second));
+    const QJsonArray rows = co_await query.rows();
+    for (const QJsonValue& row : rows) out.append(WorkRating::fromJson(row.toObject()));
+  }
   co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/domain/scheduling/data/scheduling_repository.h"
 
 #include "app/core/data/all_pages.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/domain/timeclock/data/shift.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/time/day_key.h"
@@ -150,19 +151,24 @@ QCoro::Task<void> SchedulingRepository::createMany(ShiftContent content, QString
 QCoro::Task<void> SchedulingRepository::save(ShiftContent content, std::optional<QString> groupId,
                                              QList<ShiftSaveRow> rows) const {
   if (rows.isEmpty()) co_return;
-  QJsonArray sent;
-  for (const ShiftSaveRow& r : rows) {
-    sent.append(QJsonObject{{QStringLiteral("id"), r.id},
-                            {QStringLiteral("worker_id"), orNull(r.workerId)},
-                            {QStringLiteral("starts_at"), isoUtc(r.startsUtc)},
-                            {QStringLiteral("ends_at"), isoUtc(r.endsUtc)},
-                            {QStringLiteral("assign_kind"), shiftAssignKindName(r.kind)}});
-  }
-  QJsonObject args{{QStringLiteral("p_rows"), sent}, {QStringLiteral("p_group"), orNull(groupId)}};
+  QJsonObject args{{QStringLiteral("p_group"), orNull(groupId)}};
   putContent(args, content);
   args.insert(QStringLiteral("p_tasks"), QJsonArray::fromStringList(content.tasks));
   args.insert(QStringLiteral("p_publish"), content.publish);
-  co_await client_->rpc(QStringLiteral("save_planned_shifts_v1"), args).execute();
+  // A long repeat goes a slice of rows at a time; a row saved before is kept by its id, so a slice
+  // sent again after a failure adds nothing twice.
+  for (const QList<ShiftSaveRow>& slice : listSlices(rows)) {
+    QJsonArray sent;
+    for (const ShiftSaveRow& r : slice) {
+      sent.append(QJsonObject{{QStringLiteral("id"), r.id},
+                              {QStringLiteral("worker_id"), orNull(r.workerId)},
+                              {QStringLiteral("starts_at"), isoUtc(r.startsUtc)},
+                              {QStringLiteral("ends_at"), isoUtc(r.endsUtc)},
+                              {QStringLiteral("assign_kind"), shiftAssignKindName(r.kind)}});
+    }
+    args.insert(QStringLiteral("p_rows"), sent);
+    co_await client_->rpc(QStringLiteral("save_planned_shifts_v1"), args).execute();
+  }
 }
 
 QCoro::Task<void> SchedulingRepository::update(QString id, pobi::Instant startsUtc, pobi::Instant endsUtc,
@@ -219,11 +225,19 @@ QCoro::Task<void> SchedulingRepository::tickTask(QString taskId, bool done) cons
 }
 
 QCoro::Task<MissedNudgeCounts> SchedulingRepository::nudgeMissedClockIns(QStringList plannedShiftIds) const {
-  const auto query = client_->rpc(QStringLiteral("nudge_missed_clock_ins"),
-                                  {{QStringLiteral("p_planned_shift_ids"), QJsonArray::fromStringList(plannedShiftIds)}});
-  const QJsonValue answer = co_await query.value();
-  const auto [nudged, skipped] = countsOf(answer, QStringLiteral("nudged"), QStringLiteral("skipped"));
-  co_return MissedNudgeCounts{nudged, skipped};
+  pobi::BackendClient* client = client_;
+  co_return co_await inSlices(
+      std::move(plannedShiftIds), kMostListItems, MissedNudgeCounts{},
+      [client](QStringList slice) -> QCoro::Task<MissedNudgeCounts> {
+        const auto query = client->rpc(QStringLiteral("nudge_missed_clock_ins"),
+                                       {{QStringLiteral("p_planned_shift_ids"), QJsonArray::fromStringList(slice)}});
+        const QJsonValue answer = co_await query.value();
+        const auto [nudged, skipped] = countsOf(answer, QStringLiteral("nudged"), QStringLiteral("skipped"));
+        co_return MissedNudgeCounts{nudged, skipped};
+      },
+      [](MissedNudgeCounts a, MissedNudgeCounts b) {
+        return MissedNudgeCounts{a.nudged + b.nudged, a.skipped + b.skipped};
+      });
 }
 
 // Templates --------------------------------------------------------------------------------------

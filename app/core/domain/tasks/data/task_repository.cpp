@@ -1,6 +1,7 @@
 #include "app/core/domain/tasks/data/task_repository.h"
 
 #include "app/core/data/all_pages.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/domain/tasks/logic/recurrence_math.h"
 #include "app/core/media/media_upload.h"
 #include "app/core/support/crash_reporting.h"
@@ -325,10 +326,17 @@ QCoro::Task<void> TaskRepository::remove(QString id) const {
 }
 
 QCoro::Task<NudgeResult> TaskRepository::nudge(QStringList taskIds) const {
-  QJsonObject args;
-  args.insert(QStringLiteral("p_task_ids"), QJsonArray::fromStringList(taskIds));
-  const QJsonValue answer = co_await client_->rpc(QStringLiteral("nudge_tasks"), args).value();
-  co_return nudgeResultOf(answer);
+  pobi::BackendClient* client = client_;
+  // Every task of a long list may be selected: it goes in slices the gateway takes.
+  co_return co_await inSlices(
+      std::move(taskIds), kMostListItems, NudgeResult{},
+      [client](QStringList slice) -> QCoro::Task<NudgeResult> {
+        QJsonObject args;
+        args.insert(QStringLiteral("p_task_ids"), QJsonArray::fromStringList(slice));
+        const QJsonValue answer = co_await client->rpc(QStringLiteral("nudge_tasks"), args).value();
+        co_return nudgeResultOf(answer);
+      },
+      [](NudgeResult a, NudgeResult b) { return NudgeResult{a.nudged + b.nudged, a.skipped + b.skipped}; });
 }
 
 // Files --------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/core/data/all_pages.h"
 #include "app/core/data/journal_store.h"
+#include "app/core/data/list_slices.h"
 #include "app/core/support/crash_reporting.h"
 
 #include "platform/backend/errors.h"
@@ -281,13 +282,19 @@ QCoro::Task<QList<LocationPing>> PingRepository::olderThan(pobi::Instant cutOff)
 }
 
 QCoro::Task<QSet<QString>> PingRepository::visiblePeople(QStringList memberIds) const {
-  QSet<QString> out;
-  if (memberIds.isEmpty()) co_return out;
-  auto call = client_->rpc(QStringLiteral("map_people_visible"),
-                           {{QStringLiteral("p_ids"), QJsonArray::fromStringList(memberIds)}});
-  const QJsonValue answer = co_await call.value();
-  for (const QJsonValue& id : answer.toArray()) out.insert(id.toString());
-  co_return out;
+  if (memberIds.isEmpty()) co_return QSet<QString>{};
+  pobi::BackendClient* client = client_;
+  co_return co_await inSlices(
+      std::move(memberIds), kMostListItems, QSet<QString>{},
+      [client](QStringList slice) -> QCoro::Task<QSet<QString>> {
+        auto call = client->rpc(QStringLiteral("map_people_visible"),
+                                {{QStringLiteral("p_ids"), QJsonArray::fromStringList(slice)}});
+        const QJsonValue answer = co_await call.value();
+        QSet<QString> seen;
+        for (const QJsonValue& id : answer.toArray()) seen.insert(id.toString());
+        co_return seen;
+      },
+      [](QSet<QString> a, const QSet<QString>& b) { return a.unite(b); });
 }
 
 }  // namespace app
