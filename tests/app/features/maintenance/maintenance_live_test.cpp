@@ -371,6 +371,8 @@ TEST_F(MaintenanceDay, AProofPhotoShowsOnTheJobWhileItIsStillUnderWay) {
   // Nothing of the job changes meanwhile: the tile fills by itself.
   ASSERT_TRUE(until(handyman, filled));
   EXPECT_EQ(job(made.id, "progress"), "in_progress");
+  pobitest::saveScreenshot(screen->findChildren<StampedMediaTile*>().first()->parentWidget(),
+                           QStringLiteral("maintenance-job-proof-strip-390x844-en"));
 }
 
 TEST_F(MaintenanceDay, ATickedStepKeepsItsRowUnderThePointer) {

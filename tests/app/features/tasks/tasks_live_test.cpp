@@ -503,6 +503,7 @@ TEST(TasksLive, APhotoAWorkerAttachedShowsOnTheManagersTaskAtOnce) {
         return thumb && thumb->showsPicture();
       },
       20'000));
+  pobitest::saveScreenshot(&window, QStringLiteral("task-attachments-photo-390x400-en"));
   pobi::Device::instance().setFolders(nullptr);
 }
 
