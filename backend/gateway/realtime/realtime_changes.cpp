@@ -1123,21 +1123,26 @@ class Lane {
   // Whether the listener has now heard every change committed before this: a mark announced after
   // the rows were read reaches it behind them all.
   bool listenerCaughtUp() {
-    const long long mark = ++marksSent_;
-    const std::string payload = std::to_string(index_) + ":" + std::to_string(mark);
-    const char* values[] = {svc_.fanOut->markChannel().c_str(), payload.c_str()};
-    // Its commit need not wait for the disk: a mark lost with the server is lost with the listener.
-    PgResult r(PQexecParams(pg_, "select set_config('synchronous_commit', 'off', false), pg_notify($1, $2)", 2, nullptr,
-                            values, nullptr, nullptr, 0));
-    if (PQstatus(pg_) != CONNECTION_OK) lost();
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
-    std::unique_lock<std::mutex> lock(mu_);
-    if (cv_.wait_for(lock, std::chrono::seconds(5), [&] { return stopping_ || marksHeard_ >= mark; }))
-      return !stopping_;
-    // The listener was away (it comes back having missed it) or far behind: the rows go where they were.
+    // A listener that was away missed the marks sent meanwhile: another goes every second, and any
+    // of them will do, all being sent after the rows were read.
+    const long long first = marksSent_ + 1;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::string payload = std::to_string(index_) + ":" + std::to_string(++marksSent_);
+      const char* values[] = {svc_.fanOut->markChannel().c_str(), payload.c_str()};
+      // Its commit need not wait for the disk: a mark lost with the server is lost with the listener.
+      PgResult r(PQexecParams(pg_, "select set_config('synchronous_commit', 'off', false), pg_notify($1, $2)", 2,
+                              nullptr, values, nullptr, nullptr, 0));
+      if (PQstatus(pg_) != CONNECTION_OK) lost();
+      if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+      std::unique_lock<std::mutex> lock(mu_);
+      if (cv_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || marksHeard_ >= first; }))
+        return !stopping_;
+    }
+    // The listener is far behind or gone: the rows go where they were read.
     std::cerr << "realtime lane: the listener did not hear the lane's mark\n";
     return false;
   }
+
 
   RealtimeService::Impl& svc_;
   std::mutex mu_;
