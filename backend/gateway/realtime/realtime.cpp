@@ -294,8 +294,9 @@ void RealtimeService::Impl::closeChannel(const std::shared_ptr<rt::Connection>& 
   conn->send(rt::message(topic, "phx_close", json::object(), joinRef, joinRef));
 }
 
-// Row changes leave each lane in commit order, and a lane keeps every change of its connections, so
-// a socket hears its changes in commit order, of all tables alike. Lanes go at their own pace (one
+// Row changes leave each lane in commit order (a row read as a later transaction left it goes in that
+// transaction's place), and a lane keeps every change of its connections, so a socket hears its
+// changes in commit order, of all tables alike. Lanes go at their own pace (one
 // that lost its database waits and asks again), so a member's sockets share their member's lane: the
 // first join settles it, and a socket that goes on to join as someone else keeps it. Between
 // gateways no order holds but each socket's: every gateway hears the same commits in order, but

@@ -4,17 +4,25 @@
 // each member's in a read-only transaction of its own with that member's role and claims, so a member
 // only ever receives rows the policies let them read. Where a table's policies ask nothing of a
 // signed-in member but their organisation, one statement reads the rows once per organisation for
-// all of them (pobi_meta.realtime_rows_by_org). Subscribers of one member share a check, and a
+// all of them (pobi_meta.realtime_rows_by_org_v2). Subscribers of one member share a check, and a
 // backlog of changes to one table is checked for a member in one statement. Messages go out in
 // commit order, each as soon as it is answered; a connection's changes always pass through the same
 // lane, one member's connections share one (settleLane says what order holds), and a lane that
-// loses its database asks again and drops nothing.
+// loses its database asks again and drops nothing. A row is read when its change is checked, which
+// behind a backlog may be after later transactions wrote it again: the row read names the
+// transaction that wrote it, and its message waits for that transaction's place among the changes,
+// so nothing a later transaction wrote reaches a socket ahead of an earlier transaction's change.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <condition_variable>
+#include <cstdio>
 #include <iostream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +57,9 @@ struct Change {
   std::vector<std::string> keyValues;
   bool keyUsable = false;  // a key of known columns, none null
   bool probe = false;      // asks for no rows: it only readies the lane's statements and session
+  long long seq = 0;       // the listener's number for it, in commit order
+  std::string xid;         // the transaction that made it ("" when the announcement does not say)
+  std::string row;         // its table and key, the same for every change of the row
   bool isDelete() const { return type == "DELETE"; }
 };
 
@@ -116,6 +127,7 @@ std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogu
                 ",\"type\":" + jsonString(c->type) + ",\"columns\":" + jsonText(columns) + ",\"errors\":null";
   c->keyText = jsonText(c->key);
   c->oldText = jsonText(c->old);
+  c->xid = n.contains("xid") && n["xid"].is_string() ? n["xid"].get<std::string>() : std::string();
   if (c->isDelete()) return c;
 
   const Catalogue& catalogue = *c->cat;
@@ -142,13 +154,18 @@ std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogu
 // One statement of a lane's pipeline: a deletion's check, or the rows of several changes to one
 // table for one member, each with the filters of that member's bindings. `filterColumn` gives, for
 // each target, the result column of its filter (0: none to ask, -1: cannot match); `offset` is the
-// column before the first answer (the row's place in the list of keys, for rows).
+// column before the first answer (the row's place in the list of keys, for rows); `versionColumn`
+// the column of the transaction that wrote the row read (rows only).
 struct Check {
   std::string sql;
   std::vector<std::string> params;
   std::vector<int> filterColumn;
   int offset = 0;
+  int versionColumn = -1;
 };
+
+// The transaction that wrote a row as read ("t"), which names it as its announcements do.
+std::string versionOf(const Change& c) { return c.rel->isView ? "NULL::text" : "t.xmin::text"; }
 
 Check deleteCheck(const Change& c, const Group& g) {
   Check k;
@@ -175,7 +192,7 @@ Check deleteCheck(const Change& c, const Group& g) {
 }
 
 // The rows of `changes` (one table, usable keys) as the member sees them: one row per visible one,
-// its place in the list first.
+// its place in the list first, the transaction that wrote it last.
 Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
   Check k;
   k.filterColumn.assign(g.targets.size(), 0);
@@ -193,19 +210,24 @@ Check rowsCheck(const std::vector<const Change*>& changes, const Group& g) {
   }
   std::string names;
   for (size_t i = 0; i < first.keyColumns.size(); ++i) names += "k" + std::to_string(i) + ", ";
-  k.sql = "SELECT k.ord, to_jsonb(r)::text";
+  k.sql = "SELECT k.ord, to_jsonb(x.r)::text";
+  std::string filters;
   int next = 2;
   for (size_t i = 0; i < g.targets.size(); ++i) {
     const Target& t = g.targets[i];
     if (t.filterColumn.empty()) continue;
     k.params.push_back(t.filterValue);
-    k.sql += ", coalesce(r." + quoteIdent(t.filterColumn) + " = $" + std::to_string(k.params.size()) +
-             "::" + t.filterType + ", false)";
+    const std::string name = "f" + std::to_string(next);
+    filters += ", coalesce(r." + quoteIdent(t.filterColumn) + " = $" + std::to_string(k.params.size()) +
+               "::" + t.filterType + ", false) AS " + name;
+    k.sql += ", x." + name;
     k.filterColumn[i] = next++ - 1;
   }
-  k.sql += " FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names + "ord) CROSS JOIN LATERAL (SELECT " +
-           first.columns + " FROM " + quoteIdent(first.cat->schema) + "." + quoteIdent(first.rel->name) +
-           " t WHERE " + where + ") r";
+  k.versionColumn = next;
+  k.sql += ", x.version FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names + "ord) CROSS JOIN LATERAL (SELECT r" +
+           filters + ", " + versionOf(first) + " AS version FROM " + quoteIdent(first.cat->schema) + "." +
+           quoteIdent(first.rel->name) + " t CROSS JOIN LATERAL (SELECT " + first.columns + ") r WHERE " + where +
+           ") x";
   return k;
 }
 
@@ -216,8 +238,9 @@ struct Filter {
 };
 
 // The rows of `changes` (one table, usable keys) as a member of one organisation sees them, as
-// pobi_meta.realtime_rows_by_org asks it: $1 numbers the organisation, $2 holds each key column's
-// values and then the filters' values; each row says whether it matches each of `filters`.
+// pobi_meta.realtime_rows_by_org_v2 asks it: $1 numbers the organisation, $2 holds each key column's
+// values and then the filters' values; each row says whether it matches each of `filters`, and which
+// transaction wrote it.
 Check orgRowsCheck(const std::vector<const Change*>& changes, const std::vector<Filter>& filters) {
   Check k;
   const Change& first = *changes.front();
@@ -238,10 +261,12 @@ Check orgRowsCheck(const std::vector<const Change*>& changes, const std::vector<
     matches += (matches.empty() ? "coalesce(r." : ", coalesce(r.") + quoteIdent(f.column) + " = ($2[" +
                std::to_string(k.params.size()) + "])::" + f.type + ", false)";
   }
-  k.sql = "SELECT NULL::integer, $1::integer, k.ord, to_jsonb(r)::text, ARRAY[" + matches +
-          "]::boolean[] FROM unnest(" + keys + ") WITH ORDINALITY AS k(" + names +
-          "ord) CROSS JOIN LATERAL (SELECT " + first.columns + " FROM " + quoteIdent(first.cat->schema) + "." +
-          quoteIdent(first.rel->name) + " t WHERE " + where + ") r";
+  k.sql = "SELECT NULL::integer, $1::integer, k.ord, to_jsonb(x.r)::text, x.filters, x.version FROM unnest(" + keys +
+          ") WITH ORDINALITY AS k(" + names + "ord) CROSS JOIN LATERAL (SELECT r, ARRAY[" + matches +
+          "]::boolean[] AS filters, " + versionOf(first) + " AS version FROM " + quoteIdent(first.cat->schema) + "." +
+          quoteIdent(first.rel->name) + " t CROSS JOIN LATERAL (SELECT " + first.columns + ") r WHERE " + where +
+          ") x";
+  k.versionColumn = 5;
   return k;
 }
 
@@ -249,20 +274,29 @@ bool cellTrue(const PGresult* r, int row, int col) {
   return row < PQntuples(r) && col < PQnfields(r) && !PQgetisnull(r, row, col) && PQgetvalue(r, row, col)[0] == 't';
 }
 
+// Where the frames of a change go as they are made.
+class Sink {
+ public:
+  virtual void add(const Target& to, std::string frame) = 0;
+
+ protected:
+  ~Sink() = default;
+};
+
 // Frames a lane has made, held by connection and handed over together: one wake-up of a
 // connection's loop for a run of changes rather than one for each message. What is held goes out
 // at the latest when this goes, to the joins still open: a channel left, closed or joined again
 // since its rows were checked gets none of them (they were checked for who held it then). The
 // hand-over happens under the connection's lock, so it comes before the answer to a join that
 // replaces the channel, or not at all.
-class Outgoing {
+class Outgoing final : public Sink {
  public:
   Outgoing() = default;
   Outgoing(const Outgoing&) = delete;
   Outgoing& operator=(const Outgoing&) = delete;
   ~Outgoing() { flush(); }
-  // `to` outlives this (it belongs to the lane's job).
-  void add(const Target& to, std::string frame) {
+  // `to` outlives this (it belongs to the lane's job, or to what keep() was given).
+  void add(const Target& to, std::string frame) override {
     auto [at, fresh] = index_.emplace(to.conn.get(), held_.size());
     if (fresh) held_.push_back(Held{to.conn, {}, {}});
     held_[at->second].frames.push_back(std::move(frame));
@@ -289,7 +323,10 @@ class Outgoing {
     }
     held_.clear();
     index_.clear();
+    kept_.clear();
   }
+  // Holds what the targets of frames added since the last flush belong to, until it.
+  void keep(std::shared_ptr<const void> owner) { kept_.push_back(std::move(owner)); }
 
  private:
   struct Held {
@@ -299,6 +336,7 @@ class Outgoing {
   };
   std::unordered_map<const Connection*, size_t> index_;
   std::vector<Held> held_;
+  std::vector<std::shared_ptr<const void>> kept_;
 };
 
 // A message's "data": the change with the row as its members see it.
@@ -309,8 +347,7 @@ std::string changeData(const Change& c, const std::string& record) {
 
 // Sends a change its members may see: one message per channel, naming its bindings whose filter
 // `matches` (by target); `data` is made by changeData().
-void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches,
-                Outgoing& out) {
+void sendRecord(const Group& g, const std::string& data, const std::function<bool(size_t)>& matches, Sink& out) {
   struct Slot {
     const Target* first;
     std::string ids;
@@ -344,7 +381,7 @@ void sendRecord(const Group& g, const std::string& data, const std::function<boo
 }
 
 // Sends what a check said of one change; `row` is the result row that answers for it.
-void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row, Outgoing& out) {
+void sendVerdict(const Change& c, const Group& g, const Check& k, const PGresult* res, int row, Sink& out) {
   if (c.isDelete() && !cellTrue(res, row, 0)) return;
   const std::string record = c.isDelete() ? std::string("{}") : std::string(PQgetvalue(res, row, k.offset));
   sendRecord(g, changeData(c, record), [&](size_t i) {
@@ -365,7 +402,9 @@ struct OneByOne {};
 
 class Lane {
  public:
-  explicit Lane(RealtimeService::Impl& svc) : svc_(svc) { thread_ = std::thread([this] { run(); }); }
+  Lane(RealtimeService::Impl& svc, unsigned index) : svc_(svc), index_(index) {
+    thread_ = std::thread([this] { run(); });
+  }
   ~Lane() {
     stop();
     if (pg_) PQfinish(pg_);
@@ -400,8 +439,25 @@ class Lane {
     if (thread_.joinable()) thread_.join();
     // What is still queued holds its connections, which hold the service: kept, neither would ever
     // go, and their sockets would stay open after the gateway stopped.
+    held_.clear();
     std::lock_guard<std::mutex> lock(mu_);
     jobs_.clear();
+  }
+
+  // The number of the first change this lane has not yet sent: what the listener heard before it
+  // is no longer asked about here.
+  long long oldest() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return jobs_.empty() ? inBite_ : std::min(inBite_, jobs_.front().change->seq);
+  }
+
+  // The listener heard this lane's mark.
+  void markHeard(long long mark) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      marksHeard_ = std::max(marksHeard_, mark);
+    }
+    cv_.notify_all();
   }
 
  private:
@@ -478,8 +534,20 @@ class Lane {
           batch.push_back(std::move(jobs_.front()));
           jobs_.pop_front();
         }
+        inBite_ = batch.front().change->seq;
       }
       deliver(batch);
+      long long next = kNone;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        inBite_ = kNone;
+        if (!jobs_.empty()) next = jobs_.front().change->seq;
+      }
+      // Rows held for a later place go once every change before it is out. With nothing queued
+      // that is all of them: a place is a change the listener has numbered, and it hands the lanes
+      // every change before it numbers the next.
+      fan::Outgoing out;
+      releaseHeld(next, out);
     }
   }
 
@@ -735,14 +803,21 @@ class Lane {
     // their organisation, and `matches` whether each target's filter matched.
     bool byOrg = false;
     std::vector<bool> matches;
+    const char* version = nullptr;  // the transaction that wrote the row read (in `result`)
   };
+
+  // The text of a result's cell, null where there is none.
+  static const char* cellText(const PGresult* r, int row, int col) {
+    return row < PQntuples(r) && col >= 0 && col < PQnfields(r) && !PQgetisnull(r, row, col) ? PQgetvalue(r, row, col)
+                                                                                              : nullptr;
+  }
 
   static std::string sqlState(const PGresult* r) {
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     return state ? state : "";
   }
 
-  // Spreads what realtime_rows_by_org answered over the entry's items: each member's organisation,
+  // Spreads what realtime_rows_by_org_v2 answered over the entry's items: each member's organisation,
   // then the rows as a member of each sees them.
   static void takeByOrg(const Entry& e, const std::shared_ptr<PGresult>& result, std::vector<Answer>& answers) {
     const PGresult* res = result.get();
@@ -769,6 +844,7 @@ class Lane {
       a.result = result;
       a.row = row->second;
       a.byOrg = true;
+      a.version = cellText(res, row->second, 5);
       for (int f : e.org->filterOf[n])
         a.matches.push_back(f == 0 || (f <= static_cast<int>(filterTrue.size()) && filterTrue[f - 1]));
     }
@@ -782,7 +858,7 @@ class Lane {
         "set_config('request.jwt.claim.role', $3, true), set_config('statement_timeout', $4, true), "
         "set_config('role', $5, true), set_config('transaction_read_only', 'on', true)";
     static const std::string byOrgSql =
-        "select * from pobi_meta.realtime_rows_by_org($1::regclass, $2::text[], $3::text[], $4, $5::text[])";
+        "select * from pobi_meta.realtime_rows_by_org_v2($1::regclass, $2::text[], $3::text[], $4, $5::text[])";
     if (!pg_) {
       try {
         pg_ = openPgConnection(svc_.ctx.config.databaseUrl);
@@ -852,20 +928,57 @@ class Lane {
     std::shared_ptr<PGresult> dataResult;  // held, so its address names it
     int dataRow = -1;
     std::string data;
+    // Once the listener was asked to catch up, every answered row finds its place; `caughtUp` says
+    // whether it did. Items asked again later (`again`) take what follows the first of their places
+    // back to the queue with them.
+    bool settling = false, caughtUp = false;
+    std::vector<fan::Job> again;
+    long long againFrom = kNone;
     auto emitReady = [&] {
       for (; done < items.size() && answers[done].ready; ++done) {
         Answer& a = answers[done];
-        if (a.byOrg) {
-          const fan::Change* c = items[done].job->change.get();
-          if (c != dataOf || a.result != dataResult || a.row != dataRow) {
-            dataOf = c;
-            dataResult = a.result;
-            dataRow = a.row;
-            data = fan::changeData(*c, PQgetvalue(a.result.get(), a.row, 3));
+        const fan::Change& c = *items[done].job->change;
+        if (c.seq >= againFrom) {
+          handBack(items, done, again);
+          done = items.size();
+          return;
+        }
+        long long at = c.seq;
+        if (a.byOrg || (a.row >= 0 && !c.isDelete())) {
+          std::optional<long long> place = placeOf(c, a.version);
+          if (!place && !settling) return;  // asked again once the listener has heard what was read
+          if (!place && caughtUp) {
+            // Written where no announcement names it (in a savepoint): by this change's transaction
+            // unless a later one wrote the row since. Then only a read after that one tells.
+            const auto [last, lastXid] = svc_.fanOut->lastChangeOf(c.row);
+            if (last > c.seq && lastXid != c.xid) {
+              again.push_back(askedAgain(items[done], last, lastXid));
+              againFrom = std::min(againFrom, last);
+              a.result.reset();
+              continue;
+            }
           }
-          fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; }, out);
-        } else if (a.row >= 0) {
-          fan::sendVerdict(*items[done].job->change, *items[done].group, *a.check, a.result.get(), a.row, out);
+          at = place.value_or(c.seq);
+        }
+        releaseHeld(c.seq, out);
+        auto emit = [&](fan::Sink& sink) {
+          if (a.byOrg) {
+            if (&c != dataOf || a.result != dataResult || a.row != dataRow) {
+              dataOf = &c;
+              dataResult = a.result;
+              dataRow = a.row;
+              data = fan::changeData(c, PQgetvalue(a.result.get(), a.row, 3));
+            }
+            fan::sendRecord(*items[done].group, data, [&a](size_t i) { return a.matches[i]; }, sink);
+          } else if (a.row >= 0) {
+            fan::sendVerdict(c, *items[done].group, *a.check, a.result.get(), a.row, sink);
+          }
+        };
+        if (at == c.seq) {
+          emit(out);
+        } else {
+          HeldSink later(*this, at, items[done].job->groups);
+          emit(later);
         }
         a.result.reset();
       }
@@ -913,6 +1026,7 @@ class Lane {
             at = e.items[ord - 1];
           }
           answers[at] = Answer{res, r, &e.check, false};
+          answers[at].version = cellText(res.get(), r, e.check.versionColumn);
         }
       } else if (failed) {
         // A table the member's role may not read at all is no failure: they just don't get it.
@@ -924,9 +1038,111 @@ class Lane {
       emitReady();
       out.flush();
     }
-    if (done != items.size()) lost();  // every item has an entry, so this cannot be
     if (PQexitPipelineMode(pg_) != 1) lost();
+    if (done < items.size()) {
+      // Rows read as a transaction not yet heard of, or as none an announcement names: once the
+      // listener has heard every change written before they were read, each has its place.
+      caughtUp = listenerCaughtUp();
+      settling = true;
+      emitReady();
+      if (!again.empty()) handBack(items, items.size(), again);
+      out.flush();
+    }
+    if (done != items.size()) lost();  // every item has an entry, so this cannot be
   }
+
+  // Where the message of a row read as written by `version` stands among the changes: at its own
+  // change where that change's transaction wrote what was read, else at the first change of the
+  // later transaction that did; none while that transaction is unheard of.
+  std::optional<long long> placeOf(const fan::Change& c, const char* version) const {
+    if (c.xid.empty() || !version || c.xid == version) return c.seq;
+    auto first = svc_.fanOut->firstChangeOf(version);
+    if (!first) return std::nullopt;
+    return std::max(*first, c.seq);
+  }
+
+  // Frames of a row that a later transaction wrote, held for that transaction's place.
+  struct Held {
+    std::shared_ptr<const std::vector<fan::Group>> owner;  // of `to`
+    const fan::Target* to;
+    std::string frame;
+  };
+  class HeldSink final : public fan::Sink {
+   public:
+    HeldSink(Lane& lane, long long at, std::shared_ptr<const std::vector<fan::Group>> owner)
+        : lane_(lane), at_(at), owner_(std::move(owner)) {}
+    void add(const fan::Target& to, std::string frame) override {
+      lane_.held_.emplace(at_, Held{owner_, &to, std::move(frame)});
+    }
+
+   private:
+    Lane& lane_;
+    long long at_;
+    std::shared_ptr<const std::vector<fan::Group>> owner_;
+  };
+
+  // Sends the held frames whose place is at or before `until`.
+  void releaseHeld(long long until, fan::Outgoing& out) {
+    while (!held_.empty() && held_.begin()->first <= until) {
+      Held& h = held_.begin()->second;
+      out.keep(h.owner);
+      out.add(*h.to, std::move(h.frame));
+      held_.erase(held_.begin());
+    }
+  }
+
+  // An item to be asked again in the place of its row's later change `at` (of the transaction
+  // `xid`), once that has been written.
+  static fan::Job askedAgain(const Item& item, long long at, const std::string& xid) {
+    auto change = std::make_shared<fan::Change>(*item.job->change);
+    change->seq = at;
+    change->xid = xid;
+    return fan::Job{std::move(change), std::make_shared<const std::vector<fan::Group>>(1, *item.group)};
+  }
+
+  // Puts the items of the bite from `from` on back at the head of the queue, and `again` each in
+  // its place.
+  void handBack(const std::vector<Item>& items, size_t from, std::vector<fan::Job>& again) {
+    std::vector<fan::Job> rest;
+    for (size_t i = from; i < items.size();) {
+      const fan::Job* job = items[i].job;
+      auto groups = std::make_shared<std::vector<fan::Group>>();
+      for (; i < items.size() && items[i].job == job; ++i) groups->push_back(*items[i].group);
+      rest.push_back(fan::Job{job->change, std::move(groups)});
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    jobs_.insert(jobs_.begin(), rest.begin(), rest.end());
+    for (auto& job : again) {
+      auto place = std::upper_bound(jobs_.begin(), jobs_.end(), job.change->seq,
+                                    [](long long seq, const fan::Job& j) { return seq < j.change->seq; });
+      jobs_.insert(place, std::move(job));
+    }
+    again.clear();
+  }
+
+  // Whether the listener has now heard every change committed before this: a mark announced after
+  // the rows were read reaches it behind them all.
+  bool listenerCaughtUp() {
+    // A listener that was away missed the marks sent meanwhile: another goes every second, and any
+    // of them will do, all being sent after the rows were read.
+    const long long first = marksSent_ + 1;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::string payload = std::to_string(index_) + ":" + std::to_string(++marksSent_);
+      const char* values[] = {svc_.fanOut->markChannel().c_str(), payload.c_str()};
+      // Its commit need not wait for the disk: a mark lost with the server is lost with the listener.
+      PgResult r(PQexecParams(pg_, "select set_config('synchronous_commit', 'off', false), pg_notify($1, $2)", 2,
+                              nullptr, values, nullptr, nullptr, 0));
+      if (PQstatus(pg_) != CONNECTION_OK) lost();
+      if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
+      std::unique_lock<std::mutex> lock(mu_);
+      if (cv_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || marksHeard_ >= first; }))
+        return !stopping_;
+    }
+    // The listener is far behind or gone: the rows go where they were read.
+    std::cerr << "realtime lane: the listener did not hear the lane's mark\n";
+    return false;
+  }
+
 
   RealtimeService::Impl& svc_;
   std::mutex mu_;
@@ -943,12 +1159,73 @@ class Lane {
   std::shared_ptr<const Catalogue> scopedCat_;
   std::unordered_map<std::string, bool> scoped_;
   bool oneByOne_ = false;  // this bite's members are checked each on their own
+  const unsigned index_;   // among the lanes
+  static constexpr long long kNone = std::numeric_limits<long long>::max();
+  long long inBite_ = kNone;  // the first change of the bite at hand
+  long long marksSent_ = 0, marksHeard_ = 0;
+  std::multimap<long long, Held> held_;  // by place, in the order made
   long long preparedCount_ = 0;                            // names are never reused
   std::thread thread_;
 };
 
 FanOut::FanOut(RealtimeService::Impl& svc, int lanes) {
-  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.push_back(std::make_unique<Lane>(svc));
+  std::random_device random;
+  char name[32];
+  std::snprintf(name, sizeof name, "pobi_rt_mark_%08x%08x", random(), random());
+  markChannel_ = name;  // this gateway's own
+  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.push_back(std::make_unique<Lane>(svc, static_cast<unsigned>(i)));
+}
+
+long long FanOut::heard(const std::string& xid, const std::string& row) {
+  std::unique_lock<std::mutex> lock(heardMu_);
+  if (records_.size() >= forgetAt_) {
+    lock.unlock();
+    long long oldest = std::numeric_limits<long long>::max();
+    for (auto& lane : lanes_) oldest = std::min(oldest, lane->oldest());
+    lock.lock();
+    forgetBefore(oldest);
+    forgetAt_ = records_.size() + 4096;
+  }
+  const long long seq = ++lastHeard_;
+  if (!xid.empty()) firstOf_.emplace(xid, seq);
+  lastOf_[row] = {seq, xid};
+  records_.push_back(Record{seq, xid, row});
+  return seq;
+}
+
+// A lane asks about transactions that wrote a row after a change it has not sent, and about rows of
+// such changes: nothing it asks names a change before the first it has not sent.
+void FanOut::forgetBefore(long long seq) {
+  while (!records_.empty() && records_.front().seq < seq) {
+    const Record& r = records_.front();
+    auto first = firstOf_.find(r.xid);
+    if (first != firstOf_.end() && first->second == r.seq) firstOf_.erase(first);
+    auto last = lastOf_.find(r.row);
+    if (last != lastOf_.end() && last->second.first == r.seq) lastOf_.erase(last);
+    records_.pop_front();
+  }
+}
+
+std::optional<long long> FanOut::firstChangeOf(const std::string& xid) {
+  std::lock_guard<std::mutex> lock(heardMu_);
+  auto it = firstOf_.find(xid);
+  if (it == firstOf_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::pair<long long, std::string> FanOut::lastChangeOf(const std::string& row) {
+  std::lock_guard<std::mutex> lock(heardMu_);
+  auto it = lastOf_.find(row);
+  if (it == lastOf_.end()) return {0, std::string()};
+  return it->second;
+}
+
+void FanOut::markHeard(const std::string& payload) {
+  const size_t colon = payload.find(':');
+  if (colon == std::string::npos) return;
+  const unsigned long lane = std::strtoul(payload.c_str(), nullptr, 10);
+  const long long mark = std::atoll(payload.c_str() + colon + 1);
+  if (lane < lanes_.size()) lanes_[lane]->markHeard(mark);
 }
 
 FanOut::~FanOut() { stop(); }
@@ -1024,6 +1301,10 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   recheckAfterChange(n);
   const RelationInfo* rel = cat->relation(table);
   if (!rel) return;
+  // Numbered whoever listens: a row a lane reads late may be as this change left it.
+  const std::string row = table + '\n' + jsonText(n.contains("key") && n["key"].is_object() ? n["key"] : json::object());
+  const long long seq =
+      fanOut->heard(n.contains("xid") && n["xid"].is_string() ? n["xid"].get<std::string>() : std::string(), row);
 
   auto& lanes = fanOut->lanes_;
   // Who gets a change of this table and kind, lane by lane: walked from the channels once and kept
@@ -1069,7 +1350,12 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   std::shared_ptr<const rt::fan::Change> change;
   for (size_t i = 0; i < lanes.size() && i < index->lanes.size(); ++i) {
     if (!index->lanes[i]) continue;
-    if (!change) change = rt::fan::makeChange(n, cat, rel);
+    if (!change) {
+      auto made = rt::fan::makeChange(n, cat, rel);
+      made->seq = seq;
+      made->row = row;
+      change = std::move(made);
+    }
     lanes[i]->post(rt::fan::Job{change, index->lanes[i]});
   }
 }
@@ -1115,6 +1401,7 @@ void RealtimeService::Impl::listen() {
       RtReceiver sessions(conn, "pobi_sessions", queue);
       std::optional<RtReceiver> relayed;
       if (relay) relayed.emplace(conn, "pobi_relay", queue);
+      RtReceiver marks(conn, fanOut->markChannel(), queue);
       {
         std::lock_guard<std::mutex> lock(readyMu);
         listening = true;
@@ -1132,6 +1419,8 @@ void RealtimeService::Impl::listen() {
               deliverChange(payload);
             else if (channel == "pobi_relay")
               relay->received(payload);
+            else if (channel == fanOut->markChannel())
+              fanOut->markHeard(payload);
             else
               sessionsEnded();
           } catch (const std::exception& e) {

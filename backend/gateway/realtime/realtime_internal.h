@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/strand.hpp>
@@ -93,10 +95,36 @@ class FanOut {
   void subscribersChanged();
   std::vector<std::unique_ptr<Lane>> lanes_;
 
+  // The listener's account of the changes it hears, numbered in commit order: a lane that reads a
+  // row as a later transaction left it sends it in that transaction's place. Kept while a lane may
+  // still ask. heard() numbers a change of `row` (its table and key) by transaction `xid`.
+  long long heard(const std::string& xid, const std::string& row);
+  // The number of the transaction's first change, if heard.
+  std::optional<long long> firstChangeOf(const std::string& xid);
+  // The number and transaction of the row's last change heard (0 and "" for none).
+  std::pair<long long, std::string> lastChangeOf(const std::string& row);
+  // Where lanes announce their marks, and the listener hearing one: it has heard all before it.
+  const std::string& markChannel() const { return markChannel_; }
+  void markHeard(const std::string& payload);
+
  private:
+  void forgetBefore(long long seq);
+
   std::mutex indexMu_;
   std::map<std::string, std::shared_ptr<const Index>> index_;
   long long generation_ = 0;
+
+  std::mutex heardMu_;
+  long long lastHeard_ = 0;
+  std::unordered_map<std::string, long long> firstOf_;                          // by transaction
+  std::unordered_map<std::string, std::pair<long long, std::string>> lastOf_;  // by row
+  struct Record {
+    long long seq;
+    std::string xid, row;
+  };
+  std::deque<Record> records_;  // in order, to forget
+  size_t forgetAt_ = 4096;      // records held when next asked which may go
+  std::string markChannel_;
 };
 
 struct PresenceEntry {

@@ -155,6 +155,13 @@ TEST_F(SeveralGateways, ATopicJoinedAgainByAnotherOrganisationHearsOnlyItsOwnRow
   EXPECT_TRUE(strays.empty()) << strays.size() << " rows of the first organisation, the first " << strays.front();
 }
 
+// Each socket hears a team's rows in the order they were committed, across tables, while every
+// gateway works through a backlog, also where a row was written again after the change it is sent for.
+TEST_F(SeveralGateways, RowsOfSeveralTablesReachEverySocketInCommitOrderBehindABacklog) {
+  const auto problems = rttest::rowsOutOfCommitOrderBehindABacklog({port(1), port(2), port(3)}, 4);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " things went wrong, the first: " << problems.front();
+}
+
 // Texts of a join that hold U+0000 are refused on every gateway, beside a listener whose rows go
 // on; so presence tracked under "<topic>\u0000x" never shows in "<topic>" on the others, whose relay
 // would have cut the topic at the U+0000.

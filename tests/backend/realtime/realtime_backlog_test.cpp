@@ -82,4 +82,11 @@ TEST(RealtimeBacklog, AReaderGetsAFloodInOrderWhileOneThatStoppedReadingIsLetGo)
       << "the subscriber that stopped reading kept its socket (" << before << " changes, then: " << why << ")";
 }
 
+// Rows of several tables, some written again by later transactions by the time they are checked,
+// reach each socket in the order they were committed.
+TEST(RealtimeBacklog, RowsOfSeveralTablesComeInCommitOrderThoughLaterTransactionsWroteThemAgain) {
+  const auto problems = rttest::rowsOutOfCommitOrderBehindABacklog({rttest::sharedGateway().port()}, 4);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " things went wrong, the first: " << problems.front();
+}
+
 }  // namespace

@@ -155,8 +155,9 @@ TEST_F(RealtimeChanges, AnonymousSubscribersGetNothingFromMemberTables) {
 
 // A burst of commits on two tables reaches each member who may see them exactly once and in commit
 // order, the two tables' changes as they took turns, through filtered and unfiltered bindings alike;
-// an outsider hears none of it. An update carries the row as it is when it goes out, so its order
-// shows in the commit times.
+// an outsider hears none of it. An update carries the row as it is when it goes out: read after
+// later updates of the row, it comes in the place of the last of them, whose title it shows, and
+// never ahead of a pause written before that one. Its own order shows in the commit times.
 TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   constexpr int kChanges = 1000;
   auto org = pobitest::makeOrg({"admin", "worker"});
@@ -179,14 +180,13 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   // Every change its own commit, the two tables taking turns; the profiles' rows written as the
   // members were made may still be on their way.
   const std::string since = rttest::dbNow();
-  std::vector<std::string> pauses, tables;  // tables: of each change, in commit order
+  std::vector<std::string> pauses;
   int updates = 0;
   {
     auto db = pobitest::superuser();
     pqxx::nontransaction tx(*db);
     tx.exec("set synchronous_commit = off");
     for (int i = 0; i < kChanges; ++i) {
-      tables.push_back(i % 2 == 0 ? "work_pauses" : "profiles");
       if (i % 2 == 0) {
         pauses.push_back(tx.exec_params1("insert into public.work_pauses (org_id) values ($1) returning id", org.id)[0]
                              .as<std::string>());
@@ -200,19 +200,21 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
   for (int l = 0; l < 2; ++l) {
     auto& ws = *listeners[l].ws;
     const std::string topic = topicOf(listeners[l].name);
-    std::vector<std::string> gotPauses, updateTimes, gotTables;
+    std::vector<std::string> gotPauses, updateTimes;
+    std::vector<int> shown;  // the change that wrote what each message shows, by its number in the burst
     while (gotPauses.size() + updateTimes.size() < static_cast<size_t>(kChanges)) {
       json data = ws.nextChange(topic, since, 20000)["payload"]["data"];
-      if (data["table"] == "work_pauses")
+      if (data["table"] == "work_pauses") {
         gotPauses.push_back(data["record"]["id"]);
-      else if (data["record"]["id"] == admin.id)
+        shown.push_back(2 * static_cast<int>(gotPauses.size() - 1));
+      } else if (data["record"]["id"] == admin.id) {
         updateTimes.push_back(data["commit_timestamp"]);
-      else
-        continue;
-      gotTables.push_back(data["table"]);
+        shown.push_back(std::stoi(data["record"]["title"].get<std::string>().substr(6)));
+      }
     }
     EXPECT_EQ(gotPauses, pauses) << listeners[l].who;
-    EXPECT_EQ(gotTables, tables) << listeners[l].who << ": the tables' changes came in another order";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()))
+        << listeners[l].who << ": the tables' changes came in another order";
     EXPECT_EQ(updateTimes.size(), static_cast<size_t>(updates)) << listeners[l].who;
     EXPECT_TRUE(std::is_sorted(updateTimes.begin(), updateTimes.end())) << listeners[l].who;
     EXPECT_THROW(ws.next(topic, "postgres_changes", 300), std::runtime_error) << listeners[l].who << " heard one twice";
@@ -225,7 +227,9 @@ TEST_F(RealtimeChanges, BurstReachesEveryEntitledSubscriberOnceInCommitOrder) {
 // A backlog of one table is checked for a member in one go, so rows the member may read and rows
 // they may not sit side by side in one check: each message must carry its own change, and only the
 // member's own. A worker reads the tasks assigned to them; the admin reads every task. Inserts and
-// updates take turns, so a message put to the wrong change shows in its type or its old record.
+// updates take turns, so a message put to the wrong change shows in its type or its old record. An
+// insert read after the task's update shows the update's title and comes in its place, right
+// before it.
 TEST_F(RealtimeChanges, BurstOnOneTableGivesAWorkerOnlyTheRowsTheyMayRead) {
   constexpr int kTasks = 300;
   auto org = pobitest::makeOrg({"admin", "worker"});
@@ -278,15 +282,37 @@ TEST_F(RealtimeChanges, BurstOnOneTableGivesAWorkerOnlyTheRowsTheyMayRead) {
     while (got.size() < n) got.push_back(ws.next(topic, "postgres_changes", 20000)["payload"]);
     return got;
   };
+  // The changes as they came, each put in the place of the change whose title it shows.
   auto sent = [&](const std::vector<json>& messages) {
+    std::vector<std::pair<int, std::string>> placed;
+    for (auto& m : messages) {
+      const std::string title = m["data"]["record"]["title"];
+      placed.emplace_back(std::stoi(title.substr(title.rfind(' ') + 1)),
+                          line(m["data"]["type"], m["data"]["record"]["id"], m["data"]["old_record"].dump()));
+    }
+    EXPECT_TRUE(std::is_sorted(placed.begin(), placed.end(), [](auto& a, auto& b) { return a.first < b.first; }))
+        << "a task as a later change left it came ahead of an earlier change";
     std::vector<std::string> out;
-    for (auto& m : messages) out.push_back(line(m["data"]["type"], m["data"]["record"]["id"], m["data"]["old_record"].dump()));
+    for (auto& [at, l] : placed) out.push_back(l);
     return out;
   };
+  // What was written, each insert moved to its update where its message shows the update.
+  auto expected = [&](std::vector<std::string> lines, const std::vector<json>& messages) {
+    for (auto& m : messages) {
+      const std::string id = m["data"]["record"]["id"];
+      if (m["data"]["type"] != "INSERT" || m["data"]["record"]["title"].get<std::string>().rfind("changed ", 0) != 0)
+        continue;
+      auto insert = std::find(lines.begin(), lines.end(), line("INSERT", id, "{}"));
+      auto update = std::find(lines.begin(), lines.end(), line("UPDATE", id, json({{"id", id}}).dump()));
+      if (insert == lines.end() || update == lines.end() || update < insert) continue;
+      std::rotate(insert, insert + 1, update);
+    }
+    return lines;
+  };
   auto adminGot = drain(*wsAdmin, topicOf(adminName), all.size());
-  EXPECT_EQ(sent(adminGot), all);
+  EXPECT_EQ(sent(adminGot), expected(all, adminGot));
   auto workerGot = drain(*wsWorker, topicOf(workerName), workers.size());
-  EXPECT_EQ(sent(workerGot), workers);
+  EXPECT_EQ(sent(workerGot), expected(workers, workerGot));
   for (auto& m : workerGot) {
     EXPECT_EQ(m["data"]["record"]["assignee_id"], worker.id);
     EXPECT_EQ(m["ids"].size(), 2u) << "both of the worker's bindings match";

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sys/socket.h>
 #include <stdexcept>
@@ -369,6 +370,171 @@ std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& p
   writer.join();
   if (failure) std::rethrow_exception(failure);
   return strays;
+}
+
+std::vector<std::string> rowsOutOfCommitOrderBehindABacklog(const std::vector<int>& ports, int rounds) {
+  constexpr int kItems = 50, kBacklogCommits = 4, kBacklogRows = 150;
+  const auto org = pobitest::makeOrg({"admin"});
+  const auto& admin = org.admin();
+  auto db = pobitest::superuser();
+  std::string place, shift;
+  {
+    pqxx::work tx(*db);
+    place = tx.exec_params("insert into public.stock_locations (org_id, name, audience) values ($1, 'order ' || "
+                           "gen_random_uuid(), 'both') returning id",
+                           org.id)[0][0].c_str();
+    tx.exec_params("with items as (insert into public.stock_items (org_id, name) select $1::uuid, 'order ' || "
+                   "gen_random_uuid() from generate_series(1, $3) returning id), placed as (insert into "
+                   "public.stock_location_items (org_id, location_id, item_id) select $1::uuid, $2::uuid, id from "
+                   "items returning item_id) insert into public.stock_counts (org_id, location_id, item_id, quantity) "
+                   "select $1::uuid, $2::uuid, item_id, 0 from placed",
+                   org.id, place, kItems);
+    shift = tx.exec_params("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) values "
+                           "($1, $2, now() - interval '2 hours', now() - interval '1 hour', 'completed') returning id",
+                           org.id, admin.id)[0][0].c_str();
+    tx.commit();
+  }
+  // Transaction `t` (1 to 4) of round `r` counts every item r * 10 + t; the third writes 10 r + 3 on the
+  // shift. A round ends with a paused work that names it.
+  auto written = [](int r, int t) { return r * 10 + t; };
+  auto describe = [](int n) {
+    return n % 10 == 0 ? std::string("the first count")
+                       : "transaction " + std::to_string(n % 10) + " of round " + std::to_string(n / 10);
+  };
+  auto binding = [](const char* event, const char* table) {
+    return json{{"event", event}, {"schema", "public"}, {"table", table}};
+  };
+  const json config = {{"postgres_changes", json::array({binding("*", "stock_counts"), binding("*", "shifts"),
+                                                         binding("INSERT", "work_pauses")})}};
+
+  std::mutex mu;
+  std::condition_variable heard;
+  std::vector<std::string> problems;
+  std::vector<int> ended;   // by socket: the last round whose end it heard
+  std::vector<bool> gone;  // by socket: it stopped reading
+  struct Socket {
+    std::unique_ptr<WsClient> ws;
+    std::string topic, label;
+  };
+  std::vector<Socket> sockets;
+  for (size_t i = 0; i < ports.size(); ++i)
+    for (const char* vsn : {"1.0.0", "2.0.0"}) {
+      Socket s{std::make_unique<WsClient>(ports[i], pobitest::backendEnv().anonKey, vsn),
+               "order-" + std::to_string(sockets.size()) + "-" + org.id,
+               "the socket of vsn " + std::string(vsn) + " on port " + std::to_string(ports[i])};
+      const json reply = s.ws->join(s.topic, config, admin.token);
+      if (reply.value("status", "") != "ok") throw std::runtime_error("join refused: " + reply.dump());
+      s.topic = topicOf(s.topic);
+      s.ws->next(s.topic, "system");
+      sockets.push_back(std::move(s));
+    }
+  ended.assign(sockets.size(), -2);
+  gone.assign(sockets.size(), false);
+  auto endRound = [&](pqxx::connection& c, int r) {
+    pqxx::work tx(c);
+    tx.exec_params("insert into public.work_pauses (org_id, ended_by) values ($1, $2)", org.id,
+                   "order end " + std::to_string(r));
+    tx.commit();
+  };
+  endRound(*db, -1);  // what came before the sockets joined is heard before the first round
+
+  std::vector<std::thread> readers;
+  for (size_t n = 0; n < sockets.size(); ++n)
+    readers.emplace_back([&, n] {
+      Socket& s = sockets[n];
+      int highest = -1, out = 0;
+      std::string firstOut;
+      std::map<std::string, int> counts;  // by item: the count last heard
+      int shiftNote = -1;
+      auto stop = [&](const std::string& why) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!why.empty()) problems.push_back(s.label + ": " + why);
+        gone[n] = true;
+        heard.notify_all();
+      };
+      try {
+        for (int r = -2; r < rounds - 1;) {
+          const json m = s.ws->waitFor([](const json&) { return true; }, 30000);
+          if (m.value("topic", "") != s.topic || m.value("event", "") != "postgres_changes") continue;
+          const json& data = m["payload"]["data"];
+          const json& row = data["record"];
+          const std::string table = data.value("table", "");
+          int got = -1;
+          if (table == "stock_counts" && row.value("location_id", "") == place) {
+            got = row.value("quantity", -1);
+            counts[row.value("item_id", "")] = got;
+          } else if (table == "shifts" && row.value("id", "") == shift && row["manager_note"].is_string()) {
+            got = shiftNote = std::stoi(row["manager_note"].get<std::string>());
+          } else if (table == "work_pauses" && row.value("org_id", "") == org.id && row["ended_by"].is_string() &&
+                     row["ended_by"].get<std::string>().rfind("order end ", 0) == 0) {
+            r = std::stoi(row["ended_by"].get<std::string>().substr(10));
+            if (r >= 0) {
+              std::string missed;
+              for (auto& [item, count] : counts)
+                if (count != written(r, 4)) missed = "the last count of an item it heard was " + describe(count);
+              if (counts.size() != static_cast<size_t>(kItems)) missed = "it heard no count of some items";
+              if (shiftNote != written(r, 3)) missed += (missed.empty() ? "" : ", ") + std::string("it missed the shift");
+              if (!missed.empty()) {
+                std::lock_guard<std::mutex> lock(mu);
+                problems.push_back(s.label + ": by the end of round " + std::to_string(r) + " " + missed);
+              }
+            }
+            std::lock_guard<std::mutex> lock(mu);
+            ended[n] = r;
+            heard.notify_all();
+            continue;
+          }
+          if (got < 0) continue;
+          if (got < highest && out++ == 0)
+            firstOut = "it heard " + table + " as " + describe(got) + " left it after a row as " +
+                       describe(highest) + " left it";
+          highest = std::max(highest, got);
+        }
+        stop(out ? firstOut + " (" + std::to_string(out) + " rows out of order in all)" : "");
+      } catch (const std::exception& e) {
+        stop(std::string("it stopped: ") + e.what());
+      }
+    });
+  auto waitForEnds = [&](int r) {
+    std::unique_lock<std::mutex> lock(mu);
+    heard.wait_for(lock, std::chrono::seconds(60), [&] {
+      for (size_t n = 0; n < ended.size(); ++n)
+        if (!gone[n] && ended[n] < r) return false;
+      return true;
+    });
+  };
+  try {
+    for (int r = 0; r < rounds; ++r) {
+      waitForEnds(r - 1);
+      // The backlog: a burst of rows that every socket hears, ahead of the four transactions.
+      for (int c = 0; c < kBacklogCommits; ++c) {
+        pqxx::work tx(*db);
+        tx.exec_params("insert into public.work_pauses (org_id) select $1::uuid from generate_series(1, $2)", org.id,
+                       kBacklogRows);
+        tx.commit();
+      }
+      for (int t = 1; t <= 4; ++t) {
+        pqxx::work tx(*db);
+        // The rows of one transaction a round are written inside a savepoint, as a procedure's are
+        // that catches its errors.
+        const bool inner = t == r % 4 + 1;
+        if (inner) tx.exec("savepoint counted");
+        tx.exec_params("update public.stock_counts set quantity = $2 where location_id = $1", place, written(r, t));
+        if (t == 3)
+          tx.exec_params("update public.shifts set manager_note = $2 where id = $1", shift,
+                         std::to_string(written(r, t)));
+        if (inner) tx.exec("release savepoint counted");
+        tx.commit();
+      }
+      endRound(*db, r);
+    }
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> lock(mu);
+    problems.push_back(std::string("the writer stopped: ") + e.what());
+    for (auto& s : sockets) s.ws->interrupt();
+  }
+  for (auto& t : readers) t.join();
+  return problems;
 }
 
 std::string nulJoinsBesideAListener(int port) {

@@ -82,6 +82,15 @@ std::string topicOf(const std::string& name);
 // second held the topic that was not its organisation's row (empty when none did).
 std::vector<std::string> rowsOfAnotherOrgAcrossRejoins(const std::vector<int>& ports, int rounds);
 
+// Four transactions of one team's stock counts, each counting the same items again (a row read late
+// shows a later count), the third also changing a shift, heard by the team's admin on two sockets of
+// each port (one per wire version), `rounds` times, each behind a burst of paused work those sockets
+// hear too, so that their rows are checked while later transactions have already been written. In
+// some rounds one of the four writes inside a savepoint. Answers what went wrong: a socket that
+// heard a transaction's row after a later transaction's, or missed the last count or the shift
+// (empty when none did).
+std::vector<std::string> rowsOutOfCommitOrderBehindABacklog(const std::vector<int>& ports, int rounds);
+
 // Joins whose texts hold U+0000 (topic, filter value, presence key, token), sent on a socket of
 // `port` on which a worker of another organisation listens to a table: answers what went wrong, ""
 // when every one was refused as such and the worker still heard their organisation's next row.
