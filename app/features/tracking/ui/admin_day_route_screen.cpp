@@ -41,6 +41,8 @@ namespace app {
 namespace {
 
 constexpr GeoPoint kFallbackCentre{51.5074, -0.1278};
+// The date row floats over the map's top: 8 above it, its 44 and 8 under it.
+constexpr double kDateRowReach = 60;
 
 bool sameRoute(const WorkerDayRoute& a, const WorkerDayRoute& b) {
   return a.workerId == b.workerId && a.name == b.name && a.shifts == b.shifts && a.pings == b.pings;
@@ -729,7 +731,10 @@ void RouteMap::applySelection() {
                                              if (self) self->setPointerOnCallout(on);
                                            },
                                            this);
-    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift);
+    // A card that would stand under the date row over the map's top points up from below its point.
+    QPointer<WorkerCalloutRegion> placed = region;
+    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift, kDateRowReach,
+                        [placed](bool below, double x) { if (placed) placed->placed(below, x); });
     region->show();
     callout_ = region;
   }

@@ -1035,10 +1035,10 @@ void LiveMapBody::applyMarkers() {
     }
     // A card that would stand under the rows over the map's top points up from below its point.
     QPointer<WorkerCalloutRegion> region = qobject_cast<WorkerCalloutRegion*>(view);
-    std::function<void(bool)> onBelow;
-    if (region) onBelow = [region](bool below) { if (region) region->setBelow(below); };
+    MapAnchoredView::Placed onPlaced;
+    if (region) onPlaced = [region](bool below, double x) { if (region) region->placed(below, x); };
     new MapAnchoredView(map_, view, selected_->position, region ? WorkerCalloutRegion::kLift : 10, fitInsets().top(),
-                        std::move(onBelow));
+                        std::move(onPlaced));
     view->show();
     callout_ = view;
   }
