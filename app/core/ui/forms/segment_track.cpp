@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -54,8 +55,8 @@ ContentFit fitContent(const QRectF& box, const TextStyle& style, const QString& 
   f.labelW = textWidth(style, label);
   f.natural = naturalWidth(style, label, count, glyph);
   const double fit = fitScale(box.width(), f.natural);
-  // Never below the type scale's smallest size: a single word that needs more room gets it from the
-  // row (see SegmentRow::placeSegments), a label of words wraps.
+  // Never below the type scale's smallest size: the row gives each label the room it needs on one
+  // line (see SegmentRow::resizeEvent); only a row too narrow for that wraps a label of words.
   f.scale = std::max(std::min(scale, fit), AppType::kSmallestSize / style.size);
   f.labelH = style.lineHeight();
   // At the smallest size a label that still does not fit wraps onto a second line.
@@ -219,9 +220,7 @@ SegmentRow::SegmentRow(int selected, int spacing, double labelSize, QWidget* par
 }
 
 double SegmentRow::sharedScale() const {
-  // Segments sized by their labels draw them all at the smallest size: the room left over keeps
-  // the labels apart instead of making them larger.
-  if (byLabel_) return AppType::kSmallestSize / labelSize_;
+  if (byLabel_) return byLabelScale_;
   double scale = 1;
   for (const auto& own : scales_) scale = std::min(scale, own());
   return std::max(scale, AppType::kSmallestSize / labelSize_);
@@ -241,7 +240,6 @@ void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentIte
   scales_.push_back(std::move(ownScale));
   naturals_.push_back(std::move(natural));
   pads_.push_back(pad);
-  oneWord_.push_back(!item.label.trimmed().contains(QLatin1Char(' ')));
   const int index = int(segments_.size());
   auto* press = new PressFeedback(face, PressKind::pill);
   press->setObjectName(item.key);
@@ -254,28 +252,37 @@ void SegmentRow::addSegment(QWidget* face, SelectionFade* fade, const SegmentIte
   fades_.push_back(fade);
 }
 
-// Segments share the row equally while every label fits at the smallest size, on two lines where it
-// has words to wrap; when a single word does not, each segment takes room by what its label needs.
-// The stretches take effect in the layout pass this resize schedules.
+// Segments share the row equally while every label fits its share at full size. Otherwise each
+// takes room by what its label needs, at full size while the row holds them all, else at the one
+// scale that makes them fill it (never below the type scale's smallest size), and the room left over
+// is shared equally. The stretches take effect in the layout pass this resize schedules.
 void SegmentRow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   auto* row = static_cast<QHBoxLayout*>(layout());
   const int n = int(naturals_.size());
   if (n == 0) return;
   const QMargins m = row->contentsMargins();
-  const double room = double(width() - m.left() - m.right() - row->spacing() * (n - 1)) / n;
-  const double least = AppType::kSmallestSize / labelSize_;
+  const double room = double(width() - m.left() - m.right() - row->spacing() * (n - 1));
+  std::vector<double> naturals;
+  double fixed = 0, natural = 0;
   bool fits = true;
-  std::vector<double> needs;
   for (int i = 0; i < n; ++i) {
-    needs.push_back(naturals_[size_t(i)]() * least + pads_[size_t(i)] + 2);  // 2: rounding of the widths
-    fits = fits && (needs.back() <= room || !oneWord_[size_t(i)]);
+    naturals.push_back(naturals_[size_t(i)]());
+    const double pad = pads_[size_t(i)] + 2;  // 2: rounding of the widths
+    fixed += pad;
+    natural += naturals.back();
+    fits = fits && naturals.back() + pad <= room / n;
   }
   byLabel_ = !fits;
-  // Each segment gets what its label needs at the smallest size and an equal share of the rest.
+  const double least = AppType::kSmallestSize / labelSize_;
+  byLabelScale_ = natural > 0 ? std::clamp((room - fixed) / natural, least, 1.0) : 1.0;
+  std::vector<double> needs;
   double needed = 0;
-  for (const double need : needs) needed += need;
-  const double share = std::max(0.0, (room * n - needed) / n);
+  for (int i = 0; i < n; ++i) {
+    needs.push_back(naturals[size_t(i)] * byLabelScale_ + pads_[size_t(i)] + 2);
+    needed += needs.back();
+  }
+  const double share = std::max(0.0, (room - needed) / n);
   for (int i = 0; i < n; ++i)
     row->setStretch(i, fits ? 1 : std::max(1, int(std::lround((needs[size_t(i)] + share) * 10))));
 }

@@ -25,7 +25,7 @@ struct SegmentItem {
   std::optional<LumoGlyph> glyph{};  // before the label (glass segmented control only)
 };
 
-// What both controls share: a row of equal segments, each a pill press target whose face eases
+// What both controls share: a row of segments (equal while their labels fit), each a pill press target whose face eases
 // between its two looks, and the tap rule.
 class SegmentRow : public QWidget {
   Q_OBJECT
@@ -34,8 +34,9 @@ class SegmentRow : public QWidget {
   [[nodiscard]] int selected() const { return selected_; }
   // The caller's new value: the segments ease to it.
   void setSelected(int selected);
-  // The one scale the labels are drawn at: the smallest any segment needs to fit its box, but never
-  // below the type scale's smallest size; a label that still does not fit takes a second line.
+  // The one scale the labels are drawn at, on one line: full size while every label fits, else as
+  // far down as the row needs with each segment sized by its label, but never below the type
+  // scale's smallest size; only where even that does not fit a label of words takes a second line.
   [[nodiscard]] double sharedScale() const;
   [[nodiscard]] static double sharedScaleOf(const QWidget* face);
   // The size the labels are drawn at.
@@ -59,8 +60,8 @@ class SegmentRow : public QWidget {
   std::vector<std::function<double()>> scales_;
   std::vector<std::function<double()>> naturals_;
   std::vector<double> pads_;
-  std::vector<bool> oneWord_;
   bool byLabel_ = false;  // sized by what each label needs, not shared equally
+  double byLabelScale_ = 1;
   double labelSize_;
   int selected_;
   std::vector<PressFeedback*> segments_;

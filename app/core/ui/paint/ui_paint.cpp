@@ -118,8 +118,14 @@ QString withRangesKept(QString text) {
   return text;
 }
 
+// A " · " between two parts of a line is held to the part before it: a line that wraps there ends
+// on the dot, and the next never starts with one.
+QString withSeparatorsKept(QString text) {
+  return text.replace(QStringLiteral(" \u00b7 "), QStringLiteral("\u00a0\u00b7 "));
+}
+
 // The text a layout is made of: what is painted and measured, and what its lines index.
-QString laidOutText(const QString& text) { return withRangesKept(withLineBreaks(text)); }
+QString laidOutText(const QString& text) { return withSeparatorsKept(withRangesKept(withLineBreaks(text))); }
 
 // A laid-out text, kept between paints: shaping is most of what painting a text costs, and views
 // paint the same texts again on every frame while something moves over or beside them.
@@ -137,12 +143,31 @@ struct LaidTextKey {
   int maxLines = 0;
   bool wrap = true;
   bool balanced = false;
+  bool noLoneWord = false;
   Qt::LayoutDirection reading = Qt::LeftToRight;
   bool operator==(const LaidTextKey&) const = default;
 };
 
 size_t qHash(const LaidTextKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.font, k.width, k.lineHeight, k.maxLines, k.wrap, k.balanced, int(k.reading));
+  return qHashMulti(seed, k.text, k.font, k.width, k.lineHeight, k.maxLines, k.wrap, k.balanced, k.noLoneWord,
+                    int(k.reading));
+}
+
+// Whether a paragraph of the laid-out text ends on a line of one word, after a line of its own.
+bool endsOnLoneWord(const QTextLayout& layout) {
+  const QString& text = layout.text();
+  for (int i = 1; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const qsizetype end = line.textStart() + line.textLength();
+    const bool lastOfParagraph = end >= text.size() || text[end - 1] == QChar::LineSeparator;
+    if (!lastOfParagraph) continue;
+    const QTextLine before = layout.lineAt(i - 1);
+    const qsizetype beforeEnd = before.textStart() + before.textLength();
+    if (beforeEnd > 0 && text[beforeEnd - 1] == QChar::LineSeparator) continue;  // a paragraph of one line
+    const QString words = text.mid(line.textStart(), line.textLength()).trimmed();
+    if (!words.isEmpty() && !words.contains(QLatin1Char(' '))) return true;
+  }
+  return false;
 }
 
 // Laid out again at the narrowest width that keeps the lines as many, whole and uncut.
@@ -198,7 +223,8 @@ class LaidTextCache {
     laid->layout.setTextOption(optionFor(o, key.reading));
     laid->layout.setCacheEnabled(true);  // keeps the shaped glyphs past the layout, for drawing again
     laid->laid = layOut(laid->layout, style, key.width, o);
-    if (key.balanced) laid->laid = balance(laid->layout, style, key.width, o, laid->laid);
+    if (key.balanced || (key.noLoneWord && endsOnLoneWord(laid->layout)))
+      laid->laid = balance(laid->layout, style, key.width, o, laid->laid);
     return laid;
   }
 
@@ -212,7 +238,7 @@ std::shared_ptr<const LaidText> laidText(const TextStyle& style, const QFont& fo
   // Never destroyed: its fonts must not outlive the application at exit.
   static auto* cache = new LaidTextCache;
   const LaidTextKey key{laidOutText(text), font,   o.wrap ? width : 0, style.lineHeight(), o.maxLines, o.wrap,
-                        o.wrap && o.balanced, reading};
+                        o.wrap && o.balanced, o.wrap && o.noLoneWord, reading};
   return cache->get(key, style, o);
 }
 

@@ -52,6 +52,9 @@ struct TextLayoutOptions {
   // Wrapped lines of about one length, as narrow as the same number of lines allows: a title never
   // leaves its last word alone on a line of its own.
   bool balanced = false;
+  // Balanced only where a paragraph would end on a line of one word ("in.", "11:35"); lines that
+  // end otherwise keep their breaks. Views of wrapped text (StyledText) ask for it.
+  bool noLoneWord = false;
 };
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options = {});

@@ -72,6 +72,7 @@ int StyledText::heightForWidth(int w) const {
   TextLayoutOptions o;
   o.maxLines = maxLines_;
   o.balanced = balanced_;
+  o.noLoneWord = true;
   const int inner = std::max(1, w - m.left() - m.right());
   return int(std::ceil(measureText(s, text_, inner, o).height())) + m.top() + m.bottom();
 }
@@ -104,6 +105,7 @@ void StyledText::paintEvent(QPaintEvent*) {
   o.align = align_;
   o.maxLines = maxLines_;
   o.balanced = balanced_;
+  o.noLoneWord = true;
   o.direction = layoutDirection();
   QRectF box = contentsRect();
   if (shrink_) {

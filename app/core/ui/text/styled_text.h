@@ -1,6 +1,6 @@
 #pragma once
-// A text view in a type-scale style: wraps with the style's line height, cuts after a number of
-// lines with an ellipsis, or shrinks to fit one line.
+// A text view in a type-scale style: wraps with the style's line height (never ending a paragraph
+// on a line of one word), cuts after a number of lines with an ellipsis, or shrinks to fit one line.
 
 #include "app/core/theme/app_type.h"
 

@@ -4,6 +4,7 @@
 #include "app/core/data/held_container.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/widgets/ratings/star_row.h"
 #include "app/core/orgs/profiles_by_id.h"
 #include "app/core/theme/app_theme.h"
@@ -210,7 +211,8 @@ QString ratedByText(const AppLocalizations& t, const WorkRating& rating, const P
   QHash<QString, Profile> byId;
   for (const Profile& p : profiles.values()) byId.insert(p.id(), p);
   const QString name = signerName(byId, rating.ratedBy).value_or(t.commonSomeone());
-  return t.rateRatedBy(name, SignatureFormat::stamp(rating.updatedAt.toDateTime(), zone, true));
+  return t.rateRatedBy(isolatedRun(t.localeName(), name),
+                       isolatedRun(t.localeName(), SignatureFormat::stamp(rating.updatedAt.toDateTime(), zone, true)));
 }
 
 std::optional<QString> rateMetaLine(const std::optional<pobi::Instant>& workDate,

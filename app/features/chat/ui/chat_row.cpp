@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 
 QString chatRowActionName(ChatRowAction action) {
@@ -55,6 +57,54 @@ QList<PreviewRun> previewRuns(const QString& text, const std::optional<QString>&
   }
   if (at < rest.size()) runs.append({rest.mid(at), PreviewRun::Kind::plain});
   return runs;
+}
+
+QList<PlacedRun> placePreviewRuns(const QList<PreviewRun>& runs, double width, Qt::LayoutDirection row,
+                                  const std::function<QFont(const PreviewRun&)>& fontOf) {
+  QString message;
+  for (const PreviewRun& r : runs)
+    if (r.kind != PreviewRun::Kind::sender) message += r.text;
+  const Qt::LayoutDirection own = readingDirection(message, row);
+  QList<PlacedRun> out;
+  double used = 0, senderW = 0;
+  bool first = true;
+  for (const PreviewRun& r : runs) {
+    const QFontMetricsF fm(fontOf(r));
+    const bool sender = r.kind == PreviewRun::Kind::sender;
+    QString text = r.text;
+    if (!sender && std::exchange(first, false)) {
+      // The space after the sender's colon stands between the two, not inside the message.
+      qsizetype lead = 0;
+      while (lead < text.size() && text[lead].isSpace()) ++lead;
+      const double gap = fm.horizontalAdvance(text.left(lead));
+      used += gap;
+      senderW += gap;
+      text = text.mid(lead);
+    }
+    PlacedRun one{text, r.kind, 0, fm.horizontalAdvance(text), sender ? row : own};
+    const bool cut = used + one.width > width;
+    if (cut) {
+      one.text = fm.elidedText(text, Qt::ElideRight, std::max(0.0, width - used));
+      one.width = fm.horizontalAdvance(one.text);
+    }
+    used += one.width;
+    if (sender) senderW += one.width;
+    out << one;
+    if (cut) break;
+  }
+  const double messageW = used - senderW;
+  const double blockLeft = row == Qt::RightToLeft ? width - senderW - messageW : senderW;
+  double along = 0, inMessage = 0;
+  for (PlacedRun& one : out) {
+    if (one.kind == PreviewRun::Kind::sender) {
+      one.left = row == Qt::RightToLeft ? width - along - one.width : along;
+      along += one.width;
+    } else {
+      one.left = own == Qt::RightToLeft ? blockLeft + messageW - inMessage - one.width : blockLeft + inMessage;
+      inMessage += one.width;
+    }
+  }
+  return out;
 }
 
 ChatRowContent chatRowContent(const AppLocalizations& t, const ChatRowInputs& in) {
@@ -113,31 +163,21 @@ class PreviewText : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setLayoutDirection(layoutDirection());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    double x = 0;
-    const double w = width();
-    for (const PreviewRun& r : runs_) {
+    const auto styleOf = [this](PreviewRun::Kind kind) {
       TextStyle st = base();
-      if (r.kind == PreviewRun::Kind::sender) st = st.withColor(AppTheme::colors().inkText);
-      if (r.kind == PreviewRun::Kind::mention) st = st.withWeight(600).withColor(AppTheme::colors().deepBrass);
-      const QFont font = fontFor(st, r.text);
-      const QFontMetricsF fm(font);
-      QString text = r.text;
-      QString shown = text;
-      double runW = fm.horizontalAdvance(shown);
-      bool last = false;
-      if (x + runW > w) {
-        shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, w - x));
-        runW = fm.horizontalAdvance(shown);
-        last = true;
-      }
-      p.setFont(font);
+      if (kind == PreviewRun::Kind::sender) st = st.withColor(AppTheme::colors().inkText);
+      if (kind == PreviewRun::Kind::mention) st = st.withWeight(600).withColor(AppTheme::colors().deepBrass);
+      return st;
+    };
+    const auto fontOf = [&styleOf](const PreviewRun& r) { return fontFor(styleOf(r.kind), r.text); };
+    for (const PlacedRun& one : placePreviewRuns(runs_, width(), layoutDirection(), fontOf)) {
+      const TextStyle st = styleOf(one.kind);
+      p.setLayoutDirection(one.direction);
+      p.setFont(fontFor(st, one.text));
       p.setPen(st.color);
-      const QRectF box(rtl ? w - x - runW : x, 0, runW + 1, height());
-      p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shown);
-      x += runW;
-      if (last) break;
+      p.drawText(QRectF(one.left, 0, one.width + 1, height()),
+                 Qt::AlignVCenter | (one.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                 one.text);
     }
   }
 

@@ -38,6 +38,21 @@ struct PreviewRun {
 // The sender (with the colon right after it) first, then "@name" mentions apart from the plain text.
 [[nodiscard]] QList<PreviewRun> previewRuns(const QString& text, const std::optional<QString>& senderName);
 
+// A run where it stands on the preview's line: from `left`, drawn in `direction`.
+struct PlacedRun {
+  QString text;
+  PreviewRun::Kind kind = PreviewRun::Kind::plain;
+  double left = 0;
+  double width = 0;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+// The runs on a line `width` wide in a row read in `row`: the sender first in the row's direction,
+// then the message as one block beside it, read in its own direction (an English line in an Arabic
+// row keeps its full stop at its end and its mentions in their order). A run past the width is cut
+// with an ellipsis and the rest left out. `fontOf` gives each run's font.
+[[nodiscard]] QList<PlacedRun> placePreviewRuns(const QList<PreviewRun>& runs, double width, Qt::LayoutDirection row,
+                                                const std::function<QFont(const PreviewRun&)>& fontOf);
+
 // What a row shows, worked out from its inputs.
 struct ChatRowContent {
   QString title;

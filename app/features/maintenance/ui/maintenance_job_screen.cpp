@@ -2,6 +2,7 @@
 
 #include "app/core/live/table_writes.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/widgets/ratings/rate_line.h"
 
 #include "app/core/auth/auth_providers.h"
@@ -465,8 +466,9 @@ void MaintenanceJobScreen::build() {
   }
   if (!steps.isEmpty()) {
     if (latest)
-      ticked = t.checklistOfTicked(doneCount, int(steps.size()), signerName(names_, latest->tickedBy).value_or(t.homeSomeone()),
-                                   clockText(*latest->tickedAt, zone));
+      ticked = t.checklistOfTicked(doneCount, int(steps.size()),
+                                   isolatedRun(t.localeName(), signerName(names_, latest->tickedBy).value_or(t.homeSomeone())),
+                                   isolatedRun(t.localeName(), clockText(*latest->tickedAt, zone)));
     else if (work) ticked = t.checklistTickOrRaise();
   }
   steps_->addWidget(new ChecklistSectionLabel(t.jobChecklistTitle(), ticked));

@@ -22,6 +22,7 @@
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/features/place_history/ui/place_history_links.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
@@ -155,8 +156,8 @@ QStringList visitLineParts(const AppLocalizations& t, const PlaceVisit& v, bool 
 std::optional<QString> lastVisitLine(const AppLocalizations& t, const ProfilesById& people,
                                      const std::optional<PlaceLast>& last, int thisYear) {
   if (!last) return std::nullopt;
-  return t.placeHistoryLast(dayText(t, last->day, last->day.year() != thisYear),
-                            visitPersonName(t, people, last->personId, last->person));
+  return t.placeHistoryLast(isolatedRun(t.localeName(), dayText(t, last->day, last->day.year() != thisYear)),
+                            isolatedRun(t.localeName(), visitPersonName(t, people, last->personId, last->person)));
 }
 
 PlaceHistoryScreen::PlaceHistoryScreen(pobi::ProviderContainer& providers, std::optional<QString> flatId,

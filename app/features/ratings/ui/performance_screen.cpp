@@ -46,7 +46,7 @@ RatingsPdfJob ratingsPdfJobFor(const AppLocalizations& t, const PerformanceList&
                                const QHash<QString, Profile>& members, const QString& madeAt, const QString& maker) {
   RatingsPdfJob job;
   job.title = t.ratingsPdfTitle();
-  job.madeBy = t.payrollMadeBy(madeAt, maker);
+  job.madeBy = t.payrollMadeBy(isolatedRun(t.localeName(), madeAt), isolatedRun(t.localeName(), maker));
   job.headers = {.average = t.ratingsPdfColAverage(), .count = t.ratingsPdfColCount(), .name = t.tsChangeFieldPerson(),
                  .rank = QStringLiteral("#")};
   for (const PerformanceRow& row : list.rows) {

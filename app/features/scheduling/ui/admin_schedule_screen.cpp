@@ -2176,7 +2176,8 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
        .wrap = true, .key = QStringLiteral("swap-approve")},
       {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
        .wrap = true, .key = QStringLiteral("swap-decline")}};
-  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries);
+  // Titled as the picker that may follow it, so the sheet says what it decides.
+  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries, t.swapRequested());
   if (!choice || !self) co_return;
   const bool approve = *choice == QLatin1String("approve");
   std::optional<QString> taker = request.toWorker;

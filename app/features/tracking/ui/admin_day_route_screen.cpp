@@ -41,6 +41,8 @@ namespace app {
 namespace {
 
 constexpr GeoPoint kFallbackCentre{51.5074, -0.1278};
+// The date row floats over the map's top: 8 above it, its 44 and 8 under it.
+constexpr double kDateRowReach = 60;
 
 bool sameRoute(const WorkerDayRoute& a, const WorkerDayRoute& b) {
   return a.workerId == b.workerId && a.name == b.name && a.shifts == b.shifts && a.pings == b.pings;
@@ -602,8 +604,14 @@ void RouteMap::buildLayers() {
   markers_ << arrows;
   QPointer<RouteMap> self = this;
   std::optional<PunchTag> merged;
+  if (last) merged = takeTagAtPin(tags, last->at);
+  // The tags are laid out clear of the pin's initials and its tag; their dots and lines go under the
+  // pin, their chips over it.
+  const PunchTagLayers laid = punchTagMarkers(
+      tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
+      last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
+  markers_ << laid.dots;
   if (last) {
-    merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
     std::optional<QString> detail;
     if (merged) {
@@ -619,10 +627,7 @@ void RouteMap::buildLayers() {
     };
     markers_ << m;
   }
-  // The tags over the pin; they are laid out clear of its initials.
-  markers_ << punchTagMarkers(
-      tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
-      last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
+  markers_ << laid.chips;
 }
 
 void RouteMap::showMap() {
@@ -729,7 +734,10 @@ void RouteMap::applySelection() {
                                              if (self) self->setPointerOnCallout(on);
                                            },
                                            this);
-    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift);
+    // A card that would stand under the date row over the map's top points up from below its point.
+    QPointer<WorkerCalloutRegion> placed = region;
+    new MapAnchoredView(map_, region, selected_->position, WorkerCalloutRegion::kLift, kDateRowReach,
+                        [placed](bool below, double x) { if (placed) placed->placed(below, x); });
     region->show();
     callout_ = region;
   }

@@ -789,7 +789,7 @@ void LiveMapBody::buildLayers() {
   QList<MapPolyline> selLines;
   QList<MapDot> selDots;
   std::optional<MapMarker> selPin;
-  QList<MapMarker> tagMarkers;
+  QList<MapMarker> tagDots, tagChips;
   struct ToCluster {
     MapMarker marker;
     GeoPoint point;
@@ -876,11 +876,12 @@ void LiveMapBody::buildLayers() {
     std::optional<PunchTag> merged;
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
-      QList<MapMarker> laid = punchTagMarkers(
+      PunchTagLayers laid = punchTagMarkers(
           tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at,
           merged ? std::optional(merged->label) : std::nullopt);
-      for (qsizetype i = 0; i < laid.size(); ++i) laid[i].key = QStringLiteral("live-tag-") + QString::number(i);
-      tagMarkers << laid;
+      for (qsizetype i = 0; i < laid.chips.size(); ++i) laid.chips[i].key = QStringLiteral("live-tag-") + QString::number(i);
+      tagDots << laid.dots;
+      tagChips << laid.chips;
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -922,9 +923,11 @@ void LiveMapBody::buildLayers() {
     clusterMark.key = QStringLiteral("cluster-") + QString::number(cl.count());
     markers_ << clusterMark;
   }
-  // The selected pin over its tags: a punch's dot close by goes under the disc, not over the initials.
-  markers_ << tagMarkers;
+  // The selected pin over its tags' dots, which go under the disc, not over the initials; their chips,
+  // laid out clear of the pin, over it, so no lifted chip's line crosses the pin's own tag.
+  markers_ << tagDots;
   if (selPin) markers_ << *selPin;
+  markers_ << tagChips;
 }
 
 void LiveMapBody::checkViewIfDue() {
@@ -1035,10 +1038,10 @@ void LiveMapBody::applyMarkers() {
     }
     // A card that would stand under the rows over the map's top points up from below its point.
     QPointer<WorkerCalloutRegion> region = qobject_cast<WorkerCalloutRegion*>(view);
-    std::function<void(bool)> onBelow;
-    if (region) onBelow = [region](bool below) { if (region) region->setBelow(below); };
+    MapAnchoredView::Placed onPlaced;
+    if (region) onPlaced = [region](bool below, double x) { if (region) region->placed(below, x); };
     new MapAnchoredView(map_, view, selected_->position, region ? WorkerCalloutRegion::kLift : 10, fitInsets().top(),
-                        std::move(onBelow));
+                        std::move(onPlaced));
     view->show();
     callout_ = view;
   }

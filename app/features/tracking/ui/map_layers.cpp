@@ -93,18 +93,24 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, 
   return out;
 }
 
-QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
-                                 const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin,
-                                 const std::optional<QString>& pinTag) {
+PunchTagLayers punchTagMarkers(const QList<PunchTag>& tags, double zoom,
+                               const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin,
+                               const std::optional<QString>& pinTag) {
   const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom, pin, pinTag);
-  QList<MapMarker> out;
+  PunchTagLayers out;
   for (qsizetype i = 0; i < tags.size(); ++i) {
-    MapMarker m = laid[i].at(tags[i].point.position);
     const RoutePoint point = tags[i].point;
-    m.onTap = [pick, point] {
-      if (pick) pick(point);
+    const auto marker = [&](PunchTagMarker::Layer layer) {
+      PunchTagMarker face = laid[i];
+      face.layer = layer;
+      MapMarker m = face.at(point.position);
+      m.onTap = [pick, point] {
+        if (pick) pick(point);
+      };
+      return m;
     };
-    out << m;
+    out.dots << marker(PunchTagMarker::Layer::dot);
+    out.chips << marker(PunchTagMarker::Layer::chip);
   }
   return out;
 }

@@ -29,6 +29,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/ui/workday/day_navigator.h"
 #include "app/core/ui/workday/not_done_pieces.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/support/event_wait.h"
 
 #include <QHBoxLayout>
@@ -554,27 +555,97 @@ TEST(SwitchRowTest, TextCentredAgainstTheToggle) {
   }
 }
 
-// Every label of a segmented control stands at one size: the one the longest needs, not each its own.
-TEST(SegmentedTest, LabelsShareOneSize) {
+// A control whose labels fit their equal shares keeps equal segments at full size. Otherwise the
+// segments take room by what their labels need, still at full size while the row holds them all;
+// only a row too narrow for that shrinks every label, by one scale, the short one with the long one.
+TEST(SegmentedTest, LabelsTakeRoomByNeedBeforeAnyShrinksAndThenShareOneSize) {
   const QString longer = QStringLiteral("Several people at once");
-  auto shared = [](QStringList labels, bool glass) {
+  struct Row {
+    std::unique_ptr<QWidget> owner;
+    SegmentRow* row;
+  };
+  auto make = [](QStringList labels, bool glass, int width) {
     std::vector<int> values;
     for (int i = 0; i < labels.size(); ++i) values.push_back(i);
     QWidget* control = glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0,
                                                                             [](const int& v) { return QString::number(v); }, {}))
                              : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
                                                      [](const int& v) { return QString::number(v); }, [](const int&) {});
-    std::unique_ptr<QWidget> owner(control);
-    control->resize(300, 52);
+    Row out{std::unique_ptr<QWidget>(control), static_cast<SegmentRow*>(control)};
+    control->resize(width, 52);
     control->show();
     QCoreApplication::processEvents();
-    return static_cast<SegmentRow*>(control)->sharedScale();
+    return out;
   };
   for (const bool glass : {false, true}) {
-    EXPECT_EQ(shared({QStringLiteral("One"), QStringLiteral("Two")}, glass), 1.0) << glass;
-    const double oneLong = shared({QStringLiteral("One"), longer}, glass);
-    EXPECT_LT(oneLong, 1.0) << glass;
-    EXPECT_DOUBLE_EQ(oneLong, shared({longer, longer}, glass)) << "the short label shrinks with the long one, glass " << glass;
+    SCOPED_TRACE(glass ? "glass" : "track");
+    const Row even = make({QStringLiteral("One"), QStringLiteral("Two")}, glass, 300);
+    EXPECT_EQ(even.row->sharedScale(), 1.0);
+    EXPECT_EQ(even.row->segment(0)->width(), even.row->segment(1)->width());
+    const Row roomy = make({QStringLiteral("One"), longer}, glass, 300);
+    EXPECT_EQ(roomy.row->sharedScale(), 1.0) << "the short label gives up room before anything shrinks";
+    EXPECT_GT(roomy.row->segment(1)->width(), roomy.row->segment(0)->width());
+    const Row narrow = make({QStringLiteral("One"), longer}, glass, 200);
+    EXPECT_LT(narrow.row->sharedScale(), 1.0);
+    EXPECT_NEAR(narrow.row->contentBox(0).height(), narrow.row->contentBox(1).height(), 0.01) << "one size for both";
+    for (const Row* r : {&roomy, &narrow})
+      for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(QRectF(r->row->segment(i)->geometry()).contains(r->row->contentBox(i))) << i;
+  }
+}
+
+// The rows whose labels of two words took two lines beside neighbours with room to spare, at a
+// phone's width in German and Arabic: each label on one line, inside its segment and uncut.
+TEST(SegmentedTest, LabelsOfSeveralWordsStandOnOneLine) {
+  const struct Case {
+    const char* what;
+    const char* language;
+    std::function<QStringList(const AppLocalizations&)> labels;
+    int width;  // what the screen gives the control at 390
+    bool glass;
+  } cases[] = {
+      {"the person editor's pay", "de",
+       [](const AppLocalizations& t) {
+         return QStringList{t.payBasisHourly(), t.payBasisPerFlat(), t.payBasisPerDay(), t.payBasisSalary()};
+       },
+       342, true},
+      {"the lost-and-found form", "de",
+       [](const AppLocalizations& t) { return QStringList{t.lostFoundLeftStorage(), t.lostFoundLeftPlace(), t.lostFoundLeftLink()}; },
+       350, false},
+      {"my schedule", "ar",
+       [](const AppLocalizations& t) { return QStringList{t.schedTabMine(), t.schedOpenShifts(), t.availTitle()}; }, 358, false},
+      {"the stock hub", "ar",
+       [](const AppLocalizations& t) { return QStringList{t.stockCountTitle(), t.stockUseTitle(), t.linenPlanTitle()}; }, 358,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<AppLocalizations> t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
+    const QStringList labels = c.labels(*t);
+    std::vector<int> values;
+    for (int i = 0; i < labels.size(); ++i) values.push_back(i);
+    QWidget* control =
+        c.glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0, [](const int& v) { return QString::number(v); }, {}))
+                : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
+                                        [](const int& v) { return QString::number(v); }, [](const int&) {});
+    std::unique_ptr<QWidget> owner(control);
+    auto* row = static_cast<SegmentRow*>(control);
+    if (QLatin1String(c.language) == QLatin1String("ar")) control->setLayoutDirection(Qt::RightToLeft);
+    control->resize(c.width, 52);
+    control->show();
+    QCoreApplication::processEvents();
+    const TextStyle style = AppType::style(c.glass ? 600 : 650, c.glass ? 15 : 14.5, {}, 1.2);
+    for (int i = 0; i < labels.size(); ++i) {
+      const QRectF box = row->contentBox(i);
+      EXPECT_LE(box.height(), style.lineHeight() * row->sharedScale() + 0.5) << labels[i].toStdString() << ": one line";
+      EXPECT_TRUE(QRectF(row->segment(i)->geometry()).contains(box)) << labels[i].toStdString();
+    }
+    EXPECT_GE(row->labelSize(), AppType::kSmallestSize);
+    QStringList cut;
+    setTextCutListener([&cut](const QWidget*, const QString& text, const QString& why) { cut << text + QStringLiteral(": ") + why; });
+    (void)control->grab();
+    setTextCutListener({});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
   }
 }
 
@@ -621,8 +692,7 @@ TEST(SegmentedTest, LabelsNeverGoBelowTheSmallestTypeSize) {
 }
 
 // The week-start choice on a phone, in every language: each day's label inside its own segment and
-// 3.5 clear of its edges (so 7 from its neighbour's), at the type scale's smallest size or larger;
-// the Arabic days, sized by their labels, all at the smallest size itself.
+// 3.5 clear of its edges (so 7 from its neighbour's), at the type scale's smallest size or larger.
 TEST(SegmentedTest, EveryLanguagesWeekFitsAPhone) {
   for (const char* language : {"en", "de", "es", "fr", "it", "pt", "ar"}) {
     SCOPED_TRACE(language);
@@ -642,7 +712,13 @@ TEST(SegmentedTest, EveryLanguagesWeekFitsAPhone) {
     holder.show();
     QCoreApplication::processEvents();
     EXPECT_GE(track->labelSize(), AppType::kSmallestSize);
-    if (QLatin1String(language) == QLatin1String("ar")) EXPECT_DOUBLE_EQ(track->labelSize(), AppType::kSmallestSize);
+    // Days too long for equal shares take room by their names and shrink only as far as the row
+    // needs: the segments fill the track.
+    if (track->segment(0)->width() != track->segment(3)->width() || track->labelSize() < 13.5) {
+      int filled = 0;
+      for (int i = 0; i < 7; ++i) filled += track->segment(i)->width();
+      EXPECT_EQ(filled, track->width() - 8);
+    }
     for (int i = 0; i < 7; ++i) {
       const QRectF label = track->contentBox(i);
       const QRectF segment = QRectF(track->segment(i)->geometry()).adjusted(3.5, 0, -3.5, 0);

@@ -323,6 +323,73 @@ TEST(RtlText, ABalancedTextLeavesNoWordAloneOnItsLastLine) {
   }
 }
 
+// A wrapped text never ends a paragraph on a line of one word or one time: the texts that did (a
+// sheet's subtitle broken after "sign-", a setup intro's "it.", the Arabic chooser card's last word, a
+// missed clock-in row's time, a check's duration) keep their number of lines and take a word more
+// on the last; a text whose last line already holds two words keeps its breaks, and a " · " stays
+// with the part before it. A StyledText draws its wrapped text so.
+TEST(RtlText, AWrappedTextEndsOnNoLoneWord) {
+  const struct Case {
+    const char* name;
+    QString text;
+    double size;
+  } cases[] = {
+      {"a sheet's subtitle", QStringLiteral("Somebody already with you on Pobi elsewhere. They keep their own sign-in."), 15},
+      {"a setup intro", QStringLiteral("The areas your flats are in. Put a flat in an area from its own form, and the List can group by it."),
+       13.5},
+      {"a chooser card's title", QStringLiteral("\u0625\u0636\u0627\u0641\u0629 \u0645\u0646 \u0645\u0624\u0633\u0633\u0627\u062a\u0643 "
+                                                "\u0627\u0644\u0623\u062e\u0631\u0649"),
+       16},
+      {"a missed clock-in row", QStringLiteral("Missed clock-in \u00b7 shift began 11:35"), 13},
+      {"a check's duration", QStringLiteral("Cleaned by Hana Novak \u00b7 took 40m"), 13},
+  };
+  const TextLayoutOptions plain;
+  const TextLayoutOptions noLone{.noLoneWord = true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextStyle style = AppType::style(400, c.size, QColor(Qt::black), 1.3, 0);
+    // Room for all but the last word on the last line.
+    double width = textWidth(style, c.text) + 2;
+    while (width > 40 && wrappedLines(style, c.text, width - 1).size() < 2) width -= 1;
+    for (; width > 40; width -= 1) {
+      const QStringList lines = wrappedLines(style, c.text, width);
+      if (lines.size() >= 2 && !lines.last().contains(QLatin1Char(' '))) break;
+    }
+    const QStringList before = wrappedLines(style, c.text, width, plain);
+    ASSERT_GE(before.size(), 2);
+    ASSERT_FALSE(before.last().contains(QLatin1Char(' '))) << "the fixture ends on one word: " << before.join('|').toStdString();
+    const QStringList after = wrappedLines(style, c.text, width, noLone);
+    EXPECT_EQ(after.size(), before.size()) << "as many lines";
+    EXPECT_TRUE(after.last().contains(QLatin1Char(' '))) << after.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(measureText(style, c.text, width, noLone).height(), measureText(style, c.text, width, plain).height());
+    for (const QString& line : after) EXPECT_FALSE(line.startsWith(QChar(0x00b7))) << "a line ends on its dot, none starts with one";
+    // A little wider the last line holds two words: nothing moves.
+    for (double wider = width + 1; wider < width + 200; wider += 1) {
+      const QStringList lines = wrappedLines(style, c.text, wider, plain);
+      if (lines.size() >= 2 && lines.last().contains(QLatin1Char(' '))) {
+        EXPECT_EQ(wrappedLines(style, c.text, wider, noLone), lines) << "at " << wider;
+        break;
+      }
+    }
+    // A StyledText at that width paints what the option lays out.
+    StyledText view(c.text, [style] { return style; });
+    view.resize(int(std::ceil(width)), view.heightForWidth(int(std::ceil(width))));
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto drawn = [&](const TextLayoutOptions& o) {
+      QImage image(shown.size(), QImage::Format_ARGB32);
+      image.fill(shown.pixel(0, 0));
+      QPainter p(&image);
+      p.setRenderHint(QPainter::TextAntialiasing);
+      TextLayoutOptions options = o;
+      options.direction = view.layoutDirection();
+      drawText(p, QRectF(view.contentsRect()), style, c.text, options);
+      return image;
+    };
+    EXPECT_EQ(shown, drawn(noLone)) << "the view ends on no lone word";
+    EXPECT_NE(shown, drawn(plain));
+  }
+}
+
 TEST(RtlText, ViewsFollowTheApplicationsDirection) {
   AppDirection arabic(Qt::RightToLeft);
   QWidget window;

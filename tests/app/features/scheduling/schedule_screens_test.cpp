@@ -425,6 +425,13 @@ TEST(NeedsYouTimeOff, NamesWhoIsAwaySoonestOnTheOrganisationsCalendar) {
        QString::fromUtf8("Someone · 3 Mar")},
   };
   for (const Case& c : cases) EXPECT_EQ(soonestTimeOffLine(c.requests, names, t), c.line) << c.what;
+  // In Arabic the Latin name and the Arabic day are each a run of their own direction: the day's
+  // number never joins the name's run and leaves its month behind.
+  const std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
+  const auto isolated = [](const QString& run) { return QChar(0x2068) + run + QChar(0x2069); };
+  EXPECT_EQ(soonestTimeOffLine({one("w1", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")}, names, *ar),
+            ar->homeWhoWhen(isolated(QStringLiteral("Hannah Reed")),
+                            isolated(formatWallPattern(WallTime(QDate(2026, 3, 3)), QStringLiteral("d MMM"), QStringLiteral("ar")))));
   OrgClock::setTimezone(before);
 }
 

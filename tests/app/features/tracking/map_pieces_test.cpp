@@ -6,6 +6,7 @@
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
+#include "app/features/tracking/ui/widgets/route_layers.h"
 #include "tests/support/screenshots.h"
 
 #include <QAccessible>
@@ -332,10 +333,11 @@ TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
     EXPECT_EQ(rides ? std::optional(rides->label) : std::nullopt, c.rides) << c.name;
     EXPECT_EQ(c.tags.size(), c.left) << c.name;
     int picked = 0;
-    const QList<MapMarker> markers = punchTagMarkers(c.tags, 16, [&](const RoutePoint&) { ++picked; });
-    ASSERT_EQ(markers.size(), c.left) << c.name;
-    for (const MapMarker& m : markers) m.onTap();
-    EXPECT_EQ(picked, c.left) << c.name;
+    const PunchTagLayers markers = punchTagMarkers(c.tags, 16, [&](const RoutePoint&) { ++picked; });
+    ASSERT_EQ(markers.dots.size(), c.left) << c.name;
+    ASSERT_EQ(markers.chips.size(), c.left) << c.name;
+    for (const MapMarker& m : markers.dots + markers.chips) m.onTap();
+    EXPECT_EQ(picked, 2 * c.left) << c.name << ": a tap on a dot or a chip picks the tag's point";
   }
   // The label: the punch word and the time in the point's zone, in capitals.
   const pobi::Instant at = pobi::Instant::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(7, 2), QTimeZone::utc()));
@@ -474,6 +476,77 @@ TEST(PunchTagsTest, NearbyTagsKeepTheirChipsOffEachOtherAndOffTheDots) {
     EXPECT_TRUE(QRectF(QPointF(), m.size).contains(dot)) << int(side);
     EXPECT_FALSE(PunchTagMarker::chipAround(QStringLiteral("IN 07:32"), side).translated(point).intersects(dot))
         << int(side);
+  }
+}
+
+// The callout card stands over its point, kept inside the map sideways, and its pointer's tip meets
+// the point wherever the card stands: in the middle, near either side (where the card is pushed in),
+// near the foot, and near the top, where the rows over the map hide its room and it stands below.
+TEST(MapCalloutTest, ThePointerMeetsThePointWhereverTheCardStands) {
+  constexpr int kW = 390, kH = 600, kCovered = 120;
+  const struct Case {
+    const char* name;
+    QPointF at;
+    bool below;
+  } cases[] = {
+      {"the middle", {195, 400}, false},
+      {"near the start side", {30, 400}, false},
+      {"at the start side", {6, 400}, false},
+      {"near the end side", {372, 400}, false},
+      {"near the foot", {300, 590}, false},
+      {"near the top", {60, 150}, true},
+      {"near the top and the end side", {380, 130}, true},
+  };
+  for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      QWidget host;
+      host.setLayoutDirection(dir);
+      host.resize(kW, kH + 40);
+      auto* map = new PobiMap({.center = {51.5, -0.12}, .zoom = 15}, TileSources{"http://127.0.0.1:9/{z}/{x}/{y}.png", {}, "", {}},
+                              &host);
+      map->setGeometry(0, 40, kW, kH);
+      host.show();
+      const MapCamera cam = map->camera();
+      const GeoPoint point =
+          geoOfWorldPixel(worldPixel(cam.center, cam.zoom) + c.at - QPointF(kW / 2.0, kH / 2.0), cam.zoom);
+      const pobi::Instant now = pobi::Instant::now();
+      auto* region = new WorkerCalloutRegion(
+          {.point = RoutePoint{point, now, std::nullopt, QStringLiteral("Hannah Wright"), QStringLiteral("12 Mill Lane"),
+                               RoutePointKind::ping, QStringLiteral("hk")},
+           .route = WorkerDayRoute{QStringLiteral("hk"), QStringLiteral("Hannah Wright"), {}, {}},
+           .now = now},
+          {}, &host);
+      QPointer<WorkerCalloutRegion> placed = region;
+      new MapAnchoredView(map, region, point, WorkerCalloutRegion::kLift, kCovered,
+                          [placed](bool below, double x) { if (placed) placed->placed(below, x); });
+      region->show();
+      QCoreApplication::processEvents();
+      WorkerCallout* card = region->callout();
+      // In the map's coordinates (the card stands beside the map, on the screen's host).
+      const QPoint cardAt = card->mapTo(&host, QPoint(0, 0)) - map->pos();
+      const QRect inMap(cardAt, card->size());
+      EXPECT_GE(inMap.left(), 0);
+      EXPECT_LE(inMap.right(), kW);
+      EXPECT_EQ(inMap.top() >= c.at.y(), c.below) << "stands " << (c.below ? "below" : "above") << " its point";
+      if (c.below) EXPECT_GE(inMap.top(), kCovered);
+      const QPointF tip = QPointF(cardAt) + card->pointerTip();
+      EXPECT_NEAR(tip.x(), c.at.x(), 1) << "the tip points at the point, not the card's middle " << inMap.center().x();
+      EXPECT_NEAR(std::abs(tip.y() - c.at.y()), WorkerCalloutRegion::kLift, 2);
+      // The pointer is drawn there: its white reaches the rows short of its tip, close beside it
+      // (a pointer leaning out to a point past the card's corner leans with it), and not under the
+      // card's middle when the card was pushed aside.
+      const QImage shot = host.grab().toImage();
+      const QPoint hostTip = (QPointF(card->mapTo(&host, QPoint(0, 0))) + card->pointerTip()).toPoint();
+      const int row = hostTip.y() + (c.below ? 5 : -5);
+      bool white = false;
+      for (int x = std::max(0, hostTip.x() - 20); x <= std::min(kW - 1, hostTip.x() + 20); ++x)
+        white = white || QColor(shot.pixel(x, row)) == QColor(Qt::white);
+      EXPECT_TRUE(white) << "no pointer near " << hostTip.x() << "," << row;
+      const int middle = card->mapTo(&host, card->rect().center()).x();
+      if (std::abs(middle - hostTip.x()) > 24)
+        EXPECT_EQ(QColor(shot.pixel(middle, row)), MapLook::ground()) << "no pointer under the card's middle";
+    }
   }
 }
 

@@ -20,10 +20,13 @@
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/features/tracking/ui/map_cards.h"
+#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
+#include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
+#include "app/features/tracking/ui/widgets/route_layers.h"
 #include "platform/device/device.h"
 #include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
@@ -631,8 +634,8 @@ TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
   EXPECT_GT(map->layerPasses(), passes);
 }
 
-// The layers stand in their drawing order: the route's arrows, then the person pin, then the punch
-// tags, which are laid out clear of the pin.
+// The layers stand in their drawing order: the route's arrows, the punch tags' dots (with their
+// lines), the person pin, then the tags' chips, which are laid out clear of the pin.
 TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
   Harness h;
   HannahsRoute shown(h);
@@ -643,11 +646,48 @@ TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
                                 [](const MapMarker& m) { return m.key == QStringLiteral("route-person-pin"); });
   ASSERT_NE(pin, markers.cend());
   const qsizetype at = pin - markers.cbegin();
-  ASSERT_GT(at, 0) << "her walk has arrows";
   const QSizeF arrow(20, 20);
-  for (qsizetype i = 0; i < at; ++i) EXPECT_EQ(markers[i].size, arrow) << "marker " << i << " before the pin";
-  ASSERT_EQ(markers.size() - at - 1, 3) << "her three punches, each a tag, after the pin";
-  for (qsizetype i = at + 1; i < markers.size(); ++i) EXPECT_NE(markers[i].size, arrow) << "marker " << i;
+  ASSERT_GT(at, 3) << "her walk has arrows and three punches";
+  for (qsizetype i = 0; i < at - 3; ++i) EXPECT_EQ(markers[i].size, arrow) << "marker " << i << " before the pin";
+  ASSERT_EQ(markers.size() - at - 1, 3) << "her three punches, each a chip, after the pin";
+  for (qsizetype i = 1; i <= 3; ++i) {
+    const MapMarker& dot = markers[at - 4 + i];
+    const MapMarker& chip = markers[at + i];
+    EXPECT_NE(dot.size, arrow) << "dot " << i;
+    EXPECT_EQ(dot.point, chip.point) << "the tag's dot before the pin, its chip after it";
+  }
+}
+
+// Clocked in and out at one spot: the clock-out rides on the pin, the clock-in's chip stands above
+// the pin's tag on a line down to its dot under the pin. The line passes behind the pin's tag and
+// the dot behind the initials: where the pin's chip stands, the map shows it as it is alone.
+TEST(DayRouteScreen, AChipsLineNeverCrossesThePinsTag) {
+  Harness h;
+  const GeoPoint spot{51.5050, -0.0850};
+  h.day->routes << WorkerDayRoute{"otto", "Otto Olsen",
+                                  {shift("s-otto", "otto", h.day->now.addSecs(-3600), h.day->now.addSecs(-2800), spot, spot)},
+                                  {}};
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+      *h.c, {390, 844}, "Otto", new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("otto"), .workerName = QStringLiteral("Otto Olsen")})));
+  frame->resize(390, 844);
+  frame->show();
+  RouteMap* route = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
+    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
+  }));
+  QTest::qWait(100);
+  PobiMap* map = route->map();
+  const QString label =
+      punchTagOf(uiTexts(), RoutePoint{spot, h.day->now.addSecs(-2800), std::nullopt, {}, {}, RoutePointKind::clockOut, {}}, true)
+          .label;
+  const QRectF tag = PersonPinMarker::tagAround(label).translated(mapScreenOf(map, spot));
+  const QImage shot = map->grab().toImage();
+  // Just inside the white chip's top and bottom edges, above and below its letters, across its
+  // middle where the line would run: white all along.
+  for (const int y : {int(std::ceil(tag.top())) + 2, int(std::floor(tag.bottom())) - 2})
+    for (int x = int(tag.center().x()) - 3; x <= int(tag.center().x()) + 3; ++x)
+      EXPECT_GT(QColor(shot.pixel(x, y)).lightness(), 200) << "a line crosses the pin's tag at " << x << "," << y;
 }
 
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {

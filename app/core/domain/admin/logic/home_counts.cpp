@@ -3,6 +3,7 @@
 #include "app/core/domain/timesheets/logic/pay_cadence.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ std::optional<QString> soonestTimeOffLine(const QList<Unavailability>& requests,
     when = first.year() == last.year() && first.month() == last.month()
                ? fmt(first, "d") + QChar(0x2013) + fmt(last, "d MMM")
                : fmt(first, "d MMM") + QStringLiteral(" \u2013 ") + fmt(last, "d MMM");
-  return t.homeWhoWhen(name, when);
+  return t.homeWhoWhen(isolatedRun(locale, name), isolatedRun(locale, when));
 }
 
 std::optional<QString> newestTimeChangeLine(const QList<ShiftEditRequest>& requests,
@@ -99,8 +100,9 @@ std::optional<QString> newestTimeChangeLine(const QList<ShiftEditRequest>& reque
   if (!newest) return std::nullopt;
   QString name = names.value(newest->requestedBy).trimmed();
   if (name.isEmpty()) name = t.homeSomeone();
-  return t.homeWhoWhen(name, formatWallPattern(OrgClock::local(newest->requestedClockInAt), QStringLiteral("E"),
-                                               t.localeName()));
+  const QString l = t.localeName();
+  return t.homeWhoWhen(isolatedRun(l, name),
+                       isolatedRun(l, formatWallPattern(OrgClock::local(newest->requestedClockInAt), QStringLiteral("E"), l)));
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/core/ui/paint/focus_ring.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/workday/signature_line.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QFontMetricsF>
@@ -121,8 +122,8 @@ QString checkStampText(const FlatCheck& check, const ProfilesById& profiles, con
   const QString signer = who && who->name() ? *who->name() : t.homeSomeone();
   const QDateTime at = check.checkedAt.toDateTime();
   if (hasOpenRemarks(check))
-    return t.flatCheckStampRemarks(t.flatCheckRemarkCount(check.remarkCount()), signer,
-                                   SignatureFormat::stamp(at, zone, false, now));
+    return t.flatCheckStampRemarks(t.flatCheckRemarkCount(check.remarkCount()), isolatedRun(t.localeName(), signer),
+                                   isolatedRun(t.localeName(), SignatureFormat::stamp(at, zone, false, now)));
   return SignatureFormat::line(at, t, signer, t.checkSignedLabel(), zone, now).value_or(QString());
 }
 

@@ -1478,6 +1478,7 @@ void MessageListView::doItemsLayout() {
   sumFrom(0);
   layingOut_ = false;
   QAbstractItemView::doItemsLayout();
+  replaceHoverButton();
 }
 
 void MessageListView::reset() {
@@ -1578,7 +1579,14 @@ void MessageListView::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
-void MessageListView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
+void MessageListView::scrollContentsBy(int dx, int dy) {
+  // The scrolled pixels take the button along; it is put beside the bubble now under the pointer.
+  hoverButton_.translate(dx, dy);
+  viewport()->scroll(dx, dy);
+  replaceHoverButton();
+}
+
+void MessageListView::replaceHoverButton() { placeHoverButton(pointer_.value_or(QPoint(-1000, -1000))); }
 
 QList<int> MessageListView::staleRowsOnScreen() const {
   QList<int> out;
@@ -1726,7 +1734,8 @@ void MessageListView::mouseMoveEvent(QMouseEvent* e) {
     }
     return;
   }
-  placeHoverButton(e->position().toPoint());
+  pointer_ = e->position().toPoint();
+  placeHoverButton(*pointer_);
   QAbstractItemView::mouseMoveEvent(e);
 }
 
@@ -1770,6 +1779,7 @@ void MessageListView::mouseReleaseEvent(QMouseEvent* e) {
 
 void MessageListView::leaveEvent(QEvent* e) {
   held_.reset();
+  pointer_.reset();
   placeHoverButton(QPoint(-1000, -1000));
   QAbstractItemView::leaveEvent(e);
 }
@@ -1811,6 +1821,10 @@ void MessageListView::paintEvent(QPaintEvent* e) {
 void MessageListView::resizeEvent(QResizeEvent* e) {
   const bool follow = atBottom();
   QAbstractItemView::resizeEvent(e);
+  // The window's edge is dragged from outside the list: the pointer's last place in it tells nothing
+  // of where it is now, and the rows move under the button.
+  pointer_.reset();
+  placeHoverButton(QPoint(-1000, -1000));
   if (!laidAsNow()) doItemsLayout();
   if (follow) scrollToNewest();
 }

@@ -331,6 +331,8 @@ class MessageListView : public QAbstractItemView {
   // The row under `y` in content coordinates (-1: none).
   [[nodiscard]] int rowAtY(int y) const;
   void placeHoverButton(const QPoint& pos);
+  // The hover button again where the rows now stand, under the pointer's last place in the view.
+  void replaceHoverButton();
   // The voice note's bar the pointer went down on: dragged along, it scrubs the note, and the note
   // seeks to where it is let go.
   struct Scrub {
@@ -354,6 +356,7 @@ class MessageListView : public QAbstractItemView {
   std::optional<Scrub> scrub_;
   QRect hoverButton_;
   QString hoverKey_;
+  std::optional<QPoint> pointer_;  // where the pointer last moved in the view, while it is over it
   MessageListModel* model_;
   MessageDelegate* delegate_;
   std::vector<int> heights_;

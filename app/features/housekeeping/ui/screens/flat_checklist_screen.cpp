@@ -2,6 +2,7 @@
 
 #include "app/core/domain/housekeeping/logic/attention_task.h"
 #include "app/core/live/table_writes.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/widgets/maintenance/widgets/new_job_flow.h"
 #include "app/core/widgets/ratings/rate_line.h"
 #include "app/core/domain/tasks/data/task_providers.h"
@@ -519,7 +520,8 @@ void FlatChecklistScreen::render() {
     }
     if (last) {
       const QString who = signerName(namesCopy_, last->tickedBy).value_or(t.homeSomeone());
-      trailing = t.checklistOfTicked(done, int(lines_.size()), who, clockText(*last->tickedAt, viewerZoneOf(profile)));
+      trailing = t.checklistOfTicked(done, int(lines_.size()), isolatedRun(t.localeName(), who),
+                                     isolatedRun(t.localeName(), clockText(*last->tickedAt, viewerZoneOf(profile))));
     }
   } else if (mayWork) {
     trailing = t.checklistTickOrRaise();

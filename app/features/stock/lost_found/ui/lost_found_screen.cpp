@@ -1,6 +1,7 @@
 #include "app/features/stock/lost_found/ui/lost_found_screen.h"
 
 #include "app/core/auth/auth_providers.h"
+#include "app/core/util/bidi_isolate.h"
 #include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/ui/media/media_thumbs.h"
 #include "app/core/support/crash_reporting.h"
@@ -240,11 +241,16 @@ QString lostFoundDay(const AppLocalizations& t, QDate date) {
 }
 
 QString lostFoundLoggedLine(const AppLocalizations& t, const LostFoundItem& item) {
-  return t.lostFoundLoggedBy(nameOr(t, item.loggedByName), orgDay(t, item.createdAt));
+  // The name and the day each keep their own direction: a Latin name beside an Arabic date would
+  // take the day's number into its run.
+  const QString l = t.localeName();
+  return t.lostFoundLoggedBy(isolatedRun(l, nameOr(t, item.loggedByName)), isolatedRun(l, orgDay(t, item.createdAt)));
 }
 
 QString lostFoundCollectedLine(const AppLocalizations& t, const LostFoundItem& item) {
-  return t.lostFoundCollectedLine(nameOr(t, item.collectedByName), item.collectedAt ? orgDay(t, *item.collectedAt) : QString());
+  const QString l = t.localeName();
+  return t.lostFoundCollectedLine(isolatedRun(l, nameOr(t, item.collectedByName)),
+                                  item.collectedAt ? isolatedRun(l, orgDay(t, *item.collectedAt)) : QString());
 }
 
 QString lostFoundKeptLine(const AppLocalizations& t, const LostFoundItem& item) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -241,6 +242,7 @@ class RoundChevron : public QWidget {
 };
 
 constexpr double kCalloutPointer = 8;
+constexpr double kCalloutRadius = 16;
 
 }  // namespace
 
@@ -328,20 +330,33 @@ void WorkerCallout::setBelow(bool below) {
   update();
 }
 
+void WorkerCallout::setPointAt(double x) {
+  if (pointAt_ && std::abs(*pointAt_ - x) < 0.25) return;
+  pointAt_ = x;
+  update();
+}
+
+QPointF WorkerCallout::pointerTip() const {
+  const double x = std::clamp(pointAt_.value_or(width() / 2.0), 2.0, std::max(2.0, width() - 2.0));
+  return {x, below_ ? 1.0 : height() - 1.0};
+}
+
 void WorkerCallout::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF card = below_ ? QRectF(rect()).adjusted(1, 1 + kCalloutPointer, -1, -1)
                              : QRectF(rect()).adjusted(1, 1, -1, -1 - kCalloutPointer);
   QPainterPath path;
-  path.addRoundedRect(card, 16, 16);
-  QPainterPath pointer;
-  const double cx = card.center().x();
+  path.addRoundedRect(card, kCalloutRadius, kCalloutRadius);
+  // The pointer's foot stays on the card's straight edge; its tip leans to a point beyond it.
+  const QPointF tip = pointerTip();
+  const double reach = kCalloutRadius + kCalloutPointer;
+  const double foot = std::clamp(tip.x(), card.left() + reach, std::max(card.left() + reach, card.right() - reach));
   const double edge = below_ ? card.top() + 1 : card.bottom() - 1;
-  const double tip = below_ ? card.top() - kCalloutPointer : card.bottom() + kCalloutPointer;
-  pointer.moveTo(cx - kCalloutPointer, edge);
-  pointer.lineTo(cx, tip);
-  pointer.lineTo(cx + kCalloutPointer, edge);
+  QPainterPath pointer;
+  pointer.moveTo(foot - kCalloutPointer, edge);
+  pointer.lineTo(tip);
+  pointer.lineTo(foot + kCalloutPointer, edge);
   pointer.closeSubpath();
   path = path.united(pointer);
   p.setPen(QPen(AppTheme::colors().hairline, 1));
@@ -385,8 +400,8 @@ void WorkerCalloutRegion::leaveEvent(QEvent*) {
 }
 
 MapAnchoredView::MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift, double covered,
-                                 std::function<void(bool)> onBelow)
-    : QObject(view), map_(map), view_(view), point_(point), lift_(lift), covered_(covered), onBelow_(std::move(onBelow)) {
+                                 Placed onPlaced)
+    : QObject(view), map_(map), view_(view), point_(point), lift_(lift), covered_(covered), onPlaced_(std::move(onPlaced)) {
   map_->installEventFilter(this);
   place();
 }
@@ -395,17 +410,15 @@ void MapAnchoredView::place() {
   const QSize s = view_->sizeHint().expandedTo(view_->minimumSize());
   const QPointF at = mapScreenOf(map_, point_);
   const QPoint origin = map_->mapTo(view_->parentWidget(), QPoint(0, 0));
-  int x = int(at.x() - s.width() / 2.0) + origin.x();
+  int x = int(std::lround(at.x() - s.width() / 2.0)) + origin.x();
   // Kept inside the map sideways, so a point near the edge still shows its whole card.
   const QRect area(origin, map_->size());
   x = std::clamp(x, area.left() + 4, std::max(area.left() + 4, area.right() - 4 - s.width()));
   int y = int(at.y() - lift_ - s.height()) + origin.y();
-  const bool below = onBelow_ && at.y() >= 0 && y < area.top() + covered_;
+  const bool below = onPlaced_ && at.y() >= 0 && y < area.top() + covered_;
   if (below) y = int(at.y() + lift_) + origin.y();
-  if (below_ != below) {
-    below_ = below;
-    if (onBelow_) onBelow_(below);
-  }
+  // Told before it moves, so the card is drawn pointing at its new place.
+  if (onPlaced_) onPlaced_(below, at.x() + origin.x() - x);
   view_->setGeometry(x, y, s.width(), s.height());
   view_->raise();
 }

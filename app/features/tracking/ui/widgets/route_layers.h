@@ -84,6 +84,11 @@ class WorkerCallout : public QWidget {
   explicit WorkerCallout(Options options, QWidget* parent = nullptr);
   // Stood below its point, the card points up at it.
   void setBelow(bool below);
+  // The point lies `x` along the card's width: a card kept inside the map away from its point still
+  // points at it. Until told, the point is under the card's centre.
+  void setPointAt(double x);
+  // The pointer's tip, in the card's coordinates.
+  [[nodiscard]] QPointF pointerTip() const;
 
   // "now", minutes or hours ago; an instant after now reads "now".
   [[nodiscard]] static QString ago(const AppLocalizations& t, const pobi::Instant& instant, const pobi::Instant& now);
@@ -101,6 +106,7 @@ class WorkerCallout : public QWidget {
   QString status_;
   bool live_ = false;
   bool below_ = false;
+  std::optional<double> pointAt_;
 };
 
 }  // namespace app
@@ -116,7 +122,11 @@ class WorkerCalloutRegion : public QWidget {
   static constexpr double kLift = 22;
   WorkerCalloutRegion(WorkerCallout::Options options, std::function<void(bool)> onPointer, QWidget* parent = nullptr);
   [[nodiscard]] WorkerCallout* callout() const { return callout_; }
-  void setBelow(bool below) { callout_->setBelow(below); }
+  // Where the region stands against its point (see MapAnchoredView).
+  void placed(bool below, double pointX) {
+    callout_->setBelow(below);
+    callout_->setPointAt(pointX);
+  }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -128,14 +138,15 @@ class WorkerCalloutRegion : public QWidget {
 };
 
 // Keeps a view (a callout or a label) standing above a map position as the camera moves: its bottom
-// centre `lift` pixels above the point. Where that would reach into the top `covered` pixels of
-// the map, which the screen's own rows hide, a view that can point up (`onBelow` given) stands as
-// far below the point instead and is told so. Deleted with the view.
+// centre `lift` pixels above the point, kept inside the map sideways. A view that points at its
+// position (`onPlaced` given) stands as far below the point instead where above would reach into the
+// top `covered` pixels of the map, which the screen's own rows hide; after every placing it is told
+// whether it stands below and where along its width the point lies. Deleted with the view.
 class MapAnchoredView : public QObject {
   Q_OBJECT
  public:
-  MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift, double covered = 0,
-                  std::function<void(bool)> onBelow = {});
+  using Placed = std::function<void(bool below, double pointX)>;
+  MapAnchoredView(PobiMap* map, QWidget* view, GeoPoint point, double lift, double covered = 0, Placed onPlaced = {});
   void place();
 
  protected:
@@ -147,8 +158,7 @@ class MapAnchoredView : public QObject {
   GeoPoint point_;
   double lift_;
   double covered_;
-  std::function<void(bool)> onBelow_;
-  std::optional<bool> below_;
+  Placed onPlaced_;
 };
 
 // The screen position of a map point under the map's current camera.

@@ -1054,6 +1054,50 @@ TEST(MessageActionsOverlay, TheHoverButtonOpensItAndAPhoneShowsFourAndAHalfRows)
   EXPECT_GT(fade->topAmount(), 0.9);
 }
 
+// The hover button stands beside the bubble under the pointer and nowhere else: a scroll puts it
+// beside the bubble the pointer is over now, and a narrower window, whose rows move under it, takes
+// it away until the pointer moves again.
+TEST(MessageActionsOverlay, TheHoverButtonNeverStaysWhereItsBubbleWas) {
+  useEnglish();
+  Conversation fx;
+  for (int i = 0; i < 24; ++i) fx.page.append(msg(QStringLiteral("f%1").arg(i), "hannah", i, QStringLiteral("Room %1 done").arg(i)));
+  Routed app(fx, {1280, 800});
+  ChannelScreen* s = app.screen;
+  ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() >= 24; }));
+  MessageListView* list = s->list();
+  list->scrollToNewest();
+  QCoreApplication::processEvents();
+  const QPoint middle(list->viewport()->width() / 2, list->viewport()->height() / 2);
+  const auto bubbleUnder = [&](QPoint at) {
+    const QModelIndex index = list->indexAt(at);
+    return index.isValid() ? list->messageDelegate()->bubbleRect(index) : QRect();
+  };
+  // A bubble in the middle of the view, and the pointer over it.
+  int row = list->indexAt(middle).row();
+  while (row > 0 && !bubbleUnder(list->visualRect(list->messageModel()->index(row)).center()).isValid()) --row;
+  const QRect bubble = list->messageDelegate()->bubbleRect(list->messageModel()->index(row));
+  const QPoint pointer = bubble.center();
+  QTest::mouseMove(list->viewport(), pointer);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !list->hoverButton().isEmpty(); }));
+  const QRect before = list->hoverButton();
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - 30);
+  QCoreApplication::processEvents();
+  const QRect now = bubbleUnder(pointer);
+  if (!list->hoverButton().isEmpty()) {
+    ASSERT_TRUE(now.isValid());
+    EXPECT_TRUE(list->hoverButton().top() >= now.top() && list->hoverButton().bottom() <= now.bottom() + 14)
+        << "beside the bubble under the pointer, not where the last one was: " << list->hoverButton().top() << " for "
+        << now.top() << ".." << now.bottom() << ", was " << before.top();
+  }
+  QTest::mouseMove(list->viewport(), pointer);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return !list->hoverButton().isEmpty(); }));
+  const int wide = list->width();
+  app.window->resize(820, 800);
+  ASSERT_TRUE(pobi::test::pumpUntil([&] { return list->width() < wide; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(list->hoverButton().isEmpty()) << "no button left over the rows that moved under it";
+}
+
 TEST(MessageActionsOverlay, AMessageOutOfViewGetsThePlainMenu) {
   useEnglish();
   Conversation fx;

@@ -8,7 +8,9 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
 #include "app/core/theme/app_metrics.h"
+#include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/pills.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/chat/ui/chat_empty_card.h"
 #include "app/features/chat/ui/chat_home_screen.h"
@@ -27,6 +29,7 @@
 #include "tests/support/sheet_shots.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,6 +80,66 @@ TEST(ChatPreview, RunsPickOutTheSenderAndMentions) {
        {{QStringLiteral("Hi Ana"), K::plain}}},
   };
   for (const auto& c : cases) EXPECT_EQ(previewRuns(c.text, c.sender), c.runs) << c.name;
+}
+
+// A preview's line in either direction: the sender at the row's start, the message beside it as one
+// block read in its own direction, so an English message in an Arabic row keeps its full stop at its
+// end (not at the far left) and its mention between its words, and an Arabic one reads right to left.
+TEST(ChatPreview, TheMessageReadsInItsOwnDirectionBesideTheSender) {
+  const auto fontOf = [](const PreviewRun& r) { return fontFor(AppType::style(400, 14.5), r.text); };
+  const auto widthOf = [&](const QString& text) { return QFontMetricsF(fontOf({text})).horizontalAdvance(text); };
+  const QString arabic = QStringLiteral("\u062a\u0645 \u0627\u0644\u062a\u0646\u0638\u064a\u0641.");
+  const struct Case {
+    const char* name;
+    Qt::LayoutDirection row;
+    QString text;
+    QString sender;
+    Qt::LayoutDirection message;
+  } cases[] = {
+      {"English in an Arabic row", Qt::RightToLeft, QStringLiteral("Max Turner: Flat 4 is done, ask @hannah."),
+       QStringLiteral("Max Turner"), Qt::LeftToRight},
+      {"Arabic in an Arabic row", Qt::RightToLeft, QStringLiteral("Max Turner: ") + arabic, QStringLiteral("Max Turner"),
+       Qt::RightToLeft},
+      {"English in an English row", Qt::LeftToRight, QStringLiteral("Max Turner: Flat 4 is done, ask @hannah."),
+       QStringLiteral("Max Turner"), Qt::LeftToRight},
+  };
+  constexpr double kWidth = 380;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<PlacedRun> placed = placePreviewRuns(previewRuns(c.text, c.sender), kWidth, c.row, fontOf);
+    ASSERT_GE(placed.size(), 2);
+    const PlacedRun& sender = placed.first();
+    EXPECT_EQ(sender.kind, PreviewRun::Kind::sender);
+    EXPECT_EQ(sender.direction, c.row);
+    EXPECT_NEAR(c.row == Qt::RightToLeft ? sender.left + sender.width : sender.left, c.row == Qt::RightToLeft ? kWidth : 0, 0.01)
+        << "the sender at the row's start";
+    // The message's runs in its reading order, each after the last in its direction, the first one
+    // a space clear of the sender.
+    const double gap = widthOf(QStringLiteral(" "));
+    double end = c.row == Qt::RightToLeft ? sender.left - gap : sender.left + sender.width + gap;
+    QString read;
+    QRectF block;
+    for (qsizetype i = 1; i < placed.size(); ++i) {
+      const PlacedRun& run = placed[i];
+      EXPECT_EQ(run.direction, c.message) << run.text.toStdString();
+      block = block.isNull() ? QRectF(run.left, 0, run.width, 1) : block.united(QRectF(run.left, 0, run.width, 1));
+      read += run.text;
+      if (i == 1) continue;
+      const PlacedRun& before = placed[i - 1];
+      EXPECT_NEAR(c.message == Qt::RightToLeft ? run.left + run.width : run.left,
+                  c.message == Qt::RightToLeft ? before.left : before.left + before.width, 0.01)
+          << run.text.toStdString();
+    }
+    EXPECT_EQ(read, c.text.mid(c.sender.size() + 2)) << "the message whole, its leading space between it and the sender";
+    EXPECT_NEAR(c.row == Qt::RightToLeft ? block.right() : block.left(), end, 0.5) << "the block beside the sender";
+  }
+  // Too long for the line: the message is cut at its end with an ellipsis, inside the line.
+  const QList<PlacedRun> cut = placePreviewRuns(
+      previewRuns(QStringLiteral("Max Turner: Flat 4 is done and the keys are back in the box."), QStringLiteral("Max Turner")),
+      160, Qt::RightToLeft, fontOf);
+  ASSERT_EQ(cut.size(), 2);
+  EXPECT_TRUE(cut[1].text.endsWith(QChar(0x2026))) << cut[1].text.toStdString();
+  EXPECT_GE(cut[1].left, -0.01);
 }
 
 TEST(ChatRowContent, TitlePreviewTimeGlyphAndMarks) {
