@@ -4,6 +4,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/util/bidi_isolate.h"
 #include "platform/ui/watch_scope.h"
 
 namespace app {
@@ -55,10 +56,13 @@ QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QS
   return text;
 }
 
-QString isolatedTime(const QString& time) { return QChar(0x2066) + time + QChar(0x2069); }
+QString isolatedTime(QStringView localeName, const QString& time) {
+  if (!isRightToLeftLanguage(localeName)) return time;
+  return QChar(0x2066) + time + QChar(0x2069);
+}
 
-QString timeRangeText(const QString& from, const QString& to) {
-  return isolatedTime(from + QStringLiteral(" \u2013 ") + to);
+QString timeRangeText(QStringView localeName, const QString& from, const QString& to) {
+  return isolatedTime(localeName, from + QStringLiteral(" \u2013 ") + to);
 }
 
 QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end, const QString& localeName,

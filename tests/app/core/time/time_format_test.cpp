@@ -116,6 +116,27 @@ TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {
   EXPECT_TRUE(ar.contains("2025")) << ar.toStdString();
 }
 
+// A time needs a direction isolate only in a right-to-left language, where its parts would change
+// places ("London 09:30"); in every other language its text stays plain, as an amount of money does.
+TEST(ViewerClock, TimesStandInAnIsolateOnlyInARightToLeftLanguage) {
+  for (const char* lang : kL10nSupportedLanguages) {
+    const bool rtl = QLatin1String(lang) == QLatin1String("ar");
+    const struct {
+      const char* what;
+      QString shown;
+      QString plain;
+    } contexts[] = {
+        {"a time", isolatedTime(QString::fromLatin1(lang), QStringLiteral("09:30")), QStringLiteral("09:30")},
+        {"a time and its zone", isolatedTime(QString::fromLatin1(lang), QStringLiteral("09:30 London")),
+         QStringLiteral("09:30 London")},
+        {"a span", timeRangeText(QString::fromLatin1(lang), QStringLiteral("09:00"), QStringLiteral("17:30 London")),
+         QStringLiteral("09:00 \u2013 17:30 London")},
+    };
+    for (const auto& c : contexts)
+      EXPECT_EQ(c.shown, rtl ? QChar(0x2066) + c.plain + QChar(0x2069) : c.plain) << lang << ", " << c.what;
+  }
+}
+
 TEST(ViewerClock, TheProfilesKnownZoneElseTheOrganisations) {
   OrgClock::setTimezone("Europe/Paris");
   auto profileWith = [](QJsonValue zone) {

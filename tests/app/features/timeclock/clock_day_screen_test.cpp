@@ -421,9 +421,9 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   EXPECT_TRUE(shows(manual, "Edited"));
   EXPECT_EQ(lineOf(&s, "clock-row-manual", "clock-row-second"), "<none>");
   EXPECT_TRUE(lineOf(&s, "clock-row-manual").contains(" Paris – ")) << lineOf(&s, "clock-row-manual").toStdString();
-  // The range is one isolated left-to-right run, so an Arabic line keeps its ends and zones in order.
+  // A left-to-right line keeps the range's order by itself: no isolate around it (an Arabic one has it).
   const QString range = lineOf(&s, "clock-row-manual").section(QStringLiteral(" · "), 0, 0);
-  EXPECT_TRUE(range.startsWith(QChar(0x2066)) && range.endsWith(QChar(0x2069))) << range.toStdString();
+  EXPECT_FALSE(range.contains(QChar(0x2066)) || range.contains(QChar(0x2069))) << range.toStdString();
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
 }
 
