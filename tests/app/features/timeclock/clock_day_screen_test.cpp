@@ -451,7 +451,7 @@ TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
   s.show();
   settle(s, app::AdminTodayScreen::Shown::list);
   EXPECT_EQ(s.selectedDate(), wednesday);
-  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed 30 Dec");
+  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed\u00A030\u00A0Dec");
   EXPECT_EQ(s.datePill()->options().line.toStdString(), "All times Auckland");
   const auto plain = [](QString line) { return line.remove(QChar(0x2066)).remove(QChar(0x2069)); };
   EXPECT_TRUE(plain(lineOf(&s, "clock-row-london")).startsWith("11:55 London – 20:07 London"))
