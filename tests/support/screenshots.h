@@ -134,6 +134,22 @@ inline void useAppLanguage(const QString& language) {
       std::shared_ptr<const app::AppLocalizations>(app::lookupAppLocalizations(app::L10nLocale(language))));
 }
 
+// The app's language as it was when made (texts, formatting locale, direction), put back when it
+// goes: a test that speaks another leaves the tests after it in theirs.
+struct AppLanguageKept {
+  std::shared_ptr<const app::AppLocalizations> texts = app::AppLocalizations::current();
+  QLocale locale;
+  Qt::LayoutDirection direction = QApplication::layoutDirection();
+  AppLanguageKept() = default;
+  AppLanguageKept(const AppLanguageKept&) = delete;
+  AppLanguageKept& operator=(const AppLanguageKept&) = delete;
+  ~AppLanguageKept() {
+    QApplication::setLayoutDirection(direction);
+    QLocale::setDefault(locale);
+    app::AppLocalizations::setCurrent(texts);
+  }
+};
+
 // Lets pending layout, paints and deferred deletions run, and lets finite animations (fades,
 // springs) finish, for at most two seconds. Endless ones (spinners, shimmer) keep running.
 inline void settleView() {

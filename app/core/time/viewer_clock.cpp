@@ -4,6 +4,7 @@
 #include "app/core/auth/profile.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
+#include "app/core/util/bidi_isolate.h"
 #include "platform/ui/watch_scope.h"
 
 namespace app {
@@ -24,7 +25,7 @@ QString viewerZoneOf(const Profile* profile) {
 QString formatViewerInstant(const QDateTime& instant, const QString& localeName, const QString& zone,
                             const QString& pattern) {
   const QString z = knownZoneOr(zone);
-  return formatWallPattern(orgLocal(instant, z), pattern, localeName) + QLatin1Char(' ') + shortZoneName(z);
+  return formatWallPattern(orgLocal(instant, z), pattern, localeName) + QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
 }
 
 QString formatViewerInstant(const pobi::Instant& instant, const QString& localeName, const QString& zone,
@@ -37,7 +38,7 @@ QString formatViewerTime(const pobi::Instant& instant, const QString& localeName
   const QString z = knownZoneOr(zone);
   const WallTime wall = orgLocal(instant, z);
   QString text = formatWallPattern(wall, pattern, localeName);
-  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QLatin1Char(' ') + shortZoneName(z);
+  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
   return text;
 }
 
@@ -49,16 +50,19 @@ QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QS
   const QString hm = QStringLiteral("HH:mm");
   QString endText = formatWallPattern(to, hm, localeName);
   if (from.date() != to.date())
-    endText = formatWallPattern(to, QStringLiteral("EEE"), localeName) + QLatin1Char(' ') + endText;
+    endText = formatWallPattern(to, QStringLiteral("EEE"), localeName) + QChar(QChar::Nbsp) + endText;
   QString text = formatWallPattern(from, hm, localeName) + QStringLiteral(" \u2013 ") + endText;
-  if (withZone) text += QLatin1Char(' ') + shortZoneName(z);
+  if (withZone) text += QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
   return text;
 }
 
-QString isolatedTime(const QString& time) { return QChar(0x2066) + time + QChar(0x2069); }
+QString isolatedTime(QStringView localeName, const QString& time) {
+  if (!isRightToLeftLanguage(localeName)) return time;
+  return QChar(0x2066) + time + QChar(0x2069);
+}
 
-QString timeRangeText(const QString& from, const QString& to) {
-  return isolatedTime(from + QStringLiteral(" \u2013 ") + to);
+QString timeRangeText(QStringView localeName, const QString& from, const QString& to) {
+  return isolatedTime(localeName, from + QStringLiteral(" \u2013 ") + to);
 }
 
 QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end, const QString& localeName,

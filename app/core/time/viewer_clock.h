@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -48,10 +49,11 @@ inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
 [[nodiscard]] QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end,
                                         const QString& localeName, const QString& zone, bool withZone = true);
 
-// "09:00 – 17:30" kept as one left-to-right run: inside a right-to-left line the two ends and any
-// zone names would otherwise change places.
-[[nodiscard]] QString timeRangeText(const QString& from, const QString& to);
-// One time (with its zone name) kept as one left-to-right run inside a right-to-left line.
-[[nodiscard]] QString isolatedTime(const QString& time);
+// "09:00 – 17:30" kept as one left-to-right run in a right-to-left language, where the two ends and
+// any zone names would otherwise change places; in the others the plain text.
+[[nodiscard]] QString timeRangeText(QStringView localeName, const QString& from, const QString& to);
+// One time (with its zone name) kept as one left-to-right run in a right-to-left language ("London
+// 09:30" otherwise); in the others the plain text, whose own direction already holds it.
+[[nodiscard]] QString isolatedTime(QStringView localeName, const QString& time);
 
 }  // namespace app

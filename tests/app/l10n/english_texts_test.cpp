@@ -358,8 +358,8 @@ TEST(EnglishTexts, TextsTheScreensNameBesideTheAreaLists)
 TEST(CatalogueCompleteness, KeysPerArea)
 {
     const std::map<std::string, int> expected = {
-        {"common", 296},  {"accounts", 264}, {"organisations", 314}, {"housekeeping", 388}, {"dayList", 171},
-        {"timeClock", 224}, {"scheduling", 186}, {"pay", 235},        {"tasks", 325},        {"chat", 302},
+        {"common", 297},  {"accounts", 265}, {"organisations", 318}, {"housekeeping", 389}, {"dayList", 171},
+        {"timeClock", 224}, {"scheduling", 186}, {"pay", 235},        {"tasks", 325},        {"chat", 304},
         {"notifications", 358}, {"stock", 259}, {"ratings", 287},     {"screens", 159},
     };
     std::map<std::string, int> actual;
@@ -371,7 +371,7 @@ TEST(CatalogueCompleteness, KeysPerArea)
     }
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(next, kL10nKeyCount);
-    EXPECT_EQ(kL10nKeyCount, 3768);
+    EXPECT_EQ(kL10nKeyCount, 3777);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -116,6 +117,46 @@ TEST(TranslatedTexts, SpanishTextsReadAsGiven)
 }
 
 // The Arabic invite message: five lines, the link and the code each wrapped in LRI ... PDI.
+// What a desktop says of where a thing is kept or shown: the computer, in every language, never a
+// phone (the catalogue's words for one, and German's "Handy").
+TEST(TranslatedTexts, TheDesktopsTextsSpeakOfTheComputer)
+{
+    const struct {
+        const char* language;
+        QString computer;
+        QStringList phone;
+    } languages[] = {
+        {"en", u"computer"_s, {u"phone"_s}},
+        {"de", u"Computer"_s, {u"Telefon"_s, u"Handy"_s}},
+        {"es", u"ordenador"_s, {u"teléfono"_s}},
+        {"fr", u"ordinateur"_s, {u"téléphone"_s}},
+        {"it", u"computer"_s, {u"telefono"_s}},
+        {"pt", u"computador"_s, {u"telemóvel"_s}},
+        {"ar", u"حاسوب"_s, {u"هاتف"_s}},
+    };
+    const std::vector<std::pair<const char*, std::function<QString(L)>>> texts{
+        {"needsYouHiddenAlwaysToastComputer", [](L t) { return t.needsYouHiddenAlwaysToastComputer(); }},
+        {"needsYouHideAlwaysLineComputer", [](L t) { return t.needsYouHideAlwaysLineComputer(); }},
+        {"chatHiddenDoneComputer", [](L t) { return t.chatHiddenDoneComputer(); }},
+        {"chatHideSenderBodyComputer", [](L t) { return t.chatHideSenderBodyComputer(); }},
+        {"profileHiddenPeopleBodyComputer", [](L t) { return t.profileHiddenPeopleBodyComputer(); }},
+        {"addressOpenFailedComputer", [](L t) { return t.addressOpenFailedComputer(); }},
+        {"quickLocServiceComputer", [](L t) { return t.quickLocServiceComputer(); }},
+        {"quickLocServiceBodyComputer", [](L t) { return t.quickLocServiceBodyComputer(); }},
+        {"hkWhyFileLostComputer", [](L t) { return t.hkWhyFileLostComputer(); }},
+    };
+    for (const auto& l : languages) {
+        const auto catalogue = lookupAppLocalizations(L10nLocale(QString::fromLatin1(l.language)));
+        ASSERT_EQ(catalogue->localeName(), QString::fromLatin1(l.language));
+        for (const auto& [key, text] : texts) {
+            const QString said = text(*catalogue);
+            EXPECT_TRUE(said.contains(l.computer, Qt::CaseInsensitive)) << l.language << " " << key << ": " << said.toStdString();
+            for (const QString& phone : l.phone)
+                EXPECT_FALSE(said.contains(phone, Qt::CaseInsensitive)) << l.language << " " << key << ": " << said.toStdString();
+        }
+    }
+}
+
 TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
 {
     const auto ar = lookupAppLocalizations(L10nLocale(u"ar"_s));

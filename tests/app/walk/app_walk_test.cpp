@@ -29,6 +29,7 @@
 #include "tests/support/demo_device.h"
 #include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/stored_words.h"
 #include "tests/support/window_checks.h"
 
 #include <QApplication>
@@ -107,7 +108,8 @@ void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, cons
   for (const auto& [from, to] : {std::pair{language, other}, std::pair{other, language}}) {
     step(where, QStringLiteral("language to ") + to);
     switchLanguage(d, to);
-    const QStringList left = pobitest::textsLeftIn(d.root.get(), from, to);
+    // What the server stored in a language of its moment (an inbox row the app does not word) is data.
+    const QStringList left = pobitest::textsLeftIn(d.root.get(), from, to, pobitest::storedWordsShownIn(d.root.get()));
     EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
                                 << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
   }

@@ -181,7 +181,7 @@ QCoro::Task<void> AddressSheet::openIn(QString row) {
 
 void AddressSheet::openLink(const QString& link) {
   ToastHost* messenger = context_ ? ToastHost::of(context_) : nullptr;
-  const QString failed = AppLocalizations::of(this).addressOpenFailed();
+  const QString failed = AppLocalizations::of(this).addressOpenFailedComputer();
   bool opened = false;
   // Only an https link to a maps service leaves the app; anything else counts as not opened.
   if (const std::optional<QUrl> url = openableMapsLink(link)) {

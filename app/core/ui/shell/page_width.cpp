@@ -1,6 +1,5 @@
 #include "app/core/ui/shell/page_width.h"
 
-#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "platform/device/device.h"
@@ -246,10 +245,7 @@ double PageWidth::widthOf(const QWidget* place) {
 
 std::pair<double, bool> PageWidth::cap() const {
   if (fitted_) return {pobi::Desktop::windowWidthOf(this) >= 700 ? 420 : *fitted_, true};
-  const bool desktop = pobi::Desktop::of(this);
-  // No pane above: the page was pushed over the whole window.
-  if (desktop && !nearest(this, kCap)) return {AppMetrics::kReadableWidth, true};
-  return {PageCap::of(this), !desktop || PageCap::centredOf(this)};
+  return {PageCap::of(this), !pobi::Desktop::of(this) || PageCap::centredOf(this)};
 }
 
 void PageWidth::setTopRoom(int room) {

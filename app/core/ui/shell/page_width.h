@@ -71,10 +71,9 @@ class FootBand : public QWidget {
 // Desktop windows take any shape: the phone's portrait lock does nothing here.
 void lockPhonesToPortraitAtFirstFrame(QWidget* mainView);
 
-// A page's content column: a readable width, centred on phone-size windows and in centred panes,
-// at the top start edge in desktop panes. A fitted column is centred both ways at its content's height.
-// A page pushed full width on a desktop window, outside every pane, keeps its content to a readable
-// width, centred.
+// A page's content column, within the nearest cap: centred on phone-size windows and in centred panes,
+// at the top start edge on a desktop layout otherwise (where, without a cap, it takes the whole
+// width). A fitted column is centred both ways at its content's height.
 class PageWidth : public QWidget {
   Q_OBJECT
  public:

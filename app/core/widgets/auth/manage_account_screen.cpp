@@ -220,7 +220,7 @@ void ManageAccountScreen::rebuild() {
                                          .onTap = [this, id] { showAgain(id); }}));
       col->addWidget(new AccountCard({.key = QStringLiteral("account-hidden-people"),
                                       .title = t.profileHiddenPeople(),
-                                      .body = t.profileHiddenPeopleBody(),
+                                      .body = t.profileHiddenPeopleBodyComputer(),
                                       .rows = people}));
     }
   }

@@ -205,7 +205,7 @@ void AdminHomeScreen::hideRow(const NeedsYouItem& row, bool always) {
   const auto& t = uiTexts(this);
   pobi::ProviderContainer* c = &container_;
   const QString key = row.rowKey;
-  AppFeedback::success(this, always ? t.needsYouHiddenAlwaysToast() : t.needsYouHiddenToast(),
+  AppFeedback::success(this, always ? t.needsYouHiddenAlwaysToastComputer() : t.needsYouHiddenToast(),
                        FeedbackAction{t.needsYouUndo(), [c, key] { c->notifier(needsYouHiddenProvider).unhide(key); }},
                        LumoGlyph::eyeOff);
 }

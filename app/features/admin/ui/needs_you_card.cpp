@@ -142,7 +142,7 @@ void NeedsYouCard::openHideMenu(const NeedsYouItem& row) {
       {.value = QStringLiteral("today"), .label = t.needsYouHide(), .glyph = LumoGlyph::eyeOff,
        .line = t.needsYouHideLine(), .key = QStringLiteral("needs-you-hide-") + row.rowKey},
       {.value = QStringLiteral("always"), .label = t.needsYouHideAlways(), .glyph = LumoGlyph::eyeOff,
-       .line = t.needsYouHideAlwaysLine(), .key = QStringLiteral("needs-you-hide-always-") + row.rowKey}};
+       .line = t.needsYouHideAlwaysLineComputer(), .key = QStringLiteral("needs-you-hide-always-") + row.rowKey}};
   (void)ask(self, row, std::move(entries));
 }
 

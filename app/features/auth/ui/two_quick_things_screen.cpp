@@ -152,7 +152,7 @@ QString TwoQuickThingsScreen::locBody() const {
   const AppLocalizations& t = AppLocalizations::of(this);
   switch (location_) {
     case QuickLocation::rough: return t.clockNeedsPreciseFixAndroid();
-    case QuickLocation::serviceOff: return t.quickLocServiceBody();
+    case QuickLocation::serviceOff: return t.quickLocServiceBodyComputer();
     case QuickLocation::denied: return t.quickLocOffBody();
     case QuickLocation::asking:
     case QuickLocation::on:
@@ -228,7 +228,7 @@ PermissionCard::Options TwoQuickThingsScreen::locCard() {
     case QuickLocation::serviceOff:
     case QuickLocation::denied:
       o.title = location_ == QuickLocation::rough        ? t.quickLocRough()
-                : location_ == QuickLocation::serviceOff ? t.quickLocService()
+                : location_ == QuickLocation::serviceOff ? t.quickLocServiceComputer()
                                                          : t.quickLocOff();
       o.primaryLabel = t.clockOpenSettings();
       o.primaryKey = QStringLiteral("quick-settings");

@@ -452,6 +452,8 @@ HelpCentreScreen::HelpCentreScreen(pobi::ProviderContainer& providers, QWidget* 
   auto* rl = new QVBoxLayout(row);
   rl->setContentsMargins(20, 8, 20, 4);
   rl->addWidget(search_);
+  // The search field stands at the head of the centre's column, as wide as the rows under it.
+  PageCap::set(this, PageCap::kPhoneCap, true);
   page_->addWidget(new PageWidth(row));
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();

@@ -205,18 +205,6 @@ const std::map<QString, Wording>& wordings() {
       return NotificationText{w.t.notifTaskUpdatedTitle(),
                               w.join({title, w.by(w.actor(), [&](const QString& a) { return w.t.notifChangedBy(a); })})};
     });
-    // The server words these two in the member's language of the moment it made them; worded here, in
-    // the same words, they follow a later change of language.
-    add("task_awaiting_approval", [](const Words& w) -> R {
-      const Part title = w.text("task_title");
-      if (!title) return {};
-      return NotificationText{w.t.notifTaskUpdatedTitle(), title};
-    });
-    add("task_follow_up", [](const Words& w) -> R {
-      const Part title = w.text("task_title");
-      if (!title) return {};
-      return NotificationText{w.t.notifTaskUpdatedTitle(), w.join({title, w.text("note")})};
-    });
     // Reminders from a manager.
     add("shift_nudged", [](const Words& w) -> R {
       if (!w.present("planned_shift_id")) return {};

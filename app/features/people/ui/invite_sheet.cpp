@@ -276,13 +276,20 @@ void InviteSheet::buildReady() {
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setMaximumHeight(132);
-  // Line separators keep the message's lines apart as the receiver will see them.
-  auto* bubble = inviteText(QString(message()).replace(QLatin1Char('\n'), QChar(0x2028)), [] { return AppType::style(400, 14, AppTheme::colors().inkText, 1.4); },
-                      QStringLiteral("invite-message"));
+  // The message's lines as the receiver will see them, each its own paragraph: within one, the
+  // direction of a line's end would run on into the next (an Arabic line's closing colon taken over
+  // by the "1." under it).
   auto* bubbleBox = new QWidget;
+  bubbleBox->setObjectName(QStringLiteral("invite-message"));
   auto* bubbleCol = new QVBoxLayout(bubbleBox);
   bubbleCol->setContentsMargins(0, 0, 0, 0);
-  bubbleCol->addWidget(bubble);
+  bubbleCol->setSpacing(0);
+  const QStringList lines = message().split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    bubbleCol->addWidget(inviteText(lines[i].isEmpty() ? QStringLiteral(" ") : lines[i],
+                                    [] { return AppType::style(400, 14, AppTheme::colors().inkText, 1.4); },
+                                    QStringLiteral("invite-message-line-%1").arg(i)));
+  bubbleCol->addStretch(1);
   scroll->setWidget(bubbleBox);
   // A message longer than the box fades out at the edge it continues past, so it reads as more to scroll.
   auto* fade = new GlassScrollFade(scroll, scroll, true, true);

@@ -244,11 +244,10 @@ void RepeatSheet::refresh() {
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     row->addWidget(new LumoIcon(LumoGlyph::repeat, 18, AppTheme::colors().inkText), 0, Qt::AlignTop);
-    // The last day, the dot and the count stay on one line together: a wrap never leaves "days" or
-    // "Mar" alone on the last line.
-    const auto together = [](QString words) { return words.replace(QLatin1Char(' '), QChar(0x00A0)); };
-    auto* text = new StyledText(t.schedRepeatEvery(weekdayList(days_, locale), together(lastDay)) +
-                                    QStringLiteral("\u00A0·\u00A0") + together(t.schedRepeatDays(count())),
+    // The last day (whole, as every date is), the dot and the count stay on one line together: a
+    // wrap never leaves "days" alone on the last line.
+    auto* text = new StyledText(t.schedRepeatEvery(weekdayList(days_, locale), lastDay) + QStringLiteral("\u00A0·\u00A0") +
+                                    QString(t.schedRepeatDays(count())).replace(QLatin1Char(' '), QChar(QChar::Nbsp)),
                                 [] { return AppType::style(500, 14, AppTheme::colors().inkText); });
     text->setObjectName(QStringLiteral("repeat-summary-text"));
     row->addWidget(text, 1);

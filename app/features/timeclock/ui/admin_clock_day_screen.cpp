@@ -403,7 +403,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     QList<QWidget*> rows;
     for (const Shift& s : day.running()) {
       const bool isLong = day.isLong(s);
-      QString line = t.clockInAt(isolatedTime(timeOf(s.clockInAt(), s)));
+      QString line = t.clockInAt(isolatedTime(t.localeName(), timeOf(s.clockInAt(), s)));
       const QString place = s.locationSkipped() ? t.shiftNoLocation() : s.clockInAddress().value_or(QString());
       if (!place.isEmpty()) line += QStringLiteral(" · ") + isolatedRun(t.localeName(), place);
       std::optional<QString> second;
@@ -482,8 +482,8 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     v->addWidget(label);
     QList<QWidget*> rows;
     for (const Shift& s : day.finished()) {
-      QString line = s.clockOutAt() ? timeRangeText(timeOf(s.clockInAt(), s), timeOf(*s.clockOutAt(), s))
-                                    : isolatedTime(timeOf(s.clockInAt(), s));
+      QString line = s.clockOutAt() ? timeRangeText(t.localeName(), timeOf(s.clockInAt(), s), timeOf(*s.clockOutAt(), s))
+                                    : isolatedTime(t.localeName(), timeOf(s.clockInAt(), s));
       QString places;
       if (s.locationSkipped()) {
         places = t.shiftNoLocation();

@@ -50,12 +50,10 @@ QString dayOf(const pobi::Instant& at, const QString& locale) {
   return formatWallPattern(OrgClock::local(at), QStringLiteral("EEE d MMM"), locale);
 }
 
-// Each moment reads as one, so a narrow card breaks the span only after its dash, never inside a date.
+// Each moment reads as one; a narrow card breaks the span only after its dash.
 QString spanOf(const pobi::Instant& in, const pobi::Instant& out, const QString& locale) {
-  const auto whole = [&locale](const pobi::Instant& at) {
-    return formatWallPattern(OrgClock::local(at), kDecisionStamp, locale).replace(QLatin1Char(' '), QChar::Nbsp);
-  };
-  return whole(in) + QChar(QChar::Nbsp) + QChar(0x2013) + QLatin1Char(' ') + whole(out);
+  return formatWallPattern(OrgClock::local(in), kDecisionStamp, locale) + QChar(QChar::Nbsp) + QChar(0x2013) +
+         QLatin1Char(' ') + formatWallPattern(OrgClock::local(out), kDecisionStamp, locale);
 }
 
 // A labelled line of the card: the label in its column, the times, then their length.

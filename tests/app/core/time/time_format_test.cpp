@@ -4,6 +4,7 @@
 #include "app/core/time/day_key.h"
 #include "app/core/time/device_timezone.h"
 #include "app/core/time/duration_format.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/signature_format.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
@@ -11,6 +12,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "platform/channels/channels.h"
+
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -47,24 +50,24 @@ TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {
     const char* at;
     const char* text;
   } cases[] = {
-      {"en", "Europe/London", "", "2025-03-04T09:30:00", "Tue 4 Mar, 09:30 London"},
-      {"en", "America/New_York", "", "2025-03-04T09:30:00", "Tue 4 Mar, 04:30 New York"},
-      {"en", "Europe/London", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
-      {"en", "Europe/London", "d/M HH:mm", "2025-07-01T23:05:00", "2/7 00:05 London"},
-      {"de", "Europe/Berlin", "d MMM yyyy", "2025-03-04T09:30:00", "4 März 2025 Berlin"},
+      {"en", "Europe/London", "", "2025-03-04T09:30:00", "Tue\u00A04\u00A0Mar,\u00A009:30\u00A0London"},
+      {"en", "America/New_York", "", "2025-03-04T09:30:00", "Tue\u00A04\u00A0Mar,\u00A004:30\u00A0New\u00A0York"},
+      {"en", "Europe/London", "HH:mm", "2025-07-01T08:05:00", "09:05\u00A0London"},
+      {"en", "Europe/London", "d/M HH:mm", "2025-07-01T23:05:00", "2/7\u00A000:05\u00A0London"},
+      {"de", "Europe/Berlin", "d MMM yyyy", "2025-03-04T09:30:00", "4\u00A0März\u00A02025\u00A0Berlin"},
       // A zone the database does not know gives way to the organisation's.
-      {"en", "Mars/Olympus", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
+      {"en", "Mars/Olympus", "HH:mm", "2025-07-01T08:05:00", "09:05\u00A0London"},
   };
   for (const auto& c : cases) {
     const QString pattern = *c.pattern ? QString(c.pattern) : QString(kViewerInstantPattern);
     EXPECT_EQ(formatViewerInstant(utc(c.at), c.locale, c.zone, pattern), QString(c.text)) << c.locale << c.pattern;
   }
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T08:00:00"), utc("2025-07-01T16:30:00"), "en", "Europe/London"),
-            QString("09:00 \u2013 17:30 London"));
+            QString("09:00 \u2013 17:30\u00A0London"));
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London"),
-            QString("22:00 \u2013 Wed 06:00 London"));
+            QString("22:00 \u2013 Wed\u00A006:00\u00A0London"));
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London", false),
-            QString("22:00 \u2013 Wed 06:00"));
+            QString("22:00 \u2013 Wed\u00A006:00"));
 }
 
 // After the organisation moves to Berlin, a member who works in London (the computer's zone, taken
@@ -96,7 +99,7 @@ TEST(ViewerClock, OneMomentReadsAlikeOnEveryScreen) {
     for (const Screen& s : screens) {
       const QString text = s.text(v.zone);
       EXPECT_TRUE(text.contains(v.clock)) << s.what << " for " << v.zone << ": " << text.toStdString();
-      EXPECT_EQ(text.endsWith(QStringLiteral(" ") + v.name), away || s.alwaysNamed)
+      EXPECT_EQ(text.endsWith(QChar(QChar::Nbsp) + QString::fromUtf8(v.name)), away || s.alwaysNamed)
           << s.what << " for " << v.zone << ": " << text.toStdString();
     }
   }
@@ -112,8 +115,64 @@ TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {
   }
   // Arabic keeps its own month names but not its own digits or calendar.
   const QString ar = formatViewerInstant(utc("2025-03-04T09:30:00"), "ar", "Europe/London", "d MMMM yyyy");
-  EXPECT_TRUE(ar.startsWith("4 ")) << ar.toStdString();
+  EXPECT_TRUE(ar.startsWith(QStringLiteral("4\u00A0"))) << ar.toStdString();
   EXPECT_TRUE(ar.contains("2025")) << ar.toStdString();
+}
+
+// A written date or moment is one piece on a line, in every language: a wrapped line never ends
+// inside it, nor between a date and its time or a time and its zone. A range keeps its ends whole.
+TEST(ViewerClock, NoLineEndsInsideADateOrAMoment) {
+  OrgClock::setTimezone("Europe/London");
+  const QDateTime at = utc("2026-03-02T16:00:00");
+  const pobi::Instant instant = pobi::Instant::fromDateTime(at);
+  const WallTime wall = orgLocal(at, QStringLiteral("Europe/London"));
+  for (const char* lang : kL10nSupportedLanguages) {
+    const QString range = formatViewerRange(utc("2026-03-02T21:00:00"), utc("2026-03-03T05:00:00"), lang, "America/New_York");
+    const QStringList ends = range.split(QStringLiteral(" \u2013 "));
+    ASSERT_EQ(ends.size(), 2) << range.toStdString();
+    const std::pair<const char*, QString> written[] = {
+        {"a day", formatWallPattern(wall, QStringLiteral("d MMM"), lang)},
+        {"a weekday and day", formatWallPattern(wall, QStringLiteral("EEE d MMM"), lang)},
+        {"a day and its time", formatWallPattern(wall, QStringLiteral("EEE d MMM, HH:mm"), lang)},
+        {"a long day", formatWallPattern(wall, QStringLiteral("EEEE d MMMM yyyy"), lang)},
+        {"a day in the language's own order", formatDateSkeleton(wall, QStringLiteral("MMMd"), lang)},
+        {"a moment with its zone", formatViewerInstant(instant, lang, "America/New_York")},
+        {"a moment named away from the organisation's clock",
+         formatViewerTime(instant, lang, "America/New_York", QStringLiteral("d MMM, HH:mm"))},
+        {"who did it and when", SignatureFormat::stamp(instant, "America/New_York", true, lang)},
+        {"a range's start", ends[0]},
+        {"a range's end on the next day", ends[1]},
+    };
+    for (const auto& [what, text] : written) {
+      QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+      for (qsizetype i = 1; i < text.size(); ++i) {
+        lines.setPosition(i);
+        EXPECT_FALSE(lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+            << lang << ", " << what << ": \"" << text.toStdString() << "\" may end a line before " << i;
+      }
+    }
+  }
+}
+
+// A time needs a direction isolate only in a right-to-left language, where its parts would change
+// places ("London 09:30"); in every other language its text stays plain, as an amount of money does.
+TEST(ViewerClock, TimesStandInAnIsolateOnlyInARightToLeftLanguage) {
+  for (const char* lang : kL10nSupportedLanguages) {
+    const bool rtl = QLatin1String(lang) == QLatin1String("ar");
+    const struct {
+      const char* what;
+      QString shown;
+      QString plain;
+    } contexts[] = {
+        {"a time", isolatedTime(QString::fromLatin1(lang), QStringLiteral("09:30")), QStringLiteral("09:30")},
+        {"a time and its zone", isolatedTime(QString::fromLatin1(lang), QStringLiteral("09:30 London")),
+         QStringLiteral("09:30 London")},
+        {"a span", timeRangeText(QString::fromLatin1(lang), QStringLiteral("09:00"), QStringLiteral("17:30 London")),
+         QStringLiteral("09:00 \u2013 17:30 London")},
+    };
+    for (const auto& c : contexts)
+      EXPECT_EQ(c.shown, rtl ? QChar(0x2066) + c.plain + QChar(0x2069) : c.plain) << lang << ", " << c.what;
+  }
 }
 
 TEST(ViewerClock, TheProfilesKnownZoneElseTheOrganisations) {

@@ -11,6 +11,7 @@
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/event_wait.h"
@@ -76,7 +77,7 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
       {700, 520.0, false, 420, 140, 200, 200},  // and narrows to 420 from 700; centred both ways
       {600, std::nullopt, false, 600, 0, 0, 600},
       {1000, std::nullopt, false, 900, 50, 0, 600},   // phone-size: capped at 900, centred, full height
-      {1400, std::nullopt, false, 680, 360, 0, 600},  // desktop, pushed over the whole window: readable, centred
+      {1400, std::nullopt, false, 1400, 0, 0, 600},   // desktop without a cap: the whole width, from the top
   };
   for (const auto& c : cases) {
     QWidget window;
@@ -109,6 +110,33 @@ TEST(PageWidthTest, PlacementOfTheContentColumn) {
   page->setGeometry(QRect(0, 0, 999, 600));
   page->setGeometry(pane->rect());
   EXPECT_EQ(child->geometry(), QRect(0, 0, 1000, 600));
+  // A cap that is not centred puts the column at the start edge, the right one in right-to-left.
+  PageCap::set(pane, 680, false);
+  for (const auto& [direction, x] : {std::pair{Qt::LeftToRight, 0}, std::pair{Qt::RightToLeft, 320}}) {
+    page->setLayoutDirection(direction);
+    page->setGeometry(QRect(0, 0, 999, 600));
+    page->setGeometry(pane->rect());
+    EXPECT_EQ(child->geometry(), QRect(x, 0, 680, 600)) << int(direction);
+  }
+}
+
+// A desktop card lays out for a desktop on any window: without a cap of its own the column takes the
+// card's whole width from the top, where a phone-size window would cap it at 900 and centre it.
+TEST(PageWidthTest, InsideADesktopCardTheColumnIsNotLimited) {
+  QWidget window;
+  window.resize(1000, 700);
+  auto* card = new QWidget(&window);
+  card->setGeometry(20, 50, 960, 600);
+  pobi::Desktop::markCard(card);
+  auto* child = new Box(100, 200);
+  auto* page = new PageWidth(child, std::nullopt, false, card);
+  page->setGeometry(card->rect());
+  window.show();
+  EXPECT_EQ(child->geometry(), QRect(0, 0, 960, 600));
+  pobi::Desktop::markCard(card, false);
+  page->setGeometry(QRect(0, 0, 959, 600));
+  page->setGeometry(card->rect());
+  EXPECT_EQ(child->geometry(), QRect(30, 0, 900, 600));
 }
 
 // A fitted column stands in the middle both ways, also when its page hugs it and is given more height

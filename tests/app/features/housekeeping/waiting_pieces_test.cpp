@@ -169,7 +169,7 @@ TEST_F(WaitingRig, NoticesCountWhatWaitsAndTheCardSaysWhatWasRefusedAndWhy) {
                          "moment.",
                          "Flat 3: Start. You were not clocked in at that moment.",
                          "Flat 3: Finish. The flat was already finished.",
-                         "Flat 3: a photo or video. The phone no longer has the file.",
+                         "Flat 3: a photo or video. This computer no longer has the file.",
                          "Flat 3: the line “Beds”. Another flat was being cleaned at the same time."}));
 
   tap(card->findChild<QWidget*>("hk-not-saved-ok"));

@@ -1,6 +1,6 @@
 // The manager nudges Hannah about a flat she has not finished; Hannah's bell counts one, her inbox shows
 // the reminder and its row opens the flat. Hannah flags an issue on a flat; Max's bell counts it the same way.
-// Rows the server wrote in English follow Max's change of language to Arabic.
+// Task rows the app does not word itself keep what the server wrote in English after Max's change to Arabic.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/session/app_providers.h"
@@ -13,6 +13,7 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/language_checks.h"
 #include "tests/support/member_client.h"
+#include "tests/support/stored_words.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -153,8 +154,9 @@ TEST(NotificationsLive, HannahFlagsAnIssueOnAFlatMaxsBellCountsItAndTheRowOpensT
 }
 
 // Hannah finishes Max's task and another one of theirs is sent back with a note, while Max speaks
-// English: the server words both rows in English. Max then changes the app to Arabic, and his inbox says them in Arabic.
-TEST(NotificationsLive, TaskRowsStoredInEnglishFollowTheMembersChangeToArabic) {
+// English: the server words both rows in English. Max then changes the app to Arabic: his inbox
+// follows, but these two rows show what the server stored, as they were written.
+TEST(NotificationsLive, TaskRowsStoredInEnglishKeepTheirWordsAfterTheMembersChangeToArabic) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker"});
   const auto& hannah = org.byRole("worker");
   const auto& max = org.byRole("manager");
@@ -176,10 +178,10 @@ TEST(NotificationsLive, TaskRowsStoredInEnglishFollowTheMembersChangeToArabic) {
   auto done = hannah.client().rpc("mark_task_part", {{"p_task_id", keys}, {"p_done", true}});
   ASSERT_LT(done.status, 300) << done.body;
   pobitest::asSuperuser("update public.tasks set status = 'follow_up', follow_up_note = 'Still drips' where id = $1", {tap});
-  ASSERT_EQ(superuserValue("select string_agg(type || ':' || title, ',' order by type) from public.notifications "
-                           "where user_id = $1",
+  ASSERT_EQ(superuserValue("select string_agg(type || ':' || title || ':' || body, ',' order by type) "
+                           "from public.notifications where user_id = $1",
                            {max.id}),
-            "task_awaiting_approval:Task changed,task_follow_up:Task changed");
+            "task_awaiting_approval:Task changed:Check the keys,task_follow_up:Task changed:Fix the tap \u00B7 Still drips");
 
   auto maxClient = pobitest::signedIn(max);
   const auto maxApp = maxsApp(max, maxClient.get(), org.id);
@@ -202,23 +204,30 @@ TEST(NotificationsLive, TaskRowsStoredInEnglishFollowTheMembersChangeToArabic) {
   auto* inbox = inboxOnPhone(root, asMax);
   ASSERT_TRUE(pobitest::waitUntil([&] { return inbox->shownRows().size() == 2; }, 10000));
   speak("ar");
-  const QString arabic = app::lookupAppLocalizations(app::L10nLocale(QStringLiteral("ar")))->notifTaskUpdatedTitle();
-  EXPECT_TRUE(pobitest::waitUntil([&] {
-    for (const app::AppNotification& row : inbox->shownRows()) {
-      auto* title = inbox->findChild<app::StyledText*>(QStringLiteral("inbox-title-") + row.id);
-      if (!title || title->text() != arabic) return false;
-    }
-    return true;
-  }, 10000)) << "each task row is titled in Arabic";
-  // The rows' words; the shell makes the page itself again on a change of language.
+  // The day's heading above the rows is the app's own: once it reads in Arabic, the rows were made again.
+  const auto arabicShown = [&] {
+    for (const app::StyledText* text : inbox->findChildren<app::StyledText*>())
+      for (const QChar c : text->text())
+        if (c.script() == QChar::Script_Arabic) return true;
+    return false;
+  };
+  ASSERT_TRUE(pobitest::waitUntil(arabicShown, 10000)) << "the inbox follows the change";
+  for (const app::AppNotification& row : inbox->shownRows()) {
+    SCOPED_TRACE(row.type.toStdString());
+    auto* title = inbox->findChild<app::StyledText*>(QStringLiteral("inbox-title-") + row.id);
+    auto* body = inbox->findChild<app::StyledText*>(QStringLiteral("inbox-body-") + row.id);
+    ASSERT_TRUE(title && body);
+    EXPECT_EQ(title->text(), QStringLiteral("Task changed"));
+    EXPECT_EQ(body->text(), row.type == QLatin1String("task_follow_up") ? QStringLiteral("Fix the tap \u00B7 Still drips")
+                                                                         : QStringLiteral("Check the keys"));
+  }
+  // Nothing else of the rows stays in English; the shell makes the page itself again on a change of language.
   auto* rows = inbox->findChild<QWidget*>(QStringLiteral("inbox-scroll"));
   ASSERT_NE(rows, nullptr);
-  const QStringList left = pobitest::textsLeftIn(rows, QStringLiteral("en"), QStringLiteral("ar"));
+  const QSet<QString> stored = pobitest::storedWordsShownIn(root);
+  EXPECT_TRUE(stored.contains(QStringLiteral("Task changed")));
+  const QStringList left = pobitest::textsLeftIn(rows, QStringLiteral("en"), QStringLiteral("ar"), stored);
   EXPECT_TRUE(left.isEmpty()) << "still in English: " << left.join(QStringLiteral(", ")).toStdString();
-  for (const app::AppNotification& row : inbox->shownRows())
-    if (row.type == QLatin1String("task_follow_up"))
-      EXPECT_EQ(inbox->findChild<app::StyledText*>(QStringLiteral("inbox-body-") + row.id)->text(),
-                QStringLiteral("Fix the tap \u00B7 Still drips"));
   delete root;
 }
 

@@ -192,6 +192,28 @@ TEST_F(InviteSheetTest, TheMessageFadesWhereItGoesOnPastItsBox) {
   EXPECT_GT(fade->topAmount(), 0.9);
 }
 
+// The message in Arabic: each of its lines stands as its own paragraph in the box (one paragraph
+// across the lines let the first line's closing colon follow the "1." under it), and what is shared
+// is the same message with its line breaks.
+TEST_F(InviteSheetTest, EachLineOfTheMessageIsItsOwnParagraphAndTheSharedTextKeepsItsBreaks) {
+  const pobitest::AppLanguageKept kept;
+  pobitest::useAppLanguage(QStringLiteral("ar"));
+  InviteSheet* sheet = open();
+  press(QStringLiteral("invite-create"));
+  ASSERT_TRUE(pumpUntil([&] { return sheet->invite().has_value(); }));
+  sheettest::finishMotion(window.nav);
+  QStringList shown;
+  for (const StyledText* line : find(QStringLiteral("invite-message"))->findChildren<StyledText*>())
+    shown << line->text();
+  press(QStringLiteral("invite-share"));
+  ASSERT_TRUE(pumpUntil([&] { return !shared.isEmpty(); }));
+  EXPECT_FALSE(shared[0].contains(QChar(0x2028)));
+  const QStringList lines = shared[0].split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.size(), 5);
+  EXPECT_EQ(shown, lines);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Pobi:"))) << lines[0].toStdString();
+}
+
 // A machine with no program to share through: the failure says so and offers the copy at once.
 TEST_F(InviteSheetTest, WithNowhereToShareTheFailureOffersToCopyTheCode) {
   noShareApp = true;

@@ -421,9 +421,9 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   EXPECT_TRUE(shows(manual, "Edited"));
   EXPECT_EQ(lineOf(&s, "clock-row-manual", "clock-row-second"), "<none>");
   EXPECT_TRUE(lineOf(&s, "clock-row-manual").contains(" Paris – ")) << lineOf(&s, "clock-row-manual").toStdString();
-  // The range is one isolated left-to-right run, so an Arabic line keeps its ends and zones in order.
+  // A left-to-right line keeps the range's order by itself: no isolate around it (an Arabic one has it).
   const QString range = lineOf(&s, "clock-row-manual").section(QStringLiteral(" · "), 0, 0);
-  EXPECT_TRUE(range.startsWith(QChar(0x2066)) && range.endsWith(QChar(0x2069))) << range.toStdString();
+  EXPECT_FALSE(range.contains(QChar(0x2066)) || range.contains(QChar(0x2069))) << range.toStdString();
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
 }
 
@@ -451,7 +451,7 @@ TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
   s.show();
   settle(s, app::AdminTodayScreen::Shown::list);
   EXPECT_EQ(s.selectedDate(), wednesday);
-  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed 30 Dec");
+  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed\u00A030\u00A0Dec");
   EXPECT_EQ(s.datePill()->options().line.toStdString(), "All times Auckland");
   const auto plain = [](QString line) { return line.remove(QChar(0x2066)).remove(QChar(0x2069)); };
   EXPECT_TRUE(plain(lineOf(&s, "clock-row-london")).startsWith("11:55 London – 20:07 London"))

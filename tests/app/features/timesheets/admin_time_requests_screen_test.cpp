@@ -189,7 +189,7 @@ TEST_F(TimeRequests, CardsTellRecordedAndAskedTimesInTheOrganisationsDay) {
     screen.show();
     auto* day = shown<StyledText>(&screen, "timereq-day-r1");
     ASSERT_NE(day, nullptr) << width;
-    EXPECT_TRUE(day->text().startsWith("Mon 2 Mar")) << width << ": " << day->text().toStdString();
+    EXPECT_TRUE(day->text().startsWith("Mon\u00A02\u00A0Mar")) << width << ": " << day->text().toStdString();
     if (width != 390) continue;
     EXPECT_NE(shown<QWidget>(&screen, "timereq-recorded-r1"), nullptr);
     EXPECT_NE(shown<QWidget>(&screen, "timereq-requested-r2"), nullptr);

@@ -2,6 +2,7 @@
 // sheet over fixed periods and payments: its totals, its rows and the payment an admin picks.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/pay_balance_card.h"
 #include "app/features/timesheets/ui/pay_history_sheet.h"
@@ -9,6 +10,9 @@
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
+#include "tests/support/wrap_checks.h"
+
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +63,7 @@ TEST(PayMovements, NewestFirstWithTheirTextsAndOnlyLockedPeriods) {
        paymentOf("s3", 1000, "2026-05-03T12:00:00Z")},
       [](const pobi::Instant& i) { return stamp(i); });
   ASSERT_EQ(m.size(), 5) << "an unlocked period and one never locked give nothing";
-  EXPECT_EQ(m[0].title, "15 May – 15 May");
+  EXPECT_EQ(m[0].title, "15\u00A0May – 15\u00A0May");
   EXPECT_EQ(m[0].pence, 0) << "no net and no total count as nothing";
   EXPECT_EQ(m[1].subtitle, "Cash · 2026-05-10T12:00:00Z") << "a note stands before the time";
   EXPECT_EQ(m[3].subtitle, "at approval · 2026-05-02T12:00:00Z");
@@ -145,6 +149,36 @@ TEST(PayBalance, TheHeadlineAndTheNothingOwedHintNeverContradict) {
     EXPECT_EQ(headline->text(), c.headline) << c.what;
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("bal-nothing-owed")) != nullptr, c.hint) << c.what;
   }
+}
+
+// The balance line of work not yet approved wraps on a phone, and in no language does a line end
+// inside one of its days (English cut "for 28 Dec – 30 / Dec").
+TEST(PayBalance, TheLineOfWorkNotYetApprovedNeverCutsADay) {
+  const pobitest::AppLanguageKept kept;
+  const PayPeriod lock = lockOf("p", QDate(2026, 12, 14), QDate(2026, 12, 20), 8000, "2026-12-21T09:00:00Z");
+  for (const char* language : {"en", "ar", "de"}) {
+    SCOPED_TRACE(language);
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    PayBalanceCard card({.balance = WorkerPayBalance{8000, 0},
+                         .periods = {lock},
+                         .unapproved = UnapprovedPay{QDate(2026, 12, 28), 20229, QDate(2026, 12, 30)}});
+    auto* parts = card.findChild<StyledText*>(QStringLiteral("bal-now-parts"));
+    ASSERT_NE(parts, nullptr);
+    const QStringList days{formatWallPattern(WallTime(QDate(2026, 12, 28)), QStringLiteral("d MMM"), QString::fromLatin1(language)),
+                           formatWallPattern(WallTime(QDate(2026, 12, 30)), QStringLiteral("d MMM"), QString::fromLatin1(language))};
+    ASSERT_TRUE(parts->text().contains(days[1])) << parts->text().toStdString();
+    EXPECT_EQ(pobitest::widthsCutting(*parts, days, 160, 400), QList<int>{});
+  }
+  pobitest::shootVariants(QStringLiteral("pay-balance-unapproved"), [&](const pobitest::ShotVariant&) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new PayBalanceCard({.balance = WorkerPayBalance{8000, 0},
+                                          .periods = {lock},
+                                          .unapproved = UnapprovedPay{QDate(2026, 12, 28), 20229, QDate(2026, 12, 30)}}));
+    column->addStretch(1);
+    return page;
+  });
 }
 
 TEST_F(History, TheTotalsBoxSaysWhatIsApprovedPaidAndOwed) {

@@ -241,10 +241,11 @@ TEST(PayrollPdf, TheWorkerMakesAPdfThatAReaderOpens) {
   }
 }
 
-// What a reader's search and copy find on a page, without the line breaks and direction marks.
+// What a reader's search and copy find on a page, without its spaces (no-break ones too), line breaks and
+// direction marks.
 QString readBack(QPdfDocument& pdf, int page) {
   QString text = pdf.getAllText(page).text();
-  text.remove(QRegularExpression(QStringLiteral("[\\s\u2066-\u2069\u200e\u200f]")));
+  text.remove(QRegularExpression(QStringLiteral("[\\s\u00a0\u2066-\u2069\u200e\u200f]")));
   return text;
 }
 
@@ -272,7 +273,7 @@ TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
     for (const auto& t : layout.texts) {
       if (t.page != page) continue;
       QString shown = t.text;
-      shown.remove(QRegularExpression(QStringLiteral("[\\s\u2066-\u2069\u200e\u200f]")));
+      shown.remove(QRegularExpression(QStringLiteral("[\\s\u00a0\u2066-\u2069\u200e\u200f]")));
       EXPECT_TRUE(read.contains(shown)) << "page " << page << " reads back without " << t.text.toStdString();
     }
   }

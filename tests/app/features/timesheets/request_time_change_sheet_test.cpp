@@ -3,6 +3,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
@@ -10,7 +11,9 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/sheet_shots.h"
+#include "tests/support/wrap_checks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +85,24 @@ TEST_F(TimeChangeSheet, ARunningShiftStartsAtItsClockInAndCannotBeSentAsItIs) {
   EXPECT_TRUE(writes().empty());
   sheet->setEnd(true, WallTime(2026, 3, 2, 12, 0));
   EXPECT_EQ(sheet->error(), std::nullopt) << "a new time takes the message away";
+}
+
+// The recorded line wraps in a narrow sheet, and in no language does a line end inside one of its
+// moments or between a moment's date and its time (Arabic cut "الاثنين 2 مارس، / 16:00").
+TEST_F(TimeChangeSheet, TheRecordedLineNeverCutsAMoment) {
+  const pobitest::AppLanguageKept kept;
+  for (const char* language : {"en", "ar", "de"}) {
+    SCOPED_TRACE(language);
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    RequestTimeChangeSheet made(container, shiftOf({}));
+    auto* recorded = made.findChild<StyledText*>(QStringLiteral("request-time-recorded"));
+    ASSERT_NE(recorded, nullptr);
+    const QString pattern = QStringLiteral("EEE d MMM, HH:mm");
+    const QStringList moments{formatWallPattern(WallTime(2026, 3, 2, 8, 0), pattern, QString::fromLatin1(language)),
+                              formatWallPattern(WallTime(2026, 3, 2, 16, 0), pattern, QString::fromLatin1(language))};
+    ASSERT_TRUE(recorded->text().contains(moments[1])) << recorded->text().toStdString();
+    EXPECT_EQ(pobitest::widthsCutting(*recorded, moments, 200, 400), QList<int>{});
+  }
 }
 
 TEST_F(TimeChangeSheet, AWholeDayIsTheLongestAndTimesTravelInTheShiftsZone) {

@@ -378,9 +378,9 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     QDate start;
     QString range;
     QDate end;
-  } cases[] = {{"the week holding today ends at today", QDate(2026, 12, 28), QStringLiteral("28 Dec \u2013 30 Dec"),
+  } cases[] = {{"the week holding today ends at today", QDate(2026, 12, 28), QStringLiteral("28\u00A0Dec \u2013 30\u00A0Dec"),
                 QDate(2026, 12, 30)},
-               {"a past week keeps its own end", QDate(2026, 12, 21), QStringLiteral("21 Dec \u2013 27 Dec"),
+               {"a past week keeps its own end", QDate(2026, 12, 21), QStringLiteral("21\u00A0Dec \u2013 27\u00A0Dec"),
                 QDate(2026, 12, 27)}};
   for (const auto& k : cases) {
     Stage stage(kAdmin);
@@ -556,7 +556,7 @@ TEST(WorkerTimesheetScreen, AuditLinesNameTheMemberOrAnAdmin) {
   };
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("a", nullptr), members), "Ada Quist");
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("gone", "2024-03-11T10:15:00Z"), members),
-            "an admin · Mon 11 Mar 2024, 10:15");
+            "an admin · Mon\u00A011\u00A0Mar\u00A02024,\u00A010:15");
 }
 
 }  // namespace worker_timesheet_screen_test

@@ -180,8 +180,8 @@ TEST_F(QuickThings, EachLocationAnswerShowsItsCardAndNotNowEndsIt) {
        texts().clockNeedsPreciseFixAndroid()},
       {LocationPermissionResult::deniedForever, QuickLocation::denied, texts().quickLocOff(), texts().quickLocOffBody()},
       {LocationPermissionResult::deniedRetryable, QuickLocation::denied, texts().quickLocOff(), texts().quickLocOffBody()},
-      {LocationPermissionResult::serviceOff, QuickLocation::serviceOff, texts().quickLocService(),
-       texts().quickLocServiceBody()},
+      {LocationPermissionResult::serviceOff, QuickLocation::serviceOff, texts().quickLocServiceComputer(),
+       texts().quickLocServiceBodyComputer()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.answer));

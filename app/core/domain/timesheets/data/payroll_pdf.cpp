@@ -317,7 +317,7 @@ class PayrollPages {
   [[nodiscard]] QString timeText(const WallTime& t, const QString& zone = {}) const {
     const QString time = locale_.toString(t.time(), QStringLiteral("HH:mm"));
     // One left-to-right run, or an Arabic page would read "London 11:55".
-    return zone.isEmpty() ? time : isolatedTime(time + QLatin1Char(' ') + zone);
+    return zone.isEmpty() ? time : isolatedTime(job_.localeName, time + QLatin1Char(' ') + zone);
   }
   [[nodiscard]] QString money(const std::optional<qint64>& pence) const { return moneyOr(pence, w_, job_.currency); }
   // The sign stays before the sum on a right-to-left page too.

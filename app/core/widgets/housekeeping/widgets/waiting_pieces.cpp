@@ -189,7 +189,7 @@ QString NotSavedCard::why(HkWhy why, const AppLocalizations& t) {
     case HkWhy::finished: return t.hkWhyFinished();
     case HkWhy::gone: return t.hkWhyGone();
     case HkWhy::tooOld: return t.hkWhyTooOld();
-    case HkWhy::fileLost: return t.hkWhyFileLost();
+    case HkWhy::fileLost: return t.hkWhyFileLostComputer();
     case HkWhy::noShift: return t.hkWhyNoShift();
     case HkWhy::oneAtATime: return t.hkWhyOneAtATime();
     case HkWhy::checklist: return t.hkWhyChecklist();

@@ -2083,7 +2083,7 @@ QCoro::Task<void> ChannelScreen::hideSender(ChatMessage message) {
   pobi::WatchScope* w = watch_;
   const ProfilesById profiles = chatProfilesNow(*w);
   const QString name = personName(profiles.find(message.senderId), t.commonSomeone());
-  auto asking = showSheetConfirm(this, {.title = t.chatHideSenderTitle(name), .message = t.chatHideSenderBody(),
+  auto asking = showSheetConfirm(this, {.title = t.chatHideSenderTitle(name), .message = t.chatHideSenderBodyComputer(),
                                         .confirmLabel = t.chatHideConfirm()});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self) co_return;
@@ -2091,7 +2091,7 @@ QCoro::Task<void> ChannelScreen::hideSender(ChatMessage message) {
     auto hiding = setSenderHidden(c_, message.senderId, true);
     co_await std::move(hiding);
     AppHaptics::commit();
-    if (self) AppFeedback::success(this, uiTexts(this).chatHiddenDone());
+    if (self) AppFeedback::success(this, uiTexts(this).chatHiddenDoneComputer());
   } catch (...) {
     CrashReporting::report(QStringLiteral("chat hide sender"), std::current_exception());
     if (self) {

@@ -185,7 +185,7 @@ TEST(ChatRowContent, TitlePreviewTimeGlyphAndMarks) {
   const ChatRowContent d = chatRowContent(t(), inputs(deleted));
   EXPECT_EQ(d.preview, t().chatDeletedMessage());
   EXPECT_EQ(d.kindGlyph, LumoGlyph::chat);
-  EXPECT_EQ(d.time, QStringLiteral("3 Mar")) << "yesterday evening is another day";
+  EXPECT_EQ(d.time, QStringLiteral("3\u00A0Mar")) << "yesterday evening is another day";
   EXPECT_EQ(chatRowContent(t(), inputs(photo)).kindGlyph, LumoGlyph::camera);
   EXPECT_EQ(chatRowContent(t(), inputs(video)).kindGlyph, LumoGlyph::play);
   const ChatRowContent m = chatRowContent(t(), inputs(muted));
@@ -452,8 +452,9 @@ TEST_F(ChatList, ArchivedListKeepsEmptyDirectChatsAndSearchesOnItsOwn) {
   EXPECT_TRUE(archivedConversations(rows, QStringLiteral("office"), titleOf).isEmpty());
 }
 
-// Pushed over a wide window, the archived chats keep to the page's readable width, centred.
-TEST_F(ChatList, ArchivedChatsKeepToAReadableWidthOnAWideWindow) {
+// Pushed over a wide window with no cap above it, the archived chats take the page's whole width
+// from its start edge, as any page without a fitted width does on a desktop.
+TEST_F(ChatList, ArchivedChatsTakeTheWholeWidthOfAWideWindow) {
   ArchivedChatsScreen screen(*container);
   screen.resize(1280, 800);
   screen.show();
@@ -461,12 +462,13 @@ TEST_F(ChatList, ArchivedChatsKeepToAReadableWidthOnAWideWindow) {
   ASSERT_TRUE(list);
   ASSERT_TRUE(pobitest::waitUntil([&] { return screen.findChild<QWidget*>(QStringLiteral("chat-title-old")) != nullptr; }, 4000));
   pobitest::settleView();
-  const QRect column((screen.width() - AppMetrics::kReadableWidth) / 2, 0, AppMetrics::kReadableWidth, screen.height());
-  for (const char* key : {"chat-archived-list", "chat-archived-search", "chat-title-old"}) {
+  const QRect box(list->mapTo(&screen, QPoint()), list->size());
+  EXPECT_EQ(box.left(), 0);
+  EXPECT_EQ(box.width(), screen.width());
+  for (const char* key : {"chat-archived-search", "chat-title-old"}) {
     QWidget* w = screen.findChild<QWidget*>(QLatin1String(key));
     ASSERT_TRUE(w) << key;
-    const QRect box(w->mapTo(&screen, QPoint()), w->size());
-    EXPECT_TRUE(column.adjusted(-1, 0, 1, 0).contains(box)) << key << " at " << box.x() << "+" << box.width();
+    EXPECT_GT(w->width(), AppMetrics::kReadableWidth) << key << " runs on past the old readable column";
   }
 }
 
