@@ -171,8 +171,9 @@ inline QStringList shownTexts(QWidget* window) {
 }
 
 // The shown texts that still speak `from` after the change to `to`: a text of a key whose words
-// differ between the two, read as the old words and as no text of the new language.
-inline QStringList textsLeftIn(QWidget* window, const QString& from, const QString& to) {
+// differ between the two, read as the old words and as no text of the new language. What the
+// organisation named itself (`stored`: a catalogue's category called "Cleaning") stays as stored.
+inline QStringList textsLeftIn(QWidget* window, const QString& from, const QString& to, const QSet<QString>& stored = {}) {
   const CatalogueTexts& old = CatalogueTexts::of(from);
   const CatalogueTexts& now = CatalogueTexts::of(to);
   if (!old.loaded() || !now.loaded()) return {QStringLiteral("(the catalogues could not be read)")};
@@ -183,6 +184,7 @@ inline QStringList textsLeftIn(QWidget* window, const QString& from, const QStri
       if (now.raw().value(it.key()) != it.value()) keys.insert(it.key());
   QStringList left;
   for (const QString& text : shownTexts(window)) {
+    if (stored.contains(text)) continue;
     const QStringList oldKeys = old.keysSaying(text, keys);
     if (oldKeys.isEmpty() || !now.keysSaying(text).isEmpty()) continue;
     left << QStringLiteral("\"%1\" (%2)").arg(text, oldKeys.join(QStringLiteral(", ")));
