@@ -172,7 +172,8 @@ inline QStringList shownTexts(QWidget* window) {
 
 // The shown texts that still speak `from` after the change to `to`: a text of a key whose words
 // differ between the two, read as the old words and as no text of the new language. `stored` are
-// texts the server stored in a language of its moment (tests/support/stored_words.h): data, kept.
+// texts that are data, kept as stored: what the server stored in a language of its moment
+// (tests/support/stored_words.h) and what the organisation named itself (a category "Cleaning").
 inline QStringList textsLeftIn(QWidget* window, const QString& from, const QString& to,
                                const QSet<QString>& stored = {}) {
   const CatalogueTexts& old = CatalogueTexts::of(from);

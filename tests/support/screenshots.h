@@ -16,7 +16,8 @@
 // box, a view reaching outside the view that holds it. A shot draws what the app draws: a view shot
 // outside the app's low-cost scope stands under the same mark (stageAsApp), and a view that still
 // draws the full glass look (a mark asking for glass) fails the shot as well. An Arabic shot fails
-// on a joined word drawn letter-spaced or a digit other than 0-9 (drawn_text.h).
+// on a joined word drawn letter-spaced or a digit other than 0-9 (drawn_text.h), whichever way it
+// is saved.
 #include "app/core/i18n/resolve_locale.h"
 #include "tests/support/drawn_text.h"
 #include "app/core/theme/app_theme.h"
@@ -82,13 +83,32 @@ inline void stageAsApp(QWidget* w) {
   if (!app::RenderLite::maybeAmountOf(w)) app::RenderLite::mark(w, 1, false);
 }
 
+inline QString describeView(const QWidget* w);
+
+// A shot in Arabic: the app speaks it, or the view reads right to left.
+inline bool isArabicShot(const QWidget* w) {
+  const auto texts = app::AppLocalizations::current();
+  return w->layoutDirection() == Qt::RightToLeft || (texts && texts->localeName().startsWith(QLatin1String("ar")));
+}
+
+// An Arabic shot fails its test on a joined word written letter-spaced or a digit other than 0-9,
+// wherever a view draws it (in a picture it keeps of itself too).
+inline void expectArabicWritten(QWidget* w, const QString& name) {
+  if (!isArabicShot(w)) return;
+  const QStringList torn = arabicTextFaultsIn(w, describeView);
+  EXPECT_TRUE(torn.isEmpty()) << name.toStdString() << " writes Arabic amiss:\n  "
+                              << torn.join(QStringLiteral("\n  ")).toStdString();
+}
+
 // Saves what `w` shows once it has settled, at device pixel ratio `dpr`; returns the file's path.
 inline QString renderScreenshot(QWidget* w, const QString& name, double dpr = 1.0);
 inline QString saveScreenshot(QWidget* w, const QString& name, double dpr = 1.0) {
   useAppStyle();
   stageAsApp(w);
   settleView();
-  return renderScreenshot(w, name, dpr);
+  const QString path = renderScreenshot(w, name, dpr);
+  expectArabicWritten(w, name);
+  return path;
 }
 
 // Saves what `w` shows now, without letting events run first.
@@ -282,11 +302,7 @@ inline QString shootOne(const QString& name, const ShotVariant& v, const QString
   const QStringList cuts = cutsIn(w.get(), [&] { path = renderScreenshot(w.get(), name + QLatin1Char('-') + suffix); });
   EXPECT_TRUE(cuts.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " has something cut:\n  "
                               << cuts.join(QStringLiteral("\n  ")).toStdString();
-  if (language == QLatin1String("ar")) {
-    const QStringList torn = arabicTextFaultsIn(w.get(), describeView);
-    EXPECT_TRUE(torn.isEmpty()) << (name + QLatin1Char('-') + suffix).toStdString() << " writes Arabic amiss:\n  "
-                                << torn.join(QStringLiteral("\n  ")).toStdString();
-  }
+  expectArabicWritten(w.get(), name + QLatin1Char('-') + suffix);
   return path;
 }
 
@@ -336,6 +352,7 @@ inline bool saveScreenshot(QWidget* w, const QString& name, QSize size) {
   const QStringList cuts = cutsIn(w, [&] { path = renderScreenshot(w, name); });
   EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << " has something cut:\n  "
                               << cuts.join(QStringLiteral("\n  ")).toStdString();
+  expectArabicWritten(w, name);
   return QFileInfo::exists(path);
 }
 

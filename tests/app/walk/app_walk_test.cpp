@@ -1,13 +1,13 @@
-// The whole app as each role of the demo team: every destination of the member's shell, at a
-// phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds with
-// the live feed and the screens' timers running, then a change of window form and the sign-out. A
-// crash anywhere fails it; app_walk.sh runs the roles side by side under the heap checks. After each
-// place and the sign-out the window is looked at as the member sees it (tests/support/window_checks.h).
-// The window also changes form both ways with a conversation open and on every page of the signed-out
-// door, and nothing of the old form may stay: no widget left on the window, no row laid out for the
-// old width. On every place the language changes to the pass's other one and back, and nothing the
-// window shows may stay in the words of the one before; and Escape, wherever the focus was left,
-// closes the top layer and nothing else.
+// The whole app as each role of the demo team: every destination of the member's shell and the
+// order pages under the tasks page, at a phone-size and a desktop-size window, in English and in
+// Arabic, each left open for two seconds with the live feed and the screens' timers running, then a
+// change of window form and the sign-out. A crash anywhere fails it; app_walk.sh runs the roles side
+// by side under the heap checks. After each place and the sign-out the window is looked at as the
+// member sees it (tests/support/window_checks.h). The window also changes form both ways with a
+// conversation open and on every page of the signed-out door, and nothing of the old form may stay:
+// no widget left on the window, no row laid out for the old width. On every place the language
+// changes to the pass's other one and back, and nothing the window shows may stay in the words of
+// the one before; and Escape, wherever the focus was left, closes the top layer and nothing else.
 #include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
@@ -20,6 +20,8 @@
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/conversation/message_list.h"
+#include "app/core/domain/orders/data/drafts_repository.h"
+#include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tracking/data/tile_loader.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/shell_frame.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -103,13 +106,15 @@ void switchLanguage(pobitest::DemoDevice& d, const QString& to) {
   pobitest::settleView();
 }
 
-void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
+void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, const std::string& where,
+                          const QSet<QString>& stored = {}) {
   const QString other = language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en");
   for (const auto& [from, to] : {std::pair{language, other}, std::pair{other, language}}) {
     step(where, QStringLiteral("language to ") + to);
     switchLanguage(d, to);
     // What the server stored in a language of its moment (an inbox row the app does not word) is data.
-    const QStringList left = pobitest::textsLeftIn(d.root.get(), from, to, pobitest::storedWordsShownIn(d.root.get()));
+    const QStringList left =
+        pobitest::textsLeftIn(d.root.get(), from, to, stored + pobitest::storedWordsShownIn(d.root.get()));
     EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
                                 << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
   }
@@ -258,6 +263,62 @@ QString tag(QSize size, const QString& language) {
   return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
 }
 
+// The order pages, opened from the tile of the tasks page as taps open them and each looked at as
+// a place is: the requests' list, the first request shown, the editor of a new one and, for the
+// office, the catalogue.
+void walkOrderPages(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
+  const auto shown = [&d](const char* type, const QString& name = {}) -> QWidget* {
+    for (QWidget* w : d.root->findChildren<QWidget*>(name))
+      if (w->inherits(type) && w->isVisible()) return w;
+    return nullptr;
+  };
+  const auto tap = [](QWidget* w) {
+    if (auto* press = w ? w->findChild<app::PressFeedback*>() : nullptr) press->activate();
+  };
+  QPointer<QWidget> tile = shown("QWidget", QStringLiteral("order-requests-tile"));
+  ASSERT_TRUE(tile) << where << ": the tasks page shows no order requests";
+  QPointer<app::DraftsScreen> list;
+  // Each page once it is open: its checks, then back to the page below.
+  const auto look = [&](const QString& name, const std::function<void()>& open, const std::function<QWidget*()>& find,
+                        bool stay) {
+    const std::string at = where + " order " + name.toStdString();
+    step(where, QStringLiteral("order ") + name);
+    open();
+    QPointer<QWidget> page;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return bool(page = find()); }, 20'000)) << at << ": did not open";
+    hold();
+    checkWindow(d.root.get(), at);
+    // The catalogue's names are the organisation's own, shown as stored.
+    QSet<QString> stored;
+    for (const app::DraftCategory& c : d.container().read(app::draftCategoriesProvider).valueOr({})) stored << c.label;
+    checkLanguageFollows(d, language, at, stored);
+    checkEscape(d.root.get(), at);
+    if (!stay && page)
+      if (pobi::Route* route = pobi::Route::of(page)) route->navigator()->pop();
+    hold(300);
+  };
+  look(QStringLiteral("requests"), [&] { tap(tile); }, [&] { return list = static_cast<app::DraftsScreen*>(shown("app::DraftsScreen")); },
+       true);
+  if (::testing::Test::HasFatalFailure() || !list) return;
+  // A member who may see none has the empty list.
+  ASSERT_TRUE(pobitest::waitUntil([&] { return !list || !list->shownRequests().isEmpty() || shown("QWidget", QStringLiteral("drafts-empty")); },
+                                  20'000))
+      << where << ": the order requests did not load";
+  ASSERT_TRUE(list) << where;
+  if (!list->shownRequests().isEmpty()) {
+    const QString first = list->shownRequests().front().id;
+    look(QStringLiteral("request"), [&] { if (list) (void)list->openRequest(first); },
+         [&] { return shown("app::DraftDetailScreen"); }, false);
+  }
+  look(QStringLiteral("new request"), [&] { if (list) (void)list->newRequest(); },
+       [&] { return shown("app::DraftEditorScreen"); }, false);
+  if (QPointer<QWidget> inventory = shown("app::InkPillButton", QStringLiteral("draft-inventory")))
+    look(QStringLiteral("catalogue"), [&] { tap(inventory); }, [&] { return shown("app::DraftInventoryScreen"); }, false);
+  if (list)
+    if (pobi::Route* route = pobi::Route::of(list)) route->navigator()->pop();
+  hold(300);
+}
+
 // Every destination the shell offers the member now, opened in turn: tabs through the shell itself,
 // the rest as the phone's More list and home tools open them (a page over the shell), or through
 // the sidebar on a desktop-size window.
@@ -290,6 +351,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& lang
       checkWindow(frame->window(), where + " " + id.toStdString());
       checkLanguageFollows(d, language, where + " " + id.toStdString());
       checkEscape(frame->window(), where + " " + id.toStdString());
+      if (id == QLatin1String("tasks")) walkOrderPages(d, language, where + " " + id.toStdString());
     }
     return;
   }
@@ -306,6 +368,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& lang
                                    << covered.join(QStringLiteral("\n  ")).toStdString();
     checkLanguageFollows(d, language, where + " tab " + tabs[i].toStdString());
     checkEscape(frame->window(), where + " tab " + tabs[i].toStdString());
+    if (tabs[i] == QLatin1String("tasks")) walkOrderPages(d, language, where + " tab " + tabs[i].toStdString());
   }
   for (const QString& id : places) {
     if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;

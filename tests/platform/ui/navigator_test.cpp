@@ -216,6 +216,32 @@ TEST(Navigator, EscapeClosesOnlyTheTopLayerWhereverTheFocusWas) {
     }
 }
 
+// A top layer that stays open on Escape takes the key back where its focus last was: the second of
+// its fields, not the first one it holds.
+TEST(Navigator, EscapeGivesTheTopLayerItsLastFocusBack) {
+    Shell s;
+    auto* below = new QLineEdit(s.base());
+    below->setObjectName(QStringLiteral("field-below"));
+    below->show();
+    auto* content = new QWidget;
+    content->setMinimumSize(200, 200);
+    auto* first = new QLineEdit(content);
+    first->setObjectName(QStringLiteral("first"));
+    auto* second = new QLineEdit(content);
+    second->setObjectName(QStringLiteral("second"));
+    second->move(0, 60);
+    (void)s.nav->pushRoute(content, RouteOptions{.kind = RouteKind::Sheet, .dismissible = false});
+    QCoreApplication::processEvents();
+    second->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == second; }));
+    below->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == below; }));
+    QTest::keyClick(below, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.nav->depth(), 1) << "the layer stays open";
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
 TEST(Navigator, AsyncGuardDecidesAndARaceDoesNotPopTheWrongRoute) {
     Shell s;
     auto* content = label(QStringLiteral("camera"));

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -395,6 +396,20 @@ QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QS
   }
   p.restore();
   return laid.size;
+}
+
+bool keepsTextAsText(const QPainter& p) {
+  const QPaintEngine* engine = p.paintEngine();
+  if (!engine) return false;
+  switch (engine->type()) {
+    case QPaintEngine::Pdf:
+    case QPaintEngine::Picture:
+    case QPaintEngine::SVG:
+    case QPaintEngine::MacPrinter:
+      return true;
+    default:
+      return engine->type() >= QPaintEngine::User;
+  }
 }
 
 void drawPixmapInBands(QPainter& p, const QRectF& target, const QPixmap& pixmap, const QRectF& source) {

@@ -103,6 +103,10 @@ void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill
 // raster painter hands a taller area to its threads and waits for the last of them, so on a busy
 // machine a frame waits on threads that are not running; bands this low it paints on its own.
 void drawPixmapInBands(QPainter& p, const QRectF& target, const QPixmap& pixmap, const QRectF& source);
+// Whether `p` keeps what it is given as drawing (a PDF, a recorded picture, a device that reads the
+// words back) rather than turning it into pixels: a view that keeps a painted picture of itself
+// paints itself afresh there, so its words reach the page as words, not as an image of them.
+[[nodiscard]] bool keepsTextAsText(const QPainter& p);
 void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& color, double width);
 
 // Paints behind `w`'s own painting on every repaint (antialiased), for plain container views.

@@ -193,6 +193,15 @@ void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
   }
 }
 
+void PobiGlassAppBar::setTitle(const QString& title) {
+  if (title == options_.title || options_.titleView) return;
+  options_.title = title;
+  if (auto* text = row_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) text->setText(title);
+  if (options_.titleTap)
+    if (auto* tap = row_->findChild<PressFeedback*>(options_.titleTap->key)) tap->setAccessibleName(title);
+  keepTitleRoom();
+}
+
 void PobiGlassAppBar::showEvent(QShowEvent*) {
   // Where the bar stands decides its leading button and title spacing, known once it is shown.
   const bool first = firstInPane();

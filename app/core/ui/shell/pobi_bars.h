@@ -51,6 +51,8 @@ class PobiGlassAppBar : public QWidget {
   // The drawn height at the current offset.
   [[nodiscard]] double drawnHeight() const;
   [[nodiscard]] double rowHeight() const { return rowHeightOf(this); }
+  // The title in other words (a change of language).
+  void setTitle(const QString& title);
   void setScrollOffset(double offset);
   [[nodiscard]] double scrollOffset() const { return offset_; }
   // The visible part of the title row and its opacity.

@@ -1,5 +1,6 @@
 #include "app/core/ui/shell/split_page.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/feedback/app_feedback.h"
@@ -333,6 +334,10 @@ QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, const Q
   co_return co_await pushDetail(context, new PushedPage(title, page));
 }
 
+QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, PageTitle title) {
+  co_return co_await pushDetail(context, new PushedPage(std::move(title), page));
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 namespace {
@@ -397,13 +402,26 @@ PushedPage::PushedPage(const QString& title, QWidget* screen, QWidget* parent) :
   options.title = title;
   options.actions = actions;
   if (auto* t = dynamic_cast<PushedPageTitleTap*>(screen)) options.titleTap = t->titleTap();
-  auto* bar = new PobiGlassAppBar(options);
+  bar_ = new PobiGlassAppBar(options);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(bar);
+  layout->addWidget(bar_);
   layout->addWidget(new PageWidth(screen), 1);
-  new PushedPageFrame(this, bar, screen);
+  new PushedPageFrame(this, bar_, screen);
+}
+
+PushedPage::PushedPage(PageTitle title, QWidget* screen, QWidget* parent)
+    : PushedPage(title ? title(uiTexts(screen)) : QString(), screen, parent) {
+  title_ = std::move(title);
+}
+
+void PushedPage::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange || !title_) return;
+  const QString title = title_(uiTexts(this));
+  setProperty("pobiPushedTitle", title);
+  bar_->setTitle(title);
 }
 
 bool PushedPage::hasTitleBar() const {

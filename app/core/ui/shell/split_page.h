@@ -17,6 +17,7 @@ class QVariantAnimation;
 
 namespace app {
 
+class AppLocalizations;
 class DetailHost;
 
 // Fades `target` in from the page colour over `ms` (a cover that thins away, then deletes itself).
@@ -111,8 +112,13 @@ class DetailHost : public QWidget {
 
 // Opens an item's detail: in the detail card when inside a split page, else as a full page.
 QCoro::Task<pobi::RouteResult> pushDetail(QWidget* context, QWidget* page, QVariant key = {});
+// A page's title in the words of the language shown: asked again when the language changes.
+using PageTitle = std::function<QString(const AppLocalizations&)>;
+
 // Opens a titled page the same way (clears the list's selection when opened from the list).
 QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, const QString& title);
+// The same, its title following a change of language.
+QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, PageTitle title);
 
 // Screens that draw their own title row when they are a pane root on the desktop.
 class PaneRootScreen {
@@ -143,11 +149,17 @@ class PushedPage : public QWidget {
   Q_OBJECT
  public:
   PushedPage(const QString& title, QWidget* screen, QWidget* parent = nullptr);
+  PushedPage(PageTitle title, QWidget* screen, QWidget* parent = nullptr);
   [[nodiscard]] QWidget* screen() const { return screen_; }
   [[nodiscard]] bool hasTitleBar() const;
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   QWidget* screen_;
+  PageTitle title_;
+  PobiGlassAppBar* bar_ = nullptr;
 };
 
 }  // namespace app

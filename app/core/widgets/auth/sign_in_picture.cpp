@@ -281,9 +281,44 @@ void SignInPicture::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
+void SignInPicture::paintPicture(QPainter& p) const {
+  const QSize size = this->size();
+  p.setRenderHint(QPainter::Antialiasing);
+  const AppColorRoles& c = AppTheme::colors();
+  const QRectF panel(QPointF(0, 0), QSizeF(size));
+  const double radius = 24;
+  QPainterPath clip;
+  clip.addRoundedRect(panel, radius, radius);
+  p.setClipPath(clip);
+  const QColor warm = c.lightCream;
+  p.fillRect(panel, warm);
+  // The glow: a 240-wide disc centred 60 in from the top and the end edges.
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const QPointF centre(rtl ? 60 : panel.width() - 60, 60);
+  QRadialGradient glow(centre, 120);
+  glow.setColorAt(0, AppTheme::alpha(c.gold, 0.55));
+  glow.setColorAt(0.7, AppTheme::alpha(c.gold, 0));
+  glow.setColorAt(1, AppTheme::alpha(c.gold, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(centre, 120, 120);
+  SignInPictureCards::paint(p, QRectF(18, 18, panel.width() - 36, panel.height()), kNumberSize, layoutDirection());
+  // The fade at the bottom edge.
+  const double fade = std::min(56.0, panel.height());
+  QLinearGradient g(0, panel.height() - fade, 0, panel.height());
+  g.setColorAt(0, AppTheme::alpha(warm, 0));
+  g.setColorAt(1, warm);
+  p.fillRect(QRectF(0, panel.height() - fade, panel.width(), fade), g);
+}
+
 void SignInPicture::paintEvent(QPaintEvent*) {
   const QSize size = this->size();
   if (size.isEmpty()) return;
+  QPainter p(this);
+  if (keepsTextAsText(p)) {
+    paintPicture(p);
+    return;
+  }
   const qreal dpr = devicePixelRatioF();
   const QString key = QStringLiteral("%1x%2@%3/%4/%5")
                           .arg(size.width())
@@ -295,38 +330,12 @@ void SignInPicture::paintEvent(QPaintEvent*) {
     QPixmap pix(size * dpr);
     pix.setDevicePixelRatio(dpr);
     pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppColorRoles& c = AppTheme::colors();
-    const QRectF panel(QPointF(0, 0), QSizeF(size));
-    const double radius = 24;
-    QPainterPath clip;
-    clip.addRoundedRect(panel, radius, radius);
-    p.setClipPath(clip);
-    const QColor warm = c.lightCream;
-    p.fillRect(panel, warm);
-    // The glow: a 240-wide disc centred 60 in from the top and the end edges.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPointF centre(rtl ? 60 : panel.width() - 60, 60);
-    QRadialGradient glow(centre, 120);
-    glow.setColorAt(0, AppTheme::alpha(c.gold, 0.55));
-    glow.setColorAt(0.7, AppTheme::alpha(c.gold, 0));
-    glow.setColorAt(1, AppTheme::alpha(c.gold, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(centre, 120, 120);
-    SignInPictureCards::paint(p, QRectF(18, 18, panel.width() - 36, panel.height()), kNumberSize, layoutDirection());
-    // The fade at the bottom edge.
-    const double fade = std::min(56.0, panel.height());
-    QLinearGradient g(0, panel.height() - fade, 0, panel.height());
-    g.setColorAt(0, AppTheme::alpha(warm, 0));
-    g.setColorAt(1, warm);
-    p.fillRect(QRectF(0, panel.height() - fade, panel.width(), fade), g);
-    p.end();
+    QPainter into(&pix);
+    paintPicture(into);
+    into.end();
     cache_ = pix;
     cacheKey_ = key;
   }
-  QPainter p(this);
   p.drawPixmap(0, 0, cache_);
 }
 

@@ -45,6 +45,7 @@ class SignInPicture : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
+  void paintPicture(QPainter& p) const;
   double height_;
   QPixmap cache_;
   QString cacheKey_;

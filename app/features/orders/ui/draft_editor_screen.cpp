@@ -38,6 +38,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -269,10 +270,37 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
     }
   }
 
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
+  page_ = new QVBoxLayout(this);
+  page_->setContentsMargins(0, 0, 0, 0);
+  build(request_ && request_->supplier ? *request_->supplier : QString());
+  QPointer<DraftEditorScreen> self(this);
+  saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
+                                   .label = editing() ? t.draftUpdateSave() : t.draftCreate(),
+                                   .onTap = [self] { if (self) (void)self->save(); },
+                                   .height = 56,
+                                   .busyVerb = BusyVerb::save});
+  saveButton_->setObjectName(QStringLiteral("draft-create"));
+  foot_ = new DraftSaveFoot(this, saveButton_);
+  // The people rows name members as the team's list arrives.
+  watch_ = new pobi::WatchScope(this, container_, [this] {
+    people_ = orgProfilesNow(*watch_);
+    refresh();
+  });
+  watch_->rebuildNow();
+}
+
+// The page's rows around the slots that refresh fills; made again in the new words when the
+// language changes, keeping what was typed.
+void DraftEditorScreen::build(const QString& supplier) {
+  const AppLocalizations& t = uiTexts(this);
+  if (body_) {
+    page_->removeWidget(body_);
+    body_->hide();
+    body_->deleteLater();
+  }
   auto* host = new QWidget;
-  page->addWidget(host, 1);
+  body_ = host;
+  page_->addWidget(host, 1);
   auto* column = ShellPages::scrolledColumn(host, QStringLiteral("draft-editor-scroll"));
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(20, 8, 20, 120);
@@ -285,7 +313,7 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
   details->addRow(neededSlot_);
   details->addRow(placeSlot_);
   supplier_ = draftPlainLine(t.draftSupplierHint(), QStringLiteral("draft-supplier"));
-  if (request_ && request_->supplier) supplier_->setText(*request_->supplier);
+  supplier_->setText(supplier);
   details->addRow(new DraftDoorRow(
       {.glyph = LumoGlyph::cart, .title = t.draftSupplierLabel(), .optional = true, .field = supplier_}));
   col->addWidget(details);
@@ -304,20 +332,20 @@ DraftEditorScreen::DraftEditorScreen(pobi::ProviderContainer& container, std::op
   errorLine_->setObjectName(QStringLiteral("draft-error"));
   col->addWidget(errorLine_);
   col->addStretch(1);
+  if (foot_) foot_->raise();
+}
 
-  saveButton_ = new InkPillButton({.glyph = LumoGlyph::tickBold,
-                                   .label = editing() ? t.draftUpdateSave() : t.draftCreate(),
-                                   .onTap = [self] { if (self) (void)self->save(); },
-                                   .height = 56,
-                                   .busyVerb = BusyVerb::save});
-  saveButton_->setObjectName(QStringLiteral("draft-create"));
-  foot_ = new DraftSaveFoot(this, saveButton_);
-  // The people rows name members as the team's list arrives.
-  watch_ = new pobi::WatchScope(this, container_, [this] {
-    people_ = orgProfilesNow(*watch_);
-    refresh();
-  });
-  watch_->rebuildNow();
+void DraftEditorScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange || !supplier_) return;
+  const AppLocalizations& t = uiTexts(this);
+  build(supplier_->text());
+  saveButton_->setLabel(editing() ? t.draftUpdateSave() : t.draftCreate());
+  refresh();
+}
+
+std::optional<QString> DraftEditorScreen::error() const {
+  return error_ ? std::optional(error_(uiTexts(this))) : std::nullopt;
 }
 
 void DraftEditorScreen::resizeEvent(QResizeEvent* e) {
@@ -433,8 +461,8 @@ void DraftEditorScreen::refresh() {
   people->addRow(peopleRow(true));
   fillDraftFormSlot(peopleSlot_, people);
 
-  errorLine_->setText(error_.value_or(QString()));
-  errorLine_->setVisible(error_.has_value());
+  errorLine_->setText(error_ ? error_(t) : QString());
+  errorLine_->setVisible(bool(error_));
 }
 
 void DraftEditorScreen::setNeededBy(std::optional<QDate> day) {
@@ -452,7 +480,7 @@ void DraftEditorScreen::addOneOff(const QString& label) {
   if (!draftOneOffFits(label)) return;
   lines_.append({std::nullopt, label.trimmed(), 1});
   keys_.append(nextKey_++);
-  error_.reset();
+  error_ = {};
   refresh();
 }
 
@@ -648,7 +676,7 @@ QCoro::Task<void> DraftEditorScreen::addItems() {
   QHash<QString, int> answered;
   for (auto it = answer->cbegin(); it != answer->cend(); ++it) answered.insert(it.key(), it.value().toInt());
   mergeCategoryLines(lines_, keys_, nextKey_, items, answered);
-  error_.reset();
+  error_ = {};
   refresh();
 }
 
@@ -687,18 +715,16 @@ QCoro::Task<void> DraftEditorScreen::pickPeople(bool approvers) {
 
 QCoro::Task<void> DraftEditorScreen::save() {
   if (busy_) co_return;
-  const AppLocalizations& t = uiTexts(this);
   if (lines_.isEmpty()) {
-    error_ = t.draftNoItems();
+    error_ = &AppLocalizations::draftNoItems;
     refresh();
     co_return;
   }
   QPointer<DraftEditorScreen> self(this);
   pobi::ProviderContainer* c = &container_;
-  const std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
   busy_ = true;
   saveButton_->setBusy(true);
-  error_.reset();
+  error_ = {};
   refresh();
   QList<DraftLineInput> lines;
   for (const DraftEditorLine& l : lines_) lines.append({l.itemId, l.label, l.quantity});
@@ -730,7 +756,7 @@ QCoro::Task<void> DraftEditorScreen::save() {
   if (!self) co_return;
   self->busy_ = false;
   self->saveButton_->setBusy(false);
-  self->error_ = texts->commonCouldNotSave(failureReason(*texts, failure));
+  self->error_ = [failure](const AppLocalizations& tx) { return tx.commonCouldNotSave(failureReason(tx, failure)); };
   self->refresh();
 }
 

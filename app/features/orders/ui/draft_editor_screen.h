@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -23,6 +24,7 @@ class WatchScope;
 
 namespace app {
 
+class AppLocalizations;
 class InkPillButton;
 class StyledText;
 
@@ -49,7 +51,7 @@ class DraftEditorScreen : public QWidget {
                     QWidget* parent = nullptr);
 
   [[nodiscard]] const QList<DraftEditorLine>& lines() const { return lines_; }
-  [[nodiscard]] std::optional<QString> error() const { return error_; }
+  [[nodiscard]] std::optional<QString> error() const;
   [[nodiscard]] QStringList approverIds() const { return approverIds_; }
   [[nodiscard]] QStringList viewerIds() const { return viewerIds_; }
   void setNeededBy(std::optional<QDate> day);
@@ -63,8 +65,10 @@ class DraftEditorScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  void build(const QString& supplier);
   void refresh();
   QCoro::Task<void> pickDay();
   QCoro::Task<void> pickPlace();
@@ -84,10 +88,13 @@ class DraftEditorScreen : public QWidget {
   int nextKey_ = 0;
   QStringList viewerIds_;
   QStringList approverIds_;
-  std::optional<QString> error_;
+  // Worded when shown, in the language of then.
+  std::function<QString(const AppLocalizations&)> error_;
   bool busy_ = false;
   bool asking_ = false;
   QString newId_;
+  QVBoxLayout* page_ = nullptr;
+  QPointer<QWidget> body_;
   QLineEdit* supplier_ = nullptr;
   QWidget* neededSlot_ = nullptr;
   QWidget* placeSlot_ = nullptr;

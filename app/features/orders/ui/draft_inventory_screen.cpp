@@ -19,6 +19,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/ui/watch_scope.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -61,7 +62,15 @@ std::vector<QWidget*> DraftInventoryScreen::titleActions() {
                                   .light = true,
                                   .tone = AppTheme::colors().deepBrass});
   pill->setObjectName(category_ ? QStringLiteral("draft-add-item") : QStringLiteral("draft-add-category"));
+  addPill_ = pill;
   return {pill};
+}
+
+void DraftInventoryScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The pill keeps the words it was made with.
+  if (e->type() == QEvent::LanguageChange && addPill_)
+    addPill_->setLabel(category_ ? uiTexts(this).draftAddItem() : uiTexts(this).draftAddCategory());
 }
 
 void DraftInventoryScreen::render() {

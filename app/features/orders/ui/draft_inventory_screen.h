@@ -17,6 +17,8 @@ class WatchScope;
 
 namespace app {
 
+class InkPillButton;
+
 class DraftInventoryScreen : public QWidget, public PushedPageActions {
   Q_OBJECT
  public:
@@ -28,6 +30,9 @@ class DraftInventoryScreen : public QWidget, public PushedPageActions {
   QCoro::Task<void> add();
   QCoro::Task<void> openMenu(QString id, QString label);
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void render();
   QCoro::Task<void> write(QString label, std::function<QCoro::Task<void>()> action, bool items, bool categories);
@@ -35,6 +40,7 @@ class DraftInventoryScreen : public QWidget, public PushedPageActions {
   std::optional<DraftCategory> category_;
   QVBoxLayout* page_ = nullptr;
   QPointer<QWidget> body_;
+  QPointer<InkPillButton> addPill_;
   pobi::WatchScope* watch_ = nullptr;
 };
 

@@ -203,11 +203,29 @@ DraftsScreen::DraftsScreen(pobi::ProviderContainer& container, QWidget* parent)
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
+  makeFoot();
+  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
+  watch_->rebuildNow();
+}
+
+void DraftsScreen::makeFoot() {
+  if (foot_) {
+    foot_->hide();
+    foot_->deleteLater();
+  }
   QPointer<DraftsScreen> self(this);
   foot_ = new FootPill(uiTexts(this).draftNewRequest(), [self] { if (self) (void)self->newRequest(); },
                        LumoGlyph::plus, QStringLiteral("draft-new"), false, this);
-  watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
-  watch_->rebuildNow();
+}
+
+void DraftsScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  // The pill and the foot keep the words they were made with.
+  if (inventoryPill_) inventoryPill_->setLabel(uiTexts(this).draftInventoryTitle());
+  makeFoot();
+  foot_->pinToFoot();
+  foot_->show();
 }
 
 std::vector<QWidget*> DraftsScreen::titleActions() {
@@ -218,12 +236,13 @@ std::vector<QWidget*> DraftsScreen::titleActions() {
                                   .label = uiTexts(this).draftInventoryTitle(),
                                   .onTap = [self, c] {
                                     if (self) (void)pushPage(self, new DraftInventoryScreen(*c),
-                                                             uiTexts(self).draftInventoryTitle());
+                                                             &AppLocalizations::draftInventoryTitle);
                                   },
                                   .height = 40,
                                   .light = true,
                                   .tone = AppTheme::colors().deepBrass});
   pill->setObjectName(QStringLiteral("draft-inventory"));
+  inventoryPill_ = pill;
   return {pill};
 }
 
@@ -466,19 +485,18 @@ void OrderRequestsTile::render() {
 QCoro::Task<void> openDrafts(QWidget* context, pobi::ProviderContainer& container) {
   auto* screen = new DraftsScreen(container);
   ShellPages::markPlace(screen, QStringLiteral("orders"));
-  auto pushing = pushPage(context, screen, uiTexts(context).orderRequestsTitle());
+  auto pushing = pushPage(context, screen, &AppLocalizations::orderRequestsTitle);
   co_await std::move(pushing);
 }
 
 QCoro::Task<void> openDraftDetail(QWidget* context, pobi::ProviderContainer& container, QString id) {
-  auto pushing = pushPage(context, new DraftDetailScreen(container, id), uiTexts(context).draftOrderRequestTitle());
+  auto pushing = pushPage(context, new DraftDetailScreen(container, id), &AppLocalizations::draftOrderRequestTitle);
   co_await std::move(pushing);
 }
 
 QCoro::Task<bool> openDraftEditor(QWidget* context, pobi::ProviderContainer& container,
                                   std::optional<DraftRequest> request) {
-  const AppLocalizations& t = uiTexts(context);
-  const QString title = request ? t.draftEditTitle() : t.draftNewRequest();
+  const PageTitle title = request ? &AppLocalizations::draftEditTitle : &AppLocalizations::draftNewRequest;
   auto pushing = pushPage(context, new DraftEditorScreen(container, std::move(request)), title);
   const pobi::RouteResult answer = co_await std::move(pushing);
   co_return answer && answer->toBool();

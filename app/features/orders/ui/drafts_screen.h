@@ -20,6 +20,7 @@ namespace app {
 
 class AppLocalizations;
 class FootPill;
+class InkPillButton;
 
 // Received and declined requests are past; every other one is open.
 [[nodiscard]] bool draftIsPast(const DraftRequest& request);
@@ -46,9 +47,11 @@ class DraftsScreen : public QWidget, public PushedPageActions {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void render();
+  void makeFoot();
   pobi::ProviderContainer& container_;
   bool past_ = false;
   QSet<QString> hiddenRepeats_;
@@ -57,6 +60,7 @@ class DraftsScreen : public QWidget, public PushedPageActions {
   QVBoxLayout* page_ = nullptr;
   QPointer<QWidget> body_;
   FootPill* foot_ = nullptr;
+  QPointer<InkPillButton> inventoryPill_;
   pobi::WatchScope* watch_ = nullptr;
 };
 

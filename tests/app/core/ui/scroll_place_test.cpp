@@ -81,5 +81,53 @@ TEST(ScrollPlaceTest, ARowMadeAboveTheTappedOneMovesThePageOnlyOnceScrolled) {
   }
 }
 
+// A block above the tapped row's card grows while one below shrinks by as much: the page keeps its
+// length and only the card moves in it, and the row stays where it stood in the view.
+TEST(ScrollPlaceTest, ARowWhoseCardAloneMovesStaysWhereItWas) {
+  ScrollPlace::install();
+  QScrollArea area;
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* above = new QWidget;
+  above->setFixedHeight(4 * kRow);
+  auto* card = new QWidget;
+  auto* rows = new QVBoxLayout(card);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  for (int i = 0; i < 6; ++i) {
+    auto* row = new QPushButton(QStringLiteral("Row %1").arg(i));
+    row->setFixedHeight(kRow);
+    rows->addWidget(row);
+  }
+  auto* below = new QWidget;
+  below->setFixedHeight(10 * kRow);
+  column->addWidget(above);
+  column->addWidget(card);
+  column->addWidget(below);
+  area.setFrameShape(QFrame::NoFrame);
+  area.setWidgetResizable(true);
+  area.setWidget(content);
+  area.resize(300, 5 * kRow);
+  area.show();
+  Page::settle();
+  QScrollBar* bar = area.verticalScrollBar();
+  bar->setValue(3 * kRow);
+  Page::settle();
+  const int length = bar->maximum();
+  auto* tapped = static_cast<QWidget*>(rows->itemAt(2)->widget());
+  const int before = tapped->mapTo(area.viewport(), QPoint()).y();
+  QTest::mousePress(tapped, Qt::LeftButton, {}, tapped->rect().center());
+  QTest::mouseRelease(tapped, Qt::LeftButton, {}, tapped->rect().center());
+  above->setFixedHeight(6 * kRow);
+  below->setFixedHeight(8 * kRow);
+  Page::settle();
+  ASSERT_EQ(bar->maximum(), length) << "the page keeps its length";
+  ASSERT_EQ(card->y(), 6 * kRow) << "the card moved";
+  EXPECT_EQ(tapped->mapTo(area.viewport(), QPoint()).y(), before);
+  EXPECT_EQ(bar->value(), 5 * kRow);
+}
+
 }  // namespace
 }  // namespace app

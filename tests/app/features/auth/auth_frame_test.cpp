@@ -3,6 +3,8 @@
 #include "app/core/widgets/auth/auth_scaffold.h"
 #include "app/core/widgets/auth/room_for_picture.h"
 #include "app/core/widgets/auth/sign_in_picture.h"
+#include "app/core/i18n/ui_texts.h"
+#include "app/l10n/app_localizations.h"
 #include "app/core/theme/app_motion.h"
 #include "app/features/auth/ui/auth_doors.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/drawn_text.h"
 #include "tests/support/screenshots.h"
 
 using namespace app;
@@ -284,6 +287,19 @@ TEST(AuthScreens, ANarrowPictureShrinksItsLinesWithoutFontWarnings) {
   }
   qInstallMessageHandler(previous);
   EXPECT_TRUE(fontWarnings.isEmpty()) << fontWarnings.join('\n').toStdString();
+}
+
+// Painted where words stay words (a PDF, a reader of what is written), the picture writes its
+// words there instead of putting down the image it keeps of itself.
+TEST(AuthScreens, ThePictureWritesItsWordsWhereWordsAreKept) {
+  SignInPicture picture(380);
+  picture.resize(360, 380);
+  picture.grab();
+  pobitest::DrawnTextDevice device(picture.size());
+  picture.render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+  QStringList written;
+  for (const pobitest::DrawnText& d : device.drawn()) written << d.text;
+  EXPECT_TRUE(written.join(QLatin1Char(' ')).contains(uiTexts().pictureNameA())) << written.join(" | ").toStdString();
 }
 
 TEST(AuthScreens, PictureShots) {

@@ -153,6 +153,22 @@ TEST(MapLooks, PinsAndTagsKeepOutOfTheCreditsRoom) {
   EXPECT_EQ(bare.pixelColor(160, 200), QColor(Qt::magenta)) << "a hidden credit holds no room";
 }
 
+// Where words stay words (a PDF, a reader of what is written), a marker is drawn afresh instead of
+// put down from the picture kept of it: its initials reach the page.
+TEST(MapLooks, MarkersWriteTheirWordsWhereWordsAreKept) {
+  PobiMap map({.center = {51.5, -0.12}, .zoom = 14}, app::TileSources{"http://127.0.0.1:9/{z}/{x}/{y}.png", {}, "", {}});
+  map.resize(400, 400);
+  map.setMarkers(std::make_shared<QList<app::MapMarker>>(
+      QList<app::MapMarker>{app::WorkerMarker{"HK", true, false, false, std::nullopt}.at({51.5, -0.12})}));
+  map.show();
+  QCoreApplication::processEvents();
+  pobitest::DrawnTextDevice words(map.size());
+  map.render(&words, QPoint(), QRegion(), QWidget::RenderFlags());
+  QStringList written;
+  for (const pobitest::DrawnText& d : words.drawn()) written << d.text;
+  EXPECT_TRUE(written.contains(QStringLiteral("HK"))) << written.join(" | ").toStdString();
+}
+
 TEST_F(MapFixture, ZoomStaysWithinItsBoundsAndABrokenCameraIsPutBack) {
   struct Case {
     double from;

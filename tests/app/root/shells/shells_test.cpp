@@ -44,6 +44,7 @@
 #include "platform/ui/navigator.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 
 #include <QPainter>
@@ -409,6 +410,30 @@ TEST_F(Shells, CrossingTheDesktopWidthKeepsTheOpenPlaceAndThePagesOverIt) {
         pobitest::settleView();
         w->resize(size);
       });
+}
+
+// On a phone, a place open over the tabs speaks the new language at once, its title and its page,
+// as the tabs do.
+TEST_F(Shells, APlaceOpenOverThePhonesTabsFollowsAChangeOfLanguage) {
+  auto& c = containerFor(profileOf(QStringLiteral("manager")));
+  pobi::Navigator root;
+  app::AdminShell* shell = hostShell(root, c, {390, 844});
+  shell->frame()->selectTab(tabOf(shell->frame(), QStringLiteral("more")));
+  pobitest::settleView();
+  shell->findChild<app::FrameMenuRow*>(QStringLiteral("more-flats-setup"))->press()->activate();
+  pobitest::settleView();
+  ASSERT_EQ(root.depth(), 1);
+  ASSERT_NE(root.top()->content()->findChild<app::AdminFlatsScreen*>(), nullptr);
+  for (const auto& [from, to] : {std::pair{"en", "ar"}, std::pair{"ar", "en"}}) {
+    pobitest::useAppLanguage(QString::fromLatin1(to));
+    QEvent changed(QEvent::LanguageChange);
+    for (QWidget* top : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(top, &changed);
+    pobitest::settleView();
+    EXPECT_EQ(root.depth(), 1) << "the place stays open";
+    const QStringList left = pobitest::textsLeftIn(&root, QString::fromLatin1(from), QString::fromLatin1(to));
+    EXPECT_TRUE(left.isEmpty()) << "after the change to " << to << ", still in " << from << ":\n  "
+                                << left.join(QStringLiteral("\n  ")).toStdString();
+  }
 }
 
 // An open chat stays open when the window crosses the desktop width, both ways: beside the list in the

@@ -1491,7 +1491,10 @@ QCoro::Task<void> ChannelScreen::liftActions(ChatMessage message, QModelIndex in
   if (!row.reactions.isEmpty()) bubble.setHeight(bubble.height() + 14);
   MessageActionsAsk ask;
   ask.bubble = {.picture = picture, .offset = offset,
-                .rect = QRectF(QPointF(list_->viewport()->mapToGlobal(bubble.topLeft())), QSizeF(bubble.size()))};
+                .rect = QRectF(QPointF(list_->viewport()->mapToGlobal(bubble.topLeft())), QSizeF(bubble.size())),
+                .paint = [drawer = QPointer<MessageListView>(list_), at = QPersistentModelIndex(index)](QPainter& p) {
+                  if (drawer && at.isValid()) drawer->messageDelegate()->paintBubble(p, at);
+                }};
   ask.offer = offer;
   ask.onRight = row.isMine != (layoutDirection() == Qt::RightToLeft);
   ask.myReaction = message.myReaction(myId());

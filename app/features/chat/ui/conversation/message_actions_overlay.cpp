@@ -143,6 +143,11 @@ class Lifted : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double side = clipped_ ? kSideRoom : 0;
+    if (keepsTextAsText(p) && b_.paint) {
+      if (clipped_) p.translate(b_.offset.x() + side, b_.offset.y() - scroll_);
+      b_.paint(p);
+      return;
+    }
     if (!clipped_) {
       p.drawPixmap(QPointF(0, 0), b_.picture);
       return;

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 
@@ -33,6 +35,8 @@ struct LiftedBubble {
   QPixmap picture;
   QPointF offset;
   QRectF rect;
+  // The picture drawn afresh with its top left at the painter's origin, where words stay words.
+  std::function<void(QPainter&)> paint;
 };
 
 struct MessageActionsAsk {

@@ -781,9 +781,10 @@ constexpr qint64 kPictureBudget = qint64(48) << 20;
 void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   auto* model = static_cast<const MessageListModel*>(index.model());
   const MessageRow& r = model->row(index.row());
-  // A swiped or lifted row, a bubble drawn alone and a turned painter are drawn as they are.
+  // A swiped or lifted row, a bubble drawn alone, a turned painter and one that keeps words as words
+  // are drawn as they are.
   const bool moving = (!liftedKey_.isEmpty() && r.key == liftedKey_) || (shift_ != 0 && r.key == shiftKey_);
-  if (bubbleOnly_ || moving || p->transform().type() > QTransform::TxTranslate || !p->device()) {
+  if (bubbleOnly_ || moving || p->transform().type() > QTransform::TxTranslate || !p->device() || keepsTextAsText(*p)) {
     paintRow(p, option, index);
     return;
   }
@@ -1348,28 +1349,41 @@ std::pair<QRectF, QRectF> MessageDelegate::lastLineAndTime(const QModelIndex& in
   return {line, M(L->meta).translated(QPointF(row.topLeft()))};
 }
 
-std::pair<QPixmap, QPointF> MessageDelegate::bubblePicture(const QModelIndex& index) const {
-  const QRect row = view_->visualRect(index);
+// The bubble's picture in view coordinates: the tail stands 8 outside the bubble, the shadow falls
+// below it and the reactions hang under it.
+QRectF MessageDelegate::bubblePictureBox(const QModelIndex& index) const {
   const QRect bubble = bubbleRect(index);
   if (bubble.isEmpty()) return {};
   const auto L = layoutOf(static_cast<const MessageListModel*>(index.model())->row(index.row()), rowWidth());
-  // The tail stands 8 outside the bubble, the shadow falls below it and the reactions hang under it.
   const double below = L->reactions.isValid() ? std::max(18.0, L->reactions.bottom() - L->bubble.bottom() + 4) : 14;
-  const QRectF box = QRectF(bubble).adjusted(-10, -4, 10, below);
+  return QRectF(bubble).adjusted(-10, -4, 10, below);
+}
+
+void MessageDelegate::paintBubble(QPainter& p, const QModelIndex& index) const {
+  const QRectF box = bubblePictureBox(index);
+  if (box.isEmpty()) return;
+  p.save();
+  p.translate(-box.topLeft());
+  QStyleOptionViewItem option;
+  option.rect = view_->visualRect(index);
+  bubbleOnly_ = true;
+  paint(&p, option, index);
+  bubbleOnly_ = false;
+  p.restore();
+}
+
+std::pair<QPixmap, QPointF> MessageDelegate::bubblePicture(const QModelIndex& index) const {
+  const QRectF box = bubblePictureBox(index);
+  if (box.isEmpty()) return {};
   const double dpr = view_->devicePixelRatioF();
   QPixmap picture((box.size() * dpr).toSize());
   picture.setDevicePixelRatio(dpr);
   picture.fill(Qt::transparent);
   {
     QPainter p(&picture);
-    p.translate(-box.topLeft());
-    QStyleOptionViewItem option;
-    option.rect = row;
-    bubbleOnly_ = true;
-    paint(&p, option, index);
-    bubbleOnly_ = false;
+    paintBubble(p, index);
   }
-  return {picture, box.topLeft() - QPointF(bubble.topLeft())};
+  return {picture, box.topLeft() - QPointF(bubbleRect(index).topLeft())};
 }
 
 bool MessageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

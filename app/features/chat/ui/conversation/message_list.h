@@ -225,6 +225,8 @@ class MessageDelegate : public QStyledItemDelegate {
   // The bubble of a row drawn alone (tail, shadow and reactions with it) and where the picture's
   // top left stands from the bubble's.
   [[nodiscard]] std::pair<QPixmap, QPointF> bubblePicture(const QModelIndex& index) const;
+  // The same bubble painted onto `p`, the picture's top left at its origin.
+  void paintBubble(QPainter& p, const QModelIndex& index) const;
 
   struct Layout;
   // A row painted once for its look, width and direction, with what it shows beyond its look.
@@ -239,6 +241,7 @@ class MessageDelegate : public QStyledItemDelegate {
 
  private:
   void paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  [[nodiscard]] QRectF bubblePictureBox(const QModelIndex& index) const;
   void keepPicture(const std::shared_ptr<const Layout>& layout) const;
   struct Kept {
     std::weak_ptr<const Layout> layout;

@@ -5,6 +5,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/map_look.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QAbstractButton>
@@ -195,7 +196,7 @@ void PobiMap::setMarkers(MapMarkers markers) {
         continue;
       }
       markers_.append(
-          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.onTap, m.key});
+          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.paint, m.onTap, m.key});
     }
   }
   noteRefusedMarkers(refused);
@@ -477,12 +478,21 @@ void PobiMap::paintEvent(QPaintEvent*) {
     if (room && room->isVisible())
       markerRoom -= QRect(mapFromGlobal(room->mapToGlobal(QPoint(0, 0))), room->size()).adjusted(-2, -2, 2, 2);
   p.setClipRegion(markerRoom);
+  const bool keepsText = keepsTextAsText(p);
   for (const DrawnMarker& m : markers_) {
     const QPointF at = m.world0 * scale - centre + half;
     const QPointF topLeft(at.x() - m.size.width() * (1 + m.alignment.x()) / 2,
                           at.y() - m.size.height() * (1 + m.alignment.y()) / 2);
     const QRectF box(topLeft, m.size);
     if (!box.intersects(view)) continue;
+    if (keepsText && m.paint) {
+      p.save();
+      p.translate(topLeft);
+      p.setLayoutDirection(layoutDirection());
+      m.paint(p, QRectF(QPointF(0, 0), m.size));
+      p.restore();
+      continue;
+    }
     p.drawPixmap(topLeft, m.pixmap);
   }
 }

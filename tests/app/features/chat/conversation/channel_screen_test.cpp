@@ -645,7 +645,7 @@ TEST(ChannelScreenLive, ALongConversationIsMeasuredOnceWhenItOpens) {
 }
 
 // Rows are put down from a picture painted once per look: a change of look, width or direction
-// paints the row again, a plain repaint does not.
+// paints the row again, a plain repaint does not; where words stay words they are drawn afresh.
 TEST(ChannelScreenLive, ARowsPictureIsPaintedAgainWhenItsLookWidthOrDirectionChanges) {
   useEnglish();
   Conversation fx;
@@ -687,6 +687,17 @@ TEST(ChannelScreenLive, ARowsPictureIsPaintedAgainWhenItsLookWidthOrDirectionCha
   viewport->repaint();
   EXPECT_GE(delegate->picturesMade() - atLtr, 6) << "mirrored rows are painted anew";
   EXPECT_NE(rowShot(1), ltr);
+
+  // Painted where words stay words (a PDF, a reader of what is written), the rows are drawn afresh:
+  // their words reach it, and no picture is made for it.
+  const int atWords = delegate->picturesMade();
+  pobitest::DrawnTextDevice words(viewport->size());
+  viewport->render(&words, QPoint(), QRegion(), QWidget::RenderFlags());
+  QStringList written;
+  for (const pobitest::DrawnText& d : words.drawn()) written << d.text;
+  const QString all = written.join(QLatin1Char(' '));
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Message %1").arg(i))) << all.toStdString();
+  EXPECT_EQ(delegate->picturesMade(), atWords);
 }
 
 TEST(ChannelScreenLive, ANewcomerRedrawsOnlyTheRowsItsSendersReadMarkChanges) {
@@ -961,6 +972,16 @@ TEST(MessageActionsOverlay, ARightClickLiftsTheBubbleOutOfTheListAndTheChoiceCom
   EXPECT_TRUE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-👍"))->property("mine").toBool());
   EXPECT_FALSE(overlay->findChild<QWidget*>(QStringLiteral("msg-actions-emoji-😊"))->property("mine").toBool());
   EXPECT_TRUE(overlay->findChild<QWidget*>("msg-actions-foot-rule")) << "a rule above Select";
+  // Where words stay words (a PDF, a reader of what is written), the lifted bubble writes its own.
+  {
+    QWidget* lifted = overlay->findChild<QWidget*>("msg-actions-bubble");
+    ASSERT_TRUE(lifted);
+    pobitest::DrawnTextDevice words(lifted->size());
+    lifted->render(&words, QPoint(), QRegion(), QWidget::RenderFlags());
+    QStringList written;
+    for (const pobitest::DrawnText& d : words.drawn()) written << d.text;
+    EXPECT_TRUE(written.join(QLatin1Char(' ')).contains(QStringLiteral("Flat 4 is done"))) << written.join(" | ").toStdString();
+  }
   // The more button's plus sits on a 32-point light disc inside its 44-point cell.
   auto* more = overlay->findChild<QWidget*>("msg-actions-emoji-more");
   ASSERT_TRUE(more);
