@@ -1,17 +1,29 @@
 // The day list of 2,000 flats: reading the day's rows (parsing 2,000 "flat_day_status" rows and
 // 100 rounds), ordering and grouping them into the list's entries, then 100 changes of one flat each
 // (as the live feed brings them) with the time to update the flat's entry and its group's heading in
-// the list, and to repaint what changed.
+// the list, and to repaint what changed. Then a mouse drag on the list at 390 x 844, as the app has
+// it (its style, a drag scrolls and bounces): the frames of the rows following the pointer in the
+// middle of the day, of the rows pulled past their top against the band, and of their spring back
+// once let go; each frame ends when the window has painted.
 // Runs offscreen, without a backend:  build/<preset>/bench/day_list_bench
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
+#include <ctime>
 #include <cstdio>
 
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/theme/app_theme.h"
+#include "app/core/ui/behaviour/drag_scroll.h"
+#include "app/core/ui/paint/kit_style.h"
 #include "app/features/day_list/ui/day_list_entries.h"
 #include "app/features/day_list/ui/day_list_view.h"
 #include "bench/bench_support.h"
@@ -26,6 +38,131 @@ constexpr int kChanges = 100;
 const char* const kStatuses[] = {"turnover", "checkin", "checkout", "empty", "staying", "service"};
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The animation clock, moved by hand a frame at a time: a spring's frames come one by one, each
+// measured from its step to the end of its paint, however busy the machine.
+class HandDriver : public QAnimationDriver {
+ public:
+  // Since the clock last started, as Qt's own counts.
+  [[nodiscard]] qint64 elapsed() const override { return now_ - started_; }
+  void step(int ms) {
+    now_ += ms;
+    advance();
+  }
+
+ protected:
+  void start() override {
+    started_ = now_;
+    QAnimationDriver::start();
+  }
+
+ private:
+  qint64 now_ = 0;
+  qint64 started_ = 0;
+};
+
+constexpr int kFrameMs = 16;
+constexpr int kDragFrames = 300;
+// What a frame of a drag should cost: the p99 well within a frame of 60 a second.
+constexpr double kAimDragP99 = 10;
+
+// What the window does in one frame: the events waiting, then the paint of what they left dirty.
+void paintPending() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The mouse on the list's rows, at `at` in the window; the drag reads the pointer's place on the screen.
+class Pointer {
+ public:
+  Pointer(QWidget* window, QWidget* rows) : window_(window), rows_(rows) {}
+  void send(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    time_ += kFrameMs;
+    const QPointF global = window_->mapToGlobal(QPointF(at));
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, rows_->mapFromGlobal(global), window_->mapFromGlobal(global), global, button, buttons, {},
+                  QPointingDevice::primaryPointingDevice());
+    e.setTimestamp(time_);
+    QApplication::sendEvent(rows_, &e);
+  }
+
+ private:
+  QWidget* window_;
+  QWidget* rows_;
+  quint64 time_ = 1000;
+};
+
+// This thread's processor time: a frame slower than it waited for the machine, it did not work.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct DragFrames {
+  std::vector<double> follow, pull, spring;
+  std::vector<double> followCpu, pullCpu, springCpu;
+  int pulledAtMost = 0;  // how far past the top the rows were drawn
+};
+
+int over(const std::vector<double>& v, double limit) {
+  return int(std::count_if(v.begin(), v.end(), [limit](double x) { return x > limit; }));
+}
+
+// The pointer's path of a drag: 100 frames down, then up and down 50 at a time, 3 points a frame; it
+// never goes back above where it began.
+QPoint dragStep(int frame) {
+  const int leg = frame < 100 ? 1 : ((frame - 100) / 50) % 2 == 0 ? -1 : 1;
+  return {0, 3 * leg};
+}
+
+// The drag of `kDragFrames` frames from the middle of the day (the rows follow), then the same drag
+// from the top (the rows are pulled past it), let go there, and the spring back.
+DragFrames dragOn(DayListView& view, QWidget& window, HandDriver& clock) {
+  DragFrames out;
+  QScrollBar* bar = view.verticalScrollBar();
+  Pointer mouse(&window, view.viewport());
+  const QPoint start(195, 300);
+  QElapsedTimer timer;
+  const auto drag = [&](std::vector<double>& frames, std::vector<double>& cpu) {
+    QPoint at = start;
+    mouse.send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    paintPending();
+    for (int f = 0; f < kDragFrames; ++f) {
+      at += dragStep(f);
+      const double cpuBefore = cpuMs();
+      timer.start();
+      mouse.send(QEvent::MouseMove, at, Qt::LeftButton);
+      paintPending();
+      frames.push_back(ms(timer));
+      cpu.push_back(cpuMs() - cpuBefore);
+      out.pulledAtMost = std::max(out.pulledAtMost, view.viewport()->y() - view.contentsRect().top());
+    }
+    return at;
+  };
+  bar->setValue(bar->maximum() / 2);
+  paintPending();
+  const QPoint end = drag(out.follow, out.followCpu);
+  mouse.send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+  for (int i = 0; i < 200 && DragScroll::flinging(); ++i) clock.step(kFrameMs);
+  paintPending();
+  out.pulledAtMost = 0;
+  bar->setValue(0);
+  paintPending();
+  const QPoint let = drag(out.pull, out.pullCpu);
+  // Let go after a rest: the rows spring back from where the band holds them.
+  mouse.send(QEvent::MouseButtonRelease, let, Qt::NoButton);
+  paintPending();
+  for (int i = 0; i < 200 && DragScroll::flinging(); ++i) {
+    const double cpuBefore = cpuMs();
+    timer.start();
+    clock.step(kFrameMs);
+    paintPending();
+    out.spring.push_back(ms(timer));
+    out.springCpu.push_back(cpuMs() - cpuBefore);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -120,5 +257,45 @@ int main(int argc, char** argv) {
               "entries announced per change: %.2f\n",
               p.p50, p.p99, double(repainted) / kChanges);
   std::printf("  then the frame (a whole viewport painted): p50 %.2f ms, p99 %.2f ms\n", f.p50, f.p99);
+
+  // A mouse drag on the list at 390 x 844, in the app's style, as many times as asked (--drags N).
+  int drags = 3;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QByteArray(argv[i]) == "--drags") drags = std::max(1, QByteArray(argv[i + 1]).toInt());
+  AppTheme::apply();
+  KitStyle::install();
+  DragScroll::install();
+  HandDriver ticks;
+  ticks.install();
+  std::printf("a drag on the list at 390 x 844, %d frames each (aim: p99 under %.0f ms), load %s\n", kDragFrames,
+              kAimDragP99, benchsupport::loadAverage().c_str());
+  for (int run = 1; run <= drags; ++run) {
+    QWidget window;
+    window.resize(390, 844);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* list = new DayListView;
+    column->addWidget(list);
+    window.show();
+    list->dayModel()->setEntries(body.entries);
+    paintPending();
+    const DragFrames d = dragOn(*list, window, ticks);
+    const auto follow = benchsupport::percentiles(d.follow);
+    const auto pull = benchsupport::percentiles(d.pull);
+    const auto spring = benchsupport::percentiles(d.spring);
+    std::printf("  run %d (load %s), rows drawn up to %d px past the top\n", run, benchsupport::loadAverage().c_str(),
+                d.pulledAtMost);
+    benchsupport::printCosts("    frames of the rows following the pointer", d.follow, "frames");
+    benchsupport::printCosts("    frames of the rows pulled past the top", d.pull, "frames");
+    benchsupport::printCosts("    frames of the spring back", d.spring, "frames");
+    std::printf("    over 16 ms: following %d, pulled %d, springing back %d; p99 pulled %.2f ms, springing back %.2f ms "
+                "(aim: under %.0f ms)%s, following %.2f ms\n",
+                over(d.follow, 16), over(d.pull, 16), over(d.spring, 16), pull.p99, spring.p99, kAimDragP99,
+                pull.p99 < kAimDragP99 && spring.p99 < kAimDragP99 ? "" : "  MISSED", follow.p99);
+    std::printf("    on this thread's processor: p99 pulled %.2f ms, springing back %.2f ms, following %.2f ms\n",
+                benchsupport::percentiles(d.pullCpu).p99, benchsupport::percentiles(d.springCpu).p99,
+                benchsupport::percentiles(d.followCpu).p99);
+  }
+  ticks.uninstall();
   return 0;
 }

@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
       {"page settling once shown (its fade in)", &Run::settling, "ms", nullptr},
       {"CPU until settled", &Run::cpu, "ms", nullptr},
       {"peak memory", &Run::rssMiB, "MiB", nullptr},
-      {"memory in use, settled", &Run::idleMiB, "MiB", "within 1.5x the bare window"},
+      {"memory in use, settled", &Run::idleMiB, "MiB", "within 1.4x the bare window"},
   };
   std::printf("shared libraries mapped before main(): bare window %d, Pobi %d", librariesOf(subjects[0].program),
               librariesOf(pobi));

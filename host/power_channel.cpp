@@ -133,9 +133,9 @@ bool lowPowerFrom(const std::optional<QString>& activeProfile, std::optional<boo
 
 void registerPowerChannels(pobi::Channels& channels) {
   const QString power = QString::fromLatin1(pobi::channel::kPower);
-  channels.setSyncMethodHandler(power, QStringLiteral("isLowPower"), [power](const QVariant&) -> QVariant {
+  channels.setSyncMethodHandler(power, QStringLiteral("isLowPower"), [](const QVariant&) -> QVariant {
     const PowerState state = readPowerState();
-    if (!state.anyService) throw pobi::MissingPlugin(power, QStringLiteral("isLowPower"));
+    if (!state.anyService) return QVariant();
     return state.low;
   });
   pobi::Channels::StreamHandler changes;

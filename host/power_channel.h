@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's power state for "pobi/power" and "pobi/power/changes", read over the system bus:
 // the power-profiles daemon's "power-saver" profile, or UPower's battery running low. Where neither
-// service is on the bus the channel has no native side.
+// service is on the bus, "isLowPower" answers nothing (an empty value, not a flag) and the changes end
+// at once: no exception is thrown on that path, which every start on such a machine takes.
 
 #include <QString>
 

@@ -34,7 +34,8 @@ QCoro::Task<bool> ask() {
   try {
     const QVariant answer = co_await pobi::Channels::instance().invokeMethod(
         QString::fromLatin1(pobi::channel::kPower), QStringLiteral("isLowPower"));
-    presence = Presence::yes;
+    // An empty answer: the machine has no power service to ask, said without an exception.
+    presence = answer.isValid() ? Presence::yes : Presence::no;
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
   } catch (const pobi::MissingPlugin&) {
     presence = Presence::no;

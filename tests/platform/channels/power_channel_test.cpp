@@ -29,12 +29,10 @@ TEST(PowerChannel, LowPowerFromProfileAndBattery) {
 TEST(PowerChannel, AnswersAFlagOrHasNoNativeSide) {
   pobi::Channels channels;
   host::registerPowerChannels(channels);
-  // Whether the machine runs the power services decides which; either is a proper answer.
-  try {
-    const QVariant answer = waitTask(channels.invokeMethod(pobi::channel::kPower, "isLowPower"));
-    EXPECT_EQ(answer.typeId(), QMetaType::Bool);
-  } catch (const pobi::MissingPlugin&) {
-  }
+  // Whether the machine runs the power services decides which; either is a proper answer, and
+  // neither throws.
+  const QVariant answer = waitTask(channels.invokeMethod(pobi::channel::kPower, "isLowPower"));
+  EXPECT_TRUE(!answer.isValid() || answer.typeId() == QMetaType::Bool) << answer.typeName();
 }
 
 TEST(TimezoneChannel, TheSystemsZone) {

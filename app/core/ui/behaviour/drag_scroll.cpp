@@ -94,6 +94,7 @@ class PobiScrollBehavior : public QObject {
     return (fling_ && fling_->state() == QAbstractAnimation::Running) || spring_->state() == QAbstractAnimation::Running;
   }
   bool dragging() const { return dragging_ && area_; }
+  bool pulls(const QAbstractScrollArea* area) const { return area && pulled_ == area && shown_ != 0; }
 
   // The press going on belongs to a view of its own from now: no scroll view follows it, and one that
   // already does lets go where it stands.
@@ -438,6 +439,8 @@ void DragScroll::install() {
 bool DragScroll::flinging() { return scroller() && scroller()->flinging(); }
 
 bool DragScroll::dragging() { return scroller() && scroller()->dragging(); }
+
+bool DragScroll::pulled(const QAbstractScrollArea* area) { return scroller() && scroller()->pulls(area); }
 
 void DragScroll::takePress() {
   if (scroller()) scroller()->takePress();

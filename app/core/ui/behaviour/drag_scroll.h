@@ -23,6 +23,9 @@ class DragScroll {
   [[nodiscard]] static bool flinging();
   // Whether a drag is moving a scroll view now.
   [[nodiscard]] static bool dragging();
+  // Whether `area`'s content stands past one of its ends now (pulled, or springing back): it moves
+  // as it is, so a view that paints its rows afresh every frame may put them down as they were.
+  [[nodiscard]] static bool pulled(const QAbstractScrollArea* area);
   // The press going on is taken by a gesture of the view under it (a row picked up, a note's bar
   // scrubbed, a row swiped aside): no scroll view follows it.
   static void takePress();

@@ -415,6 +415,43 @@ QSize DayListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 }
 
 void DayListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // Pulled past an end, the rows only move with the viewport: each is put down as the picture it
+  // painted at the pull's first frame, or again once what it shows changes. At rest they are
+  // painted straight, and the pictures go.
+  if (!DragScroll::pulled(view_)) {
+    if (!pulled_.isEmpty()) pulled_.clear();
+    return paintEntry(p, option, index);
+  }
+  const auto* model = static_cast<const DayListModel*>(index.model());
+  const DayListEntry& e = model->entry(index.row());
+  const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+  // Room around the entry's box for what it draws past it (the focus ring about a card).
+  constexpr int kBleed = 8;
+  const QRect area = option.rect.adjusted(-kBleed, -kBleed, kBleed, kBleed);
+  const size_t key = qHashMulti(e.signature(), int(option.state), area.width(), area.height(), dpr, busy_,
+                                selecting_, FocusRing::showsOn(view_), int(view_->layoutDirection()), profilesSerial_,
+                                zone_, quintptr(&uiTexts(view_)));
+  auto kept = pulled_.find(e.key);
+  if (kept == pulled_.end() || kept->key != key) {
+    QImage image((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+      // Painted where the entry stands in the viewport, so it draws exactly what it would there.
+      QPainter pp(&image);
+      pp.setRenderHints(p->renderHints());
+      pp.setLayoutDirection(p->layoutDirection());
+      pp.setFont(p->font());
+      pp.setPen(p->pen());
+      pp.translate(-area.topLeft());
+      paintEntry(&pp, option, index);
+    }
+    kept = pulled_.insert(e.key, {key, std::move(image)});
+  }
+  p->drawImage(QPointF(area.topLeft()), kept->image);
+}
+
+void DayListDelegate::paintEntry(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = static_cast<const DayListModel*>(index.model());
   const DayListEntry& e = model->entry(index.row());
   const AppLocalizations& t = uiTexts(view_);

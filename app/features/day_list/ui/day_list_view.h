@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -109,7 +110,10 @@ class DayListDelegate : public QStyledItemDelegate {
   };
 
   explicit DayListDelegate(QListView* view);
-  void setProfiles(ProfilesById profiles) { profiles_ = std::move(profiles); }
+  void setProfiles(ProfilesById profiles) {
+    profiles_ = std::move(profiles);
+    ++profilesSerial_;
+  }
   void setHooks(DayListHooks hooks) { hooks_ = std::move(hooks); }
   // The zone check times are written in.
   void setViewerZone(QString zone) { zone_ = std::move(zone); }
@@ -137,6 +141,7 @@ class DayListDelegate : public QStyledItemDelegate {
   struct Layout;
   [[nodiscard]] Layout layoutOf(const DayListEntry& e, int width) const;
   [[nodiscard]] QRect mirrored(const QRect& r, const QRect& box) const;
+  void paintEntry(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   QListView* view_;
   ProfilesById profiles_;
   QString zone_;
@@ -144,6 +149,13 @@ class DayListDelegate : public QStyledItemDelegate {
   bool busy_ = false;
   bool selecting_ = false;
   mutable QHash<QString, std::pair<size_t, QSize>> sizes_;
+  int profilesSerial_ = 0;
+  // The entries' pictures while the list is pulled past an end, by entry key.
+  struct Picture {
+    size_t key = 0;
+    QImage image;
+  };
+  mutable QHash<QString, Picture> pulled_;
 };
 
 // The list view: keyboard, hover and focus of the painted entries.

@@ -243,7 +243,7 @@ class FrameCard : public QWidget {
     else strokeRounded(p, r, L::kCardRadius, border_, 1);
   }
 
-  // A view standing over the painted card (a face, a mark, a link). Each layout at the card's own
+  // A view standing over the painted card (a face, a pill, a link). Each layout at the card's own
   // width says where it lies; one the layout leaves out at that width is hidden.
   void addOverlay(QWidget* view) {
     view->setParent(this);
@@ -432,29 +432,6 @@ void paintConfirm(QPainter& p, const QRectF& box, bool acknowledged) {
   }
 }
 
-// The confirmation mark of a card as a view of its own, standing over the painted card: its key and
-// its label tell whether the worker confirmed the shift.
-class ConfirmMark : public QWidget {
- public:
-  ConfirmMark(const PlannedShift& s, const AppLocalizations& t) : acknowledged_(s.acknowledgedAt.has_value()) {
-    setObjectName((acknowledged_ ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id);
-    setAccessibleName(acknowledged_ ? t.schedConfirmed() : t.schedNotConfirmed());
-    setAccessibleRole(this, QAccessible::StaticText);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintConfirm(p, QRectF(rect()), acknowledged_);
-  }
-
- private:
-  bool acknowledged_;
-};
-
 using SwapAction = std::function<void(const SwapRequest&)>;
 
 // "Swap requested" on its ochre capsule.
@@ -508,15 +485,23 @@ class ShiftCard : public FrameCard {
       face_ = cardFace(in_.face, in_.name, faceRadius(), c);
       addOverlay(face_);
     }
-    // Nobody taps or tabs to the confirmation mark; it is a view of its own for its key and label.
-    if (!s.isDraft() && !s.isOpen()) {
-      mark_ = new ConfirmMark(s, uiTexts(this));
-      addOverlay(mark_);
-    }
+    // Nobody taps or tabs to the confirmation mark: the card paints it and its description tells the
+    // screen reader, with no view of its own on every card of the board.
+    if (!s.isDraft() && !s.isOpen())
+      setAccessibleDescription(s.acknowledgedAt ? uiTexts(this).schedConfirmed() : uiTexts(this).schedNotConfirmed());
     pad_ = desktop ? QMarginsF(10, 9, 10, 10) : QMarginsF(14, 14, 14, 14);
     dashed_ = desktop && s.isDraft();
     if (desktop && !s.isOpen()) edge_ = edgeColourOf(s);
     setAccessibleName(in_.name + QStringLiteral(", ") + in_.rangeWithZone);
+  }
+
+  // The confirmation mark's key and where it lies at the card's width; none on a draft or an open shift.
+  [[nodiscard]] std::optional<AdminScheduleScreen::CardMark> confirmMark() const {
+    const PlannedShift& s = in_.shift;
+    if (s.isDraft() || s.isOpen()) return std::nullopt;
+    layOutAt(width());
+    return AdminScheduleScreen::CardMark{
+        (s.acknowledgedAt ? QStringLiteral("sched-confirmed-") : QStringLiteral("sched-unconfirmed-")) + s.id, markBox_};
   }
 
  protected:
@@ -537,6 +522,12 @@ class ShiftCard : public FrameCard {
   void faceAt(QPainter* p, const QRectF& box) const {
     if (face_) place(face_, box);
     else if (p && !in_.shift.isOpen()) paintInitialsFace(*p, box, in_.name, faceRadius());
+  }
+
+  // The mark stands on whole pixels, in the box a view of its own over the card would take.
+  void markAt(QPainter* p, const QRectF& box) const {
+    markBox_ = box.toAlignedRect();
+    if (p) paintConfirm(*p, QRectF(markBox_), in_.shift.acknowledgedAt.has_value());
   }
 
   double extras(QPainter* p, double x, double y, double w) const {
@@ -574,7 +565,7 @@ class ShiftCard : public FrameCard {
     const double th = textAt(p, x, top, timeW, time, timeRange(false), 2);
     if (mark) {
       const double tw = std::min(timeW, textWidth(time, timeRange(false)));
-      place(mark_, startRect(x + tw + 4, top + 2, 14, 14, W, r));
+      markAt(p, startRect(x + tw + 4, top + 2, 14, 14, W, r));
     }
     top += th + 7;
     const bool roomyName = w + 20 >= 144;
@@ -647,7 +638,7 @@ class ShiftCard : public FrameCard {
       if (s.isDraft())
         pillAt(p, bx + nameW + 8, top + 2, bw - nameW - 8, t.schedDraft(), L::draftInk(), L::sand(), r, W);
     }
-    if (!s.isDraft() && !s.isOpen()) place(mark_, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
+    if (!s.isDraft() && !s.isOpen()) markAt(p, startRect(bx + nameW + 6, top + 3, 16, 16, W, r));
     top += nh;
     if (s.title && !s.title->isEmpty()) top += textAt(p, bx, top, bw, st(400, 15, L::grey()), *s.title);
     top += 4;
@@ -695,7 +686,7 @@ class ShiftCard : public FrameCard {
   ShiftCardInput in_;
   bool desktop_;
   PersonAvatar* face_ = nullptr;
-  ConfirmMark* mark_ = nullptr;
+  mutable QRect markBox_;  // where the last layout put the confirmation mark
   PressFeedback* swap_ = nullptr;
   mutable QPointF swapAt_;
 };
@@ -1595,6 +1586,11 @@ AdminScheduleScreen::AdminScheduleScreen(pobi::ProviderContainer& container, QWi
 AdminScheduleScreen::~AdminScheduleScreen() = default;
 
 int AdminScheduleScreen::cardMeasures() { return gMeasures; }
+
+std::optional<AdminScheduleScreen::CardMark> AdminScheduleScreen::confirmMarkOf(const QWidget* card) {
+  const auto* shift = dynamic_cast<const ShiftCard*>(card);
+  return shift ? shift->confirmMark() : std::nullopt;
+}
 
 void AdminScheduleScreen::keepCardPictures(bool keep) { gKeepCardPictures = keep; }
 

@@ -112,6 +112,14 @@ class AdminScheduleScreen : public QWidget {
   [[nodiscard]] int cellBuilds(int day) const { return builds_[size_t(day)]; }
   // How many times any board measured a card's height, for tests and the bench of what a change costs.
   [[nodiscard]] static int cardMeasures();
+  // The confirmation mark a shift card paints, for tests: its key ("sched-confirmed-" or
+  // "sched-unconfirmed-" and the shift id) and its box in the card; none on other cards, a draft or
+  // an open shift.
+  struct CardMark {
+    QString key;
+    QRect box;
+  };
+  [[nodiscard]] static std::optional<CardMark> confirmMarkOf(const QWidget* card);
   // Whether cards put down the picture they painted last at the same size (the default), or paint
   // afresh every time, for tests that hold the two side by side.
   static void keepCardPictures(bool keep);

@@ -36,13 +36,22 @@ class PowerMode : public ::testing::Test {
   }
 };
 
+// Nothing registered, or a native side with no power service to ask (it answers nothing).
 TEST_F(PowerMode, NoNativeSideMeansNotLowAndNoChanges) {
-  EXPECT_FALSE(waitTask(isLowPower()));
-  bool done = false;
-  int events = 0;
-  auto sub = lowPowerChanges().listen([&](bool) { ++events; }, {}, [&] { done = true; });
-  EXPECT_TRUE(pobitest::waitUntil([&] { return done; }, 5000));
-  EXPECT_EQ(events, 0);
+  for (const bool registered : {false, true}) {
+    resetPowerModeForTests();
+    if (registered) channels().setSyncMethodHandler(kPower, "isLowPower", [](const QVariant&) { return QVariant(); });
+    // Changes the native side would send, were it asked: none may reach the listener.
+    pobi::Channels::StreamHandler handler;
+    handler.onListen = [](const QVariant&, pobi::EventSink sink) { sink.success(true); };
+    if (registered) channels().setStreamHandler(kPowerChanges, handler);
+    EXPECT_FALSE(waitTask(isLowPower())) << registered;
+    bool done = false;
+    int events = 0;
+    auto sub = lowPowerChanges().listen([&](bool) { ++events; }, {}, [&] { done = true; });
+    EXPECT_TRUE(pobitest::waitUntil([&] { return done; }, 5000)) << registered;
+    EXPECT_EQ(events, 0) << registered;
+  }
 }
 
 TEST_F(PowerMode, CallsWhileAQueryRunsShareIt) {

@@ -1033,7 +1033,8 @@ TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed
   EXPECT_EQ(opened, QStringList{"w1"});
   EXPECT_EQ(b.w.window.findChild<PlannedShiftSheet*>(), nullptr);
 
-  // Each published card's mark carries its key and tells the screen reader; a draft has none.
+  // Each published card paints its mark under its key, inside the card, and tells the screen reader;
+  // a draft has none.
   struct Mark {
     const char* card;
     const char* mark;  // none for a draft
@@ -1043,19 +1044,31 @@ TEST_F(WeekBoard, FacesShowPhotosAndOpenTheProfileAndTheMarkSaysWhetherConfirmed
     for (const Mark& m : marks) {
       QWidget* card = board->findChild<QWidget*>(QString::fromLatin1(m.card));
       ASSERT_NE(card, nullptr) << form << " " << m.card;
-      const QString id = QString::fromLatin1(m.card).mid(8);
-      auto* confirmed = card->findChild<QWidget*>(QStringLiteral("sched-confirmed-") + id);
-      auto* unconfirmed = card->findChild<QWidget*>(QStringLiteral("sched-unconfirmed-") + id);
+      ASSERT_NE(QAccessible::queryAccessibleInterface(card), nullptr) << form << " " << m.card;
+      const QString heard = QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description);
+      const std::optional<AdminScheduleScreen::CardMark> mark = AdminScheduleScreen::confirmMarkOf(card);
       if (!m.mark) {
-        EXPECT_FALSE(confirmed || unconfirmed) << form << " " << m.card;
+        EXPECT_FALSE(mark.has_value()) << form << " " << m.card;
+        EXPECT_EQ(heard, QString()) << form << " " << m.card;
         continue;
       }
-      auto* mark = card->findChild<QWidget*>(QString::fromLatin1(m.mark));
-      ASSERT_NE(mark, nullptr) << form << " " << m.mark;
-      EXPECT_EQ(int(confirmed != nullptr) + int(unconfirmed != nullptr), 1) << form << " " << m.card << ": one mark";
-      EXPECT_TRUE(mark->isVisible()) << form << " " << m.mark;
-      EXPECT_TRUE(card->rect().contains(mark->geometry())) << form << " " << m.mark;
-      EXPECT_EQ(mark->accessibleName(), QString::fromUtf8(m.heard)) << form << " " << m.mark;
+      ASSERT_TRUE(mark.has_value()) << form << " " << m.mark;
+      EXPECT_EQ(mark->key, QString::fromLatin1(m.mark)) << form << " " << m.card << ": one mark, under its key";
+      EXPECT_TRUE(card->isVisible()) << form << " " << m.mark;
+      EXPECT_FALSE(mark->box.isEmpty()) << form << " " << m.mark;
+      EXPECT_TRUE(card->rect().contains(mark->box)) << form << " " << m.mark;
+      // The mark is painted in its box: a green tick once confirmed, else a grey ring.
+      const QImage image = card->grab().toImage();
+      const QColor ink = QByteArray(m.mark).startsWith("sched-confirmed-") ? ScheduleLook::green() : ScheduleLook::grey();
+      int inked = 0;
+      for (int y = mark->box.top(); y <= mark->box.bottom(); ++y)
+        for (int x = mark->box.left(); x <= mark->box.right(); ++x) {
+          const QColor px = image.pixelColor(x, y);
+          if (std::abs(px.red() - ink.red()) + std::abs(px.green() - ink.green()) + std::abs(px.blue() - ink.blue()) < 60)
+            ++inked;
+        }
+      EXPECT_GE(inked, 6) << form << " " << m.mark;
+      EXPECT_EQ(heard, QString::fromUtf8(m.heard)) << form << " " << m.mark;
     }
   };
   checkMarks(b.screen, "desktop", {{"planned-s1", "sched-confirmed-s1", "Confirmed"},
