@@ -951,6 +951,10 @@ Response RestService::handle(const Request& request) {
             request.path.c_str(), timeout.c_str(), forwarded.c_str()};
   };
 
+  // Whom the request's database connection counts against: the member, or the address of a caller
+  // without an account.
+  const std::string holder = caller.userId.empty() ? caller.role + " " + request.peer : caller.userId;
+
   try {
     // Decoded, "%00" is U+0000, which no filter value or argument may hold.
     if (request.query.find("%00") != std::string::npos || holdsNul(request.query))
@@ -966,7 +970,7 @@ Response RestService::handle(const Request& request) {
       if (!plan) plan = plans.keep(key, buildReadPlan(*cat, name, request, ctx_.config.maxRows, prefer.count, single));
       const long long offset = plan->offset;
 
-      auto lease = PgConnections::of(ctx_.config).acquire();
+      auto lease = PgConnections::of(ctx_.config).acquire(holder);
       RequestTransaction tx(**lease, true, settings());
       // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
       const bool counted = !plan->countSql.empty();
@@ -1037,7 +1041,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = PgConnections::of(ctx_.config).acquire();
+    auto lease = PgConnections::of(ctx_.config).acquire(holder);
     auto tx = std::make_unique<RequestTransaction>(**lease, isRead, settings());
 
     Response response;
