@@ -17,8 +17,10 @@ struct Gateways {
 // Database connections of a measured gateway; a libpq reference gets no more than these.
 inline constexpr int kGatewayPoolSize = 16;
 
-inline Gateways startGateways(int argc, char** argv) {
-  const std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(kGatewayPoolSize)}};
+// `extra` adds to the settings of both (a longer statement timeout, say).
+inline Gateways startGateways(int argc, char** argv, const std::map<QString, QString>& extra = {}) {
+  std::map<QString, QString> settings = {{"POBI_POOL_SIZE", QString::number(kGatewayPoolSize)}};
+  for (const auto& [key, value] : extra) settings[key] = value;
   Gateways g;
   g.current = std::make_unique<pobitest::GatewayProcess>(settings);
   g.current->start();

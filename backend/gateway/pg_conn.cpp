@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <pqxx/except>
+#include <unordered_map>
 
 namespace gw {
 
@@ -128,19 +129,30 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<std::strin
 
 struct PgConnections::Impl {
   std::string conninfo;
-  int size = 1;
-  int open = 0;
+  int share = 1;  // connections one member may hold at once
+  int open = 0;   // connections open or being opened
   bool onLoop = false;
-  // The process's pool, shared by threads.
+  // A loop's pool is touched by its own thread only; the process's is shared by threads.
   std::mutex mutex;
-  std::condition_variable freed;
+  std::condition_variable turn;
   std::vector<std::unique_ptr<PgConnection>> idle;
-  // A loop's pool: fibers waiting their turn, in the order they came.
+  std::unordered_map<std::string, int> held;  // connections each member holds now
+  // Requests waiting their turn, in the order they came: a fiber parks until its loop resumes it, a
+  // plain thread waits on `turn`.
   struct Waiter {
+    const std::string* member;
     loop::Fiber* fiber;
-    std::unique_ptr<PgConnection> given;
+    bool served = false;
+    std::unique_ptr<PgConnection> given;  // none when it was given the place to open one in
   };
   std::deque<Waiter*> waiting;
+
+  // Beside one member's share, a quarter as many more (one at least) for the others.
+  int size() const { return share + std::max(1, share / 4); }
+  bool mayTake(const std::string& member) const {
+    auto it = held.find(member);
+    return it == held.end() || it->second < share;
+  }
 
   // An idle connection still worth handing out, if any.
   std::unique_ptr<PgConnection> takeIdle() {
@@ -152,11 +164,40 @@ struct PgConnections::Impl {
     }
     return nullptr;
   }
+
+  // Hands what is free (an idle connection, or the place to open one) to the waiters the pool may
+  // serve now, first come first, past those whose member holds its share already, so none is
+  // overtaken again and again under load. `caller` is a waiter that has not parked yet: it is served
+  // without being woken.
+  void serveWaiters(const Waiter* caller = nullptr) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      Waiter* w = *it;
+      if (!mayTake(*w->member)) {
+        ++it;
+        continue;
+      }
+      std::unique_ptr<PgConnection> c = takeIdle();
+      if (!c) {
+        if (open >= size()) return;
+        ++open;
+      }
+      ++held[*w->member];
+      w->given = std::move(c);
+      w->served = true;
+      it = waiting.erase(it);
+      if (w->fiber && w != caller) loop::wake(*loop::currentLoop(), w->fiber);
+    }
+  }
+
+  void letGo(const std::string& member) {
+    auto it = held.find(member);
+    if (it != held.end() && --it->second <= 0) held.erase(it);
+  }
 };
 
 PgConnections& PgConnections::of(const Config& config) {
   if (loop::current() && loop::currentLoop()) {
-    // Each loop its share of the pool, so the loops together hold no more than the pool's size.
+    // Each loop its share of the pool, and the few connections beside it for the other members.
     thread_local std::map<std::string, std::unique_ptr<PgConnections>> mine;
     auto& pool = mine[config.databaseUrl];
     const int share = std::max(1, config.poolSize / loop::loopCount());
@@ -178,44 +219,49 @@ PgConnections& PgConnections::of(const Config& config) {
   return *pool;
 }
 
-PgConnections::PgConnections(std::string conninfo, int size, bool onLoop) : impl_(std::make_unique<Impl>()) {
+PgConnections::PgConnections(std::string conninfo, int share, bool onLoop) : impl_(std::make_unique<Impl>()) {
   impl_->conninfo = std::move(conninfo);
-  impl_->size = std::max(1, size);
+  impl_->share = std::max(1, share);
   impl_->onLoop = onLoop;
 }
 
 PgConnections::~PgConnections() = default;
 
-std::unique_ptr<PgConnections::Lease> PgConnections::acquire() {
+std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& member) {
   Impl& d = *impl_;
-  if (d.onLoop) {
-    while (true) {
-      if (auto c = d.takeIdle()) return std::make_unique<Lease>(*this, std::move(c));
-      if (d.open < d.size) {
-        ++d.open;
-        try {
-          return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo));
-        } catch (...) {
-          release(nullptr);
-          throw;
-        }
-      }
-      Impl::Waiter me{loop::current(), nullptr};
-      d.waiting.push_back(&me);
-      loop::park();
-      if (me.given) return std::make_unique<Lease>(*this, std::move(me.given));
-      // Woken with a place to open a connection in.
-    }
-  }
   std::unique_lock<std::mutex> lock(d.mutex);
-  d.freed.wait(lock, [&] { return !d.idle.empty() || d.open < d.size; });
-  if (auto c = d.takeIdle()) return std::make_unique<Lease>(*this, std::move(c));
-  ++d.open;
+  std::unique_ptr<PgConnection> c;
+  bool opening = false;
+  if (d.mayTake(member) && d.waiting.empty()) {
+    c = d.takeIdle();
+    if (!c && d.open < d.size()) {
+      ++d.open;
+      opening = true;
+    }
+    if (c || opening) ++d.held[member];
+  }
+  if (!c && !opening) {
+    Impl::Waiter me{&member, d.onLoop ? loop::current() : nullptr};
+    d.waiting.push_back(&me);
+    d.serveWaiters(&me);  // its turn may be now: those ahead of it may be of members holding their share
+    if (!me.served) {
+      if (me.fiber) {
+        lock.unlock();
+        loop::park();  // resumed once served
+        lock.lock();
+      } else {
+        d.turn.wait(lock, [&] { return me.served; });
+      }
+    }
+    c = std::move(me.given);
+    opening = !c;
+  }
   lock.unlock();
+  if (c) return std::make_unique<Lease>(*this, std::move(c), member);
   try {
-    return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo));
+    return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo), member);
   } catch (...) {
-    release(nullptr);
+    release(nullptr, member);
     throw;
   }
 }
@@ -224,57 +270,53 @@ void PgConnections::fill() {
   Impl& d = *impl_;
   while (true) {
     {
-      std::unique_lock<std::mutex> lock(d.mutex, std::defer_lock);
-      if (!d.onLoop) lock.lock();
-      if (d.open >= d.size) return;
+      std::lock_guard<std::mutex> lock(d.mutex);
+      if (d.open >= d.share) return;
       ++d.open;
     }
     std::unique_ptr<PgConnection> c;
     try {
       c = std::make_unique<PgConnection>(d.conninfo);
     } catch (const std::exception&) {
-      release(nullptr);
+      std::lock_guard<std::mutex> lock(d.mutex);
+      --d.open;
+      d.serveWaiters();
       return;
     }
-    release(std::move(c));
-  }
-}
-
-void PgConnections::release(std::unique_ptr<PgConnection> c) {
-  Impl& d = *impl_;
-  const bool keep = c && c->usable();
-  if (d.onLoop) {
-    if (!keep) {
-      --d.open;  // dropped; the next request opens a fresh one
-      c.reset();
-    }
-    if (!d.waiting.empty()) {
-      // Straight to the first in line, so none is overtaken again and again under load.
-      Impl::Waiter* next = d.waiting.front();
-      d.waiting.pop_front();
-      next->given = std::move(c);
-      loop::wake(*loop::currentLoop(), next->fiber);
-    } else if (keep) {
+    {
+      std::lock_guard<std::mutex> lock(d.mutex);
       d.idle.push_back(std::move(c));
+      d.serveWaiters();
     }
-    return;
+    d.turn.notify_all();
   }
-  std::lock_guard<std::mutex> lock(d.mutex);
-  if (keep)
-    d.idle.push_back(std::move(c));
-  else
-    --d.open;
-  d.freed.notify_one();
 }
 
-void PgConnections::grow(int size) {
-  if (impl_->onLoop) {
-    impl_->size = std::max(impl_->size, size);
-    return;
+void PgConnections::release(std::unique_ptr<PgConnection> c, const std::string& member) {
+  Impl& d = *impl_;
+  std::unique_ptr<PgConnection> dropped;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.letGo(member);
+    if (c && c->usable()) {
+      d.idle.push_back(std::move(c));
+    } else {
+      dropped = std::move(c);  // closed outside the lock; the next request opens a fresh one
+      --d.open;
+    }
+    d.serveWaiters();
   }
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (size > impl_->size) impl_->size = size;
-  impl_->freed.notify_all();
+  d.turn.notify_all();
+}
+
+void PgConnections::grow(int share) {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (share <= impl_->share) return;
+    impl_->share = share;
+    impl_->serveWaiters();
+  }
+  impl_->turn.notify_all();
 }
 
 }  // namespace gw

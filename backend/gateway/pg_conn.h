@@ -58,36 +58,44 @@ struct PgConnection {
 };
 
 // Connections of the request paths for one database. On a serving loop each loop keeps its own share
-// of the pool and a request waits for one of them parked; elsewhere the process shares one pool.
+// of the pool and a request waits for one of them parked; elsewhere the process shares one pool. One
+// member holds at most that share at once, and a few more connections stand beside it for the others:
+// a member's calls that wait on the database (a lock, a long statement) never hold up another member's
+// call, and that member's further calls wait for one of its own to come back.
 class PgConnections {
  public:
   class Lease {
    public:
-    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c) : pool_(pool), c_(std::move(c)) {}
+    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c, std::string member)
+        : pool_(pool), c_(std::move(c)), member_(std::move(member)) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { pool_.release(std::move(c_)); }
+    ~Lease() { pool_.release(std::move(c_), member_); }
     PgConnection& operator*() { return *c_; }
     PgConnection* operator->() { return c_.get(); }
 
    private:
     PgConnections& pool_;
     std::unique_ptr<PgConnection> c_;
+    std::string member_;
   };
 
   // The pool of this thread's loop, or the process's, for the database and pool size of `config`.
   static PgConnections& of(const Config& config);
 
-  PgConnections(std::string conninfo, int size, bool onLoop);
+  // `share` connections for one member at most, and a quarter as many more for the others.
+  PgConnections(std::string conninfo, int share, bool onLoop);
   ~PgConnections();
-  std::unique_ptr<Lease> acquire();
-  // Opens the connections not open yet, so the first requests find them ready; quietly stops at the
-  // first that fails.
+  // A connection for `member` (whom the request is for: a user id, or what stands for a caller
+  // without an account), waiting for one as the calling thread waits.
+  std::unique_ptr<Lease> acquire(const std::string& member);
+  // Opens the connections of one member's share not open yet, so the first requests find them
+  // ready; quietly stops at the first that fails.
   void fill();
 
  private:
-  void release(std::unique_ptr<PgConnection> c);
-  void grow(int size);
+  void release(std::unique_ptr<PgConnection> c, const std::string& member);
+  void grow(int share);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

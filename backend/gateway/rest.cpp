@@ -678,6 +678,10 @@ json parseBody(const Request& r) {
 // sends (a list it sends comes from one read, which holds at most 1,000 rows). The database would
 // take one of a hundred thousand ids as it comes and work on it for the whole statement timeout.
 constexpr size_t kMaxArrayItems = 1000;
+// A JSON argument's lists hold at most this many items together: more than twice the most any
+// procedure takes in one call (2,000 planned shifts in a save), so a procedure still refuses a list
+// too long for it in its own words; the app's replays send 50 writes to a call.
+constexpr size_t kMaxJsonListItems = 5000;
 
 // How many items a list argument holds, at any depth: the items of a JSON list, or those of an
 // array literal ("{a,b}") as the database would read them, counted by their commas.
@@ -699,13 +703,30 @@ size_t arrayItems(const json& v) {
   return n;
 }
 
+// How many items the lists of a JSON argument hold together, at any depth: an object that wraps a
+// list is worked on as the list would be.
+size_t jsonListItems(const json& v) {
+  size_t n = 0;
+  if (v.is_array()) {
+    n = v.size();
+    for (const auto& item : v)
+      if (item.is_structured()) n += jsonListItems(item);
+  } else if (v.is_object()) {
+    for (const auto& item : v)
+      if (item.is_structured()) n += jsonListItems(item);
+  }
+  return n;
+}
+
 void refuseLongArray(const FunctionArg& a, const json& v) {
   const bool isArray = a.type.size() > 2 && a.type.compare(a.type.size() - 2, 2, "[]") == 0;
-  if (!isArray) return;
-  const size_t n = arrayItems(v);
-  if (n > kMaxArrayItems)
+  const bool isJson = a.type == "json" || a.type == "jsonb";
+  if (!isArray && !isJson) return;
+  const size_t n = isArray ? arrayItems(v) : jsonListItems(v);
+  const size_t most = isArray ? kMaxArrayItems : kMaxJsonListItems;
+  if (n > most)
     failWith(400, "54000", "The argument \"" + a.name + "\" holds too many items",
-             "It holds " + std::to_string(n) + "; at most " + std::to_string(kMaxArrayItems) + " are taken.");
+             "It holds " + std::to_string(n) + "; at most " + std::to_string(most) + " are taken.");
 }
 
 std::string argText(const FunctionArg& a, const json& v, Params& params) {
@@ -906,9 +927,6 @@ const std::string& forwardedHeaders(const std::string& peer) {
 
 }  // namespace
 
-// A request of this size or more that runs out of time is taken to have run out by its size.
-constexpr size_t kLargeRequestBytes = 64 * 1024;
-
 Response RestService::handle(const Request& request) {
   auto who = identifySharedCaller(request, ctx_);
   if (auto* err = std::get_if<Response>(&who)) return std::move(*err);
@@ -933,6 +951,10 @@ Response RestService::handle(const Request& request) {
             request.path.c_str(), timeout.c_str(), forwarded.c_str()};
   };
 
+  // Whom the request's database connection counts against: the member, or the address of a caller
+  // without an account.
+  const std::string holder = caller.userId.empty() ? caller.role + " " + request.peer : caller.userId;
+
   try {
     // Decoded, "%00" is U+0000, which no filter value or argument may hold.
     if (request.query.find("%00") != std::string::npos || holdsNul(request.query))
@@ -948,7 +970,7 @@ Response RestService::handle(const Request& request) {
       if (!plan) plan = plans.keep(key, buildReadPlan(*cat, name, request, ctx_.config.maxRows, prefer.count, single));
       const long long offset = plan->offset;
 
-      auto lease = PgConnections::of(ctx_.config).acquire();
+      auto lease = PgConnections::of(ctx_.config).acquire(holder);
       RequestTransaction tx(**lease, true, settings());
       // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
       const bool counted = !plan->countSql.empty();
@@ -1019,7 +1041,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = PgConnections::of(ctx_.config).acquire();
+    auto lease = PgConnections::of(ctx_.config).acquire(holder);
     auto tx = std::make_unique<RequestTransaction>(**lease, isRead, settings());
 
     Response response;
@@ -1228,10 +1250,13 @@ Response RestService::handle(const Request& request) {
     std::string code = e.sqlstate().empty() ? m.code : e.sqlstate();
     // The driver's own texts name sockets and ports; the caller learns only that the database is away.
     if (code.empty() || connectionLost(code)) return databaseUnavailable();
-    // Out of time on a request this large, the request is what to change: made smaller, or sent in
-    // parts, it is answered.
-    if (code == "57014" && request.body.size() + request.query.size() >= kLargeRequestBytes)
-      return restError(413, code, "The request is too large to be answered in time; send it in smaller parts.");
+    // Cut off by the statement timeout: most often the statement waited on others (a row another
+    // call holds, a queue of calls), so whatever its size the call is worth sending again later and
+    // the server is not at fault. The code stays the database's: callers tell a timeout by it.
+    if (code == "57014") {
+      std::cerr << "rest " << request.path << ": 57014 " << m.message << "\n";
+      return restError(503, code, "The database took too long to answer; try again shortly.");
+    }
     const int status = statusForSqlState(code, caller.role == "anon");
     // A server fault's own text names indexes, rows and sizes inside the database: the caller gets its
     // code and a plain sentence, the log the rest.

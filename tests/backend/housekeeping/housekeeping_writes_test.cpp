@@ -338,6 +338,20 @@ TEST(HousekeepingWrites, QueuedWritesInOneCallGoInOrderUpToTheFirstNotApplied) {
             json::array({nullptr}));
   EXPECT_EQ(r.progressOf(r.b), "not_started");
   EXPECT_EQ(replay(json::array({json{{"kind", "note"}}})).json()[0].value("code", ""), "22023");
+
+  // One call takes at most 100 writes, twice what the app sends in one; more are refused whole.
+  json many = json::array();
+  for (int i = 0; i < 101; ++i) many.push_back(item(r.line1, "issue", 60, "Call " + std::to_string(i)));
+  const auto refused = replay(many);
+  EXPECT_EQ(refused.status, 400) << refused.body;
+  EXPECT_EQ(refused.errorField(), "54000");
+  EXPECT_EQ(superuserValue(stamped, {r.line1}), line1);
+  many.erase(many.begin());
+  const auto taken = replay(many);
+  ASSERT_EQ(taken.status, 200) << taken.body.substr(0, 300);
+  EXPECT_EQ(taken.json().size(), 100u);
+  EXPECT_EQ(superuserValue("select issue_note from public.assignment_checklist_items where id = $1", {r.line1}),
+            "Call 100");
 }
 
 // A replay call resolves its caller once: for that caller only, for that call only, and as strictly

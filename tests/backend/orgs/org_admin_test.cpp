@@ -260,10 +260,11 @@ TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
                 {id, orgId});
     std::filesystem::create_directories(objects);
     std::ofstream(objects / id) << "bytes";
-    return objects / id;
+    return id;
   };
-  const auto mine = storeObject(org.id);
-  const auto theirs = storeObject(other.id);
+  const std::string mineId = storeObject(org.id);
+  const auto mine = objects / mineId;
+  const auto theirs = objects / storeObject(other.id);
   const json name = {{"p_confirm_name", org.name}};
   for (int calls = 0;; ++calls) {
     auto r = creator.client().rpc("delete_my_org_chunk", name);
@@ -274,9 +275,16 @@ TEST(DeleteOrg, RemovesTheStoredFilesOfItsObjectsAfterItsRows) {
   ASSERT_TRUE(std::filesystem::exists(mine));
   auto done = creator.client().rpc("delete_my_org", name);
   ASSERT_LT(done.status, 300) << done.body;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::filesystem::exists(mine) && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The deleted object's id stays noted until the gateway's sweep has removed its bytes, which is
+  // when that sweep commits. A round of another gateway may hold the note for a while, and the sweep
+  // then comes back to it in its next round: the bound is a backstop well past that.
+  const auto noted = [&] {
+    return superuserValue("select count(*) from storage.removed_objects where id = $1::uuid", {mineId}) != "0";
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (noted() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(noted()) << "the sweep never took the object off";
   EXPECT_FALSE(std::filesystem::exists(mine));
   EXPECT_TRUE(std::filesystem::exists(theirs));
   EXPECT_EQ(superuserValue("select count(*) from storage.objects where (storage.foldername(name))[1] = $1", {org.id}),

@@ -190,7 +190,7 @@ TEST(RestErrors, TextHoldingU0000IsRefusedWhereverItIsSentAndNothingIsWritten) {
             json::parse("[{\"id\":" + pear + ",\"name\":\"pear\",\"qty\":1}]"));
 }
 
-TEST(RestErrors, StatementTimeOutIs57014) {
+TEST(RestErrors, StatementTimeOutIs503With57014) {
   resttest::ensureTestSchema();
   auto user = pobitest::makeUser();
   resttest::LocalGateway quick([](gw::Config& c) { c.statementTimeoutMs = 150; });
@@ -198,7 +198,7 @@ TEST(RestErrors, StatementTimeOutIs57014) {
                       {{"apikey", pobitest::backendEnv().anonKey}, {"Authorization", "Bearer " + user.token},
                        {"Content-Type", "application/json"}},
                       "{}");
-  EXPECT_EQ(r.status, 500) << r.body;
+  EXPECT_EQ(r.status, 503) << r.body;
   EXPECT_EQ(r.json()["code"], "57014");
   // The connection is fine afterwards.
   auto after = quick.send("GET", "/rest/v1/app_release_config?select=platform", {{"apikey", pobitest::backendEnv().anonKey}});

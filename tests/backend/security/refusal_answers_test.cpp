@@ -366,6 +366,17 @@ TEST(RefusalAnswers, AProcedureListOfMoreIdsThanAnyCallerSendsIsRefusedBeforeThe
       superuserValue("select push_muted_categories::text from public.profiles where id = $1", {org.admin().id});
   json categories = json::array();
   for (int i = 0; i < 1001; ++i) categories.push_back("c" + std::to_string(i));
+  // Items with commas inside their quotes count once each, as the database reads them: 999 of them
+  // and a table's name make 1,000.
+  auto quotedWithCommas = [](int n) {
+    std::string out = "{";
+    for (int i = 0; i < n; ++i) out += "\"no,such,table " + std::to_string(i) + "\",";
+    return out + "profiles}";
+  };
+  // A JSON list may be longer, as a procedure may take more rows in one call than a read gives.
+  const json write = {{"kind", "item"}, {"line", newId()}, {"status", "done"}};
+  json writes = json::array();
+  for (int i = 0; i < 5001; ++i) writes.push_back(write);
   struct Case {
     const char* what;
     std::function<pobitest::HttpResponse()> send;
@@ -378,6 +389,11 @@ TEST(RefusalAnswers, AProcedureListOfMoreIdsThanAnyCallerSendsIsRefusedBeforeThe
       {"badges seen", [&] { return worker.rpc("pride_badges_seen", {{"p_ids", many}}); }},
       {"tables asked after", [&] { return worker.rpc("live_tables_present", {{"p_tables", categories}}); }},
       {"muted categories", [&] { return admin.rpc("set_push_muted_v1", {{"p_muted", categories}}); }},
+      {"quoted items holding commas",
+       [&] { return worker.rpc("live_tables_present", {{"p_tables", quotedWithCommas(1000)}}); }},
+      {"a JSON list of writes", [&] { return worker.rpc("hk_replay_v1", {{"p_writes", writes}}); }},
+      {"the same wrapped in an object",
+       [&] { return worker.rpc("hk_replay_v1", {{"p_writes", {{"writes", writes}}}}); }},
   };
   for (const Case& c : cases) {
     const auto r = c.send();
@@ -389,11 +405,20 @@ TEST(RefusalAnswers, AProcedureListOfMoreIdsThanAnyCallerSendsIsRefusedBeforeThe
             mutedBefore);
   const auto taken = worker.rpc("map_people_visible", {{"p_ids", most}});
   EXPECT_EQ(taken.status, 200) << taken.body.substr(0, 300);
+  const auto quoted = worker.rpc("live_tables_present", {{"p_tables", quotedWithCommas(999)}});
+  ASSERT_EQ(quoted.status, 200) << quoted.body.substr(0, 300);
+  EXPECT_EQ(quoted.json(), json::parse(R"([{"table_name":"profiles","has_org_id":true}])"));
+  // Five thousand writes reach the database, which takes fewer in one call.
+  writes.erase(writes.begin());
+  const auto replayed = worker.rpc("hk_replay_v1", {{"p_writes", writes}});
+  EXPECT_EQ(replayed.status, 400) << replayed.body.substr(0, 300);
+  EXPECT_EQ(replayed.errorField(), "54000");
+  EXPECT_EQ(replayed.errorField("message").find("too many items"), std::string::npos) << replayed.body;
 }
 
-// A statement that runs out of time on a large request is the request's to change, and answers as a
-// client error; the same on a small one is the server's, as before.
-TEST(RefusalAnswers, AStatementTimeoutOfALargeRequestIsAClientError) {
+// A statement that runs out of time answers 503 in plain words, whatever the request's size: most often
+// it waited on others, and the call is worth sending again later. The code stays the database's.
+TEST(RefusalAnswers, AStatementTimeoutAnswers503InPlainWordsWhateverTheRequestsSize) {
   pobitest::ensureTestSchema({.lockKey = 727422,
                               .versionTable = "pobi_meta.refusal_timeout_test_schema",
                               .version = "timeout-1",
@@ -404,19 +429,40 @@ TEST(RefusalAnswers, AStatementTimeoutOfALargeRequestIsAClientError) {
                               .probes = {}});
   pobitest::InProcessGateway gw([](gw::Config& config) { config.statementTimeoutMs = 100; });
   auto org = pobitest::makeOrg({"worker"});
-  auto call = [&](size_t length) {
-    return gw.send("POST", "/rest/v1/rpc/test_slow_length",
-                   {{"apikey", pobitest::backendEnv().anonKey},
-                    {"Authorization", "Bearer " + org.members[0].token},
-                    {"Content-Type", "application/json"}},
-                   json{{"p_note", std::string(length, 'x')}}.dump());
+  for (size_t length : {size_t(10), size_t(70000)}) {
+    const auto r = gw.send("POST", "/rest/v1/rpc/test_slow_length",
+                           {{"apikey", pobitest::backendEnv().anonKey},
+                            {"Authorization", "Bearer " + org.members[0].token},
+                            {"Content-Type", "application/json"}},
+                           json{{"p_note", std::string(length, 'x')}}.dump());
+    EXPECT_EQ(r.status, 503) << length << ": " << r.body;
+    EXPECT_EQ(r.errorField(), "57014") << length;
+    EXPECT_EQ(r.errorField("message"), "The database took too long to answer; try again shortly.") << length;
+  }
+}
+
+// A request of 64 KiB or more that the database refuses for what it asks, not for its time, keeps the
+// refusal's own status and words.
+TEST(RefusalAnswers, ALargeRequestRefusedForWhatItAsksKeepsItsOwnStatus) {
+  auto org = pobitest::makeOrg({"manager", "worker"});
+  const std::string name(70 * 1024, 'x');
+  const std::string items = "select count(*) from public.stock_items where org_id = $1";
+  const std::string before = superuserValue(items, {org.id});
+  struct Case {
+    const char* what;
+    const TestMember& who;
+    int status;
+    const char* code;
+  } cases[] = {
+      {"a worker may not add to the stock list", org.byRole("worker"), 403, "42501"},
+      {"a manager's name too long for a stock item", org.byRole("manager"), 400, "22001"},
   };
-  const auto large = call(70000);
-  EXPECT_EQ(large.status, 413) << large.body;
-  EXPECT_EQ(large.errorField(), "57014");
-  const auto small = call(10);
-  EXPECT_EQ(small.status, 500) << small.body;
-  EXPECT_EQ(small.errorField(), "57014");
+  for (const Case& c : cases) {
+    const auto r = c.who.client().rpc("add_stock_item_v1", {{"p_name", name}});
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.errorField(), c.code) << c.what;
+  }
+  EXPECT_EQ(superuserValue(items, {org.id}), before);
 }
 
 }  // namespace refusal_answers

@@ -281,6 +281,8 @@ TEST(TaskProcedures, ATaskBackAtWorkIsNoLongerFinishedAndItsPartsAreMarkedAgain)
       {"the manager sends it back: every part, the finish kept in its history", false, t.manager,
        {{"status", "follow_up"}, {"follow_up_note", "The mirror"}}, "-|-", true},
       {"the manager reopens a done task: every part", true, t.manager, {{"status", "open"}}, "-|-", false},
+      {"the manager moves a done task back to in progress: every part", true, t.manager, {{"status", "in_progress"}},
+       "-|-", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

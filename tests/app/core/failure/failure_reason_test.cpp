@@ -84,6 +84,9 @@ const std::vector<ReasonCase>& reasonCases() {
       {"23514", refusal("new row violates check constraint", "23514"), &Texts::failCheck},
       {"22001", refusal("value too long for type character varying(40)", "22001"), &Texts::failCheck},
       {"40001", refusal("could not serialize access", "40001"), &Texts::failServer},
+      // The backend's answer to a statement timeout, told to try again.
+      {"statement timeout", refusal("The database took too long to answer; try again shortly.", "57014"),
+       is("The database took too long to answer; try again shortly.")},
       {"code compared case-sensitively", refusal("permission denied", "pgrst301"), &Texts::failServer},
       {"auth 401", raise<pobi::AuthException>(QStringLiteral("expired"), QStringLiteral("401")), &Texts::failSignedOut},
       {"auth 400", raise<pobi::AuthException>(QStringLiteral("bad"), QStringLiteral("400")), &Texts::failServer},

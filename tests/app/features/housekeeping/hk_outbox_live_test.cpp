@@ -1,7 +1,7 @@
 // The housekeeper's outbox against the local backend: 200 writes queued while the gateway is down
 // land once and in order when it is back; a refusal of each kind lands in the not-saved list with
-// its reason, and one in the middle of a call lets the others land; a write replayed after its
-// answer was lost is not applied twice.
+// its reason, and one in the middle of a call lets the others land; a replay cut off by the statement
+// timeout keeps its writes for later; a write replayed after its answer was lost is not applied twice.
 #include <gtest/gtest.h>
 
 #include "app/core/auth/auth_providers.h"
@@ -45,7 +45,8 @@ struct Housekeeper {
   pobi::Subscription keep;
   HkOwner owner{q(org.id), q(hana.id)};
 
-  Housekeeper(int flats, int linesEach) {
+  Housekeeper(int flats, int linesEach, std::map<QString, QString> gatewaySettings = {})
+      : gateway(std::move(gatewaySettings)) {
     auto db = pobitest::superuser();
     pqxx::work tx(*db);
     const std::string o = tx.quote(org.id);
@@ -364,6 +365,37 @@ TEST(HkOutboxLive, ARefusedWriteInTheMiddleOfACallIsKeptForTheMemberAndTheOthers
   ASSERT_TRUE(h.store().waitOnDisk(h.owner));
   pobi::Prefs reread(h.dir.path() + "/prefs");
   EXPECT_EQ(HkOutboxStore(reread).notSaved(h.owner), refused);
+}
+
+// A replay the database cuts off by its statement timeout (its writes wait on a line another
+// transaction holds) is a failure to try later: every write stays queued and none is refused, and
+// they land once the line is free.
+TEST(HkOutboxLive, WritesOfAReplayCutOffByTheStatementTimeoutStayQueuedAndLandLater) {
+  Housekeeper h(1, 3, {{"POBI_STATEMENT_TIMEOUT_MS", "1500"}});
+  h.gateway.stop();
+  for (int l = 0; l < 3; ++l) ASSERT_EQ(h.tick(0, l), HkWrote::kept);
+  const QList<HkWaiting> queued = h.store().waiting(h.owner);
+  ASSERT_EQ(queued.size(), 3);
+  auto db = pobitest::superuser();
+  auto lock = std::make_unique<pqxx::work>(*db);
+  lock->exec_params("select 1 from public.assignment_checklist_items where id = $1 for update", h.lines[0][0]);
+  h.gateway.start();
+  pobitest::run(h.outbox().flush(), 120'000);
+  EXPECT_EQ(h.store().waiting(h.owner), queued);
+  EXPECT_TRUE(h.store().notSaved(h.owner).isEmpty());
+  EXPECT_EQ(superuserValue("select count(*)::text from public.assignment_checklist_items i join public.assignment_flats f "
+                           "on f.id = i.assignment_flat_id where f.org_id = $1 and i.status = 'done'", {h.org.id}),
+            "0");
+
+  lock->abort();
+  h.replay();
+  EXPECT_TRUE(h.store().waiting(h.owner).isEmpty());
+  EXPECT_TRUE(h.store().notSaved(h.owner).isEmpty());
+  for (int l = 0; l < 3; ++l)
+    EXPECT_EQ(superuserValue("select concat_ws(' ', status, ticked_by) from public.assignment_checklist_items "
+                             "where id = $1", {h.lines[0][l]}),
+              "done " + h.hana.id)
+        << "line " << l;
 }
 
 TEST(HkOutboxLive, AWriteReplayedAfterItsAnswerWasLostIsNotAppliedTwice) {

@@ -60,7 +60,8 @@ struct HkOutboxState {
 // the backend now counts the member in another organisation.
 enum class HkSent { done, later, elsewhere };
 
-// Line and progress writes go to the backend this many to a call; it applies them one by one.
+// Line and progress writes go to the backend this many to a call; it applies them one by one, and
+// takes at most 100 in one call.
 inline constexpr qsizetype kHkWritesPerCall = 50;
 
 // One replay pass over the owner's lists. Everything it needs comes in, so a pass that outlives its
