@@ -241,6 +241,17 @@ TEST(PayrollPdf, TheWorkerMakesAPdfThatAReaderOpens) {
   }
 }
 
+// A document as a reader opens it.
+struct Opened {
+  QBuffer buffer;
+  QPdfDocument pdf;
+  explicit Opened(const QByteArray& bytes) {
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    pdf.load(&buffer);
+  }
+};
+
 // What a reader's search and copy find on a page, without the line breaks and direction marks.
 QString readBack(QPdfDocument& pdf, int page) {
   QString text = pdf.getAllText(page).text();
@@ -309,25 +320,23 @@ TEST(PayrollPdf, ItsSpacesReadAsSpacesInEitherFont) {
   }
 }
 
-// After the organisation moved away, a shift clocked in London reads on London's clock with its name,
-// as the timesheet on screen shows it, in either direction.
-TEST(PayrollPdf, ATimeOnAnotherZonesClockReadsWithItsZone) {
-  PayrollPerson hannah = person("Hannah Price", 492, 10000);
-  hannah.days = {PayrollDay{.date = QDate(2025, 3, 4), .firstIn = WallTime(2025, 3, 4, 11, 55),
-                            .lastOut = WallTime(2025, 3, 4, 20, 7), .minutes = 492, .firstInZone = "London",
-                            .lastOutZone = "London"}};
+// A report whose shifts were partly clocked away names the organisation's zone by its made time, in
+// either direction, and its rows carry no zone: every time in them is on that one clock.
+TEST(PayrollPdf, TheOrganisationsZoneIsNamedByTheMadeTime) {
+  PayrollPerson hannah = person("Hannah Price", 482, 10000);
+  hannah.days = {PayrollDay{QDate(2025, 3, 5), WallTime(2025, 3, 5, 0, 56), WallTime(2025, 3, 5, 8, 58), 482}};
+  PayrollReport r = report({hannah});
+  r.zoneName = "Auckland";
   for (const char* language : {"en", "ar"}) {
-    const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({hannah}))));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
-    const QString text = readBack(pdf, 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("11:55London"))) << language << ": " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("20:07London"))) << language << ": " << text.toStdString();
+    Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
+    ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
+    const QString text = readBack(opened.pdf, 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("09:15Auckland"))) << language << ": " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Auckland")), 1) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
   }
+  EXPECT_EQ(payroll_share::madeAtText(r.madeAt, "d MMM", "en", {}), "10 Mar 09:15");
 }
 
 }  // namespace payroll_pdf_tests

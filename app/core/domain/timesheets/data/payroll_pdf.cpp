@@ -4,7 +4,6 @@
 #include "app/core/money/currency.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/util/pdf_pages.h"
-#include "app/core/time/viewer_clock.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QFontMetricsF>
@@ -313,12 +312,7 @@ class PayrollPages {
 
   [[nodiscard]] QString shortDate(const QDate& d) const { return locale_.toString(d, QStringLiteral("d MMM")); }
   [[nodiscard]] QString dayText(const QDate& d) const { return locale_.toString(d, QStringLiteral("ddd d MMM")); }
-  // "12:55", or "11:55 London" for a time on another clock than the organisation's.
-  [[nodiscard]] QString timeText(const WallTime& t, const QString& zone = {}) const {
-    const QString time = locale_.toString(t.time(), QStringLiteral("HH:mm"));
-    // One left-to-right run, or an Arabic page would read "London 11:55".
-    return zone.isEmpty() ? time : isolatedTime(time + QLatin1Char(' ') + zone);
-  }
+  [[nodiscard]] QString timeText(const WallTime& t) const { return locale_.toString(t.time(), QStringLiteral("HH:mm")); }
   [[nodiscard]] QString money(const std::optional<qint64>& pence) const { return moneyOr(pence, w_, job_.currency); }
   // The sign stays before the sum on a right-to-left page too.
   [[nodiscard]] QString withSign(QChar sign, const std::optional<qint64>& pence) const {
@@ -579,8 +573,7 @@ class PayrollPages {
     if (!person.days.isEmpty()) {
       QList<QStringList> rows;
       for (const PayrollDay& d : person.days)
-        rows.append({dayText(d.date), timeText(d.firstIn, d.firstInZone),
-                     d.lastOut ? timeText(*d.lastOut, d.lastOutZone) : w_.stillIn, hours(d.minutes)});
+        rows.append({dayText(d.date), timeText(d.firstIn), d.lastOut ? timeText(*d.lastOut) : w_.stillIn, hours(d.minutes)});
       out << table({w_.day, w_.in, w_.out, w_.hours}, rows, {1, 2, 3},
                    QStringList{w_.total, QString(), QString(), hours(person.minutes)}, QList<double>{2.2, 1, 1, 1});
     } else {
