@@ -379,10 +379,9 @@ TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhat
             "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
 }
 
+// At a moment in London and at one whose date in Auckland is already the next day's, so the range
+// ends at the organisation's today, never the device's.
 TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
-  pobi::FakeClock clock(QDateTime(QDate(2026, 12, 30), QTime(12, 0), Qt::UTC));
-  pobi::ScopedClock scoped(clock);
-  OrgClock::setTimezone(kZone);
   auto asked = std::make_shared<std::optional<TimesheetQuery>>();
   WorkerTimesheetScreen::approveHook() = [asked](QWidget*, TimesheetQuery q,
                                                  Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
@@ -392,15 +391,27 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
   const AppLocalizations& t = *AppLocalizations::current();
   const struct {
     const char* what;
+    const char* now;
+    const char* zone;
     QDate start;
     QString range;
     QDate end;
-  } cases[] = {{"the week holding today ends at today", QDate(2026, 12, 28), QStringLiteral("28 Dec \u2013 30 Dec"),
-                QDate(2026, 12, 30)},
-               {"a past week keeps its own end", QDate(2026, 12, 21), QStringLiteral("21 Dec \u2013 27 Dec"),
-                QDate(2026, 12, 27)}};
+    bool locked = false;
+    QDate from = start;
+  } cases[] = {{"the week holding today ends at today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
+                QStringLiteral("3 Mar \u2013 5 Mar"), QDate(2025, 3, 5)},
+               {"a past week keeps its own end", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
+                QStringLiteral("24 Feb \u2013 2 Mar"), QDate(2025, 3, 2)},
+               {"Auckland's today is Thursday while UTC's is Wednesday", "2025-03-05T20:00:00Z", "Pacific/Auckland",
+                QDate(2025, 3, 3), QStringLiteral("3 Mar \u2013 6 Mar"), QDate(2025, 3, 6)},
+               // Weeks now start on Sunday; the Monday week before was approved.
+               {"a week whose Sunday is approved offers the rest", "2024-03-14T12:00:00Z", "Europe/London",
+                QDate(2024, 3, 10), QStringLiteral("11 Mar \u2013 14 Mar"), QDate(2024, 3, 14), true, QDate(2024, 3, 11)}};
   for (const auto& k : cases) {
-    Stage stage(kAdmin);
+    pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(k.now), Qt::ISODate));
+    pobi::ScopedClock scoped(clock);
+    OrgClock::setTimezone(QString::fromLatin1(k.zone));
+    Stage stage(kAdmin, k.locked);
     std::unique_ptr<QWidget> w(stage.screen(kWorker, false, {390, 844}, k.start));
     w->show();
     pobitest::settleView();
@@ -410,10 +421,12 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     button->options().onPressed();
     pobitest::settleView();
     ASSERT_TRUE(asked->has_value()) << k.what;
+    EXPECT_EQ((*asked)->start, k.from) << k.what;
     ApprovePeriodSheet sheet(*stage.c, **asked, kWorker, OrgClock::today());
     EXPECT_EQ(sheet.end(), k.end) << k.what << ": the sheet approves what the button says";
     asked->reset();
   }
+  OrgClock::setTimezone(kZone);
   WorkerTimesheetScreen::approveHook() = {};
 }
 
