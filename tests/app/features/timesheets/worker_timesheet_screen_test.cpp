@@ -594,6 +594,14 @@ TEST(WorkerTimesheetScreen, OpenDatesScreenshots) {
     stages.push_back(std::make_unique<Stage>(kAdmin));
     return stages.back()->screen(kWorker, false, v.size);
   });
+  // A Sunday week whose Sunday the Monday week before holds: its banner, and Approve for the rest.
+  pobi::FakeClock clock(QDateTime(QDate(2024, 3, 14), QTime(12, 0), Qt::UTC));
+  pobi::ScopedClock scoped(clock);
+  pobitest::shootVariants(QStringLiteral("worker-timesheet-part-approved"), [&](const pobitest::ShotVariant& v) {
+    stages.push_back(std::make_unique<Stage>(kAdmin, true));
+    return stages.back()->screen(kWorker, false, v.size, QDate(2024, 3, 10));
+  });
+  stages.clear();
   WorkerTimesheetScreen::approveHook() = {};
 }
 
