@@ -345,6 +345,8 @@ TEST(PayrollPdf, TheOrganisationsZoneIsNamedByTheMadeTime) {
   for (const char* language : {"en", "ar"}) {
     Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
     ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
+    opened.pdf.render(0, QSize(1240, 1754))
+        .save(pobitest::screenshotDir() + QStringLiteral("/payroll-pdf-zone-%1.png").arg(QString::fromLatin1(language)));
     const QString text = readBack(opened.pdf, 0);
     EXPECT_TRUE(text.contains(QStringLiteral("09:15Auckland"))) << language << ": " << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Auckland")), 1) << language << ": " << text.toStdString();
