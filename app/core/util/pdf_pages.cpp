@@ -278,7 +278,10 @@ void glyphsReadAsTheirLetters(QByteArray& pdf) {
 }  // namespace
 
 QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPdfWriter&)>& draw) {
-  QBuffer buffer;
+  // The writer sends its file in many small pieces: room for a long document from the start.
+  QByteArray bytes;
+  bytes.reserve(1 << 20);
+  QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);

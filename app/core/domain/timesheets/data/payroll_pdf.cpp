@@ -359,15 +359,16 @@ class PayrollPages {
     return std::ceil(widest * 100) / 100 + 0.01;
   }
 
-  // A text in its logical box, centred down the box; records where its ink fell.
+  // A text in its logical box, centred down the box: painted, or, laying out without a painter,
+  // recorded with where its ink fell.
   void text(QPainter* painter, int page, const QRectF& logical, const QString& text, const QFont& font,
             const QColor& color, Align align, bool centreDown = true, bool wrap = true) {
     const QRectF box = place(logical);
     const QTextLayout& layout = laidOut(text, font, box.width(), align, wrap);
     const double height = layout.boundingRect().height() / kDotsPerPoint;
     const QPointF origin(box.x(), box.y() + (centreDown ? (box.height() - height) / 2 : 0));
-    texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
     if (painter) pdf_pages::paint(*painter, layout, origin, color);
+    else texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
   }
 
   void rule(QPainter* painter, double y, double thickness) const {

@@ -3,6 +3,8 @@
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace app {
@@ -89,11 +91,12 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
   report.withPay = in.withPay;
 
   bool away = in.makerZone && clocksReadOtherwise(in.now, knownZoneOr(in.makerZone), in.timeZone);
+  // Each member's shifts in input order, gathered in one pass.
+  QHash<QString, QList<Shift>> byWorker;
+  for (const Shift& s : in.shifts) byWorker[s.workerId()].append(s);
   for (const WorkerPeriodTotal& row : in.rows) {
     const Profile& member = row.profile;
-    QList<Shift> own;
-    for (const Shift& s : in.shifts)
-      if (s.workerId() == member.id()) own.append(s);
+    const QList<Shift> own = byWorker.value(member.id());
     TimesheetInputs sheetIn;
     sheetIn.now = in.now;
     const Timesheet sheet = buildTimesheet(in.start, in.end, own, in.timeZone, sheetIn);
