@@ -118,13 +118,36 @@ QRectF inkOf(const QTextLayout& layout) {
                 ink.height() / kDotsPerPoint);
 }
 
+namespace {
+
+// Everything is drawn in dots under one scale that stays set, and the pen changes only with the
+// colour: each change of the painter's state costs the file a state of its own around every text.
+void inDots(QPainter& painter) {
+  static const QTransform dots = QTransform::fromScale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
+  if (painter.worldTransform() != dots) painter.setWorldTransform(dots);
+}
+
+QRectF dotsOf(const QRectF& points) {
+  return QRectF(points.x() * kDotsPerPoint, points.y() * kDotsPerPoint, points.width() * kDotsPerPoint,
+                points.height() * kDotsPerPoint);
+}
+
+}  // namespace
+
 void paint(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& colour) {
-  painter.save();
-  painter.setPen(colour);
-  painter.translate(origin);
-  painter.scale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
-  layout.draw(&painter, QPointF());
-  painter.restore();
+  inDots(painter);
+  if (painter.pen().color() != colour || painter.pen().style() != Qt::SolidLine) painter.setPen(colour);
+  layout.draw(&painter, origin * kDotsPerPoint);
+}
+
+void fill(QPainter& painter, const QRectF& points, const QColor& colour) {
+  inDots(painter);
+  painter.fillRect(dotsOf(points), colour);
+}
+
+void image(QPainter& painter, const QRectF& points, const QImage& picture) {
+  inDots(painter);
+  painter.drawImage(dotsOf(points), picture);
 }
 
 namespace {

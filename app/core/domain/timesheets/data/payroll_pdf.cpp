@@ -372,7 +372,7 @@ class PayrollPages {
   }
 
   void rule(QPainter* painter, double y, double thickness) const {
-    if (painter) painter->fillRect(QRectF(kSide, y, contentWidth(), thickness), kRule);
+    if (painter) pdf_pages::fill(*painter, QRectF(kSide, y, contentWidth(), thickness), kRule);
   }
 
   [[nodiscard]] double headerRightWidth() const {
@@ -416,7 +416,7 @@ class PayrollPages {
     double x = kSide;
     if (!logo_.isNull()) {
       const QRectF box = place(QRectF(x, bottom - h.left + (h.left - 14) / 2, logoWidth(), 14));
-      if (painter) painter->drawImage(box, logo_);
+      if (painter) pdf_pages::image(*painter, box, logo_);
       x += logoWidth() + 8;
     }
     text(painter, page, QRectF(x, bottom - h.left, titleWidth(), h.left), w_.title, font(true, 20), kInk, Align::start);
@@ -540,7 +540,7 @@ class PayrollPages {
       const double height = inner + 2 * kCellPad + (ruled ? 1 : 0);
       return Block{height, [this, cells, fonts, color, tinted, ruled, widths, alignOf, inner, height](
                                QPainter* p, int page, double y) {
-                     if (tinted && p) p->fillRect(QRectF(kSide, y, contentWidth(), height), kTint);
+                     if (tinted && p) pdf_pages::fill(*p, QRectF(kSide, y, contentWidth(), height), kTint);
                      double x = kSide;
                      for (qsizetype i = 0; i < widths.size(); ++i) {
                        // Figures stay on one line: their font was fitted to the column.
