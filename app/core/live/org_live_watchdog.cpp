@@ -43,6 +43,9 @@ const std::vector<LiveTable>& orgLiveTables() {
         row("org_owners", {"invalidateRosterIn", "canCreateOrgProvider", "orgOwnersProvider"}),
         row("org_invites", {"invalidateInvitesIn"}),
         row("organizations", {"invalidateOrgNamesIn"}),
+        // Another admin's change of the clock or the week: every reader of a setting rebuilds, the
+        // pay periods with the week start.
+        row("org_settings", {"orgSettingsProvider"}),
         row("pride_badges", {"invalidatePrideBadgesIn"}),
         row("pride_streaks", {"invalidatePrideBadgesIn"}),
         row("pride_org_milestones", {"invalidateMilestonesIn"}),

@@ -7,7 +7,6 @@ namespace app {
 
 const std::vector<LiveTable>& writtenOnlyTables() {
   static const std::vector<LiveTable> kTables{
-      {QStringLiteral("org_settings"), {QStringLiteral("orgSettingsProvider")}},
       {QStringLiteral("planned_shifts"), {QStringLiteral("weekScheduleProvider")}},
       {QStringLiteral("stock_locations"), {QStringLiteral("stockLocationsProvider")}},
   };

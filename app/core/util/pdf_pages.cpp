@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cctype>
 #include <optional>
 #include <stdexcept>
 
@@ -117,49 +118,193 @@ QRectF inkOf(const QTextLayout& layout) {
                 ink.height() / kDotsPerPoint);
 }
 
+namespace {
+
+// Everything is drawn in dots under one scale that stays set, and the pen changes only with the
+// colour: each change of the painter's state costs the file a state of its own around every text.
+void inDots(QPainter& painter) {
+  static const QTransform dots = QTransform::fromScale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
+  if (painter.worldTransform() != dots) painter.setWorldTransform(dots);
+}
+
+QRectF dotsOf(const QRectF& points) {
+  return QRectF(points.x() * kDotsPerPoint, points.y() * kDotsPerPoint, points.width() * kDotsPerPoint,
+                points.height() * kDotsPerPoint);
+}
+
+}  // namespace
+
 void paint(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& colour) {
-  painter.save();
-  painter.setPen(colour);
-  painter.translate(origin);
-  painter.scale(1 / kDotsPerPoint, 1 / kDotsPerPoint);
-  layout.draw(&painter, QPointF());
-  painter.restore();
+  inDots(painter);
+  if (painter.pen().color() != colour || painter.pen().style() != Qt::SolidLine) painter.setPen(colour);
+  layout.draw(&painter, origin * kDotsPerPoint);
+}
+
+void fill(QPainter& painter, const QRectF& points, const QColor& colour) {
+  inDots(painter);
+  painter.fillRect(dotsOf(points), colour);
+}
+
+void image(QPainter& painter, const QRectF& points, const QImage& picture) {
+  inDots(painter);
+  painter.drawImage(dotsOf(points), picture);
 }
 
 namespace {
 
-// The writer gives each glyph the first character that leads to it, and the font engine leads a tab
-// to the space glyph of a font without one of its own: every space of the document would copy and
-// search as a tab. Its character maps are written plainly, so the tab is put back to a space in
-// place, as many bytes for as many, and no offset of the file moves.
-void spacesReadAsSpaces(QByteArray& pdf) {
-  static const QByteArray tab = QByteArrayLiteral("<0009>");
-  static const QByteArray space = QByteArrayLiteral("<0020>");
+bool needsRewrite(uint code) {
+  return code == 0x09 || (code >= 0xFB50 && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFE);
+}
+
+QByteArray hex4(uint value) { return QByteArray::number(value, 16).rightJustified(4, '0').toUpper(); }
+
+// What a glyph reads as, given the character the writer found for it: the writer gives each glyph the
+// first character of the font's map that leads to it. A tab leads to the space glyph of a font without
+// one of its own, and Arabic's joined forms are reached only through their presentation forms
+// (U+FB50-U+FDFF, U+FE70-U+FEFF), which no search or copy matches: a joined form reads as its letter,
+// a ligature as its letters. Readers turn a right-to-left run round glyph by glyph and a ligature's
+// letters with it, so those are given last first and come out in the order they are written.
+QByteArray readsAs(const QByteArray& hex) {
+  if (hex.size() != 4) return hex;
+  bool ok = false;
+  const uint code = hex.toUInt(&ok, 16);
+  if (!ok) return hex;
+  if (!needsRewrite(code)) return hex;
+  if (code == 0x09) return QByteArrayLiteral("0020");
+  const QString letters = QString(QChar(char16_t(code))).normalized(QString::NormalizationForm_KC);
+  if (letters.isEmpty() || letters == QString(QChar(char16_t(code)))) return hex;
+  QByteArray out;
+  for (qsizetype i = letters.size() - 1; i >= 0; --i) out += hex4(letters.at(i).unicode());
+  return out;
+}
+
+// A character map's ranges and singles with every glyph read as above; a range that steps through
+// codes needing another reading is written out glyph by glyph.
+QByteArray rewrittenMap(const QByteArray& map) {
+  QByteArray out;
+  out.reserve(map.size() + map.size() / 4);
+  qsizetype at = 0;
   for (const auto& [open, close] : {std::pair{QByteArrayLiteral("beginbfrange"), QByteArrayLiteral("endbfrange")},
                                     std::pair{QByteArrayLiteral("beginbfchar"), QByteArrayLiteral("endbfchar")}}) {
-    for (qsizetype at = pdf.indexOf(open); at >= 0; at = pdf.indexOf(open, at)) {
-      const qsizetype end = pdf.indexOf(close, at);
-      if (end < 0) break;
-      for (qsizetype line = pdf.indexOf('\n', at) + 1; line > 0 && line < end;) {
-        qsizetype next = pdf.indexOf('\n', line);
-        if (next < 0 || next > end) next = end;
-        // A line names the glyphs first (two for a range, one for a single), then what they read as.
-        qsizetype token = line;
-        for (int names = open.startsWith("beginbfrange") ? 2 : 1; names > 0 && token >= 0 && token < next; --names)
-          token = pdf.indexOf('>', token) + 1;
-        for (qsizetype hit = pdf.indexOf(tab, token); token > 0 && hit >= 0 && hit < next; hit = pdf.indexOf(tab, hit))
-          pdf.replace(hit, tab.size(), space);
-        line = next + 1;
+    const bool ranges = open == "beginbfrange";
+    for (qsizetype from = map.indexOf(open, at); from >= 0; from = map.indexOf(open, at)) {
+      const qsizetype body = map.indexOf('\n', from) + 1;
+      const qsizetype end = map.indexOf(close, body);
+      if (body <= 0 || end < 0) break;
+      out += map.mid(at, body - at);
+      for (const QByteArray& line : map.mid(body, end - body).split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        // "<src> <dst>", "<lo> <hi> <dst>" or "<lo> <hi> [<dst> ...]".
+        QList<QByteArray> codes;
+        for (qsizetype i = line.indexOf('<'); i >= 0; i = line.indexOf('<', i + 1)) {
+          const qsizetype j = line.indexOf('>', i);
+          if (j < 0) break;
+          codes << line.mid(i + 1, j - i - 1);
+        }
+        const bool array = line.contains('[');
+        if (!ranges && codes.size() == 2) {
+          out += '<' + codes[0] + "> <" + readsAs(codes[1]) + ">\n";
+        } else if (ranges && codes.size() >= 3 && array) {
+          out += '<' + codes[0] + "> <" + codes[1] + "> [";
+          for (qsizetype i = 2; i < codes.size(); ++i) out += '<' + readsAs(codes[i]) + "> ";
+          out += "]\n";
+        } else if (ranges && codes.size() == 3) {
+          const uint lo = codes[0].toUInt(nullptr, 16), hi = codes[1].toUInt(nullptr, 16);
+          const uint first = codes[2].toUInt(nullptr, 16);
+          bool plain = true;
+          for (uint g = lo; g <= hi && plain; ++g) plain = !needsRewrite(first + (g - lo));
+          if (plain) {
+            out += line + '\n';
+          } else {
+            out += '<' + codes[0] + "> <" + codes[1] + "> [";
+            for (uint g = lo; g <= hi; ++g) out += '<' + readsAs(hex4(first + (g - lo))) + "> ";
+            out += "]\n";
+          }
+        } else {
+          out += line + '\n';
+        }
       }
       at = end;
     }
   }
+  out += map.mid(at);
+  return out;
+}
+
+// The file's character maps (written plainly, each its own stream) take the readings above; the
+// streams' lengths and the cross-reference table follow the bytes that moved.
+void glyphsReadAsTheirLetters(QByteArray& pdf) {
+  struct Edit {
+    qsizetype from;
+    qsizetype length;
+    QByteArray with;
+  };
+  QList<Edit> edits;
+  static const QByteArray kMap = QByteArrayLiteral("begincmap");
+  static const QByteArray kStream = QByteArrayLiteral("stream\n");
+  static const QByteArray kLength = QByteArrayLiteral("/Length ");
+  for (qsizetype hit = pdf.indexOf(kMap); hit >= 0; hit = pdf.indexOf(kMap, hit + kMap.size())) {
+    const qsizetype content = pdf.lastIndexOf(kStream, hit) + kStream.size();
+    const qsizetype length = pdf.lastIndexOf(kLength, content);
+    const qsizetype dictionary = pdf.lastIndexOf("<<", content);
+    if (content < kStream.size() || length < 0 || length < dictionary) continue;
+    // A filtered stream is not read here.
+    if (pdf.mid(dictionary, content - dictionary).contains("/Filter")) continue;
+    qsizetype digits = length + kLength.size();
+    while (digits < pdf.size() && std::isdigit(static_cast<unsigned char>(pdf[digits]))) ++digits;
+    const qsizetype size = pdf.mid(length + kLength.size(), digits - length - kLength.size()).toLongLong();
+    const QByteArray map = pdf.mid(content, size);
+    const QByteArray mapped = rewrittenMap(map);
+    if (mapped == map) continue;
+    edits.append({length + kLength.size(), digits - length - kLength.size(), QByteArray::number(mapped.size())});
+    edits.append({content, size, mapped});
+    hit = content + size;
+  }
+  if (edits.isEmpty()) return;
+  const auto moved = [&edits](qsizetype offset) {
+    qsizetype by = 0;
+    for (const Edit& e : edits)
+      if (e.from < offset) by += e.with.size() - e.length;
+    return offset + by;
+  };
+  QByteArray out;
+  out.reserve(pdf.size() + 4096);
+  qsizetype at = 0;
+  for (const Edit& e : edits) {
+    out.append(pdf.constData() + at, e.from - at);
+    out += e.with;
+    at = e.from + e.length;
+  }
+  out.append(pdf.constData() + at, pdf.size() - at);
+  // The table of offsets: "xref", "0 N", then N lines of ten digits, and the offset of the table.
+  const qsizetype xref = out.lastIndexOf("\nxref\n");
+  const qsizetype startxref = out.lastIndexOf("startxref\n");
+  if (xref < 0 || startxref < 0) {
+    pdf = out;
+    return;
+  }
+  qsizetype line = out.indexOf('\n', xref + 6) + 1;
+  while (line > 0 && line + 20 <= startxref && std::isdigit(static_cast<unsigned char>(out[line]))) {
+    if (out.mid(line + 17, 1) == "n") {
+      const QByteArray shifted = QByteArray::number(moved(out.mid(line, 10).toLongLong())).rightJustified(10, '0');
+      out.replace(line, 10, shifted);
+    }
+    line += 20;
+  }
+  const qsizetype number = startxref + 10;
+  qsizetype numberEnd = number;
+  while (numberEnd < out.size() && std::isdigit(static_cast<unsigned char>(out[numberEnd]))) ++numberEnd;
+  out.replace(number, numberEnd - number, QByteArray::number(moved(out.mid(number, numberEnd - number).toLongLong())));
+  pdf = out;
 }
 
 }  // namespace
 
 QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPdfWriter&)>& draw) {
-  QBuffer buffer;
+  // The writer sends its file in many small pieces: room for a long document from the start.
+  QByteArray bytes;
+  bytes.reserve(1 << 20);
+  QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);
@@ -174,7 +319,7 @@ QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPd
     painter.end();
   }
   QByteArray pdf = buffer.data();
-  spacesReadAsSpaces(pdf);
+  glyphsReadAsTheirLetters(pdf);
   return pdf;
 }
 

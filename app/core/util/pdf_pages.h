@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QColor;
 class QFont;
 class QPainter;
 class QPdfWriter;
@@ -45,8 +46,13 @@ void layOut(QTextLayout& layout, const QString& text, const QFont& font, double 
 // The ink of the laid-out lines, in points from the layout's origin.
 [[nodiscard]] QRectF inkOf(const QTextLayout& layout);
 
-// Paints a laid-out text with its origin at `origin`, in points.
+// Paints a laid-out text with its origin at `origin`, in points. A document's pages are drawn only
+// through these three, which keep the painter in the dots they set.
 void paint(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const QColor& colour);
+// A rectangle of one colour, in points.
+void fill(QPainter& painter, const QRectF& points, const QColor& colour);
+// A picture scaled into a box, in points.
+void image(QPainter& painter, const QRectF& points, const QImage& picture);
 
 // An A4 portrait document without page margins, at 72 dots an inch; `draw` paints its pages.
 [[nodiscard]] QByteArray writeA4(const QString& title, const std::function<void(QPainter&, QPdfWriter&)>& draw);

@@ -17,6 +17,7 @@
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
+#include "platform/async/clock.h"
 #include "app/core/ui/datetime/day_picker.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -317,8 +318,9 @@ void AdminTodayScreen::render() {
         if (p.name().value_or(QString()).toLower().contains(lowered)) shownMembers.insert(p);
     }
     const std::optional<QString> viewerId = me ? std::optional(me->id()) : std::nullopt;
-    const ClockDay day =
-        ClockDay::build(selected_, longHours, viewerId, pobi::Instant::now(), plans, shownMembers, shown, dayZone);
+    // Who missed a start is read on the clock the day itself comes from.
+    const pobi::Instant now = pobi::Instant::fromEpochMicros(pobi::Clock::instance().nowMs() * 1000);
+    const ClockDay day = ClockDay::build(selected_, longHours, viewerId, now, plans, shownMembers, shown, dayZone);
     if (!query_.isEmpty() && day.running().isEmpty() && day.finished().isEmpty() && day.missed().isEmpty()) {
       shown_ = Shown::noMatch;
       auto* empty = new AppEmptyState(t.punchNoMatchTitle(), t.punchNoMatchBody(), LumoGlyph::search);

@@ -50,12 +50,14 @@ struct MemberApp {
   std::unique_ptr<pobi::BackendClient> client = clientFor();
   app::LiveInvalidations routines;
   int pausesRefreshed = 0;
+  int settingsRefreshed = 0;
   std::unique_ptr<pobi::ProviderContainer> c;
   pobi::Subscription keep;
 
   explicit MemberApp(const pobitest::TestMember& m) {
     signIn(*client, m);
     routines.add("invalidateWorkPauses", [this](pobi::ProviderContainer&) { ++pausesRefreshed; });
+    routines.add("orgSettingsProvider", [this](pobi::ProviderContainer&) { ++settingsRefreshed; });
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
         .overrides = {app::supabaseClientProvider.overrideWithValue(client.get()),
                       app::liveInvalidationsProvider.overrideWithValue(&routines)}});
@@ -80,6 +82,15 @@ TEST(LiveFeedOnTheBackend, ARowChangeReachesOnlyItsOrganisationsWatchdog) {
   pobitest::waitUntil([] { return false; }, 2 * int(app::kLiveMaxWaitMs));
   EXPECT_EQ(inA.pausesRefreshed, 1);
   EXPECT_EQ(inB.pausesRefreshed, 1);
+}
+
+// Another admin moves the week's first day: a member's window rebuilds what reads the settings.
+TEST(LiveFeedOnTheBackend, ASettingsChangeReachesTheOrganisationsWatchdog) {
+  const auto org = pobitest::makeOrg({"worker"});
+  MemberApp member(org.byRole("worker"));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return joined(*member.client, "org-live-" + q(org.id)); }, 15'000));
+  pobitest::asSuperuser("update public.org_settings set week_start = 7 where org_id = $1::uuid", {org.id});
+  EXPECT_TRUE(pobitest::waitUntil([&] { return member.settingsRefreshed == 1; }, 10'000));
 }
 
 TEST(ForcedSignOutOnTheBackend, ADeactivatedMemberIsSignedOutWithTheReason) {

@@ -37,6 +37,7 @@ const std::vector<TableCase>& expectedTables() {
       {"org_owners", {"invalidateRosterIn", "canCreateOrgProvider", "orgOwnersProvider"}},
       {"org_invites", {"invalidateInvitesIn"}},
       {"organizations", {"invalidateOrgNamesIn"}},
+      {"org_settings", {"orgSettingsProvider"}},
       {"pride_badges", {"invalidatePrideBadgesIn"}},
       {"pride_streaks", {"invalidatePrideBadgesIn"}},
       {"pride_org_milestones", {"invalidateMilestonesIn"}},

@@ -12,6 +12,7 @@
 #include "app/features/ratings/ui/performance_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/pdf_maps.h"
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
@@ -131,6 +132,7 @@ TEST(RatingsPdf, PagesBreakBetweenRowsAndNothingSpillsOut) {
   const QByteArray a = pobitest::run(std::move(first));
   const QByteArray b = pobitest::run(std::move(second));
   ASSERT_TRUE(a.startsWith("%PDF") && b.startsWith("%PDF"));
+  QStringList firstPages;
   for (const auto& [bytes, name] : {std::pair(a, "ratings-pdf-en"), std::pair(b, "ratings-pdf-ar")}) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -142,16 +144,18 @@ TEST(RatingsPdf, PagesBreakBetweenRowsAndNothingSpillsOut) {
     const QImage page = doc.render(0, QSize(1191, 1684));
     ASSERT_FALSE(page.isNull());
     page.save(pobitest::screenshotDir() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    firstPages << doc.getAllText(0).text();
   }
   // A search or a copy of the export finds what its page shows: the time of the made-by line whole.
-  QBuffer english;
-  english.setData(a);
-  english.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&english);
-  const QString text = doc.getAllText(0).text();
+  const QString& text = firstPages[0];
   EXPECT_TRUE(text.contains(QStringLiteral("Made 7 Mar 2025, 09:30 by Max Field"))) << text.left(200).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("\u2014"))) << "the dash of the unrated";
+  // Arabic reads back in its letters, not in the joined forms the page draws.
+  for (const QByteArray& code : pobitest::pdfReadsAs(b))
+    EXPECT_FALSE(pobitest::isJoinedForm(code)) << "a glyph reads as a joined form " << code.toStdString();
+  const QString& arabicText = firstPages[1];
+  EXPECT_TRUE(arabicText.contains(QStringLiteral("تقييمات الفريق"))) << arabicText.left(200).toStdString();
+  EXPECT_TRUE(arabicText.contains(QStringLiteral("هنا ريد"))) << arabicText.left(200).toStdString();
 }
 
 TEST(Performance, TheScreenRanksTheTeam) {

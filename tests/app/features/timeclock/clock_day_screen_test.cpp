@@ -427,38 +427,66 @@ TEST_F(ClockDayScreen, GroupsAndLinesOfADay) {
   EXPECT_EQ(s.findChild<app::StyledText*>("clock-total-manual")->text(), "2h 0m");
 }
 
-// The organisation in Auckland, the manager on London's clock, London's Wednesday 02:41: the
-// organisation's Wednesday holds Hannah's shift clocked Tuesday in London. The day and its times come
-// from one clock, the pill names it, and the London shift names its own.
+// The organisation in Auckland, the manager on London's clock, London's Wednesday 02:41, in London's
+// winter and in its summer: the organisation's Wednesday holds Hannah's shift clocked Tuesday in London
+// and Hugo's plan of its morning, London's Tuesday evening. The day and its times come from one clock,
+// the pill names it, the London shift names its own, and Hugo, who never clocked in, missed it.
 TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
-  pobi::FakeClock clock(Instant::parse("2026-12-30T02:41:00Z")->epochMillis());
-  pobi::ScopedClock scoped(clock);
-  OrgClock::setTimezone(QStringLiteral("Pacific/Auckland"));
-  people[0] = app::Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
-                                                 {"full_name", "Max Manager"}, {"timezone", "Europe/London"}});
-  const QDate wednesday(2026, 12, 30);
-  days[wednesday] = {
-      Shift::fromJson(shiftRow("london", "w1", *Instant::parse("2026-12-29T11:55:00Z"),
-                               *Instant::parse("2026-12-29T20:07:00Z"), {{"tz", "Europe/London"}})),
-      Shift::fromJson(shiftRow("home", "w2", *Instant::parse("2026-12-29T19:00:00Z"),
-                               *Instant::parse("2026-12-29T23:00:00Z"), {{"tz", "Pacific/Auckland"}})),
-  };
-  // The container's timers stand on this clock: the screen and the container go before it.
-  const auto gone = qScopeGuard([this] { c.reset(); });
-  auto screen = std::make_unique<app::AdminTodayScreen>(container());
-  app::AdminTodayScreen& s = *screen;
-  s.resize(390, 844);
-  s.show();
-  settle(s, app::AdminTodayScreen::Shown::list);
-  EXPECT_EQ(s.selectedDate(), wednesday);
-  EXPECT_EQ(s.datePill()->options().label.toStdString(), "Today, Wed\u00A030\u00A0Dec");
-  EXPECT_EQ(s.datePill()->options().line.toStdString(), "All times Auckland");
-  const auto plain = [](QString line) { return line.remove(QChar(0x2066)).remove(QChar(0x2069)); };
-  EXPECT_TRUE(plain(lineOf(&s, "clock-row-london")).startsWith("11:55 London – 20:07 London"))
-      << lineOf(&s, "clock-row-london").toStdString();
-  EXPECT_TRUE(plain(lineOf(&s, "clock-row-home")).startsWith("08:00 – 12:00")) << lineOf(&s, "clock-row-home").toStdString();
-  OrgClock::setTimezone(QStringLiteral("Europe/London"));
-  screen.reset();
+  const struct {
+    const char* now;
+    QDate wednesday;
+    const char* label;
+    const char* londonIn;
+    const char* londonOut;
+    const char* londonRow;
+    const char* homeIn;
+    const char* homeOut;
+    const char* planAt;
+  } cases[] = {{"2027-02-17T02:41:00Z", QDate(2027, 2, 17), "Today, Wed\u00A017\u00A0Feb", "2027-02-16T11:55:00Z",
+                "2027-02-16T20:07:00Z", "11:55 London – 20:07 London", "2027-02-16T19:00:00Z", "2027-02-16T23:00:00Z",
+                "2027-02-16T20:00:00Z"},
+               {"2027-06-16T01:41:00Z", QDate(2027, 6, 16), "Today, Wed\u00A016\u00A0Jun", "2027-06-15T12:55:00Z",
+                "2027-06-15T19:07:00Z", "13:55 London – 20:07 London", "2027-06-15T20:00:00Z", "2027-06-16T00:00:00Z",
+                "2027-06-15T21:00:00Z"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.now);
+    pobi::FakeClock clock(Instant::parse(k.now)->epochMillis());
+    pobi::ScopedClock scoped(clock);
+    OrgClock::setTimezone(QStringLiteral("Pacific/Auckland"));
+    people[0] = app::Profile::fromJson(QJsonObject{{"id", "m1"}, {"org_id", "o1"}, {"role", "manager"},
+                                                   {"full_name", "Max Manager"}, {"timezone", "Europe/London"}});
+    days.clear();
+    days[k.wednesday] = {
+        Shift::fromJson(shiftRow("london", "w1", *Instant::parse(k.londonIn), *Instant::parse(k.londonOut),
+                                 {{"tz", "Europe/London"}})),
+        Shift::fromJson(shiftRow("home", "w2", *Instant::parse(k.homeIn), *Instant::parse(k.homeOut),
+                                 {{"tz", "Pacific/Auckland"}})),
+    };
+    const Instant planAt = *Instant::parse(k.planAt);
+    weeks.clear();
+    weeks[app::mondayOf(k.wednesday)] = {app::PlannedShift::fromJson(
+        {{"id", "p-hugo"}, {"org_id", "o1"}, {"worker_id", "w3"}, {"starts_at", planAt.toString()},
+         {"ends_at", Instant::fromEpochMicros(planAt.epochMicros() + 8 * 3'600'000'000LL).toString()},
+         {"published_at", "2027-01-01T00:00:00Z"}})};
+    // The container's timers stand on this clock: the screen and the container go before it.
+    const auto gone = qScopeGuard([this] { c.reset(); });
+    auto screen = std::make_unique<app::AdminTodayScreen>(container());
+    app::AdminTodayScreen& s = *screen;
+    s.resize(390, 844);
+    s.show();
+    settle(s, app::AdminTodayScreen::Shown::list);
+    EXPECT_EQ(s.selectedDate(), k.wednesday);
+    EXPECT_EQ(s.datePill()->options().label.toStdString(), k.label);
+    EXPECT_EQ(s.datePill()->options().line.toStdString(), "All times Auckland");
+    const auto plain = [](QString line) { return line.remove(QChar(0x2066)).remove(QChar(0x2069)); };
+    EXPECT_TRUE(plain(lineOf(&s, "clock-row-london")).startsWith(QString::fromUtf8(k.londonRow)))
+        << lineOf(&s, "clock-row-london").toStdString();
+    EXPECT_TRUE(plain(lineOf(&s, "clock-row-home")).startsWith("08:00 – 12:00")) << lineOf(&s, "clock-row-home").toStdString();
+    EXPECT_NE(s.findChild<QWidget*>("clock-section-missed"), nullptr) << "the plan of the morning was missed";
+    EXPECT_TRUE(plain(lineOf(&s, "clock-out-w3")).contains("09:00")) << lineOf(&s, "clock-out-w3").toStdString();
+    OrgClock::setTimezone(QStringLiteral("Europe/London"));
+    screen.reset();
+  }
 }
 
 TEST_F(ClockDayScreen, ARowOpensTheWorkersDayRouteAndTheSummaryTheMap) {

@@ -5,6 +5,7 @@
 #include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/platform/channels/wait_task.h"
+#include "tests/support/pdf_maps.h"
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
@@ -241,94 +242,118 @@ TEST(PayrollPdf, TheWorkerMakesAPdfThatAReaderOpens) {
   }
 }
 
-// What a reader's search and copy find on a page, without its spaces (no-break ones too), line breaks and
-// direction marks.
+// A document as a reader opens it.
+struct Opened {
+  QBuffer buffer;
+  QPdfDocument pdf;
+  explicit Opened(const QByteArray& bytes) {
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    pdf.load(&buffer);
+  }
+};
+
+// What a reader's search and copy find on a page, without the line breaks and direction marks.
 QString readBack(QPdfDocument& pdf, int page) {
   QString text = pdf.getAllText(page).text();
   text.remove(QRegularExpression(QStringLiteral("[\\s\u00a0\u2066-\u2069\u200e\u200f]")));
   return text;
 }
 
+// In either language. On an English page every text reads back whole: times, ranges, signed sums and
+// names. On an Arabic one the reader puts a line's runs of either direction in its own order, but every
+// Arabic word reads back in its letters (not the joined forms the page draws), a lam-alef as its two. A
+// word written with vowel marks is left out: readers place a mark by where it is drawn, above another
+// letter than its own.
 TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
-  PayrollReport r = busyReport();
-  r.madeAt = WallTime(2026, 12, 29, 12, 33);
-  r.people[1].deductions = {PayrollLine{WallTime(QDate(2025, 3, 4)), QStringLiteral("Uniform"), 1500}};
-  const PayrollJob job = jobFor("en", r);
-  const auto layout = payroll_pdf::layoutPayroll(job);
-  const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(job));
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QPdfDocument pdf;
-  pdf.load(&buffer);
-  ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready);
-
-  const QString first = pdf.getAllText(0).text();
-  EXPECT_TRUE(first.contains(QStringLiteral("12:33"))) << first.toStdString();
-  EXPECT_TRUE(first.contains(QStringLiteral("3 Mar \u2013 9 Mar 2025"))) << first.toStdString();
-  // Every text on every page: times, ranges, signed sums and names.
-  ASSERT_EQ(pdf.pageCount(), layout.pageCount);
-  for (int page = 0; page < layout.pageCount; ++page) {
-    const QString read = readBack(pdf, page);
-    for (const auto& t : layout.texts) {
-      if (t.page != page) continue;
-      QString shown = t.text;
-      shown.remove(QRegularExpression(QStringLiteral("[\\s\u00a0\u2066-\u2069\u200e\u200f]")));
-      EXPECT_TRUE(read.contains(shown)) << "page " << page << " reads back without " << t.text.toStdString();
+  static const QRegularExpression kMarks(QStringLiteral("[\\x{064B}-\\x{065F}\\x{0670}]"));
+  static const QRegularExpression kArabicWord(
+      QStringLiteral("[\\x{0621}-\\x{064A}\\x{0671}-\\x{06D3}\\x{064B}-\\x{065F}\\x{0670}]+"));
+  for (const char* language : {"en", "ar"}) {
+    const bool arabic = QByteArray(language) == "ar";
+    PayrollReport r = busyReport();
+    r.madeAt = WallTime(2026, 12, 29, 12, 33);
+    r.people[1].deductions = {PayrollLine{WallTime(QDate(2025, 3, 4)), QStringLiteral("Uniform"), 1500}};
+    r.people.append(person("Nadia", 0));
+    const PayrollJob job = jobFor(language, r);
+    const auto layout = payroll_pdf::layoutPayroll(job);
+    Opened opened(waitTask(payroll_pdf::makePayrollPdf(job)));
+    QPdfDocument& pdf = opened.pdf;
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
+    ASSERT_EQ(pdf.pageCount(), layout.pageCount) << language;
+    if (!arabic) {
+      const QString first = pdf.getAllText(0).text();
+      EXPECT_TRUE(first.contains(QStringLiteral("12:33"))) << first.toStdString();
+      EXPECT_TRUE(first.contains(QStringLiteral("3 Mar \u2013 9 Mar 2025"))) << first.toStdString();
     }
-  }
-}
-
-// What each glyph of the document's fonts reads as, from their character maps: the code a copy or a
-// search of the page gives for it.
-QList<QByteArray> readsAs(const QByteArray& pdf) {
-  QList<QByteArray> out;
-  for (const char* kind : {"bfrange", "bfchar"}) {
-    const QByteArray open = QByteArray("begin") + kind, close = QByteArray("end") + kind;
-    const int names = QByteArray(kind) == "bfrange" ? 2 : 1;
-    for (qsizetype at = pdf.indexOf(open); at >= 0; at = pdf.indexOf(open, at + 1)) {
-      const QList<QByteArray> lines = pdf.mid(at + open.size(), pdf.indexOf(close, at) - at - open.size()).split('\n');
-      for (const QByteArray& line : lines) {
-        const QList<QByteArray> codes = QByteArray(line).replace('[', ' ').replace(']', ' ').simplified().split(' ');
-        for (qsizetype i = names; i < codes.size(); ++i) out << codes[i];
+    int words = 0;
+    bool lamAlef = false;
+    for (int page = 0; page < layout.pageCount; ++page) {
+      const QString read = readBack(pdf, page);
+      for (const auto& t : layout.texts) {
+        if (t.page != page) continue;
+        QString shown = t.text;
+        shown.remove(QRegularExpression(QStringLiteral("[\\s\u00a0\u2066-\u2069\u200e\u200f]")));
+        if (!arabic) {
+          EXPECT_TRUE(read.contains(shown)) << "page " << page << " reads back without " << t.text.toStdString();
+          continue;
+        }
+        for (auto it = kArabicWord.globalMatch(t.text); it.hasNext();) {
+          const QString word = it.next().captured();
+          if (word.contains(kMarks)) continue;
+          ++words;
+          lamAlef |= word.contains(QStringLiteral("\u0644\u0627"));
+          EXPECT_TRUE(read.contains(word)) << "page " << page << " reads back without " << word.toStdString() << " of "
+                                           << t.text.toStdString() << "\n" << read.toStdString();
+        }
       }
     }
+    if (arabic) {
+      EXPECT_GT(words, 50);
+      EXPECT_TRUE(lamAlef) << "a lam-alef was read";
+    }
   }
-  return out;
 }
 
-// A search for "Hannah Price" or a copy of her row finds her: the space of either font (the Arabic one
-// sets the Arabic words) reads as a space, never as a tab.
-TEST(PayrollPdf, ItsSpacesReadAsSpacesInEitherFont) {
+// A search for "Hannah Price" or a copy of her row finds her, and one for an Arabic word finds it: the
+// space of either font (the Arabic one sets the Arabic words) reads as a space, never as a tab, and an
+// Arabic glyph as its letters, never as a joined form.
+TEST(PayrollPdf, ItsGlyphsReadAsTheirCharactersInEitherFont) {
   for (const char* language : {"en", "ar"}) {
     const QByteArray bytes =
         waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({person("Hannah Price", 540, 10000)}))));
-    const QList<QByteArray> codes = readsAs(bytes);
+    const QList<QByteArray> codes = pobitest::pdfReadsAs(bytes);
     EXPECT_FALSE(codes.isEmpty()) << language;
     EXPECT_FALSE(codes.contains("<0009>")) << language << ": a glyph reads as a tab";
     EXPECT_TRUE(codes.contains("<0020>")) << language << ": the space reads as one";
+    for (const QByteArray& code : codes)
+      EXPECT_FALSE(pobitest::isJoinedForm(code)) << language << ": a glyph reads as a joined form " << code.toStdString();
   }
+  // "No time recorded" begins with a lam-alef: its letters are written last first, as readers turn a
+  // right-to-left run round glyph by glyph and its letters with it.
+  const QByteArray noTime = waitTask(payroll_pdf::makePayrollPdf(jobFor("ar", report({person("Nadia", 0)}))));
+  EXPECT_TRUE(pobitest::pdfReadsAs(noTime).contains("<06270644>"));
 }
 
-// After the organisation moved away, a shift clocked in London reads on London's clock with its name,
-// as the timesheet on screen shows it, in either direction.
-TEST(PayrollPdf, ATimeOnAnotherZonesClockReadsWithItsZone) {
-  PayrollPerson hannah = person("Hannah Price", 492, 10000);
-  hannah.days = {PayrollDay{.date = QDate(2025, 3, 4), .firstIn = WallTime(2025, 3, 4, 11, 55),
-                            .lastOut = WallTime(2025, 3, 4, 20, 7), .minutes = 492, .firstInZone = "London",
-                            .lastOutZone = "London"}};
+// A report whose shifts were partly clocked away names the organisation's zone by its made time, in
+// either direction, and its rows carry no zone: every time in them is on that one clock.
+TEST(PayrollPdf, TheOrganisationsZoneIsNamedByTheMadeTime) {
+  PayrollPerson hannah = person("Hannah Price", 482, 10000);
+  hannah.days = {PayrollDay{QDate(2025, 3, 5), WallTime(2025, 3, 5, 0, 56), WallTime(2025, 3, 5, 8, 58), 482}};
+  PayrollReport r = report({hannah});
+  r.zoneName = "Auckland";
   for (const char* language : {"en", "ar"}) {
-    const QByteArray bytes = waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({hannah}))));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready) << language;
-    const QString text = readBack(pdf, 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("11:55London"))) << language << ": " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("20:07London"))) << language << ": " << text.toStdString();
+    Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
+    ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
+    opened.pdf.render(0, QSize(1240, 1754))
+        .save(pobitest::screenshotDir() + QStringLiteral("/payroll-pdf-zone-%1.png").arg(QString::fromLatin1(language)));
+    const QString text = readBack(opened.pdf, 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("09:15Auckland"))) << language << ": " << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Auckland")), 1) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
   }
+  EXPECT_EQ(payroll_share::madeAtText(r.madeAt, "d MMM", "en", {}), "10 Mar 09:15");
 }
 
 }  // namespace payroll_pdf_tests

@@ -32,7 +32,7 @@ struct Seat {
 };
 
 Seat seatOf(const pobitest::TestMember& member, const std::string& orgId, const char* role, Shared& shared,
-            bool withProfile = true) {
+            bool withProfile = true, const QString& zone = QStringLiteral("Europe/London")) {
   Seat s;
   s.client = pobitest::signedIn(member);
   const Profile profile = Profile::fromJson(QJsonObject{
@@ -41,7 +41,7 @@ Seat seatOf(const pobitest::TestMember& member, const std::string& orgId, const 
       .overrides = {supabaseClientProvider.overrideWithValue(s.client.get()),
                     currentUserIdProvider.overrideWithValue(std::optional<QString>(q(member.id))),
                     profileProvider.overrideWithValue(withProfile ? ProfileValue(profile) : ProfileValue()),
-                    orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London")),
+                    orgTimezoneProvider.overrideWithValue(zone),
                     payroll_share::payrollShareProvider.overrideWithValue(payroll_share::SharePdf(
                         [&shared](QWidget*, QByteArray bytes, QString name) -> QCoro::Task<void> {
                           shared.bytes = bytes;
@@ -104,6 +104,30 @@ TEST(PayrollShareLive, AdminsGetAPayrollManagersAnHoursReport) {
   Seat nobody = seatOf(org.admin(), org.id, "admin", byNobody, false);
   run(payroll_share::sharePayrollPdf(&view, *nobody.container, rows, monday, sunday), 60'000);
   EXPECT_EQ(byNobody.times, 0);
+}
+
+// The organisation on Auckland, a shift clocked in London on Tuesday afternoon: the file shows it under
+// Auckland's Wednesday with Auckland's times, and names Auckland, not London.
+TEST(PayrollShareLive, AShiftClockedAwayStandsUnderTheOrganisationsDay) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& worker = org.byRole("worker");
+  pobitest::asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status, tz) "
+                        "values ($1, $2, '2026-01-06T11:56:00Z', '2026-01-06T19:58:00Z', 'completed', 'Europe/London')",
+                        {org.id, worker.id});
+  const Profile wes = Profile::fromJson(QJsonObject{{"id", q(worker.id)}, {"org_id", q(org.id)}, {"full_name", "Wes Park"}});
+  const QList<WorkerPeriodTotal> rows{WorkerPeriodTotal{wes, 482, std::nullopt, std::nullopt, std::nullopt, 10000}};
+  QWidget view;
+  Shared shared;
+  Seat admin = seatOf(org.admin(), org.id, "admin", shared, true, QStringLiteral("Pacific/Auckland"));
+  run(payroll_share::sharePayrollPdf(&view, *admin.container, rows, QDate(2026, 1, 5), QDate(2026, 1, 11), q(worker.id)),
+      60'000);
+  const QString text = textOf(shared.bytes);
+  EXPECT_TRUE(text.contains("Wed 7 Jan")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Tue 6 Jan")) << text.toStdString();
+  EXPECT_TRUE(text.contains("00:56")) << text.toStdString();
+  EXPECT_TRUE(text.contains("08:58")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Auckland")) << text.toStdString();
+  EXPECT_FALSE(text.contains("London")) << text.toStdString();
 }
 
 }  // namespace payroll_share_live

@@ -11,6 +11,9 @@
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/live/live_invalidations.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/live/table_writes.h"
+#include "app/core/orgs/org_members.h"
+#include "app/core/orgs/org_settings.h"
 #include "app/core/money/money.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
@@ -106,10 +109,15 @@ struct Stage {
   std::shared_ptr<PayCadence> cadence = std::make_shared<PayCadence>(PayCycle::weeks, 1, kMon);
   // The signed-in member's change requests.
   std::shared_ptr<QList<ShiftEditRequest>> requests = std::make_shared<QList<ShiftEditRequest>>();
-  explicit Stage(const Profile& viewer, bool locked = false) {
+  // With a week start, the cadence is the providers' own over the organisation's settings.
+  explicit Stage(const Profile& viewer, bool locked = false, std::shared_ptr<int> weekStart = nullptr) {
     const QList<PayPeriod> periods = locked ? QList<PayPeriod>{lockedWeek()} : QList<PayPeriod>{};
     c = std::make_unique<pobi::ProviderContainer>(pobi::ProviderContainer::Options{
-        .overrides = {
+        .overrides = overrides(viewer, locked, periods, weekStart)});
+  }
+  std::vector<pobi::Override> overrides(const Profile& viewer, bool locked, const QList<PayPeriod>& periods,
+                                        const std::shared_ptr<int>& weekStart) {
+    std::vector<pobi::Override> out{
             profileProvider.overrideWithValue(ProfileValue(viewer)),
             timesheetProvider.overrideWith([locked](pobi::Ref&, const TimesheetQuery& q) -> QCoro::Task<Timesheet> {
               co_return sheetFor(q, locked && q.start == kMon && q.end == kSun ? std::optional(lockedWeek()) : std::nullopt);
@@ -119,9 +127,6 @@ struct Stage {
             }),
             settlementsProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<QList<PaySettlement>> {
               co_return QList<PaySettlement>{};
-            }),
-            payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
-              co_return *cad;
             }),
             shift_edit_repository::shiftEditRequestsProvider.overrideWith(
                 [asked = requests](pobi::Ref&) { return requestsNow(*asked); }),
@@ -149,7 +154,19 @@ struct Stage {
                                                             {"changed_at", "2024-03-12T09:00:00Z"}, {"note", "Wrong Friday"}}),
                   PayPeriodAuditEntry::fromJson(
                       QJsonObject{{"action", "locked"}, {"changed_by", "a"}, {"changed_at", "2024-03-11T10:15:00Z"}})};
-            })}});
+            })};
+    if (weekStart) {
+      out.push_back(orgSettingsProvider.overrideWith([weekStart](pobi::Ref&) -> QCoro::Task<OrgSettings> {
+        co_return OrgSettings::defaultsFor("o").copyWith({.weekStart = *weekStart});
+      }));
+      out.push_back(orgMembersProvider.overrideWithValue(QList<Profile>{kWorker, kAdmin}));
+      out.push_back(currentUserIdProvider.overrideWithValue(std::optional<QString>(viewer.id())));
+    } else {
+      out.push_back(payCadenceProvider.overrideWith([cad = cadence](pobi::Ref&, const QString&) -> QCoro::Task<PayCadence> {
+        co_return *cad;
+      }));
+    }
+    return out;
   }
   // The screen inside a scope, as the app shows it.
   QWidget* screen(const Profile& worker, bool own, QSize size = {390, 844}, QDate start = kMon) {
@@ -362,10 +379,9 @@ TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhat
             "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
 }
 
+// At a moment in London and at one whose date in Auckland is already the next day's, so the range
+// ends at the organisation's today, never the device's.
 TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
-  pobi::FakeClock clock(QDateTime(QDate(2026, 12, 30), QTime(12, 0), Qt::UTC));
-  pobi::ScopedClock scoped(clock);
-  OrgClock::setTimezone(kZone);
   auto asked = std::make_shared<std::optional<TimesheetQuery>>();
   WorkerTimesheetScreen::approveHook() = [asked](QWidget*, TimesheetQuery q,
                                                  Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
@@ -375,15 +391,27 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
   const AppLocalizations& t = *AppLocalizations::current();
   const struct {
     const char* what;
+    const char* now;
+    const char* zone;
     QDate start;
     QString range;
     QDate end;
-  } cases[] = {{"the week holding today ends at today", QDate(2026, 12, 28), QStringLiteral("28\u00A0Dec \u2013 30\u00A0Dec"),
-                QDate(2026, 12, 30)},
-               {"a past week keeps its own end", QDate(2026, 12, 21), QStringLiteral("21\u00A0Dec \u2013 27\u00A0Dec"),
-                QDate(2026, 12, 27)}};
+    bool locked = false;
+    QDate from = start;
+  } cases[] = {{"the week holding today ends at today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
+                QStringLiteral("3\u00A0Mar \u2013 5\u00A0Mar"), QDate(2025, 3, 5)},
+               {"a past week keeps its own end", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
+                QStringLiteral("24\u00A0Feb \u2013 2\u00A0Mar"), QDate(2025, 3, 2)},
+               {"Auckland's today is Thursday while UTC's is Wednesday", "2025-03-05T20:00:00Z", "Pacific/Auckland",
+                QDate(2025, 3, 3), QStringLiteral("3\u00A0Mar \u2013 6\u00A0Mar"), QDate(2025, 3, 6)},
+               // Weeks now start on Sunday; the Monday week before was approved.
+               {"a week whose Sunday is approved offers the rest", "2024-03-14T12:00:00Z", "Europe/London",
+                QDate(2024, 3, 10), QStringLiteral("11\u00A0Mar \u2013 14\u00A0Mar"), QDate(2024, 3, 14), true, QDate(2024, 3, 11)}};
   for (const auto& k : cases) {
-    Stage stage(kAdmin);
+    pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(k.now), Qt::ISODate));
+    pobi::ScopedClock scoped(clock);
+    OrgClock::setTimezone(QString::fromLatin1(k.zone));
+    Stage stage(kAdmin, k.locked);
     std::unique_ptr<QWidget> w(stage.screen(kWorker, false, {390, 844}, k.start));
     w->show();
     pobitest::settleView();
@@ -393,10 +421,42 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     button->options().onPressed();
     pobitest::settleView();
     ASSERT_TRUE(asked->has_value()) << k.what;
+    EXPECT_EQ((*asked)->start, k.from) << k.what;
     ApprovePeriodSheet sheet(*stage.c, **asked, kWorker, OrgClock::today());
     EXPECT_EQ(sheet.end(), k.end) << k.what << ": the sheet approves what the button says";
     asked->reset();
   }
+  OrgClock::setTimezone(kZone);
+  WorkerTimesheetScreen::approveHook() = {};
+}
+
+// Weeks move to Sundays after the Monday week of 4 March was approved: the open timesheet takes the
+// Sunday week holding its first day, and its days no approval holds can still be approved.
+TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodAndItsOpenDaysStayApprovable) {
+  pobi::FakeClock clock(QDateTime(QDate(2024, 3, 14), QTime(12, 0), Qt::UTC));
+  pobi::ScopedClock scoped(clock);
+  OrgClock::setTimezone(kZone);
+  WorkerTimesheetScreen::approveHook() = [](QWidget*, TimesheetQuery, Profile)
+      -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> { co_return std::nullopt; };
+  auto weekStart = std::make_shared<int>(1);
+  Stage stage(kAdmin, true, weekStart);
+  auto* screen = new WorkerTimesheetScreen(*stage.c, kWorker,
+                                           {.standalone = true, .initialStart = kMon.addDays(7), .initialEnd = kSun.addDays(7)});
+  std::unique_ptr<QWidget> w(pobitest::destinationFrame(*stage.c, {390, 844}, "Wes", screen));
+  w->show();
+  const AppLocalizations& t = *AppLocalizations::current();
+  const auto approveLabel = [&]() -> std::string {
+    auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+    return button ? button->options().label.toStdString() : "<no button>";
+  };
+  const std::string rest = t.tsApproveRange(QStringLiteral("11\u00A0Mar \u2013 14\u00A0Mar")).toStdString();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return approveLabel() == rest; }, 3000)) << approveLabel();
+  *weekStart = 7;
+  written(QStringLiteral("org_settings"), *stage.c);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen->query().start == QDate(2024, 3, 10); }, 3000));
+  EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 3, 10), QDate(2024, 3, 16)}));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return has(w.get(), "locked-banner"); }, 3000)) << "its Sunday is approved";
+  EXPECT_TRUE(pobitest::waitUntil([&] { return approveLabel() == rest; }, 3000)) << approveLabel();
   WorkerTimesheetScreen::approveHook() = {};
 }
 
@@ -534,6 +594,14 @@ TEST(WorkerTimesheetScreen, OpenDatesScreenshots) {
     stages.push_back(std::make_unique<Stage>(kAdmin));
     return stages.back()->screen(kWorker, false, v.size);
   });
+  // A Sunday week whose Sunday the Monday week before holds: its banner, and Approve for the rest.
+  pobi::FakeClock clock(QDateTime(QDate(2024, 3, 14), QTime(12, 0), Qt::UTC));
+  pobi::ScopedClock scoped(clock);
+  pobitest::shootVariants(QStringLiteral("worker-timesheet-part-approved"), [&](const pobitest::ShotVariant& v) {
+    stages.push_back(std::make_unique<Stage>(kAdmin, true));
+    return stages.back()->screen(kWorker, false, v.size, QDate(2024, 3, 10));
+  });
+  stages.clear();
   WorkerTimesheetScreen::approveHook() = {};
 }
 

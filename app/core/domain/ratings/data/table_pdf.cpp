@@ -70,10 +70,10 @@ class TablePages {
       return h + 2 * kPadY;
     };
     auto paintRow = [&](const QStringList& cells, bool head, double top, double h, bool lineAbove) {
-      if (painter && head) painter->fillRect(QRectF(kMargin, top, width, h), kHeadFill);
-      if (painter && lineAbove) painter->fillRect(QRectF(kMargin, top - 0.5, width, 1), kLine);
+      if (painter && head) pdf_pages::fill(*painter, QRectF(kMargin, top, width, h), kHeadFill);
+      if (painter && lineAbove) pdf_pages::fill(*painter, QRectF(kMargin, top - 0.5, width, 1), kLine);
       for (size_t i = 0; i < n; ++i) {
-        if (painter && i > 0) painter->fillRect(QRectF(lefts[i] - 0.5, top, 1, h), kLine);
+        if (painter && i > 0) pdf_pages::fill(*painter, QRectF(lefts[i] - 0.5, top, 1, h), kLine);
         text(painter, page, QRectF(lefts[i] + kPadX, top + kPadY, widths[i] - 2 * kPadX, h - 2 * kPadY), cellOf(cells, i),
              font(head, head ? 10 : 11), Qt::black, job_.columns[i].align);
       }

@@ -4,7 +4,6 @@
 #include "app/core/money/currency.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/core/util/pdf_pages.h"
-#include "app/core/time/viewer_clock.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QFontMetricsF>
@@ -313,12 +312,7 @@ class PayrollPages {
 
   [[nodiscard]] QString shortDate(const QDate& d) const { return locale_.toString(d, QStringLiteral("d MMM")); }
   [[nodiscard]] QString dayText(const QDate& d) const { return locale_.toString(d, QStringLiteral("ddd d MMM")); }
-  // "12:55", or "11:55 London" for a time on another clock than the organisation's.
-  [[nodiscard]] QString timeText(const WallTime& t, const QString& zone = {}) const {
-    const QString time = locale_.toString(t.time(), QStringLiteral("HH:mm"));
-    // One left-to-right run, or an Arabic page would read "London 11:55".
-    return zone.isEmpty() ? time : isolatedTime(job_.localeName, time + QLatin1Char(' ') + zone);
-  }
+  [[nodiscard]] QString timeText(const WallTime& t) const { return locale_.toString(t.time(), QStringLiteral("HH:mm")); }
   [[nodiscard]] QString money(const std::optional<qint64>& pence) const { return moneyOr(pence, w_, job_.currency); }
   // The sign stays before the sum on a right-to-left page too.
   [[nodiscard]] QString withSign(QChar sign, const std::optional<qint64>& pence) const {
@@ -365,19 +359,20 @@ class PayrollPages {
     return std::ceil(widest * 100) / 100 + 0.01;
   }
 
-  // A text in its logical box, centred down the box; records where its ink fell.
+  // A text in its logical box, centred down the box: painted, or, laying out without a painter,
+  // recorded with where its ink fell.
   void text(QPainter* painter, int page, const QRectF& logical, const QString& text, const QFont& font,
             const QColor& color, Align align, bool centreDown = true, bool wrap = true) {
     const QRectF box = place(logical);
     const QTextLayout& layout = laidOut(text, font, box.width(), align, wrap);
     const double height = layout.boundingRect().height() / kDotsPerPoint;
     const QPointF origin(box.x(), box.y() + (centreDown ? (box.height() - height) / 2 : 0));
-    texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
     if (painter) pdf_pages::paint(*painter, layout, origin, color);
+    else texts_.append(PlacedText{page, box, pdf_pages::inkOf(layout).translated(origin), text});
   }
 
   void rule(QPainter* painter, double y, double thickness) const {
-    if (painter) painter->fillRect(QRectF(kSide, y, contentWidth(), thickness), kRule);
+    if (painter) pdf_pages::fill(*painter, QRectF(kSide, y, contentWidth(), thickness), kRule);
   }
 
   [[nodiscard]] double headerRightWidth() const {
@@ -421,7 +416,7 @@ class PayrollPages {
     double x = kSide;
     if (!logo_.isNull()) {
       const QRectF box = place(QRectF(x, bottom - h.left + (h.left - 14) / 2, logoWidth(), 14));
-      if (painter) painter->drawImage(box, logo_);
+      if (painter) pdf_pages::image(*painter, box, logo_);
       x += logoWidth() + 8;
     }
     text(painter, page, QRectF(x, bottom - h.left, titleWidth(), h.left), w_.title, font(true, 20), kInk, Align::start);
@@ -545,7 +540,7 @@ class PayrollPages {
       const double height = inner + 2 * kCellPad + (ruled ? 1 : 0);
       return Block{height, [this, cells, fonts, color, tinted, ruled, widths, alignOf, inner, height](
                                QPainter* p, int page, double y) {
-                     if (tinted && p) p->fillRect(QRectF(kSide, y, contentWidth(), height), kTint);
+                     if (tinted && p) pdf_pages::fill(*p, QRectF(kSide, y, contentWidth(), height), kTint);
                      double x = kSide;
                      for (qsizetype i = 0; i < widths.size(); ++i) {
                        // Figures stay on one line: their font was fitted to the column.
@@ -579,8 +574,7 @@ class PayrollPages {
     if (!person.days.isEmpty()) {
       QList<QStringList> rows;
       for (const PayrollDay& d : person.days)
-        rows.append({dayText(d.date), timeText(d.firstIn, d.firstInZone),
-                     d.lastOut ? timeText(*d.lastOut, d.lastOutZone) : w_.stillIn, hours(d.minutes)});
+        rows.append({dayText(d.date), timeText(d.firstIn), d.lastOut ? timeText(*d.lastOut) : w_.stillIn, hours(d.minutes)});
       out << table({w_.day, w_.in, w_.out, w_.hours}, rows, {1, 2, 3},
                    QStringList{w_.total, QString(), QString(), hours(person.minutes)}, QList<double>{2.2, 1, 1, 1});
     } else {

@@ -3,6 +3,8 @@
 #include "app/core/domain/timesheets/logic/pay_math.h"
 #include "app/core/domain/timesheets/logic/timesheet_builder.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace app {
@@ -16,35 +18,34 @@ qint64 sumOf(const QList<PayrollPerson>& people, F value) {
   return total;
 }
 
-// A clocked moment on the clock of the shift's own zone, with that zone's name when the organisation's
-// clock reads otherwise, so the document says what the timesheet on screen says.
-std::pair<WallTime, QString> shiftMoment(const pobi::Instant& at, const Shift& s, const QString& orgZone) {
-  const QString own = knownZoneOr(s.tz().value_or(orgZone));
-  const WallTime wall = orgLocal(at, own);
-  return {wall, orgLocal(at, orgZone) == wall ? QString() : shortZoneName(own)};
+// Whether the shift's own zone read otherwise than the organisation's clock when it was clocked in or
+// out: the readings count, not the names (Dublin and London keep one clock, Reykjavik only in winter).
+bool onAnotherClock(const Shift& s, const QString& orgZone) {
+  if (!s.tz()) return false;
+  const QString own = knownZoneOr(s.tz());
+  return clocksReadOtherwise(s.clockInAt(), own, orgZone) ||
+         (s.clockOutAt() && clocksReadOtherwise(*s.clockOutAt(), own, orgZone));
 }
 
-QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone) {
+// Days and their times on the organisation's clock, whatever zone a shift was clocked in: a row never
+// mixes two clocks, and the document names the organisation's once when one of its shifts was away.
+QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone, bool& away) {
   QList<PayrollDay> out;
   for (const TimesheetWeek& week : sheet.weeks) {
     for (const TimesheetDay& day : week.days) {
       if (day.minutes <= 0 || day.shifts.isEmpty()) continue;
-      const Shift* first = &day.shifts.first();
-      const Shift* last = nullptr;
+      pobi::Instant firstIn = day.shifts.first().clockInAt();
+      std::optional<pobi::Instant> lastOut;
       bool running = false;
       for (const Shift& s : day.shifts) {
-        if (s.clockInAt() < first->clockInAt()) first = &s;
+        firstIn = std::min(firstIn, s.clockInAt());
         if (!s.clockOutAt()) running = true;
-        else if (!last || *s.clockOutAt() > *last->clockOutAt()) last = &s;
+        else if (!lastOut || *s.clockOutAt() > *lastOut) lastOut = s.clockOutAt();
+        if (!away) away = onAnotherClock(s, zone);
       }
-      const auto [in, inZone] = shiftMoment(first->clockInAt(), *first, zone);
-      PayrollDay d{.date = day.date, .firstIn = in, .minutes = day.minutes, .firstInZone = inZone};
-      if (!running && last) {
-        const auto [outAt, outZone] = shiftMoment(*last->clockOutAt(), *last, zone);
-        d.lastOut = outAt;
-        d.lastOutZone = outZone;
-      }
-      out.append(d);
+      out.append(PayrollDay{day.date, orgLocal(firstIn, zone),
+                            running || !lastOut ? std::nullopt : std::optional<WallTime>(orgLocal(*lastOut, zone)),
+                            day.minutes});
     }
   }
   return out;
@@ -89,11 +90,13 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
   report.madeBy = in.madeBy;
   report.withPay = in.withPay;
 
+  bool away = in.makerZone && clocksReadOtherwise(in.now, knownZoneOr(in.makerZone), in.timeZone);
+  // Each member's shifts in input order, gathered in one pass.
+  QHash<QString, QList<Shift>> byWorker;
+  for (const Shift& s : in.shifts) byWorker[s.workerId()].append(s);
   for (const WorkerPeriodTotal& row : in.rows) {
     const Profile& member = row.profile;
-    QList<Shift> own;
-    for (const Shift& s : in.shifts)
-      if (s.workerId() == member.id()) own.append(s);
+    const QList<Shift> own = byWorker.value(member.id());
     TimesheetInputs sheetIn;
     sheetIn.now = in.now;
     const Timesheet sheet = buildTimesheet(in.start, in.end, own, in.timeZone, sheetIn);
@@ -105,7 +108,7 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
     person.minutes = sheet.totalMinutes;
     person.daysWorked = row.daysWorked;
     person.flats = row.flats;
-    person.days = daysOf(sheet, in.timeZone);
+    person.days = daysOf(sheet, in.timeZone, away);
 
     if (in.withPay) {
       const std::optional<qint64> gross = row.payPence;
@@ -144,6 +147,7 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
     report.people.append(person);
   }
   report.madeAt = OrgClock::inZone(in.now, in.timeZone);
+  if (away) report.zoneName = shortZoneName(in.timeZone);
   return report;
 }
 

@@ -22,15 +22,12 @@ struct PayrollLine {
   std::optional<qint64> amountPence;  // none: a percentage of pay that cannot be worked out
 };
 
-// The first clock-in and last clock-out read as the timesheet shows them: on the clock of the zone the
-// shift was clocked in, that zone named when its clock reads otherwise than the organisation's.
+// A day of the organisation's calendar with its first clock-in and last clock-out on its clock.
 struct PayrollDay {
   QDate date;
   WallTime firstIn;
   std::optional<WallTime> lastOut;  // none while a shift of the day is running
   qint64 minutes = 0;
-  QString firstInZone{};  // empty: the organisation's clock
-  QString lastOutZone{};
 };
 
 struct PayrollPerson {
@@ -56,11 +53,14 @@ struct PayrollReport {
   QString orgName;
   QDate start;
   QDate end;  // inclusive
-  WallTime madeAt;
+  WallTime madeAt;  // on the organisation's clock
   QString madeBy;
   bool withPay = false;
   QList<PayrollPerson> people;
   int missingCount = 0;
+  // The organisation's zone, named beside the made time when a shift here was clocked on another
+  // clock or the maker's own clock reads otherwise; empty when every time is plainly the one clock.
+  QString zoneName;
 
   [[nodiscard]] qint64 totalMinutes() const;
   [[nodiscard]] qint64 totalGross() const;
@@ -84,6 +84,7 @@ struct PayrollInputs {
   QString madeBy;
   std::function<QString(const Profile&)> nameOf;
   QString orgName;
+  std::optional<QString> makerZone;  // the maker's own clock, when known
   pobi::Instant now = pobi::Instant::now();
 };
 

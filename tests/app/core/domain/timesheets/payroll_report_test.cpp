@@ -134,30 +134,65 @@ TEST(PayrollReport, DaysRunFromFirstInToLastOutOnTheOrganisationClock) {
   EXPECT_EQ(r.madeBy, "Olivia");
 }
 
-// After the organisation moved to Berlin, a shift clocked in London reads as the timesheet shows it:
-// on London's clock, named; one clocked on the organisation's own clock carries no name.
-TEST(PayrollReport, AShiftClockedInAnotherZoneReadsOnItsOwnClockNamed) {
-  const auto zoned = [](const char* in, const char* out, const char* tz) {
-    QJsonObject r = clocked(in, out).toJson();
-    r.insert("tz", tz);
-    return Shift::fromJson(r);
-  };
+Shift zoned(const char* in, const char* out, const char* tz, const char* worker = "w") {
+  QJsonObject r = clocked(in, out, worker).toJson();
+  r.insert("tz", tz);
+  return Shift::fromJson(r);
+}
+
+// After the organisation moved to Auckland, a shift clocked in London stands under the day it had on
+// Auckland's calendar with that day's times, and the report names Auckland once for its made time.
+TEST(PayrollReport, AShiftClockedInAnotherZoneReadsOnTheOrganisationsClock) {
   PayrollInputs in = inputs({row(person("w"), 0)});
-  in.timeZone = QStringLiteral("Europe/Berlin");
-  in.shifts = {zoned("2024-03-05T11:55:00Z", "2024-03-05T20:07:00Z", "Europe/London"),
-               zoned("2024-03-06T08:00:00Z", "2024-03-06T16:00:00Z", "Europe/Berlin"),
-               clocked("2024-03-07T08:00:00Z", "2024-03-07T09:00:00Z")};
+  in.timeZone = QStringLiteral("Pacific/Auckland");
+  in.shifts = {zoned("2024-03-05T11:56:00Z", "2024-03-05T19:58:00Z", "Europe/London")};
   const PayrollReport r = payroll_report::buildPayrollReport(in);
   const QList<PayrollDay>& days = r.people.at(0).days;
-  ASSERT_EQ(days.size(), 3);
-  EXPECT_EQ(days[0].firstIn, WallTime(2024, 3, 5, 11, 55));
-  EXPECT_EQ(days[0].firstInZone, "London");
-  EXPECT_EQ(days[0].lastOut, WallTime(2024, 3, 5, 20, 7));
-  EXPECT_EQ(days[0].lastOutZone, "London");
-  EXPECT_EQ(days[1].firstIn, WallTime(2024, 3, 6, 9, 0));
-  EXPECT_EQ(days[1].firstInZone, "");
-  EXPECT_EQ(days[2].firstIn, WallTime(2024, 3, 7, 9, 0)) << "a shift without a zone is on the organisation's clock";
-  EXPECT_EQ(days[2].lastOutZone, "");
+  ASSERT_EQ(days.size(), 1);
+  EXPECT_EQ(days[0].date, mar(6));
+  EXPECT_EQ(days[0].firstIn, WallTime(2024, 3, 6, 0, 56));
+  EXPECT_EQ(days[0].lastOut, WallTime(2024, 3, 6, 8, 58));
+  EXPECT_EQ(r.madeAt, WallTime(2024, 3, 9, 4, 0));
+  EXPECT_EQ(r.zoneName, "Auckland");
+}
+
+// The organisation's zone is named when a clock of the report read otherwise at its moment, not when
+// a zone's name differs: Dublin keeps London's clock, Reykjavik only in London's winter.
+TEST(PayrollReport, TheZoneIsNamedOnlyWhereAClockReadOtherwise) {
+  struct Case {
+    const char* what;
+    QList<Shift> shifts;
+    std::optional<QString> maker;
+    QDate day;
+    const char* named;
+  };
+  const QList<Case> cases{
+      {"clocked in Dublin in winter", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Dublin")}, {},
+       mar(5), ""},
+      {"clocked in Reykjavik in winter", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Atlantic/Reykjavik")},
+       {}, mar(5), ""},
+      {"clocked in Reykjavik in summer", {zoned("2024-07-02T09:00:00Z", "2024-07-02T17:00:00Z", "Atlantic/Reykjavik")},
+       {}, QDate(2024, 7, 2), "London"},
+      {"clocked in Reykjavik before London's clocks go forward, out after: the clock-out counts too",
+       {zoned("2024-03-30T20:00:00Z", "2024-03-31T09:00:00Z", "Atlantic/Reykjavik")}, {}, QDate(2024, 3, 30), "London"},
+      {"clocked in Berlin", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Berlin")}, {}, mar(5),
+       "London"},
+      {"clocked without a zone", {clocked("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z")}, {}, mar(5), ""},
+      {"another member's shift in Berlin is not in the report",
+       {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Berlin", "someone else")}, {}, mar(5), ""},
+      {"made in Dublin", {}, QStringLiteral("Europe/Dublin"), mar(5), ""},
+      {"made in Berlin", {}, QStringLiteral("Europe/Berlin"), mar(5), "London"},
+  };
+  for (const Case& c : cases) {
+    PayrollInputs in = inputs({row(person("w"), 0)});
+    in.timeZone = QStringLiteral("Europe/London");
+    in.start = c.day.addDays(-1);
+    in.end = c.day.addDays(2);
+    in.now = pobi::Instant::fromDateTime(QDateTime(c.day.addDays(3), QTime(12, 0), Qt::UTC));
+    in.shifts = c.shifts;
+    in.makerZone = c.maker;
+    EXPECT_EQ(payroll_report::buildPayrollReport(in).zoneName, c.named) << c.what;
+  }
 }
 
 TEST(PayrollReport, AdjustmentsAndPaymentsMakeUpNetAndOwed) {
