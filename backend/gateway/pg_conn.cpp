@@ -1,6 +1,7 @@
 #include "backend/gateway/pg_conn.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -147,8 +148,17 @@ struct PgConnections::Impl {
   };
   std::deque<Waiter*> waiting;
 
+  // After the database refused a new connection (it holds all it takes), the pool keeps to those it
+  // has for a moment: a request then waits for one of them instead of failing.
+  int ceiling = 0;
+  std::chrono::steady_clock::time_point ceilingUntil;
+
   // Beside one member's share, a quarter as many more (one at least) for the others.
-  int size() const { return share + std::max(1, share / 4); }
+  int size() const {
+    const int wanted = share + std::max(1, share / 4);
+    if (ceiling > 0 && std::chrono::steady_clock::now() < ceilingUntil) return std::min(wanted, ceiling);
+    return wanted;
+  }
   bool mayTake(const std::string& member) const {
     auto it = held.find(member);
     return it == held.end() || it->second < share;
@@ -258,12 +268,22 @@ std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& 
   }
   lock.unlock();
   if (c) return std::make_unique<Lease>(*this, std::move(c), member);
+  bool others = false;
   try {
     return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo), member);
   } catch (...) {
+    {
+      std::lock_guard<std::mutex> again(d.mutex);
+      others = d.open > 1;  // `open` still counts this attempt
+      if (others) {
+        d.ceiling = d.open - 1;
+        d.ceilingUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      }
+    }
     release(nullptr, member);
-    throw;
+    if (!others) throw;
   }
+  return acquire(member);
 }
 
 void PgConnections::fill() {

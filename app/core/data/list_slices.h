@@ -1,7 +1,7 @@
 #pragma once
-// Lists too long for one call. The gateway takes at most 1,000 items in a list argument of a
-// procedure (a JSON list as well as an array), and a read's `in` filter travels in the request's
-// address, whose headers it caps at 16 KiB. A longer list goes in consecutive slices, one call after
+// Lists too long for one call. The gateway takes at most 1,000 items in an array argument of a
+// procedure, and a read's `in` filter travels in the request's address, whose headers it caps at
+// 16 KiB. A longer list goes in consecutive slices, one call after
 // another in the list's order, and the answers are added up.
 
 #include <QList>

@@ -1,6 +1,7 @@
 // Requests answered on the gateway's event loop: a statement that runs long parks only its own
 // request, as does an answer that comes in pieces, more requests than the loop has connections wait
 // their turn for one, and writes and reads far larger than a socket's buffers go through whole.
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <random>
@@ -78,6 +79,68 @@ TEST(RestServing, AnAnswerThatComesInPiecesHoldsUpNoOtherRequestOfItsLoop) {
       << "the quick request was answered only once the large answer was in";
   EXPECT_EQ(large.get(), 200);
   server.stop();
+}
+
+// A database that takes no more connections: another member's request waits for one its loop holds
+// already instead of failing on the spare connection it could not open.
+TEST(RestServing, ARequestWaitsForALoopsConnectionWhenTheDatabaseTakesNoMore) {
+  std::string role = "pool_probe_" + pobitest::uniqueSuffix();
+  std::replace(role.begin(), role.end(), '-', '_');
+  const std::string app = "rest-full-" + pobitest::uniqueSuffix();
+  {
+    auto super = pobitest::superuser();
+    pqxx::nontransaction(*super).exec("create role " + role + " login connection limit 1");
+  }
+  const long long key = 7'300'000 + std::random_device{}() % 100'000;
+  gw::Config config;
+  config.databaseUrl = "host=" + pobitest::backendEnv().pgHost + " port=" + pobitest::backendEnv().pgPort +
+                       " dbname=" + pobitest::backendEnv().pgDatabase + " user=" + role + " application_name=" + app;
+  config.poolSize = 4;
+  gw::Server server(
+      "127.0.0.1", 0,
+      [&](const gw::Request& r) {
+        try {
+          auto lease = gw::PgConnections::of(config).acquire(r.path);
+          gw::PgResult res = (*lease)->exec(r.path == "/held" ? "select pg_advisory_lock_shared(" + std::to_string(key) +
+                                                                    "), pg_advisory_unlock_shared(" + std::to_string(key) + ")"
+                                                              : "select 1");
+          return gw::Response::json(res && PQresultStatus(res.get()) == PGRES_TUPLES_OK ? 200 : 500, "{}");
+        } catch (const std::exception&) {
+          return gw::Response::json(503, "{}");
+        }
+      },
+      8192, 8192);
+  server.setLoopRoutes([](const gw::Request&) { return true; });
+  server.start(1, 4);
+  auto super = pobitest::superuser();
+  pqxx::nontransaction tx(*super);
+  tx.exec("select pg_advisory_lock(" + std::to_string(key) + ")");
+  auto held = std::async(std::launch::async,
+                         [port = server.port()] { return pobitest::httpRequestTo("127.0.0.1", port, "GET", "/held").status; });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (tx.exec_params1("select count(*) from pg_stat_activity where application_name = $1 and wait_event_type = 'Lock'",
+                         app)[0]
+             .as<int>() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the first request never reached the lock";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto other = std::async(std::launch::async,
+                          [port = server.port()] { return pobitest::httpRequestTo("127.0.0.1", port, "GET", "/other").status; });
+  // Refused at once without the wait; with it, it stays until the first gives its connection back.
+  EXPECT_EQ(other.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout) << "answered " << other.get();
+  tx.exec("select pg_advisory_unlock(" + std::to_string(key) + ")");
+  EXPECT_EQ(held.get(), 200);
+  if (other.valid()) EXPECT_EQ(other.get(), 200);
+  server.stop();
+  tx.exec("select pg_terminate_backend(pid) from pg_stat_activity where usename = '" + role + "'");
+  for (int i = 0; i < 200; ++i) {
+    try {
+      tx.exec("drop role " + role);
+      break;
+    } catch (const pqxx::sql_error&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // its sessions are still closing
+    }
+  }
 }
 
 TEST(RestServing, LargeWritesAndReadsGoThroughWhole) {

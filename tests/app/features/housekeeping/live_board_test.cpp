@@ -142,7 +142,7 @@ TEST(LiveBoardLastSeen, ADayWordAndItsTimeComeFromTheViewersZoneWhenTheOrganisat
       {"2026-12-30T00:30:00Z", "2026-12-29T23:50:00Z", "Last seen yesterday, 23:50"},  // today in Auckland
       {"2026-12-31T23:10:00Z", "2026-12-31T22:40:00Z", "Last seen 22:40"},      // Auckland in the new year
       {"2026-06-15T14:00:00Z", "2026-06-15T13:45:00Z", "Last seen 14:45"},      // London on summer time
-      {"2026-12-31T12:00:00Z", "2026-12-29T12:58:00Z", "Last seen 29 Dec, 12:58"},
+      {"2026-12-31T12:00:00Z", "2026-12-29T12:58:00Z", "Last seen 29\u00A0Dec, 12:58"},
   };
   for (const Case& c : cases) {
     pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(c.now), Qt::ISODate));

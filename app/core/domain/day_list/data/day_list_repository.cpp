@@ -93,7 +93,7 @@ QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatI
   const QJsonObject shared{{QStringLiteral("p_day"), dayKey(day)},
                            {QStringLiteral("p_status"), status ? QJsonValue(dayStatusName(*status)) : QJsonValue()},
                            {QStringLiteral("p_add_flags"), addFlags.toWire()}};
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(flatIds), kMostListItems, 0,
       [client, shared](QStringList slice) -> QCoro::Task<int> {
         QJsonObject args = shared;
@@ -102,12 +102,13 @@ QCoro::Task<int> DayListRepository::setPlacesStatus(QDate day, QStringList flatI
         co_return setCountOf(answer);
       },
       [](int a, int b) { return a + b; });
+  co_return co_await std::move(sliced);
 }
 
 QCoro::Task<ClearedPlaces> DayListRepository::clearPlaces(QDate day, QStringList flatIds) const {
   pobi::BackendClient* client = client_;
   const QString dayText = dayKey(day);
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(flatIds), kMostListItems, ClearedPlaces{},
       [client, dayText](QStringList slice) -> QCoro::Task<ClearedPlaces> {
         const QJsonObject args{{QStringLiteral("p_day"), dayText},
@@ -120,6 +121,7 @@ QCoro::Task<ClearedPlaces> DayListRepository::clearPlaces(QDate day, QStringList
         a.kept += b.kept;
         return a;
       });
+  co_return co_await std::move(sliced);
 }
 
 int DayListRepository::setCountOf(const QJsonValue& answer) {

@@ -61,8 +61,9 @@ struct HkOutboxState {
 enum class HkSent { done, later, elsewhere };
 
 // Line and progress writes go to the backend this many to a call; it applies them one by one, and
-// takes at most 100 in one call.
+// takes at most kMostReplayWrites in one call.
 inline constexpr qsizetype kHkWritesPerCall = 50;
+static_assert(kHkWritesPerCall <= kMostReplayWrites);
 
 // One replay pass over the owner's lists. Everything it needs comes in, so a pass that outlives its
 // member, organisation or store generation notices at its next step and stops.

@@ -80,6 +80,9 @@ class RoundRowGone : public std::runtime_error {
 // What became of a progress change sent late.
 enum class LateProgress { done, already, gone };
 
+// The most writes `hk_replay_v1` takes in one call.
+inline constexpr int kMostReplayWrites = 100;
+
 // One queued write for replayInOrder: a line status as made on the device at `at`, or a progress
 // change made `ago` whole seconds ago.
 struct ReplayWrite {

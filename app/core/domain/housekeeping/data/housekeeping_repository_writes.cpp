@@ -97,10 +97,10 @@ QCoro::Task<LateProgress> HousekeepingRepository::flatProgressLate(QString assig
 }
 
 QCoro::Task<QList<ReplayAnswer>> HousekeepingRepository::replayInOrder(QList<ReplayWrite> writes) const {
-  // A long time offline makes a long list: it goes a slice at a time, in order, and stops where the
-  // server stopped.
+  // A long time offline makes a long list: it goes a slice of what the procedure takes in one call
+  // at a time, in order, and stops where the server stopped.
   QList<ReplayAnswer> out;
-  for (const QList<ReplayWrite>& slice : listSlices(writes)) {
+  for (const QList<ReplayWrite>& slice : listSlices(writes, kMostReplayWrites)) {
     QJsonArray list;
     for (const ReplayWrite& w : slice) {
       if (w.lineId) {

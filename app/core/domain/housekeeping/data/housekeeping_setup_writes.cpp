@@ -271,7 +271,7 @@ QCoro::Task<AssignedPlaces> HousekeepingRepository::assignPlaces(QDate day, QStr
   shared.insert(QStringLiteral("p_job_note"), setupTextOrNull(jobNote));
   pobi::BackendClient* client = client_;
   // The flats in slices, in their order: each slice joins the rounds after the one before.
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(flatIds), kMostListItems, AssignedPlaces{},
       [client, shared](QStringList slice) -> QCoro::Task<AssignedPlaces> {
         QJsonObject args = shared;
@@ -282,6 +282,7 @@ QCoro::Task<AssignedPlaces> HousekeepingRepository::assignPlaces(QDate day, QStr
                                  row.requiredWholeNumber(QStringLiteral("jobs"))};
       },
       [](AssignedPlaces a, AssignedPlaces b) { return AssignedPlaces{a.flats + b.flats, a.jobs + b.jobs}; });
+  co_return co_await std::move(sliced);
 }
 
 QCoro::Task<void> HousekeepingRepository::removeAssignmentFlat(QString assignmentFlatId) const {
@@ -353,7 +354,7 @@ QCoro::Task<void> HousekeepingRepository::reopenFlat(QString assignmentFlatId) c
 
 QCoro::Task<NudgedFlats> HousekeepingRepository::nudgeFlats(QStringList assignmentFlatIds) const {
   pobi::BackendClient* client = client_;
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(assignmentFlatIds), kMostListItems, NudgedFlats{},
       [client](QStringList slice) -> QCoro::Task<NudgedFlats> {
         QJsonObject args;
@@ -364,6 +365,7 @@ QCoro::Task<NudgedFlats> HousekeepingRepository::nudgeFlats(QStringList assignme
                               counts.value(QStringLiteral("skipped")).toInt(0)};
       },
       [](NudgedFlats a, NudgedFlats b) { return NudgedFlats{a.nudged + b.nudged, a.skipped + b.skipped}; });
+  co_return co_await std::move(sliced);
 }
 
 // Checklist sets and template lines --------------------------------------------------------------
@@ -427,7 +429,7 @@ QCoro::Task<int> HousekeepingRepository::checkFlats(QStringList assignmentFlatId
   shared.insert(QStringLiteral("p_verdict"), verdict == CheckVerdict::ok ? QStringLiteral("ok") : QStringLiteral("remarks"));
   shared.insert(QStringLiteral("p_note"), setupTextOrNull(note));
   pobi::BackendClient* client = client_;
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(assignmentFlatIds), kMostListItems, 0,
       [client, shared](QStringList slice) -> QCoro::Task<int> {
         QJsonObject args = shared;
@@ -437,6 +439,7 @@ QCoro::Task<int> HousekeepingRepository::checkFlats(QStringList assignmentFlatId
         co_return int(answer.toDouble());
       },
       [](int a, int b) { return a + b; });
+  co_return co_await std::move(sliced);
 }
 
 QCoro::Task<void> HousekeepingRepository::fixFlatCheck(QString assignmentFlatId) const {

@@ -390,7 +390,7 @@ QCoro::Task<void> MaintenanceRepository::removePhoto(JobPhoto photo) const {
 
 QCoro::Task<std::pair<int, int>> MaintenanceRepository::nudgeJobs(QStringList jobIds) const {
   pobi::BackendClient* client = client_;
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(jobIds), kMostListItems, std::pair{0, 0},
       [client](QStringList slice) -> QCoro::Task<std::pair<int, int>> {
         const QJsonObject args{{QStringLiteral("p_job_ids"), QJsonArray::fromStringList(slice)}};
@@ -400,6 +400,7 @@ QCoro::Task<std::pair<int, int>> MaintenanceRepository::nudgeJobs(QStringList jo
         co_return std::pair{truncated(o.value(QStringLiteral("nudged"))), truncated(o.value(QStringLiteral("skipped")))};
       },
       [](std::pair<int, int> a, std::pair<int, int> b) { return std::pair{a.first + b.first, a.second + b.second}; });
+  co_return co_await std::move(sliced);
 }
 
 QCoro::Task<void> MaintenanceRepository::addTemplateStep(QString label, QString orgId) const {

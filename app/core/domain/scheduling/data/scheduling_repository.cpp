@@ -151,24 +151,21 @@ QCoro::Task<void> SchedulingRepository::createMany(ShiftContent content, QString
 QCoro::Task<void> SchedulingRepository::save(ShiftContent content, std::optional<QString> groupId,
                                              QList<ShiftSaveRow> rows) const {
   if (rows.isEmpty()) co_return;
-  QJsonObject args{{QStringLiteral("p_group"), orNull(groupId)}};
+  // One call whatever the length: the procedure takes its rows in one transaction and refuses a
+  // list longer than it allows in its own words.
+  QJsonArray sent;
+  for (const ShiftSaveRow& r : rows) {
+    sent.append(QJsonObject{{QStringLiteral("id"), r.id},
+                            {QStringLiteral("worker_id"), orNull(r.workerId)},
+                            {QStringLiteral("starts_at"), isoUtc(r.startsUtc)},
+                            {QStringLiteral("ends_at"), isoUtc(r.endsUtc)},
+                            {QStringLiteral("assign_kind"), shiftAssignKindName(r.kind)}});
+  }
+  QJsonObject args{{QStringLiteral("p_rows"), sent}, {QStringLiteral("p_group"), orNull(groupId)}};
   putContent(args, content);
   args.insert(QStringLiteral("p_tasks"), QJsonArray::fromStringList(content.tasks));
   args.insert(QStringLiteral("p_publish"), content.publish);
-  // A long repeat goes a slice of rows at a time; a row saved before is kept by its id, so a slice
-  // sent again after a failure adds nothing twice.
-  for (const QList<ShiftSaveRow>& slice : listSlices(rows)) {
-    QJsonArray sent;
-    for (const ShiftSaveRow& r : slice) {
-      sent.append(QJsonObject{{QStringLiteral("id"), r.id},
-                              {QStringLiteral("worker_id"), orNull(r.workerId)},
-                              {QStringLiteral("starts_at"), isoUtc(r.startsUtc)},
-                              {QStringLiteral("ends_at"), isoUtc(r.endsUtc)},
-                              {QStringLiteral("assign_kind"), shiftAssignKindName(r.kind)}});
-    }
-    args.insert(QStringLiteral("p_rows"), sent);
-    co_await client_->rpc(QStringLiteral("save_planned_shifts_v1"), args).execute();
-  }
+  co_await client_->rpc(QStringLiteral("save_planned_shifts_v1"), args).execute();
 }
 
 QCoro::Task<void> SchedulingRepository::update(QString id, pobi::Instant startsUtc, pobi::Instant endsUtc,
@@ -226,7 +223,7 @@ QCoro::Task<void> SchedulingRepository::tickTask(QString taskId, bool done) cons
 
 QCoro::Task<MissedNudgeCounts> SchedulingRepository::nudgeMissedClockIns(QStringList plannedShiftIds) const {
   pobi::BackendClient* client = client_;
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(plannedShiftIds), kMostListItems, MissedNudgeCounts{},
       [client](QStringList slice) -> QCoro::Task<MissedNudgeCounts> {
         const auto query = client->rpc(QStringLiteral("nudge_missed_clock_ins"),
@@ -238,6 +235,7 @@ QCoro::Task<MissedNudgeCounts> SchedulingRepository::nudgeMissedClockIns(QString
       [](MissedNudgeCounts a, MissedNudgeCounts b) {
         return MissedNudgeCounts{a.nudged + b.nudged, a.skipped + b.skipped};
       });
+  co_return co_await std::move(sliced);
 }
 
 // Templates --------------------------------------------------------------------------------------

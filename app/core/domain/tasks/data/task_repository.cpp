@@ -328,7 +328,7 @@ QCoro::Task<void> TaskRepository::remove(QString id) const {
 QCoro::Task<NudgeResult> TaskRepository::nudge(QStringList taskIds) const {
   pobi::BackendClient* client = client_;
   // Every task of a long list may be selected: it goes in slices the gateway takes.
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(taskIds), kMostListItems, NudgeResult{},
       [client](QStringList slice) -> QCoro::Task<NudgeResult> {
         QJsonObject args;
@@ -337,6 +337,7 @@ QCoro::Task<NudgeResult> TaskRepository::nudge(QStringList taskIds) const {
         co_return nudgeResultOf(answer);
       },
       [](NudgeResult a, NudgeResult b) { return NudgeResult{a.nudged + b.nudged, a.skipped + b.skipped}; });
+  co_return co_await std::move(sliced);
 }
 
 // Files --------------------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ QByteArray pdfAsset(const QString& path) {
 QString madeAtText(const WallTime& at, const QString& datePattern, const QString& localeName, const QString& zoneName) {
   const QString time = formatWallPattern(at, QStringLiteral("HH:mm"), localeName);
   return formatWallPattern(at, datePattern, localeName) + QLatin1Char(' ') +
-         (zoneName.isEmpty() ? time : isolatedTime(time + QLatin1Char(' ') + zoneName));
+         (zoneName.isEmpty() ? time : isolatedTime(localeName, time + QLatin1Char(' ') + zoneName));
 }
 
 PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report, QByteArray logo) {

@@ -284,7 +284,7 @@ QCoro::Task<QList<LocationPing>> PingRepository::olderThan(pobi::Instant cutOff)
 QCoro::Task<QSet<QString>> PingRepository::visiblePeople(QStringList memberIds) const {
   if (memberIds.isEmpty()) co_return QSet<QString>{};
   pobi::BackendClient* client = client_;
-  co_return co_await inSlices(
+  auto sliced = inSlices(
       std::move(memberIds), kMostListItems, QSet<QString>{},
       [client](QStringList slice) -> QCoro::Task<QSet<QString>> {
         auto call = client->rpc(QStringLiteral("map_people_visible"),
@@ -295,6 +295,7 @@ QCoro::Task<QSet<QString>> PingRepository::visiblePeople(QStringList memberIds) 
         co_return seen;
       },
       [](QSet<QString> a, const QSet<QString>& b) { return a.unite(b); });
+  co_return co_await std::move(sliced);
 }
 
 }  // namespace app
