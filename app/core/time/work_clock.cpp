@@ -174,6 +174,11 @@ std::pair<pobi::Instant, pobi::Instant> orgDayWindowUtc(const QDate& date, const
 }
 
 QList<QDate> datesOverlapping(const QDate& date, const QString& zone, const QString& other) {
+  // One clock: the day itself, without reading the zone's rules (a board asks for each of its days).
+  if (zone == other && date.isValid()) {
+    (void)zoneNamed(zone);
+    return {date};
+  }
   const auto [from, to] = orgDayWindowUtc(date, zone);
   (void)zoneNamed(other);
   QList<QDate> out;

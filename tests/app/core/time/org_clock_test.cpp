@@ -138,6 +138,25 @@ TEST(OrgDay, DayLengthsAndTheWaitForTheNextMidnight) {
   for (const auto& c : cases) EXPECT_EQ(untilNextOrgMidnight(utc(c.now), c.zone), c.waitSeconds * 1000) << c.zone << " " << c.now;
 }
 
+TEST(OrgDay, ADayOfOneZoneOverlapsTheDaysOfAnotherThatItsHoursFallOn) {
+  struct Case {
+    const char* zone;
+    const char* other;
+    QDate day;
+    QList<QDate> expected;
+  } cases[] = {
+      {"Europe/London", "Europe/London", QDate(2025, 3, 30), {QDate(2025, 3, 30)}},  // a 23-hour day
+      {"Europe/London", "Europe/Dublin", QDate(2025, 6, 1), {QDate(2025, 6, 1)}},
+      {"Europe/London", "Pacific/Auckland", QDate(2025, 6, 1), {QDate(2025, 6, 1), QDate(2025, 6, 2)}},
+      {"Pacific/Auckland", "Europe/London", QDate(2024, 2, 29), {QDate(2024, 2, 28), QDate(2024, 2, 29)}},
+      {"Pacific/Kiritimati", "Pacific/Pago_Pago", QDate(2025, 1, 1), {QDate(2024, 12, 30), QDate(2024, 12, 31)}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(datesOverlapping(c.day, c.zone, c.other), c.expected) << c.zone << " in " << c.other;
+  for (const char* zone : {"Mars/Olympus", "Europe/London"})
+    EXPECT_THROW((void)datesOverlapping(QDate(2025, 6, 1), "Mars/Olympus", zone), UnknownTimeZone) << zone;
+}
+
 TEST(OrgDay, TheDateStreamTicksAtEachMidnightUntilCancelled) {
   pobi::FakeClock clock(utc("2025-07-15T22:00:00"));
   pobi::ScopedClock scoped(clock);

@@ -144,10 +144,19 @@ template <typename Watcher>
 template <typename Watcher>
 [[nodiscard]] QList<Shift> shiftsClockedOnDay(Watcher& watcher, const QDate& day, const QString& zone,
                                               bool* waiting = nullptr) {
+  if (waiting) *waiting = false;
+  const QList<QDate> orgDays = datesOverlapping(day, knownZoneOr(zone), OrgClock::timezone());
+  // On the organisation's own clock a day is one of its days: its list is shared as it is, not
+  // copied shift by shift on every rebuild of a board.
+  if (orgDays.size() == 1) {
+    const pobi::AsyncValue<QList<Shift>> value = watcher.watch(orgTodayShiftsProvider(orgDays.first()));
+    if (const QList<Shift>* list = value.valueOrNull()) return *list;
+    if (waiting && !value.hasError()) *waiting = true;
+    return {};
+  }
   QList<Shift> out;
   QSet<QString> seen;
-  if (waiting) *waiting = false;
-  for (const QDate& orgDay : datesOverlapping(day, knownZoneOr(zone), OrgClock::timezone())) {
+  for (const QDate& orgDay : orgDays) {
     const pobi::AsyncValue<QList<Shift>> value = watcher.watch(orgTodayShiftsProvider(orgDay));
     if (const QList<Shift>* list = value.valueOrNull()) {
       for (const Shift& s : *list)
