@@ -1664,8 +1664,8 @@ bool MessageListView::keepHeld(const QString& newestBefore) {
 }
 
 void MessageListView::setRows(QList<MessageRow> rows) {
-  const bool follow = atBottom();
   QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
   // Rows put in above keep the rows on screen where they are: the distance from the end stays.
   const int fromEnd = bar->maximum() - bar->value();
   const int before = model_->rowCount();
@@ -1674,8 +1674,8 @@ void MessageListView::setRows(QList<MessageRow> rows) {
   model_->setRows(std::move(rows));
   const bool grewAbove = before > 0 && model_->rowCount() > before && model_->row(0).key != firstKey;
   if (keepHeld(newest)) return;
-  if (follow) {
-    scrollToNewest();
+  if (near) {
+    followOrKeep(newest, atEnd, fromEnd);
   } else if (grewAbove) {
     updateGeometries();
     bar->setValue(bar->maximum() - fromEnd);
@@ -1683,17 +1683,33 @@ void MessageListView::setRows(QList<MessageRow> rows) {
 }
 
 void MessageListView::replaceTail(QList<MessageRow> tail) {
-  const bool follow = atBottom();
+  const QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
+  const int fromEnd = bar->maximum() - bar->value();
   const QString newest = newestKey();
   model_->replaceTail(std::move(tail));
-  if (!keepHeld(newest) && follow) scrollToNewest();
+  if (!keepHeld(newest) && near) followOrKeep(newest, atEnd, fromEnd);
 }
 
 void MessageListView::replaceFrom(int first, QList<MessageRow> rows) {
-  const bool follow = atBottom();
+  const QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
+  const int fromEnd = bar->maximum() - bar->value();
   const QString newest = newestKey();
   model_->replaceFrom(first, std::move(rows));
-  if (!keepHeld(newest) && follow) scrollToNewest();
+  if (!keepHeld(newest) && near) followOrKeep(newest, atEnd, fromEnd);
+}
+
+void MessageListView::followOrKeep(const QString& newestBefore, bool atEnd, int fromEnd) {
+  // Near the end the list follows a new message there; otherwise it keeps its distance from the
+  // end, or a conversation that overflows by less than the margin could never be read to its top
+  // (every refresh took it back to the end).
+  if (atEnd || newestKey() != newestBefore) {
+    scrollToNewest();
+  } else {
+    updateGeometries();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum() - fromEnd);
+  }
 }
 
 void MessageListView::contextMenuEvent(QContextMenuEvent* e) {

@@ -355,6 +355,8 @@ class MessageListView : public QAbstractItemView {
   std::optional<Held> held_;
   // Puts the held row back where it stood; false when nothing is held any more.
   bool keepHeld(const QString& newestBefore);
+  // Near the end: to the end when the list stood there or a new message came, else the same distance from it.
+  void followOrKeep(const QString& newestBefore, bool atEnd, int fromEnd);
   [[nodiscard]] QString newestKey() const;
   std::optional<Scrub> scrub_;
   QRect hoverButton_;

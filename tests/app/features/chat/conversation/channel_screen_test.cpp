@@ -1206,6 +1206,50 @@ TEST(MessageActionsOverlay, UnderReducedMotionTheBubbleStandsAtItsPlaceFromTheFi
   PobiMotion::setReduced(false);
 }
 
+TEST(ChannelScreenScroll, AWheelTurnFromTheNewestEndShowsEarlierMessagesAndARefreshLeavesThemThere) {
+  useEnglish();
+  Conversation fx;
+  fx.page.clear();
+  for (int i = 0; i < 30; ++i) fx.page.append(msg(QStringLiteral("w%1").arg(i), i % 2 ? "hannah" : "max", i * 10, QStringLiteral("Room %1 done").arg(i)));
+  // A long conversation, and one that overflows its list by less than the margin that counts as
+  // the end: both are read back to their top, and a refresh of the rows leaves them there.
+  for (const int overflow : {0, 50}) {
+    Routed app(fx);
+    ChannelScreen* s = app.screen;
+    ASSERT_TRUE(fx.settle(s, [&] { return s->list()->messageModel()->rowCount() == 30; }));
+    MessageListView* list = s->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    if (overflow) {
+      const int content = bar->maximum() + list->viewport()->height();
+      app.window->resize(390, app.window->height() - list->viewport()->height() + content - overflow);
+      ASSERT_TRUE(pobi::test::pumpUntil([&] { return bar->maximum() == overflow; }));
+    }
+    list->scrollToNewest();
+    QCoreApplication::processEvents();
+    const int newest = bar->value();
+    const QPointF at(100, 200);
+    for (int notch = 1; notch <= 3; ++notch) {
+      QWheelEvent up(at, list->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(list->viewport(), &up);
+      QTest::qWait(50);
+    }
+    const int turned = bar->value();
+    EXPECT_EQ(turned, std::max(0, newest - 3 * 60)) << overflow << ": three notches of three lines";
+    list->setRows(list->messageModel()->rows());
+    QTest::qWait(300);
+    EXPECT_EQ(bar->value(), turned) << overflow << ": nothing pulls it back to the newest end";
+    // A new message at the end is followed from near it, not from far up.
+    QList<MessageRow> more = list->messageModel()->rows();
+    MessageRow added = more.last();
+    added.key = QStringLiteral("chat-msg-new");
+    added.message.id = QStringLiteral("new");
+    more.append(added);
+    list->setRows(more);
+    EXPECT_EQ(bar->value() == bar->maximum(), overflow > 0) << overflow;
+  }
+}
+
 TEST(MessageActionsOverlay, Shots) {
   Conversation fx;
   fx.page = mixedRun();
