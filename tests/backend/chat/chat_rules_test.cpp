@@ -222,6 +222,21 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
   EXPECT_EQ(ann.client().rpc("mark_chat_unread", {{"p_channel", crew}}).body, "true");
   EXPECT_EQ(unread(ann), 1);
 
+  // A delivery mark moves past a new message only: a second call with nothing new changes no row,
+  // so the change its list hears does not make it call again.
+  auto delivered = [&](const TestMember& m) {
+    return superuserValue("select coalesce(last_delivered_at::text, '') from public.chat_members "
+                          "where channel_id = $1 and user_id = $2", {crew, m.id});
+  };
+  ASSERT_EQ(ann.client().rpc("mark_chat_delivered", json::object()).status / 100, 2);
+  const std::string first = delivered(ann);
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(ann.client().rpc("mark_chat_delivered", json::object()).status / 100, 2);
+  EXPECT_EQ(delivered(ann), first) << "nothing new since";
+  ASSERT_EQ(post(admin, crew, newId(), "And the recycling").status, 201);
+  ASSERT_EQ(ann.client().rpc("mark_chat_delivered", json::object()).status / 100, 2);
+  EXPECT_GT(delivered(ann), first) << "past the new message";
+
   // Members: a worker adds nobody and makes nobody admin; the admin removes Ben, who then reads
   // nothing of the group and whose open channel of it is closed at once.
   auto other = pobitest::makeOrg({"admin"});
