@@ -106,13 +106,15 @@ struct DemoDevice {
 
   // `language` is the device's chosen language ("ar" lays the window out right to left); empty keeps
   // the system's.
-  DemoDevice(QSize size, const DemoMember& m, const QString& language = {}) {
+  // `transport` carries its requests (the machine's network when none).
+  DemoDevice(QSize size, const DemoMember& m, const QString& language = {},
+             std::shared_ptr<pobi::HttpTransport> transport = nullptr) {
     if (!language.isEmpty()) prefs.setString(QStringLiteral("chosen_language"), language);
     const auto& env = pobitest::backendEnv();
     pobi::AuthOptions auth;
     auth.sessionStore = std::make_shared<app::PrefsSessionStore>(prefs, app::PrefsSessionStore::kSessionKey);
     client = std::make_unique<pobi::BackendClient>(QString::fromStdString(env.url), QString::fromStdString(env.anonKey),
-                                                   nullptr, auth);
+                                                   std::move(transport), auth);
     pobitest::run(client->initialize());
     app::IntroDone::forgetForTests();
     app::PasswordLock::forgetForTests();

@@ -5,6 +5,7 @@
 #include "app/core/auth/sign_out.h"
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/domain/admin/data/needs_you_hidden.h"
+#include "app/core/domain/chat/data/chat_providers.h"
 #include "app/core/widgets/admin/day_confirm_views.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/maintenance/data/maintenance_providers.h"
@@ -23,13 +24,17 @@
 #include "app/features/auth/logic/password_tries.h"
 #include "app/features/admin/ui/tool_grid.h"
 #include "app/features/auth/ui/sign_in_pages.h"
+#include "app/features/chat/ui/chat_home_screen.h"
+#include "app/features/chat/ui/conversation/channel_screen.h"
 #include "app/features/housekeeping/ui/screens/flat_checklist_screen.h"
 #include "app/features/housekeeping/ui/screens/housekeeper_today_screen.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/root/app_runner.h"
+#include "app/root/feature_hooks.h"
 #include "app/root/provider_scope.h"
 #include "app/root/shells/admin_shell.h"
 #include "app/root/shells/shell_frame.h"
+#include "platform/backend/http_transport.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
@@ -37,6 +42,7 @@
 #include "tests/support/demo_device.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/surface_wait.h"
 #include "tests/support/window_checks.h"
 
 #include <QAbstractButton>
@@ -50,6 +56,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace {
@@ -282,6 +290,64 @@ TEST_F(ShellsLive, TheDemoHousekeeperLandsOnTheWorkerShell) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->desktopForm());
   shotsOf(d->root.get(), QStringLiteral("shell-live-housekeeper"));
+}
+
+// Counts the requests it carries.
+class CountingTransport : public pobi::HttpTransport {
+ public:
+  QCoro::Task<pobi::HttpResponse> send(pobi::HttpRequest request) override {
+    ++sent;
+    auto sending = inner_.send(std::move(request));
+    co_return co_await std::move(sending);
+  }
+  std::atomic<int> sent = 0;
+
+ private:
+  pobi::QNetworkTransport inner_;
+};
+
+TEST_F(ShellsLive, TheChatListWithAnUnreadChatFallsQuietOnceItHasMarkedItsDelivery) {
+  ASSERT_TRUE(team->count("hannah"));
+  app::installFeatureHooks();  // a row opens its conversation through them, as in the app
+  auto counted = std::make_shared<CountingTransport>();
+  auto* d = new Device({390, 844}, team->at("hannah"), {}, counted);
+  ASSERT_TRUE(d->on(QStringLiteral("page-worker")));
+  ASSERT_TRUE(d->pastTheGate());
+  ASSERT_TRUE(d->liveJoined());
+  ASSERT_TRUE(d->openTab(QStringLiteral("chat")));
+  ASSERT_NE(d->find<app::ChatHomeScreen>(), nullptr);
+  pobi::ProviderContainer& c = d->container();
+  // The seed leaves her a message of Max's unread, so the list marks what reached her delivered.
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto* rows = c.read(app::channelSummariesProvider).valueOrNull();
+    return rows && std::any_of(rows->begin(), rows->end(), [](const app::ChannelSummary& s) { return s.unread > 0; });
+  }, 20'000));
+  // And a read chat open beside it, whose conversation hears the members' rows.
+  QString read;
+  for (const app::ChannelSummary& s : *c.read(app::channelSummariesProvider).valueOrNull())
+    if (s.unread == 0) read = s.channelId;
+  ASSERT_FALSE(read.isEmpty());
+  auto* row = d->find<QWidget>(QStringLiteral("chat-row-") + read);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(pobitest::waitForSurfaceIn(row));
+  auto* press = row->findChild<app::PressFeedback*>();
+  ASSERT_NE(press, nullptr);
+  press->activate();
+  ASSERT_NE(d->find<app::ChannelScreen>(), nullptr) << currentPage(d->root.get()).toStdString();
+  // What opening reads and marks settles within moments; then, with nothing changing, the list
+  // and the conversation send nothing (a delivery mark that moved at every call had them read and
+  // mark again).
+  int before = -1;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const int now = counted->sent;
+    if (now == before) return true;
+    before = now;
+    QTest::qWait(1500);
+    return false;
+  }, 20'000)) << "still sending after 20 s: " << counted->sent;
+  const int settled = counted->sent;
+  QTest::qWait(3000);
+  EXPECT_LE(counted->sent - settled, 2) << "requests in 3 s while nothing changed";
 }
 
 TEST_F(ShellsLive, AFlatOpenOnAPhoneStandsBesideTheSidebarOnceTheWindowGrows) {
