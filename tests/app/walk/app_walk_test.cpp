@@ -275,8 +275,11 @@ void walkOrderPages(pobitest::DemoDevice& d, const QString& language, const std:
   const auto tap = [](QWidget* w) {
     if (auto* press = w ? w->findChild<app::PressFeedback*>() : nullptr) press->activate();
   };
-  QPointer<QWidget> tile = shown("QWidget", QStringLiteral("order-requests-tile"));
-  ASSERT_TRUE(tile) << where << ": the tasks page shows no order requests";
+  // The page may still be putting its header up (a rebuild replaces the tile).
+  QPointer<QWidget> tile;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return bool(tile = shown("QWidget", QStringLiteral("order-requests-tile"))); },
+                                  20'000))
+      << where << ": the tasks page shows no order requests";
   QPointer<app::DraftsScreen> list;
   // Each page once it is open: its checks, then back to the page below.
   const auto look = [&](const QString& name, const std::function<void()>& open, const std::function<QWidget*()>& find,

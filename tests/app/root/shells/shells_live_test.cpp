@@ -317,16 +317,25 @@ TEST_F(ShellsLive, TheChatListWithAnUnreadChatFallsQuietOnceItHasMarkedItsDelive
   ASSERT_TRUE(d->openTab(QStringLiteral("chat")));
   ASSERT_NE(d->find<app::ChatHomeScreen>(), nullptr);
   pobi::ProviderContainer& c = d->container();
-  // The seed leaves her a message of Max's unread, so the list marks what reached her delivered.
+  // One of her chats unread (whatever earlier runs read), so the list marks what reached her
+  // delivered, and a read one to open beside it, whose conversation hears the members' rows.
   ASSERT_TRUE(pobitest::waitUntil([&] {
     const auto* rows = c.read(app::channelSummariesProvider).valueOrNull();
-    return rows && std::any_of(rows->begin(), rows->end(), [](const app::ChannelSummary& s) { return s.unread > 0; });
+    return rows && rows->size() >= 2;
   }, 20'000));
-  // And a read chat open beside it, whose conversation hears the members' rows.
-  QString read;
-  for (const app::ChannelSummary& s : *c.read(app::channelSummariesProvider).valueOrNull())
-    if (s.unread == 0) read = s.channelId;
-  ASSERT_FALSE(read.isEmpty());
+  const QList<app::ChannelSummary> chats = *c.read(app::channelSummariesProvider).valueOrNull();
+  const QString unread = chats[0].channelId, read = chats[1].channelId;
+  if (chats[0].unread == 0)
+    ASSERT_TRUE(pobitest::run(d->client->rpc(QStringLiteral("mark_chat_unread"), QJsonObject{{"p_channel", unread}}).value()).toBool());
+  if (chats[1].unread > 0)
+    (void)pobitest::run(d->client->rpc(QStringLiteral("mark_chat_read"), QJsonObject{{"p_channel", read}}).execute());
+  c.invalidate(app::channelSummariesProvider);
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    const auto* rows = c.read(app::channelSummariesProvider).valueOrNull();
+    return rows && std::any_of(rows->begin(), rows->end(), [&](const app::ChannelSummary& s) {
+             return s.channelId == unread && s.unread > 0;
+           });
+  }, 20'000));
   auto* row = d->find<QWidget>(QStringLiteral("chat-row-") + read);
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE(pobitest::waitForSurfaceIn(row));
