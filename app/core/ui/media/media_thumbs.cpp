@@ -369,6 +369,7 @@ QCoro::Task<void> MediaThumb::load(int attempt) {
 void MediaThumb::refresh() {
   Content next = Content::muted;
   bool offered = false;
+  bool startLoad = false;
   if (in_.storagePath) {
     const std::optional<StorageImageSource> source =
         storageImageFor(*in_.storagePath, linkValue(in_.link), int(std::lround(in_.width * T::kResizeFactor)));
@@ -391,7 +392,7 @@ void MediaThumb::refresh() {
         next = Content::waiting;
         if (loadingAttempt_ != attempt_) {
           loadingAttempt_ = attempt_;
-          load(attempt_);
+          startLoad = true;
         }
       }
     } else if (in_.link) {
@@ -417,6 +418,9 @@ void MediaThumb::refresh() {
   badge_->setVisible(in_.playBadge && in_.video);
   layoutChildren();
   QWidget::update();
+  // Last: a copy at hand loads without waiting, and the refresh it ends with must not be undone by
+  // this one's older reading.
+  if (startLoad) load(attempt_);
 }
 
 void MediaThumb::resizeEvent(QResizeEvent*) { layoutChildren(); }
