@@ -1665,50 +1665,50 @@ bool MessageListView::keepHeld(const QString& newestBefore) {
 
 void MessageListView::setRows(QList<MessageRow> rows) {
   QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
   // Rows put in above keep the rows on screen where they are: the distance from the end stays.
-  const int fromEnd = bar->maximum() - bar->value();
+  const EndPlace place = endPlace();
   const int before = model_->rowCount();
   const QString firstKey = before > 0 ? model_->row(0).key : QString();
   const QString newest = newestKey();
   model_->setRows(std::move(rows));
   const bool grewAbove = before > 0 && model_->rowCount() > before && model_->row(0).key != firstKey;
   if (keepHeld(newest)) return;
-  if (near) {
-    followOrKeep(newest, atEnd, fromEnd);
+  if (place.near) {
+    followOrKeep(newest, place);
   } else if (grewAbove) {
     updateGeometries();
-    bar->setValue(bar->maximum() - fromEnd);
+    bar->setValue(bar->maximum() - place.fromEnd);
   }
 }
 
 void MessageListView::replaceTail(QList<MessageRow> tail) {
-  const QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
-  const int fromEnd = bar->maximum() - bar->value();
+  const EndPlace place = endPlace();
   const QString newest = newestKey();
   model_->replaceTail(std::move(tail));
-  if (!keepHeld(newest) && near) followOrKeep(newest, atEnd, fromEnd);
+  if (!keepHeld(newest) && place.near) followOrKeep(newest, place);
 }
 
 void MessageListView::replaceFrom(int first, QList<MessageRow> rows) {
-  const QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum(), near = atBottom();
-  const int fromEnd = bar->maximum() - bar->value();
+  const EndPlace place = endPlace();
   const QString newest = newestKey();
   model_->replaceFrom(first, std::move(rows));
-  if (!keepHeld(newest) && near) followOrKeep(newest, atEnd, fromEnd);
+  if (!keepHeld(newest) && place.near) followOrKeep(newest, place);
 }
 
-void MessageListView::followOrKeep(const QString& newestBefore, bool atEnd, int fromEnd) {
+MessageListView::EndPlace MessageListView::endPlace() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return {bar->value() == bar->maximum(), atBottom(), bar->maximum() - bar->value()};
+}
+
+void MessageListView::followOrKeep(const QString& newestBefore, const EndPlace& place) {
   // Near the end the list follows a new message there; otherwise it keeps its distance from the
   // end, or a conversation that overflows by less than the margin could never be read to its top
   // (every refresh took it back to the end).
-  if (atEnd || newestKey() != newestBefore) {
+  if (place.atEnd || newestKey() != newestBefore) {
     scrollToNewest();
   } else {
     updateGeometries();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum() - fromEnd);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum() - place.fromEnd);
   }
 }
 

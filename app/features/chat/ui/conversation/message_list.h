@@ -355,8 +355,15 @@ class MessageListView : public QAbstractItemView {
   std::optional<Held> held_;
   // Puts the held row back where it stood; false when nothing is held any more.
   bool keepHeld(const QString& newestBefore);
+  // Where the list stands against its newest end, taken before its rows change.
+  struct EndPlace {
+    bool atEnd;
+    bool near;
+    int fromEnd;
+  };
+  [[nodiscard]] EndPlace endPlace() const;
   // Near the end: to the end when the list stood there or a new message came, else the same distance from it.
-  void followOrKeep(const QString& newestBefore, bool atEnd, int fromEnd);
+  void followOrKeep(const QString& newestBefore, const EndPlace& place);
   [[nodiscard]] QString newestKey() const;
   std::optional<Scrub> scrub_;
   QRect hoverButton_;
