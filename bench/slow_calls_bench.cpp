@@ -1,8 +1,9 @@
-// Another member's one-row call (current_org_id) beside one member's 18 calls that wait on the
-// database (replays of a checklist line whose row another transaction holds), on one gateway as
-// served: p50 and p99 of the quick call, from 4 clients over a fresh connection each time, with
-// nothing waiting and with the 18 waiting. A quick call stuck behind them waits until the window
-// ends and the row is let go, so its figure is the window's length.
+// Another organisation's one-row call (current_org_id) beside the calls of one, two and three members
+// of one organisation that wait on the database (replays of their checklist lines, whose rows another
+// transaction holds), 18 of each member at least and two for each loop, on one gateway as served: p50
+// and p99 of the quick call, from 4 clients over a fresh connection each time, with nothing waiting
+// and with each of those waiting. A quick call stuck behind them waits until the window ends and the
+// rows are let go, so its figure is the window's length.
 //   slow_calls_bench [--reference <pobi-backend of another build>] [--seconds <window>]
 #include <QCoreApplication>
 
@@ -55,38 +56,56 @@ std::vector<double> quickCalls(int port, const std::string& token, double second
   return all;
 }
 
-void measure(const char* label, const pobitest::GatewayProcess& gateway, pobitest::LockedLine& line,
-             const pobitest::TestMember& other, double seconds) {
-  std::atomic<int> failed{0};
-  const auto alone = benchsupport::percentiles(quickCalls(gateway.port(), other.token, seconds, failed));
-
+// The quick call beside the slow calls of the first `members` workers of `line`.
+benchsupport::Percentiles beside(const pobitest::GatewayProcess& gateway, pobitest::LockedLine& line, int members,
+                                 const pobitest::TestMember& other, double seconds, int& waiting, bool& failed) {
+  const int each = std::max<int>(kSlowCalls, 2 * std::thread::hardware_concurrency());
   line.hold();
   std::vector<std::future<int>> slow;
-  for (int i = 0; i < kSlowCalls; ++i)
-    slow.push_back(std::async(std::launch::async, [&] {
-      return rpc(gateway.port(), "hk_replay_v1", line.worker().token, line.replay(1)).status;
-    }));
-  // Until most of them wait in the database: the connections of every loop, or as many as one member
-  // may hold.
+  // Each member's calls one after another: the gateway hands connections to its loops in turn, so
+  // every loop gets calls of every member.
+  for (int m = 0; m < members; ++m)
+    for (int i = 0; i < each; ++i)
+      slow.push_back(std::async(std::launch::async, [&, m] {
+        return rpc(gateway.port(), "hk_replay_v1", line.worker(m).token, pobitest::LockedLine::replay(line.line(m), 1))
+            .status;
+      }));
+  // Until most of them wait in the database: the connections of every loop, or as many as one
+  // organisation may hold.
   const auto bound = Clock::now() + std::chrono::seconds(30);
   while (line.waiting() < 12 && Clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const int waiting = line.waiting();
-  // The window's clients run beside a timer that lets the row go when the window ends.
+  waiting = line.waiting();
+  // The window's clients run beside a timer that lets the rows go when the window ends.
   auto letGo = std::async(std::launch::async, [&] {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     line.letGo();
   });
-  const auto beside = benchsupport::percentiles(quickCalls(gateway.port(), other.token, seconds, failed));
+  std::atomic<int> quickFailed{0};
+  const auto figures = benchsupport::percentiles(quickCalls(gateway.port(), other.token, seconds, quickFailed));
   letGo.get();
   int slowFailed = 0;
   for (auto& s : slow) slowFailed += s.get() == 200 ? 0 : 1;
+  failed = quickFailed || slowFailed;
+  return figures;
+}
 
-  std::printf("  %-10s alone: p50 %7.2f ms  p99 %8.2f ms (%zu calls)   beside %d waiting: p50 %7.2f ms  p99 %8.2f ms "
-              "(%zu calls)%s\n",
-              label, alone.p50, alone.p99, alone.n, waiting, beside.p50, beside.p99, beside.n,
-              failed || slowFailed ? "  (some calls failed)" : "");
+void measure(const char* label, const pobitest::GatewayProcess& gateway, pobitest::LockedLine& line,
+             const pobitest::TestMember& other, double seconds) {
+  std::atomic<int> failed{0};
+  const auto alone = benchsupport::percentiles(quickCalls(gateway.port(), other.token, seconds, failed));
+  std::printf("  %-10s alone:                        p50 %7.2f ms  p99 %8.2f ms (%zu calls)%s\n", label, alone.p50,
+              alone.p99, alone.n, failed ? "  (some calls failed)" : "");
   std::fflush(stdout);
+  for (int members = 1; members <= 3; ++members) {
+    int waiting = 0;
+    bool someFailed = false;
+    const auto figures = beside(gateway, line, members, other, seconds, waiting, someFailed);
+    std::printf("  %-10s beside %d member%s (%3d waiting): p50 %7.2f ms  p99 %8.2f ms (%zu calls)%s\n", label, members,
+                members == 1 ? " " : "s", waiting, figures.p50, figures.p99, figures.n,
+                someFailed ? "  (some calls failed)" : "");
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -98,12 +117,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(0.5, std::atof(argv[i + 1]));
   // The slow calls wait for as long as the row is held, never cut off by the statement timeout.
   auto gateways = benchsupport::startGateways(argc, argv, {{"POBI_STATEMENT_TIMEOUT_MS", "120000"}});
-  pobitest::LockedLine line;
+  pobitest::LockedLine line(3);
   const auto other = pobitest::makeOrg({"admin"});
   std::printf("load before: %s\n", benchsupport::loadAverage().c_str());
-  std::printf("another member's one-row call, %d clients, beside one member's %d calls waiting on a row (aim: "
-              "p99 under 100 ms):\n",
-              kClients, kSlowCalls);
+  std::printf("another organisation's one-row call, %d clients, beside one organisation's calls waiting on rows, "
+              "%d at least of each member (aim: p99 under 100 ms):\n",
+              kClients, std::max<int>(kSlowCalls, 2 * std::thread::hardware_concurrency()));
   measure("this build", *gateways.current, line, other.admin(), seconds);
   if (gateways.reference) measure("reference", *gateways.reference, line, other.admin(), seconds);
   std::printf("load after: %s\n", benchsupport::loadAverage().c_str());

@@ -137,11 +137,13 @@ struct PgConnections::Impl {
   std::mutex mutex;
   std::condition_variable turn;
   std::vector<std::unique_ptr<PgConnection>> idle;
-  std::unordered_map<std::string, int> held;  // connections each member holds now
+  std::unordered_map<std::string, int> held;       // connections each member holds now
+  std::unordered_map<std::string, int> heldByOrg;  // and each organisation
   // Requests waiting their turn, in the order they came: a fiber parks until its loop resumes it, a
   // plain thread waits on `turn`.
   struct Waiter {
     const std::string* member;
+    const std::string* org;
     loop::Fiber* fiber;
     bool served = false;
     std::unique_ptr<PgConnection> given;  // none when it was given the place to open one in
@@ -159,9 +161,19 @@ struct PgConnections::Impl {
     if (ceiling > 0 && std::chrono::steady_clock::now() < ceilingUntil) return std::min(wanted, ceiling);
     return wanted;
   }
-  bool mayTake(const std::string& member) const {
+  // However many of its members call at once, an organisation leaves one connection at least for the
+  // others.
+  int orgShare() const { return std::max(1, size() - 1); }
+  bool mayTake(const std::string& member, const std::string& org) const {
     auto it = held.find(member);
-    return it == held.end() || it->second < share;
+    if (it != held.end() && it->second >= share) return false;
+    if (org.empty()) return true;
+    auto o = heldByOrg.find(org);
+    return o == heldByOrg.end() || o->second < orgShare();
+  }
+  void take(const std::string& member, const std::string& org) {
+    ++held[member];
+    if (!org.empty()) ++heldByOrg[org];
   }
 
   // An idle connection still worth handing out, if any.
@@ -176,13 +188,13 @@ struct PgConnections::Impl {
   }
 
   // Hands what is free (an idle connection, or the place to open one) to the waiters the pool may
-  // serve now, first come first, past those whose member holds its share already, so none is
-  // overtaken again and again under load. `caller` is a waiter that has not parked yet: it is served
-  // without being woken.
+  // serve now, first come first, past those whose member or organisation holds its share already, so
+  // none is overtaken again and again under load, and one organisation's queue never stands in front
+  // of another's. `caller` is a waiter that has not parked yet: it is served without being woken.
   void serveWaiters(const Waiter* caller = nullptr) {
     for (auto it = waiting.begin(); it != waiting.end();) {
       Waiter* w = *it;
-      if (!mayTake(*w->member)) {
+      if (!mayTake(*w->member, *w->org)) {
         ++it;
         continue;
       }
@@ -191,7 +203,7 @@ struct PgConnections::Impl {
         if (open >= size()) return;
         ++open;
       }
-      ++held[*w->member];
+      take(*w->member, *w->org);
       w->given = std::move(c);
       w->served = true;
       it = waiting.erase(it);
@@ -199,15 +211,19 @@ struct PgConnections::Impl {
     }
   }
 
-  void letGo(const std::string& member) {
+  void letGo(const std::string& member, const std::string& org) {
     auto it = held.find(member);
     if (it != held.end() && --it->second <= 0) held.erase(it);
+    if (org.empty()) return;
+    auto o = heldByOrg.find(org);
+    if (o != heldByOrg.end() && --o->second <= 0) heldByOrg.erase(o);
   }
 };
 
 PgConnections& PgConnections::of(const Config& config) {
   if (loop::current() && loop::currentLoop()) {
-    // Each loop its share of the pool, and the few connections beside it for the other members.
+    // Each loop its share of the pool, and the few connections beside it for the other members and
+    // organisations.
     thread_local std::map<std::string, std::unique_ptr<PgConnections>> mine;
     auto& pool = mine[config.databaseUrl];
     const int share = std::max(1, config.poolSize / loop::loopCount());
@@ -237,23 +253,23 @@ PgConnections::PgConnections(std::string conninfo, int share, bool onLoop) : imp
 
 PgConnections::~PgConnections() = default;
 
-std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& member) {
+std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& member, const std::string& org) {
   Impl& d = *impl_;
   std::unique_lock<std::mutex> lock(d.mutex);
   std::unique_ptr<PgConnection> c;
   bool opening = false;
-  if (d.mayTake(member) && d.waiting.empty()) {
+  if (d.mayTake(member, org) && d.waiting.empty()) {
     c = d.takeIdle();
     if (!c && d.open < d.size()) {
       ++d.open;
       opening = true;
     }
-    if (c || opening) ++d.held[member];
+    if (c || opening) d.take(member, org);
   }
   if (!c && !opening) {
-    Impl::Waiter me{&member, d.onLoop ? loop::current() : nullptr};
+    Impl::Waiter me{&member, &org, d.onLoop ? loop::current() : nullptr};
     d.waiting.push_back(&me);
-    d.serveWaiters(&me);  // its turn may be now: those ahead of it may be of members holding their share
+    d.serveWaiters(&me);  // its turn may be now: those ahead of it may hold their share
     if (!me.served) {
       if (me.fiber) {
         lock.unlock();
@@ -267,10 +283,10 @@ std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& 
     opening = !c;
   }
   lock.unlock();
-  if (c) return std::make_unique<Lease>(*this, std::move(c), member);
+  if (c) return std::make_unique<Lease>(*this, std::move(c), member, org);
   bool others = false;
   try {
-    return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo), member);
+    return std::make_unique<Lease>(*this, std::make_unique<PgConnection>(d.conninfo), member, org);
   } catch (...) {
     {
       std::lock_guard<std::mutex> again(d.mutex);
@@ -280,10 +296,10 @@ std::unique_ptr<PgConnections::Lease> PgConnections::acquire(const std::string& 
         d.ceilingUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
       }
     }
-    release(nullptr, member);
+    release(nullptr, member, org);
     if (!others) throw;
   }
-  return acquire(member);
+  return acquire(member, org);
 }
 
 void PgConnections::fill() {
@@ -312,12 +328,12 @@ void PgConnections::fill() {
   }
 }
 
-void PgConnections::release(std::unique_ptr<PgConnection> c, const std::string& member) {
+void PgConnections::release(std::unique_ptr<PgConnection> c, const std::string& member, const std::string& org) {
   Impl& d = *impl_;
   std::unique_ptr<PgConnection> dropped;
   {
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.letGo(member);
+    d.letGo(member, org);
     if (c && c->usable()) {
       d.idle.push_back(std::move(c));
     } else {

@@ -59,18 +59,19 @@ struct PgConnection {
 
 // Connections of the request paths for one database. On a serving loop each loop keeps its own share
 // of the pool and a request waits for one of them parked; elsewhere the process shares one pool. One
-// member holds at most that share at once, and a few more connections stand beside it for the others:
-// a member's calls that wait on the database (a lock, a long statement) never hold up another member's
-// call, and that member's further calls wait for one of its own to come back.
+// member holds at most that share at once, and a few more connections stand beside it for the others;
+// the members of one organisation together leave one at least for the other organisations. So the
+// calls of a member, or of an organisation, that wait on the database (a lock, a long statement)
+// never hold up another organisation's call, and their further calls wait for one of their own.
 class PgConnections {
  public:
   class Lease {
    public:
-    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c, std::string member)
-        : pool_(pool), c_(std::move(c)), member_(std::move(member)) {}
+    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c, std::string member, std::string org)
+        : pool_(pool), c_(std::move(c)), member_(std::move(member)), org_(std::move(org)) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { pool_.release(std::move(c_), member_); }
+    ~Lease() { pool_.release(std::move(c_), member_, org_); }
     PgConnection& operator*() { return *c_; }
     PgConnection* operator->() { return c_.get(); }
 
@@ -78,6 +79,7 @@ class PgConnections {
     PgConnections& pool_;
     std::unique_ptr<PgConnection> c_;
     std::string member_;
+    std::string org_;
   };
 
   // The pool of this thread's loop, or the process's, for the database and pool size of `config`.
@@ -87,14 +89,15 @@ class PgConnections {
   PgConnections(std::string conninfo, int share, bool onLoop);
   ~PgConnections();
   // A connection for `member` (whom the request is for: a user id, or what stands for a caller
-  // without an account), waiting for one as the calling thread waits.
-  std::unique_ptr<Lease> acquire(const std::string& member);
+  // without an account) of `org` (her organisation; empty for none), waiting for one as the calling
+  // thread waits.
+  std::unique_ptr<Lease> acquire(const std::string& member, const std::string& org = std::string());
   // Opens the connections of one member's share not open yet, so the first requests find them
   // ready; quietly stops at the first that fails.
   void fill();
 
  private:
-  void release(std::unique_ptr<PgConnection> c, const std::string& member);
+  void release(std::unique_ptr<PgConnection> c, const std::string& member, const std::string& org);
   void grow(int share);
   struct Impl;
   std::unique_ptr<Impl> impl_;

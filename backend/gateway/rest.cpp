@@ -15,6 +15,7 @@
 #include <pqxx/pqxx>
 
 #include "backend/gateway/json_text.h"
+#include "backend/gateway/member_orgs.h"
 #include "backend/gateway/pg_conn.h"
 #include "backend/gateway/query_parser.h"
 
@@ -954,6 +955,8 @@ Response RestService::handle(const Request& request) {
   // Whom the request's database connection counts against: the member, or the address of a caller
   // without an account.
   const std::string holder = caller.userId.empty() ? caller.role + " " + request.peer : caller.userId;
+  // And the organisation it counts against as well, so that many members of one never stall another.
+  const std::string org = caller.userId.empty() ? std::string() : memberOrg(ctx_.config, caller.userId);
 
   try {
     // Decoded, "%00" is U+0000, which no filter value or argument may hold.
@@ -970,7 +973,7 @@ Response RestService::handle(const Request& request) {
       if (!plan) plan = plans.keep(key, buildReadPlan(*cat, name, request, ctx_.config.maxRows, prefer.count, single));
       const long long offset = plan->offset;
 
-      auto lease = PgConnections::of(ctx_.config).acquire(holder);
+      auto lease = PgConnections::of(ctx_.config).acquire(holder, org);
       RequestTransaction tx(**lease, true, settings());
       // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
       const bool counted = !plan->countSql.empty();
@@ -1041,7 +1044,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = PgConnections::of(ctx_.config).acquire(holder);
+    auto lease = PgConnections::of(ctx_.config).acquire(holder, org);
     auto tx = std::make_unique<RequestTransaction>(**lease, isRead, settings());
 
     Response response;

@@ -1,11 +1,12 @@
-// A member's calls that wait on the database, with one gateway and with three as served (a loop per
-// core, the usual pool): another member's call is answered while they all still wait, and when the
-// statement timeout cuts them off each answers 503 in plain words, whatever its size, with nothing
-// written.
+// Calls of one, two and three members of one organisation that wait on the database, with one gateway
+// and with three as served (a loop per core, the usual pool): another organisation's call is answered
+// while they all still wait, and when the statement timeout cuts a member's calls off each answers 503
+// in plain words, whatever its size, with nothing written.
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -44,14 +45,27 @@ bool answered(std::future<pobitest::HttpResponse>& call) {
   return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// Replays of one worker on each gateway, all waiting on the line's lock: eighteen at least, and three
-// for each of its loops, enough to take every connection a loop has if one member could. Another
-// organisation's admin asks each gateway for her organisation meanwhile. A call that queued behind
-// one of them would wait for as long as the test holds the lock.
-void anotherMembersCallIsAnsweredWhileTheSlowOnesWait(int count) {
+// The members of one organisation replay their own lines on each gateway, all waiting on the lines'
+// locks: eighteen calls of each at least, and three of each for every loop, enough to take every
+// connection a loop has if one member, or one organisation, could. Another organisation's admin asks
+// each gateway for her organisation meanwhile. A call that queued behind them would wait for as long
+// as the test holds the locks.
+struct SlowCase {
+  const char* name;
+  int gateways;
+  int members;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowCallsOfOneOrganisation : public testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowCallsOfOneOrganisation, AnotherOrganisationsCallIsAnsweredWhileTheyWait) {
+  const int count = GetParam().gateways;
+  const int members = GetParam().members;
   const int slowCalls = std::max<int>(kSlowCalls, 3 * std::thread::hardware_concurrency());
   Gateways gateways(count, "120000");
-  pobitest::LockedLine line;
+  pobitest::LockedLine line(members);
   const auto other = pobitest::makeOrg({"admin"});
   line.hold();
   std::vector<std::future<pobitest::HttpResponse>> slow;
@@ -60,11 +74,14 @@ void anotherMembersCallIsAnsweredWhileTheSlowOnesWait(int count) {
     pobitest::LockedLine& line;
     ~LetGoFirst() { line.letGo(); }
   } letGoFirst{line};
+  // Each member's calls one after another: the gateway hands connections to its loops in turn, so
+  // every loop gets calls of every member.
   for (int g = 0; g < count; ++g)
-    for (int i = 0; i < slowCalls; ++i)
-      slow.push_back(std::async(std::launch::async, [&, g] {
-        return gateways.rpc(g, "hk_replay_v1", line.worker().token, line.replay(1));
-      }));
+    for (int m = 0; m < members; ++m)
+      for (int i = 0; i < slowCalls; ++i)
+        slow.push_back(std::async(std::launch::async, [&, g, m] {
+          return gateways.rpc(g, "hk_replay_v1", line.worker(m).token, pobitest::LockedLine::replay(line.line(m), 1));
+        }));
   // Most of them in the database: more than one loop's share of the pool could hold, on any machine.
   ASSERT_TRUE(pobitest::waitUntil([&] { return line.waiting() >= count * 12; }, 60'000))
       << line.waiting() << " waiting on the lock";
@@ -87,13 +104,14 @@ void anotherMembersCallIsAnsweredWhileTheSlowOnesWait(int count) {
   for (auto& call : slow) EXPECT_EQ(call.get().status, 200);
 }
 
-TEST(SlowCalls, AnotherMembersCallIsAnsweredWhileOneMembersCallsWaitOnOneGateway) {
-  anotherMembersCallIsAnsweredWhileTheSlowOnesWait(1);
-}
-
-TEST(SlowCalls, AnotherMembersCallIsAnsweredWhileOneMembersCallsWaitOnThreeGateways) {
-  anotherMembersCallIsAnsweredWhileTheSlowOnesWait(3);
-}
+INSTANTIATE_TEST_SUITE_P(SlowCalls, SlowCallsOfOneOrganisation,
+                         testing::Values(SlowCase{"OneMemberOnOneGateway", 1, 1},
+                                         SlowCase{"TwoMembersOnOneGateway", 1, 2},
+                                         SlowCase{"ThreeMembersOnOneGateway", 1, 3},
+                                         SlowCase{"OneMemberOnThreeGateways", 3, 1},
+                                         SlowCase{"TwoMembersOnThreeGateways", 3, 2},
+                                         SlowCase{"ThreeMembersOnThreeGateways", 3, 3}),
+                         [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 // Eighteen replays of one worker waiting on the line, and one of more than 64 KiB on each gateway,
 // cut off by a short statement timeout: a timeout is no fault of the server, and the app reads the
