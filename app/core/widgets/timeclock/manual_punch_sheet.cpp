@@ -332,6 +332,7 @@ QCoro::Task<void> ManualPunchSheet::save() {
     co_return;
   }
   c.invalidate(orgTodayShiftsProvider(day));
+  c.invalidate(orgRunningShiftsProvider);
   if (self) popSheet(self, QVariant(true));
 }
 
@@ -361,6 +362,7 @@ QCoro::Task<void> ManualPunchSheet::confirmDelete() {
     co_return;
   }
   c.invalidate(orgTodayShiftsProvider(day));
+  c.invalidate(orgRunningShiftsProvider);
   if (self) popSheet(self, QVariant(true));
 }
 

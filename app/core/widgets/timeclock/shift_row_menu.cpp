@@ -64,6 +64,7 @@ QCoro::Task<bool> deletePunch(QWidget* context, QDate day, Shift shift) {
     co_return false;
   }
   c.invalidate(orgTodayShiftsProvider(day));
+  c.invalidate(orgRunningShiftsProvider);
   co_return true;
 }
 

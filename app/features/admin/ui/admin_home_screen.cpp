@@ -128,6 +128,7 @@ void AdminHomeScreen::keyPressEvent(QKeyEvent* e) {
 
 void AdminHomeScreen::refresh() {
   container_.invalidate(orgTodayShiftsProvider);
+  container_.invalidate(orgRunningShiftsProvider);
   container_.invalidate(missedTodayProvider);
   container_.invalidate(homeDayCountsProvider);
   container_.invalidate(homeJobCountProvider);
@@ -232,13 +233,19 @@ void AdminHomeScreen::render() {
   if (day) {
     const QDate d = *day;
     const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(d));
-    if (const QList<Shift>* list = shifts.valueOrNull()) {
-      running = int(std::count_if(list->begin(), list->end(), [](const Shift& s) { return s.isActive(); }));
-      paused = pausedCount(*list);
+    // On the clock now is also a shift begun before the organisation's midnight.
+    const pobi::AsyncValue<QList<Shift>> stillRunning = watch_->watch(orgRunningShiftsProvider);
+    const QList<Shift>* list = shifts.valueOrNull();
+    const QList<Shift>* others = stillRunning.valueOrNull();
+    if (list && others) {
+      const QList<Shift> now = withRunningShifts(*list, *others);
+      running = int(std::count_if(now.begin(), now.end(), [](const Shift& s) { return s.isActive(); }));
+      paused = pausedCount(now);
       if (const OrgSettings* s = settings.valueOrNull())
-        longShifts = longShiftCount(*list, pobi::Instant::now(), s->longShiftWarnHours());
+        longShifts = longShiftCount(now, pobi::Instant::nowOn(container_.clock()), s->longShiftWarnHours());
     }
     if (failedBare(shifts)) retries << [c, d] { c->invalidate(orgTodayShiftsProvider(d)); };
+    if (failedBare(stillRunning)) retries << [c] { c->invalidate(orgRunningShiftsProvider); };
     const pobi::AsyncValue<DayCounts> counts = watch_->watch(homeDayCountsProvider(d));
     if (const DayCounts* dc = counts.valueOrNull()) {
       flatsToday = dc->value(d).value_or(DaySummary{}).flats;

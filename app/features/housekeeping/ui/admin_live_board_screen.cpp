@@ -1632,7 +1632,11 @@ void AdminLiveBoardScreen::render() {
   for (const DailyAssignment& r : list)
     if (!r.flats.isEmpty()) withFlats.append(r);
   withFlats = sortedByUrgency<DailyAssignment>(withFlats, lbUrgencyOf);
-  const QList<Shift> dayShifts = shifts.valueOrNull() ? shifts.value() : QList<Shift>{};
+  QList<Shift> dayShifts = shifts.valueOrNull() ? shifts.value() : QList<Shift>{};
+  // On today's board a shift begun before the organisation's midnight is on the clock too.
+  if (isToday)
+    if (const auto running = w.watch(orgRunningShiftsProvider); running.valueOrNull())
+      dayShifts = withRunningShifts(dayShifts, running.value());
   const QString myId = viewer ? viewer->id() : QString();
   const bool admin = viewer && viewer->hasAdminAccess();
   const bool filtering = searching || needBothOn;

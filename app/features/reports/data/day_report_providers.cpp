@@ -25,6 +25,10 @@ QCoro::Task<DayReport> readDayReport(pobi::Ref& ref, const QDate& day) {
   const QList<MaintenanceJob> jobs = co_await ref.future(maintenanceDayProvider(day));
   const QList<PlannedShift> planned = co_await ref.future(dayPlannedShiftsProvider(day));
   const QList<Shift> worked = co_await ref.future(orgTodayShiftsProvider(day));
+  // Today a break now may be on a shift begun before the organisation's midnight.
+  QList<Shift> runningNow;
+  if (day == orgDateNow(zone, pobi::Instant::nowOn(ref.clock())))
+    runningNow = co_await ref.future(orgRunningShiftsProvider);
   const QList<DayConfirmation> confirmations = co_await ref.future(dayConfirmationsProvider(day));
   const QList<Task> tasks = co_await ref.future(orgTasksProvider);
   const QList<UnfinishedFlat> leftoverFlats = co_await ref.future(unfinishedPastFlatsProvider);
@@ -36,7 +40,7 @@ QCoro::Task<DayReport> readDayReport(pobi::Ref& ref, const QDate& day) {
   for (const FlatOption& o : types)
     if (o.maxMinutes) usual.insert(o.id, *o.maxMinutes);
   co_return buildDayReport(rounds, confirmations, jobs, leftoverFlats, leftoverJobs, own, rules, usual,
-                           pobi::Instant::now(), planned, worked, tasks, zone);
+                           pobi::Instant::now(), planned, worked, tasks, zone, runningNow);
 }
 
 QCoro::Task<QList<DayListRow>> readDayReportSupplies(pobi::Ref& ref, const QDate& day) {
@@ -72,6 +76,7 @@ void invalidateDayReport(const QWidget* view, const QDate& day) {
     c.invalidate(maintenanceDayProvider(day));
     c.invalidate(dayPlannedShiftsProvider(day));
     c.invalidate(orgTodayShiftsProvider(day));
+    c.invalidate(orgRunningShiftsProvider);
     c.invalidate(dayConfirmationsProvider(day));
     c.invalidate(orgTasksProvider);
     c.invalidate(flatDayStatusesProvider(day));

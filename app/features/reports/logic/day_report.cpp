@@ -65,7 +65,7 @@ DayReport buildDayReport(const QList<DailyAssignment>& rounds, const QList<DayCo
                          const QList<UnfinishedJob>& leftoverJobs, const QHash<QString, QList<LinenLine>>& ownLinen,
                          const QHash<LinenRuleKey, QList<LinenLine>>& linenRules, const UsualMinutes& usualMinutes,
                          const pobi::Instant& now, const QList<PlannedShift>& planned, const QList<Shift>& worked,
-                         const QList<Task>& tasks, const QString& zone) {
+                         const QList<Task>& tasks, const QString& zone, const QList<Shift>& runningNow) {
   DayReport r;
   // 1. Every flat of the day, in round order.
   QList<AssignmentFlat> all;
@@ -158,8 +158,9 @@ DayReport buildDayReport(const QList<DailyAssignment>& rounds, const QList<DayCo
 
   // 12. On a break now, on a shift or on a flat.
   QSet<QString> paused;
-  for (const Shift& s : worked)
-    if (s.status() == ShiftStatus::active && s.pausedAt()) paused.insert(s.workerId());
+  for (const QList<Shift>* shifts : {&worked, &runningNow})
+    for (const Shift& s : *shifts)
+      if (s.status() == ShiftStatus::active && s.pausedAt()) paused.insert(s.workerId());
   for (const AssignmentFlat& f : all)
     if (f.progress == Progress::inProgress && f.pausedAt && r.housekeeperOf.contains(f.id))
       paused.insert(r.housekeeperOf.value(f.id));

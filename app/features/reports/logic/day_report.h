@@ -96,6 +96,8 @@ struct DayReport {
 // The usual minutes of the flat types that have them, by type option id.
 using UsualMinutes = QHash<QString, int>;
 
+// `worked` are the day's shifts; `runningNow` the shifts running now whatever day they began, which
+// also say who is on a break now.
 [[nodiscard]] DayReport buildDayReport(const QList<DailyAssignment>& rounds, const QList<DayConfirmation>& confirmations,
                                        const QList<MaintenanceJob>& jobs, const QList<UnfinishedFlat>& leftoverFlats,
                                        const QList<UnfinishedJob>& leftoverJobs,
@@ -103,7 +105,8 @@ using UsualMinutes = QHash<QString, int>;
                                        const QHash<LinenRuleKey, QList<LinenLine>>& linenRules,
                                        const UsualMinutes& usualMinutes, const pobi::Instant& now,
                                        const QList<PlannedShift>& planned, const QList<Shift>& worked,
-                                       const QList<Task>& tasks, const QString& zone);
+                                       const QList<Task>& tasks, const QString& zone,
+                                       const QList<Shift>& runningNow = {});
 
 // The day list's linen: counts by set, and the rows that need linen but have nowhere to take it from.
 [[nodiscard]] std::pair<QHash<QString, int>, QList<DayListRow>> reportSupplies(

@@ -251,7 +251,11 @@ void AdminTodayScreen::render() {
   const std::optional<Shift>* mine = active.valueOrNull();
   myClock_->setShift(mine ? *mine : std::nullopt);
 
-  const pobi::AsyncValue<QList<Shift>> shifts = watch_->watch(orgTodayShiftsProvider(selected_));
+  // Today also holds who is still on the clock from an earlier day: a shift past the organisation's
+  // midnight is running now, and its worker did not miss a start.
+  const pobi::AsyncValue<QList<Shift>> dayShifts = watch_->watch(orgTodayShiftsProvider(selected_));
+  const pobi::AsyncValue<QList<Shift>> shifts =
+      isToday() ? withRunningShifts(dayShifts, watch_->watch(orgRunningShiftsProvider)) : dayShifts;
   // Pauses change the running rows' elapsed times.
   watch_->watch(dayWorkPausesProvider(selected_));
   const pobi::AsyncValue<ProfilesById> memberState = watch_->watch(orgProfilesProvider);
@@ -292,7 +296,10 @@ void AdminTodayScreen::render() {
   bool running = false;
   if (!list) {
     if (shifts.hasError()) {
-      body = errorView(shifts.error(), [this, day = selected_] { container_.invalidate(orgTodayShiftsProvider(day)); });
+      body = errorView(shifts.error(), [this, day = selected_] {
+        container_.invalidate(orgTodayShiftsProvider(day));
+        container_.invalidate(orgRunningShiftsProvider);
+      });
     } else {
       shown_ = Shown::loading;
       body = new SkeletonList(6, 56, AsyncLoadingShape::cards);

@@ -264,9 +264,13 @@ void WorkerHomeScreen::render() {
   QString line;
   if (!doorLoading) {
     const QList<Shift>* list = today.valueOrNull();
+    // A shift begun before the organisation's midnight keeps her on the clock today.
+    QList<Shift> shifts = list ? *list : QList<Shift>{};
+    if (const std::optional<Shift>* mine = active.valueOrNull(); mine && *mine && (*mine)->isActive())
+      shifts = withRunningShifts(shifts, {**mine});
     line = !list || today.isRefreshing() || today.hasError()
                ? t.todayDoorLive()
-               : todayLine(*list, pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000), t);
+               : todayLine(shifts, pobi::Instant::fromEpochMicros(container_.clock().nowMs() * 1000), t);
   }
   // Housekeepers and handymen also count stock; the row waits in its loading look for the profile.
   const bool profileLoading = !loaded.hasValue() && !loaded.hasError();

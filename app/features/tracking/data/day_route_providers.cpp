@@ -61,7 +61,15 @@ QCoro::Task<std::optional<WorkerDayRoute>> loadMyDayRoute(pobi::Ref& ref, const 
   if (!me) co_return std::nullopt;
   const QString zone = co_await ref.future(orgTimezoneProvider);
   auto reading = shifts->myShiftsForDate(date, me->orgId(), zone, me->id());
-  const QList<Shift> mine = co_await std::move(reading);
+  QList<Shift> mine = co_await std::move(reading);
+  // Today's route also holds a shift still running from before the organisation's midnight.
+  if (date == orgDateNow(zone, pobi::Instant::nowOn(ref.clock()))) {
+    const QList<Shift> running = co_await ref.future(orgRunningShiftsProvider);
+    QList<Shift> own;
+    for (const Shift& s : running)
+      if (s.workerId() == me->id()) own << s;
+    mine = withRunningShifts(mine, own);
+  }
   if (mine.isEmpty()) co_return std::nullopt;
   auto pingReading = pings->forShifts(shiftIdsOf(mine));
   QHash<QString, QList<LocationPing>> byShift = co_await std::move(pingReading);
@@ -103,7 +111,7 @@ QCoro::Task<QList<WorkerDayRoute>> loadDayRoutesBare(pobi::Ref& ref, const QDate
   KeepFor::keepFor(ref);
   const QDate date = day;
   const std::shared_ptr<PingRepository> repository = ref.watch(pingRepositoryProvider);
-  const QList<Shift> shifts = co_await ref.future(orgTodayShiftsProvider(date));
+  const QList<Shift> shifts = co_await orgDayShiftsWithRunning(ref, date);
   if (shifts.isEmpty()) co_return QList<WorkerDayRoute>{};
   auto asking = visiblePeopleOf(repository, shifts);
   auto members = ref.future(orgProfilesProvider);
@@ -119,7 +127,7 @@ QCoro::Task<QList<WorkerDayRoute>> loadDayRoutes(pobi::Ref& ref, const QDate& da
   KeepFor::keepFor(ref);
   const QDate date = day;
   const std::shared_ptr<PingRepository> repository = ref.watch(pingRepositoryProvider);
-  const QList<Shift> shifts = co_await ref.future(orgTodayShiftsProvider(date));
+  const QList<Shift> shifts = co_await orgDayShiftsWithRunning(ref, date);
   if (shifts.isEmpty()) co_return QList<WorkerDayRoute>{};
   const std::shared_ptr<PingAccumulator> accumulator = ref.watch(dayPingsProvider(date));
   PingAccumulator::Reader reader = [repository](QStringList ids, std::optional<pobi::Instant> since) {

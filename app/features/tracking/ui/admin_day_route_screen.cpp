@@ -346,6 +346,7 @@ QCoro::Task<void> AdminDayRouteScreen::refresh() {
   if (!shown) co_return;
   const QDate day = *shown;
   pobi::ProviderContainer& c = providers_;
+  c.invalidate(orgRunningShiftsProvider);
   if (args_.ownRoute) {
     c.invalidate(myDayRouteProvider(day));
     try {

@@ -295,7 +295,10 @@ void AdminLiveMapScreen::clearSearch() {
   watch_->rebuildNow();
 }
 
-void AdminLiveMapScreen::refreshLive(QDate day) { providers_.invalidate(orgTodayShiftsProvider(day)); }
+void AdminLiveMapScreen::refreshLive(QDate day) {
+  providers_.invalidate(orgTodayShiftsProvider(day));
+  providers_.invalidate(orgRunningShiftsProvider);
+}
 
 QCoro::Task<void> AdminLiveMapScreen::handRefresh(QDate day) {
   pobi::ProviderContainer& c = providers_;

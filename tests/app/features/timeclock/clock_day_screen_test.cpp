@@ -306,6 +306,13 @@ struct ClockDayScreen : ::testing::Test {
             app::orgTodayShiftsProvider.overrideWith([this](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<Shift>> {
               co_return days.count(d) ? days[d] : QList<Shift>{};
             }),
+            app::orgRunningShiftsProvider.overrideWith([this](pobi::Ref&) -> QCoro::Task<QList<Shift>> {
+              QList<Shift> running;
+              for (const auto& [day, shifts] : days)
+                for (const Shift& s : shifts)
+                  if (s.isActive()) running << s;
+              co_return running;
+            }),
             app::flatsProvider.overrideWith([](pobi::Ref&) -> QCoro::Task<QList<app::Flat>> { co_return {}; }),
             app::activeShiftProvider.overrideWith(
                 [this](pobi::Ref&) -> QCoro::Task<std::optional<Shift>> { co_return mine; }),

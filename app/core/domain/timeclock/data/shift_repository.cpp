@@ -308,6 +308,16 @@ QCoro::Task<QList<Shift>> ShiftRepository::orgShiftsForDate(QDate date, QString 
   co_return co_await shiftsInWindow(orgDayWindowUtc(date, zone), std::nullopt, std::nullopt);
 }
 
+QCoro::Task<QList<Shift>> ShiftRepository::runningShifts() const {
+  const QJsonArray rows = co_await client_->from(kShiftsTable)
+                              .select()
+                              .eq(QStringLiteral("status"), QStringLiteral("active"))
+                              .is(QStringLiteral("clock_out_at"), QVariant())
+                              .order(QStringLiteral("clock_in_at"))
+                              .rows();
+  co_return shiftsOfRows(rows);
+}
+
 QCoro::Task<QList<Shift>> ShiftRepository::myShiftsForDate(QDate date, QString orgId, QString zone,
                                                            QString workerId) const {
   co_return co_await shiftsInWindow(orgDayWindowUtc(date, zone), orgId, workerId);

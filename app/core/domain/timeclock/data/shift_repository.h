@@ -46,6 +46,8 @@ class ShiftRepository {
   [[nodiscard]] QCoro::Task<void> syncPending(QString orgId) const;
 
   [[nodiscard]] QCoro::Task<QList<Shift>> orgShiftsForDate(QDate date, QString zone) const;
+  // Every shift the member may see that is not clocked out, whatever day it began; oldest first.
+  [[nodiscard]] QCoro::Task<QList<Shift>> runningShifts() const;
   [[nodiscard]] QCoro::Task<QList<Shift>> myShiftsForDate(QDate date, QString orgId, QString zone,
                                                           QString workerId) const;
   [[nodiscard]] QCoro::Task<QList<Shift>> todayShifts(QString zone, QString workerId) const;

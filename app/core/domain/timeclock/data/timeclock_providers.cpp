@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QObject>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace app {
@@ -307,6 +308,44 @@ QCoro::Task<QList<Shift>> loadOrgDayShifts(pobi::Ref& ref, const QDate& date) {
   co_return co_await repository->orgShiftsForDate(day, zone);
 }
 
+QCoro::Task<QList<Shift>> loadOrgRunningShifts(pobi::Ref& ref) {
+  const std::shared_ptr<ShiftRepository> repository = ref.watch(shiftRepositoryProvider);
+  co_return co_await repository->runningShifts();
+}
+
+QList<Shift> withRunningShifts(const QList<Shift>& day, const QList<Shift>& running) {
+  QSet<QString> ids;
+  for (const Shift& s : day) ids.insert(s.id());
+  QList<Shift> out = day;
+  for (const Shift& s : running)
+    if (!ids.contains(s.id())) {
+      ids.insert(s.id());
+      out << s;
+    }
+  if (out.size() == day.size()) return out;
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Shift& a, const Shift& b) { return a.clockInAt() < b.clockInAt(); });
+  return out;
+}
+
+pobi::AsyncValue<QList<Shift>> withRunningShifts(const pobi::AsyncValue<QList<Shift>>& day,
+                                                 const pobi::AsyncValue<QList<Shift>>& running) {
+  using Value = pobi::AsyncValue<QList<Shift>>;
+  Value out;
+  if (day.hasValue() && running.hasValue()) out = Value::data(withRunningShifts(day.value(), running.value()));
+  if (day.hasError() || running.hasError()) out = out.withError(day.hasError() ? day.error() : running.error());
+  if (day.isLoading() || running.isLoading()) out = out.asLoading();
+  return out;
+}
+
+QCoro::Task<QList<Shift>> orgDayShiftsWithRunning(pobi::Ref& ref, QDate day) {
+  const QList<Shift> shifts = co_await ref.future(orgTodayShiftsProvider(day));
+  const QString zone = co_await ref.future(orgTimezoneProvider);
+  if (day != orgDateNow(zone, pobi::Instant::nowOn(ref.clock()))) co_return shifts;
+  const QList<Shift> running = co_await ref.future(orgRunningShiftsProvider);
+  co_return withRunningShifts(shifts, running);
+}
+
 // --------------------------------------------------------------------------------------------------
 // Refreshing together
 
@@ -319,6 +358,7 @@ void invalidateClocks(Target& target) {
   target.invalidate(droppedPunchesProvider);
   target.invalidate(todayShiftsProvider);
   target.invalidate(orgTodayShiftsProvider);
+  target.invalidate(orgRunningShiftsProvider);
   // A clock in, out or pause writes the member's pauses too.
   written(QStringLiteral("work_pauses"), target);
 }
@@ -331,6 +371,7 @@ const bool kLiveShifts =
       c.invalidate(activeShiftProvider);
       c.invalidate(todayShiftsProvider);
       c.invalidate(orgTodayShiftsProvider);
+      c.invalidate(orgRunningShiftsProvider);
     });
 // Pauses are counted in organisation days.
 const bool kPauseDays = setWorkPauseZoneRead([](pobi::Ref& ref) { return ref.future(orgTimezoneProvider); });
@@ -340,6 +381,7 @@ const bool kShiftCachesReset = OrgScopedCaches::instance().add(
       c.invalidate(activeShiftProvider);
       c.invalidate(todayShiftsProvider);
       c.invalidate(orgTodayShiftsProvider);
+      c.invalidate(orgRunningShiftsProvider);
       c.invalidate(pendingPunchesProvider);
       c.invalidate(droppedPunchesProvider);
       c.invalidate(orgProfilesProvider);
@@ -366,6 +408,7 @@ void invalidateTimeclockFrom(const QObject* element) {
     c.invalidate(activeShiftProvider);
     c.invalidate(todayShiftsProvider);
     c.invalidate(orgTodayShiftsProvider);
+    c.invalidate(orgRunningShiftsProvider);
     c.invalidate(pendingPunchesProvider);
   } catch (const pobi::StateError&) {
     // The view has left its scope.

@@ -85,6 +85,7 @@ QCoro::Task<ProfilesById> loadOrgProfiles(pobi::Ref& ref);
 QCoro::Task<std::optional<Shift>> loadActiveShift(pobi::Ref& ref);
 QCoro::Task<QList<Shift>> loadTodayShifts(pobi::Ref& ref);
 QCoro::Task<QList<Shift>> loadOrgDayShifts(pobi::Ref& ref, const QDate& date);
+QCoro::Task<QList<Shift>> loadOrgRunningShifts(pobi::Ref& ref);
 QCoro::Task<QList<PendingPunch>> loadPendingPunches(pobi::Ref& ref);
 
 // The organisation's IANA zone; also sets the organisation clock and currency and remembers both.
@@ -104,6 +105,11 @@ inline const pobi::FutureProvider<QList<Shift>> todayShiftsProvider{QStringLiter
 // Every shift the member may see that clocked in on that organisation date.
 inline const pobi::FutureProviderFamily<QList<Shift>, QDate> orgTodayShiftsProvider{
     QStringLiteral("orgTodayShiftsProvider"), loadOrgDayShifts};
+// Every shift the member may see that is still running, whatever day it began: who is on the clock
+// now. A day's list keeps a shift on the day it began; what says who is on the clock now adds these
+// to it (withRunningShifts), so a shift past the organisation's midnight still counts.
+inline const pobi::FutureProvider<QList<Shift>> orgRunningShiftsProvider{QStringLiteral("orgRunningShiftsProvider"),
+                                                                         loadOrgRunningShifts};
 // Queued punches of the member's organisation and those without one, in queue order.
 inline const pobi::FutureProvider<QList<PendingPunch>> pendingPunchesProvider{
     QStringLiteral("pendingPunchesProvider"), loadPendingPunches};
@@ -171,12 +177,23 @@ template <typename Watcher>
   return out;
 }
 
+// The day's shifts with each running shift it lacks, in clock-in order; a shift in both comes once,
+// as the day has it.
+[[nodiscard]] QList<Shift> withRunningShifts(const QList<Shift>& day, const QList<Shift>& running);
+// The same of two provider values: the merge once both have one, loading while either loads, and
+// the error of either.
+[[nodiscard]] pobi::AsyncValue<QList<Shift>> withRunningShifts(const pobi::AsyncValue<QList<Shift>>& day,
+                                                               const pobi::AsyncValue<QList<Shift>>& running);
+// The organisation day's shifts as the live views read them: on the organisation's today with every
+// running shift (withRunningShifts), on any other day its own list. Watches what it reads.
+QCoro::Task<QList<Shift>> orgDayShiftsWithRunning(pobi::Ref& ref, QDate day);
+
 // Invalidate the clock providers together: the running shift, the queued and dropped punches,
-// today's and every day's shifts, and the work pauses.
+// today's, every day's and the running shifts, and the work pauses.
 void refreshClocks(pobi::Ref& ref);
 void refreshClocksIn(pobi::ProviderContainer& container);
-// The shells' refresh: the running shift, today's and every day's shifts and the queued punches,
-// when the view is still there.
+// The shells' refresh: the running shift, today's, every day's and the running shifts and the queued
+// punches, when the view is still there.
 void invalidateTimeclockFrom(const QObject* element);
 // Waits for the next answer of activeShiftProvider, at most kClockAnswerWaitMs; never fails.
 QCoro::Task<void> clockAnswerSettles(pobi::ProviderContainer& container);
