@@ -5,9 +5,10 @@
 // by side under the heap checks. After each place and the sign-out the window is looked at as the
 // member sees it (tests/support/window_checks.h). The window also changes form both ways with a
 // conversation open and on every page of the signed-out door, and nothing of the old form may stay:
-// no widget left on the window, no row laid out for the old width. On every place the language
-// changes to the pass's other one and back, and nothing the window shows may stay in the words of
-// the one before; and Escape, wherever the focus was left, closes the top layer and nothing else.
+// no widget left on the window, no row laid out for the old width. On every place, and in the
+// conversation with its pinned message, the language changes to the pass's other one and back, and
+// nothing the window shows may stay in the words of the one before; and Escape, wherever the focus
+// was left, closes the top layer and nothing else.
 #include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
@@ -20,6 +21,7 @@
 #include "app/features/auth/ui/welcome_intro_screen.h"
 #include "app/features/chat/ui/chat_row.h"
 #include "app/features/chat/ui/conversation/message_list.h"
+#include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tracking/data/tile_loader.h"
@@ -184,8 +186,16 @@ void resizeBothWays(QWidget* window, const std::string& where) {
   }
 }
 
-// A conversation of the member's chat list, opened as a tap opens it, through both changes of form.
-void walkConversation(pobitest::DemoDevice& d, const std::string& where) {
+// A conversation of the member's chat list, opened as a tap opens it: one with a pinned message when
+// the member has one, so its strip is on the window through the change of language and both changes
+// of form.
+void walkConversation(pobitest::DemoDevice& d, const QString& username, const QString& language,
+                      const std::string& where) {
+  const QString pinned = QString::fromStdString(pobitest::superuserValue(
+      "select coalesce(min(p.channel_id::text), '') from public.chat_pins p"
+      " join public.chat_members m on m.channel_id = p.channel_id join public.profiles u on u.id = m.user_id"
+      " where u.username = $1 and (p.expires_at is null or p.expires_at > now())",
+      {username.toStdString()}));
   QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
   ASSERT_TRUE(frame) << where;
   int tab = -1;
@@ -195,12 +205,16 @@ void walkConversation(pobitest::DemoDevice& d, const std::string& where) {
   else frame->pick(QStringLiteral("chat"));
   app::ChatRow* row = nullptr;
   const bool listed = pobitest::waitUntil([&] {
-    for (app::ChatRow* r : d.root->findChildren<app::ChatRow*>())
-      if (r->isVisible()) {
+    row = nullptr;
+    for (app::ChatRow* r : d.root->findChildren<app::ChatRow*>()) {
+      if (!r->isVisible()) continue;
+      if (!row) row = r;
+      if (!pinned.isEmpty() && r->objectName() == QStringLiteral("chat-row-") + pinned) {
         row = r;
         return true;
       }
-    return false;
+    }
+    return row && pinned.isEmpty();
   }, 20'000);
   ASSERT_TRUE(listed) << where << ": no chat to open";
   step(where, QStringLiteral("conversation ") + row->objectName());
@@ -213,8 +227,15 @@ void walkConversation(pobitest::DemoDevice& d, const std::string& where) {
       if (l->isVisible() && l->messageModel()->rowCount() > 0) list = l;
     return bool(list);
   }, 20'000)) << where << ": the conversation did not open";
+  if (!pinned.isEmpty())
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      for (app::PinnedStrip* strip : d.root->findChildren<app::PinnedStrip*>())
+        if (strip->isVisible()) return true;
+      return false;
+    }, 20'000)) << where << ": the conversation shows no pinned message";
   hold();
   checkConversations(d.root.get(), where + " conversation");
+  checkLanguageFollows(d, language, where + " conversation");
   resizeBothWays(d.root.get(), where + " conversation");
   EXPECT_TRUE(list && list->isVisible()) << where << ": the conversation closed with the change of form";
   if (list)
@@ -440,7 +461,7 @@ void walk(const QString& username, app::ShellKind kind) {
       if (::testing::Test::HasFatalFailure()) return;
       pobitest::settleView();
       pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);
-      walkConversation(d, where);
+      walkConversation(d, username, language, where);
       if (::testing::Test::HasFatalFailure()) return;
       // The window changes form (the sidebar comes or goes), then the member signs out from there.
       step(where, QStringLiteral("resize and sign out"));

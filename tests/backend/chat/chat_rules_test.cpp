@@ -228,6 +228,10 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
     return superuserValue("select coalesce(last_delivered_at::text, '') from public.chat_members "
                           "where channel_id = $1 and user_id = $2", {crew, m.id});
   };
+  // A member with no mark yet gets one at the first call.
+  ASSERT_EQ(delivered(ben), "") << "nothing delivered to Ben yet";
+  ASSERT_EQ(ben.client().rpc("mark_chat_delivered", json::object()).status / 100, 2);
+  EXPECT_NE(delivered(ben), "") << "his first mark";
   ASSERT_EQ(ann.client().rpc("mark_chat_delivered", json::object()).status / 100, 2);
   const std::string first = delivered(ann);
   ASSERT_FALSE(first.empty());

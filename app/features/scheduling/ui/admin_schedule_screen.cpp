@@ -2172,8 +2172,7 @@ QCoro::Task<void> AdminScheduleScreen::decideSwapNow(SwapRequest request) {
        .wrap = true, .key = QStringLiteral("swap-approve")},
       {.value = QStringLiteral("decline"), .label = t.swapDecline(), .glyph = LumoGlyph::close, .danger = true,
        .wrap = true, .key = QStringLiteral("swap-decline")}};
-  // Titled as the picker that may follow it, so the sheet says what it decides.
-  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries, t.swapRequested());
+  const std::optional<QString> choice = co_await showSheetMenu<QString>(this, entries);
   if (!choice || !self) co_return;
   const bool approve = *choice == QLatin1String("approve");
   std::optional<QString> taker = request.toWorker;

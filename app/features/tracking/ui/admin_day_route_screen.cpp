@@ -605,14 +605,8 @@ void RouteMap::buildLayers() {
   markers_ << arrows;
   QPointer<RouteMap> self = this;
   std::optional<PunchTag> merged;
-  if (last) merged = takeTagAtPin(tags, last->at);
-  // The tags are laid out clear of the pin's initials and its tag; their dots and lines go under the
-  // pin, their chips over it.
-  const PunchTagLayers laid = punchTagMarkers(
-      tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
-      last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
-  markers_ << laid.dots;
   if (last) {
+    merged = takeTagAtPin(tags, last->at);
     PersonPinMarker pin{InitialsAvatar::initialsOf(route.name), std::nullopt, false, false, false, std::nullopt};
     std::optional<QString> detail;
     if (merged) {
@@ -628,7 +622,10 @@ void RouteMap::buildLayers() {
     };
     markers_ << m;
   }
-  markers_ << laid.chips;
+  // The tags over the pin; they are laid out clear of its initials.
+  markers_ << punchTagMarkers(
+      tags, zoom_, [self](const RoutePoint& point) { if (self) self->pin(point); },
+      last ? std::optional(last->at) : std::nullopt, merged ? std::optional(merged->label) : std::nullopt);
 }
 
 void RouteMap::showMap() {

@@ -792,7 +792,7 @@ void LiveMapBody::buildLayers() {
   QList<MapPolyline> selLines;
   QList<MapDot> selDots;
   std::optional<MapMarker> selPin;
-  QList<MapMarker> tagDots, tagChips;
+  QList<MapMarker> tagMarkers;
   struct ToCluster {
     MapMarker marker;
     GeoPoint point;
@@ -879,12 +879,11 @@ void LiveMapBody::buildLayers() {
     std::optional<PunchTag> merged;
     if (selected) {
       merged = takeTagAtPin(tags, place->at);
-      PunchTagLayers laid = punchTagMarkers(
+      QList<MapMarker> laid = punchTagMarkers(
           tags, zoom_, [self](const RoutePoint& point) { if (self) self->select(point); }, place->at,
           merged ? std::optional(merged->label) : std::nullopt);
-      for (qsizetype i = 0; i < laid.chips.size(); ++i) laid.chips[i].key = QStringLiteral("live-tag-") + QString::number(i);
-      tagDots << laid.dots;
-      tagChips << laid.chips;
+      for (qsizetype i = 0; i < laid.size(); ++i) laid[i].key = QStringLiteral("live-tag-") + QString::number(i);
+      tagMarkers << laid;
     }
     const bool fresh = live && (now.epochMicros() - latest->recordedAt().epochMicros()) <= kFreshSeconds * 1'000'000;
     const bool faded = !(in_.isToday && onClock);
@@ -926,11 +925,9 @@ void LiveMapBody::buildLayers() {
     clusterMark.key = QStringLiteral("cluster-") + QString::number(cl.count());
     markers_ << clusterMark;
   }
-  // The selected pin over its tags' dots, which go under the disc, not over the initials; their chips,
-  // laid out clear of the pin, over it, so no lifted chip's line crosses the pin's own tag.
-  markers_ << tagDots;
+  // The selected pin, then its tags over it; they are laid out clear of its initials.
   if (selPin) markers_ << *selPin;
-  markers_ << tagChips;
+  markers_ << tagMarkers;
 }
 
 void LiveMapBody::checkViewIfDue() {

@@ -144,6 +144,7 @@ class LiveMapBody : public QWidget {
   [[nodiscard]] const std::optional<RoutePoint>& selected() const { return selected_; }
   [[nodiscard]] const QList<RoutePoint>& hitPoints() const { return hitPoints_; }
   [[nodiscard]] const QList<GeoPoint>& pinPositions() const { return pinPositions_; }
+  [[nodiscard]] const QList<MapMarker>& markers() const { return markers_; }
   [[nodiscard]] int layerBuilds() const { return layerBuilds_; }
   [[nodiscard]] bool geometryReady() const { return ready_; }
   void probe(const GeoPoint& position);

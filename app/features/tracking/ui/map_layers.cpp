@@ -60,8 +60,8 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, 
   for (qsizetype i = 0; i < tags.size(); ++i) {
     PunchTagMarker m{tags[i].label, tags[i].isOut};
     const auto free = [&](const QRectF& chip) {
-      // Not over the person's initials, nor under the tag on the pin (the pin is drawn over the
-      // tags): a short route puts its punches close to the pin, a clock-in and -out at one spot on it.
+      // Not over the person's initials, nor over the tag on the pin (the tags are drawn over the
+      // pin): a short route puts its punches close to the pin, a clock-in and -out at one spot on it.
       if (pinAt && meetWhileZooming(chip, PersonPinMarker::discAround(), at[i] - *pinAt)) return false;
       if (pinAt && pinTag && meetWhileZooming(chip, PersonPinMarker::tagAround(*pinTag), at[i] - *pinAt)) return false;
       for (qsizetype j = 0; j < tags.size(); ++j) {
@@ -93,24 +93,18 @@ QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom, 
   return out;
 }
 
-PunchTagLayers punchTagMarkers(const QList<PunchTag>& tags, double zoom,
-                               const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin,
-                               const std::optional<QString>& pinTag) {
+QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
+                                 const std::function<void(const RoutePoint&)>& pick, const std::optional<GeoPoint>& pin,
+                                 const std::optional<QString>& pinTag) {
   const QList<PunchTagMarker> laid = layOutPunchTags(tags, zoom, pin, pinTag);
-  PunchTagLayers out;
+  QList<MapMarker> out;
   for (qsizetype i = 0; i < tags.size(); ++i) {
+    MapMarker m = laid[i].at(tags[i].point.position);
     const RoutePoint point = tags[i].point;
-    const auto marker = [&](PunchTagMarker::Layer layer) {
-      PunchTagMarker face = laid[i];
-      face.layer = layer;
-      MapMarker m = face.at(point.position);
-      m.onTap = [pick, point] {
-        if (pick) pick(point);
-      };
-      return m;
+    m.onTap = [pick, point] {
+      if (pick) pick(point);
     };
-    out.dots << marker(PunchTagMarker::Layer::dot);
-    out.chips << marker(PunchTagMarker::Layer::chip);
+    out << m;
   }
   return out;
 }

@@ -41,17 +41,11 @@ constexpr double kTagOnPinMetres = 15;
 [[nodiscard]] QList<PunchTagMarker> layOutPunchTags(const QList<PunchTag>& tags, double zoom,
                                                     const std::optional<GeoPoint>& pin = std::nullopt,
                                                     const std::optional<QString>& pinTag = std::nullopt);
-// The tags as markers at their points, laid out for `zoom`, in two layers: the dots (with the lines
-// of lifted chips), drawn under the person's pin, and the chips, drawn over it. A tap on either picks
-// the tag's point.
-struct PunchTagLayers {
-  QList<MapMarker> dots;
-  QList<MapMarker> chips;
-};
-[[nodiscard]] PunchTagLayers punchTagMarkers(const QList<PunchTag>& tags, double zoom,
-                                             const std::function<void(const RoutePoint&)>& pick,
-                                             const std::optional<GeoPoint>& pin = std::nullopt,
-                                             const std::optional<QString>& pinTag = std::nullopt);
+// The tags as markers at their points, laid out for `zoom`; a tap picks the tag's point.
+[[nodiscard]] QList<MapMarker> punchTagMarkers(const QList<PunchTag>& tags, double zoom,
+                                               const std::function<void(const RoutePoint&)>& pick,
+                                               const std::optional<GeoPoint>& pin = std::nullopt,
+                                               const std::optional<QString>& pinTag = std::nullopt);
 // The organisation's flats as place pins at that zoom, none while they load or when they failed; a
 // tap opens the flat's address sheet over `context`.
 [[nodiscard]] QList<MapMarker> flatPins(pobi::ProviderContainer& providers, QWidget* context, double zoom);

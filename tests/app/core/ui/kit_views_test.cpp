@@ -594,6 +594,40 @@ TEST(SegmentedTest, LabelsTakeRoomByNeedBeforeAnyShrinksAndThenShareOneSize) {
   }
 }
 
+// Wherever the row holds every label at full size beside its segment's pads, no label shrinks: not
+// where the labels would just fit equal shares without their pads, nor anywhere wider.
+TEST(SegmentedTest, NoLabelShrinksAtAWidthWhereEveryLabelFits) {
+  const struct Case {
+    QStringList labels;
+    int from, to;  // the widths tried, every 2 points
+  } cases[] = {
+      {{QStringLiteral("One"), QStringLiteral("Several people at once")}, 300, 460},
+      {{QStringLiteral("Storage"), QStringLiteral("Flat or building"), QStringLiteral("Map link")}, 340, 520},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> values;
+    for (int i = 0; i < c.labels.size(); ++i) values.push_back(i);
+    const QStringList labels = c.labels;
+    for (const bool glass : {false, true}) {
+      QWidget* control =
+          glass ? static_cast<QWidget*>(makeGlassSegmented<int>(values, labels, 0, [](const int& v) { return QString::number(v); }, {}))
+                : makeSegmentTrack<int>(values, 0, [labels](const int& v) { return labels[v]; },
+                                        [](const int& v) { return QString::number(v); }, [](const int&) {});
+      std::unique_ptr<QWidget> owner(control);
+      auto* row = static_cast<SegmentRow*>(control);
+      control->show();
+      for (int width = c.from; width <= c.to; width += 2) {
+        SCOPED_TRACE(labels.join('|').toStdString() + (glass ? " glass at " : " track at ") + std::to_string(width));
+        control->resize(width, 52);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->sharedScale(), 1.0);
+        for (int i = 0; i < labels.size(); ++i)
+          EXPECT_TRUE(QRectF(row->segment(i)->geometry()).contains(row->contentBox(i))) << labels[i].toStdString();
+      }
+    }
+  }
+}
+
 // The rows whose labels of two words took two lines beside neighbours with room to spare, at a
 // phone's width in German and Arabic: each label on one line, inside its segment and uncut.
 TEST(SegmentedTest, LabelsOfSeveralWordsStandOnOneLine) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core/domain/housekeeping/data/housekeeping_repository.h"
+#include "app/core/domain/housekeeping/data/recent_nudges.h"
+#include "app/core/session/app_providers.h"
 #include "app/core/time/day_key.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
@@ -270,6 +272,32 @@ TEST(HousekeepingSetupLive, HousekeepersPauseNoteAndFixTheirOwnPlacesOnly) {
   EXPECT_EQ(one("select progress || '|' || coalesce(started_at::text, 'null') from public.assignment_flats where id = '" +
                 place + "'"),
             "not_started|null");
+}
+
+// The lists of unfinished work ask which of their places were nudged within the hour about a slice
+// at a time, each slice an address the gateway takes: a list far longer than one slice gets the
+// nudges of every slice, and only the recent ones of its kind.
+TEST(HousekeepingSetupLive, RecentNudgesOfALongListComeFromEverySlice) {
+  Org o;
+  auto manager = signedIn(o.member("manager"));
+  const QStringList ids = q(pobitest::superuserValue(
+                                "select string_agg(gen_random_uuid()::text, ',') from generate_series(1, 480)"))
+                              .split(QLatin1Char(','));
+  ASSERT_EQ(ids.size(), 480);
+  const auto nudged = [&](const QString& id, const char* kind, const char* ago) {
+    pobitest::asSuperuser("insert into public.nudges (org_id, kind, subject_id, user_id, created_at) "
+                          "values ($1, $2, $3, $4, now() - $5::interval)",
+                          {o.org.id, kind, s(id), o.hannah, ago});
+  };
+  nudged(ids[0], "flat", "5 minutes");
+  nudged(ids[250], "flat", "20 minutes");
+  nudged(ids[479], "flat", "50 minutes");
+  nudged(ids[100], "flat", "2 hours");
+  nudged(ids[300], "job", "5 minutes");
+  pobi::ProviderContainer c(
+      pobi::ProviderContainer::Options{.overrides = {supabaseClientProvider.overrideWithValue(manager.get())}});
+  const QSet<QString> recent = run(c.future(recentNudgesProvider(nudgeKey(QStringLiteral("flat"), ids))), 30'000);
+  EXPECT_EQ(recent, (QSet<QString>{ids[0], ids[250], ids[479]}));
 }
 
 // Hands every request to the network, but loses the answer of the proof's row insert.

@@ -6,6 +6,7 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/forms/glass_rows.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/features/stock/lost_found/data/lost_found_repository.h"
@@ -160,29 +161,43 @@ TEST_F(LostFound, AnEmptyFormSaysWhatIsMissingAndSendsNothing) {
   EXPECT_EQ(form.validated(), std::nullopt);
   EXPECT_EQ(form.errors(), (QHash<QString, QString>{{"category", required}, {"name", required},
                                                       {"found", required}, {"left", required}}));
-  // Each message stands under its own field: below its row, above the row that follows.
-  const auto under = [&](const char* error, const char* row, const char* next) {
+  // One line after each card: the item card's (its category's, else its name's), the found card's and
+  // the left card's, each between its card's last row and what follows the card.
+  struct Line {
+    const char* error;
+    const char* after;
+    const char* before;  // none: the last
+  };
+  const Line lines[] = {{"lf-error-item", "lf-add-photo", "lf-found-at"},
+                        {"lf-error-found", "lf-date", "lf-left-storage"},
+                        {"lf-error-left", "lf-left-pick", nullptr}};
+  const auto shown = [&](const char* error) {
     QCoreApplication::processEvents();
     auto* text = form.findChild<StyledText*>(QString::fromLatin1(error));
-    auto* above = form.findChild<QWidget*>(QString::fromLatin1(row));
-    if (!text || !above || !text->isVisibleTo(&form)) return false;
-    const int top = text->mapTo(&form, QPoint()).y();
-    if (top < above->mapTo(&form, QPoint()).y() + above->height()) return false;
-    if (!next) return true;
-    auto* below = form.findChild<QWidget*>(QString::fromLatin1(next));
-    return below && top + text->height() <= below->mapTo(&form, QPoint()).y();
+    return text && text->isVisibleTo(&form) ? text : nullptr;
   };
-  EXPECT_TRUE(under("lf-error-category", "lf-category", "lf-name"));
-  EXPECT_TRUE(under("lf-error-name", "lf-name", "lf-desc"));
-  EXPECT_TRUE(under("lf-error-found", "lf-found-at", "lf-date"));
-  EXPECT_TRUE(under("lf-error-left", "lf-left-pick", nullptr));
-  for (const char* key : {"lf-error-category", "lf-error-name", "lf-error-found", "lf-error-left"})
-    EXPECT_EQ(form.findChild<StyledText*>(QString::fromLatin1(key))->text(), required) << key;
-  // A chosen category takes its own message away and leaves the name's where it is.
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.error);
+    StyledText* text = shown(line.error);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), required);
+    const int top = text->mapTo(&form, QPoint()).y();
+    auto* above = form.findChild<QWidget*>(QString::fromLatin1(line.after));
+    ASSERT_TRUE(above);
+    EXPECT_GE(top, above->mapTo(&form, QPoint()).y() + above->height());
+    if (!line.before) continue;
+    auto* below = form.findChild<QWidget*>(QString::fromLatin1(line.before));
+    ASSERT_TRUE(below);
+    EXPECT_LE(top + text->height(), below->mapTo(&form, QPoint()).y());
+  }
+  int errorLines = 0;
+  for (FieldErrorLine* line : form.findChildren<FieldErrorLine*>()) errorLines += line->isVisibleTo(&form) ? 1 : 0;
+  EXPECT_EQ(errorLines, 3) << "one line for each card, none inside them";
+  // The item card's line stays for the name once a category is chosen, and goes with the name.
   form.setCategory(LostFoundCategory::keys);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(form.findChild<StyledText*>(QStringLiteral("lf-error-category"))->isVisibleTo(&form));
-  EXPECT_TRUE(under("lf-error-name", "lf-name", "lf-desc"));
+  EXPECT_TRUE(shown("lf-error-item")) << "the name is still missing";
+  form.findChild<QPlainTextEdit*>(QStringLiteral("lf-name"))->setPlainText(QStringLiteral("keys"));
+  EXPECT_FALSE(shown("lf-error-item"));
 
   auto* name = form.findChild<QPlainTextEdit*>(QStringLiteral("lf-name"));
   name->setPlainText(QString(81, QLatin1Char('x')));

@@ -554,17 +554,21 @@ TEST_F(WeekBoard, ApprovingASwapOntoSomeoneAwayAsksFirst) {
   const SwapRequest request{.id = "r1", .shiftId = "night", .fromWorker = "w2", .toWorker = QStringLiteral("w3")};
   http->answer(pobitest::jsonResponse(204, ""));
   auto done = sheettest::watchVoid(b.screen->decideSwap(request));
-  // The choice's sheet says what it decides.
-  bool titled = false;
-  for (int i = 0; i < 20 && !titled; ++i) {
+  // The choice's menu is its two entries alone, with no title over them.
+  QWidget* menu = nullptr;
+  for (int i = 0; i < 20 && !menu; ++i) {
     clock.advance(400);
     sheettest::finishMotion(b.w.nav);
     QCoreApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets())
-      for (auto* title : top->findChildren<StyledText*>(QStringLiteral("glass-header-title")))
-        titled = titled || (title->isVisible() && title->text() == QLatin1String("Swap requested"));
+      for (QWidget* m : top->findChildren<QWidget*>(QStringLiteral("sheet-menu")))
+        if (m->isVisible() && m->findChild<QWidget*>(QStringLiteral("swap-approve"))) menu = m;
   }
-  EXPECT_TRUE(titled);
+  ASSERT_TRUE(menu);
+  QStringList titles;
+  for (auto* title : menu->findChildren<StyledText*>(QStringLiteral("glass-header-title")))
+    if (title->isVisible()) titles << title->text();
+  EXPECT_TRUE(titles.isEmpty()) << titles.join('|').toStdString();
   ASSERT_TRUE(b.press(clock, "swap-approve"));
   ASSERT_TRUE(b.confirm(clock, "Iris Bell is marked unavailable then."));
   b.finish(clock, *c, done);

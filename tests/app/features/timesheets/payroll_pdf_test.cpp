@@ -317,13 +317,16 @@ TEST(PayrollPdf, ItsTextReadsBackAsThePageShowsIt) {
 
 // A search for "Hannah Price" or a copy of her row finds her, and one for an Arabic word finds it: the
 // space of either font (the Arabic one sets the Arabic words) reads as a space, never as a tab, and an
-// Arabic glyph as its letters, never as a joined form.
+// Arabic glyph as its letters, never as a joined form; and the file stays whole for every reader.
 TEST(PayrollPdf, ItsGlyphsReadAsTheirCharactersInEitherFont) {
   for (const char* language : {"en", "ar"}) {
     const QByteArray bytes =
         waitTask(payroll_pdf::makePayrollPdf(jobFor(language, report({person("Hannah Price", 540, 10000)}))));
     const QList<QByteArray> codes = pobitest::pdfReadsAs(bytes);
     EXPECT_FALSE(codes.isEmpty()) << language;
+    // The maps rewritten, every stream still ends where its length says.
+    const QStringList cut = pobitest::pdfStreamsOutOfLength(bytes);
+    EXPECT_TRUE(cut.isEmpty()) << language << ": " << cut.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(codes.contains("<0009>")) << language << ": a glyph reads as a tab";
     EXPECT_TRUE(codes.contains("<0020>")) << language << ": the space reads as one";
     for (const QByteArray& code : codes)

@@ -333,11 +333,10 @@ TEST(PunchTagsTest, ATagNearerThan15MetresRidesOnThePinAndTheLastSuchWins) {
     EXPECT_EQ(rides ? std::optional(rides->label) : std::nullopt, c.rides) << c.name;
     EXPECT_EQ(c.tags.size(), c.left) << c.name;
     int picked = 0;
-    const PunchTagLayers markers = punchTagMarkers(c.tags, 16, [&](const RoutePoint&) { ++picked; });
-    ASSERT_EQ(markers.dots.size(), c.left) << c.name;
-    ASSERT_EQ(markers.chips.size(), c.left) << c.name;
-    for (const MapMarker& m : markers.dots + markers.chips) m.onTap();
-    EXPECT_EQ(picked, 2 * c.left) << c.name << ": a tap on a dot or a chip picks the tag's point";
+    const QList<MapMarker> markers = punchTagMarkers(c.tags, 16, [&](const RoutePoint&) { ++picked; });
+    ASSERT_EQ(markers.size(), c.left) << c.name;
+    for (const MapMarker& m : markers) m.onTap();
+    EXPECT_EQ(picked, c.left) << c.name;
   }
   // The label: the punch word and the time in the point's zone, in capitals.
   const pobi::Instant at = pobi::Instant::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(7, 2), QTimeZone::utc()));

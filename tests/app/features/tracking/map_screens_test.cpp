@@ -20,13 +20,10 @@
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/admin_live_map_screen.h"
 #include "app/features/tracking/ui/map_cards.h"
-#include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
-#include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
-#include "app/features/tracking/ui/widgets/route_layers.h"
 #include "platform/device/device.h"
 #include "platform/location/fake_location.h"
 #include "platform/prefs/prefs.h"
@@ -634,8 +631,19 @@ TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
   EXPECT_GT(map->layerPasses(), passes);
 }
 
-// The layers stand in their drawing order: the route's arrows, the punch tags' dots (with their
-// lines), the person pin, then the tags' chips, which are laid out clear of the pin.
+// Whether a punch tag's marker draws its dot where the punch is, as a whole tag does.
+bool drawsItsDot(const MapMarker& m) {
+  QImage drawn(m.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  QPainter p(&drawn);
+  m.paint(p, QRectF(QPointF(), m.size));
+  p.end();
+  const QPointF at((m.alignment.x() + 1) * m.size.width() / 2, (m.alignment.y() + 1) * m.size.height() / 2);
+  return qAlpha(drawn.pixel(at.toPoint())) > 0;
+}
+
+// The layers stand in their drawing order: the route's arrows, then the person pin, then the punch
+// tags, which are laid out clear of the pin.
 TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
   Harness h;
   HannahsRoute shown(h);
@@ -646,48 +654,38 @@ TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
                                 [](const MapMarker& m) { return m.key == QStringLiteral("route-person-pin"); });
   ASSERT_NE(pin, markers.cend());
   const qsizetype at = pin - markers.cbegin();
+  ASSERT_GT(at, 0) << "her walk has arrows";
   const QSizeF arrow(20, 20);
-  ASSERT_GT(at, 3) << "her walk has arrows and three punches";
-  for (qsizetype i = 0; i < at - 3; ++i) EXPECT_EQ(markers[i].size, arrow) << "marker " << i << " before the pin";
-  ASSERT_EQ(markers.size() - at - 1, 3) << "her three punches, each a chip, after the pin";
-  for (qsizetype i = 1; i <= 3; ++i) {
-    const MapMarker& dot = markers[at - 4 + i];
-    const MapMarker& chip = markers[at + i];
-    EXPECT_NE(dot.size, arrow) << "dot " << i;
-    EXPECT_EQ(dot.point, chip.point) << "the tag's dot before the pin, its chip after it";
+  for (qsizetype i = 0; i < at; ++i) EXPECT_EQ(markers[i].size, arrow) << "marker " << i << " before the pin";
+  ASSERT_EQ(markers.size() - at - 1, 3) << "her three punches, each a tag, after the pin";
+  for (qsizetype i = at + 1; i < markers.size(); ++i) {
+    EXPECT_NE(markers[i].size, arrow) << "marker " << i;
+    EXPECT_TRUE(drawsItsDot(markers[i])) << "marker " << i << ": the tag whole, its dot with its chip";
   }
 }
 
-// Clocked in and out at one spot: the clock-out rides on the pin, the clock-in's chip stands above
-// the pin's tag on a line down to its dot under the pin. The line passes behind the pin's tag and
-// the dot behind the initials: where the pin's chip stands, the map shows it as it is alone.
-TEST(DayRouteScreen, AChipsLineNeverCrossesThePinsTag) {
+// The live map draws the selected person's pin over everyone else's, then that person's punch tags,
+// each whole, over the pin.
+TEST(LiveMapScreen, TheSelectedPersonsPunchTagsComeWholeAfterTheirPin) {
   Harness h;
-  const GeoPoint spot{51.5050, -0.0850};
-  h.day->routes << WorkerDayRoute{"otto", "Otto Olsen",
-                                  {shift("s-otto", "otto", h.day->now.addSecs(-3600), h.day->now.addSecs(-2800), spot, spot)},
-                                  {}};
-  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
-      *h.c, {390, 844}, "Otto", new AdminDayRouteScreen(*h.c, {.workerId = QStringLiteral("otto"), .workerName = QStringLiteral("Otto Olsen")})));
+  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
   frame->resize(390, 844);
   frame->show();
-  RouteMap* route = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    route = frame->findChild<AdminDayRouteScreen*>()->findChild<RouteMap*>();
-    return route && route->geometryReady() && route->map() && route->map()->markerBox("route-person-pin");
-  }));
-  QTest::qWait(100);
-  PobiMap* map = route->map();
-  const QString label =
-      punchTagOf(uiTexts(), RoutePoint{spot, h.day->now.addSecs(-2800), std::nullopt, {}, {}, RoutePointKind::clockOut, {}}, true)
-          .label;
-  const QRectF tag = PersonPinMarker::tagAround(label).translated(mapScreenOf(map, spot));
-  const QImage shot = map->grab().toImage();
-  // Just inside the white chip's top and bottom edges, above and below its letters, across its
-  // middle where the line would run: white all along.
-  for (const int y : {int(std::ceil(tag.top())) + 2, int(std::floor(tag.bottom())) - 2})
-    for (int x = int(tag.center().x()) - 3; x <= int(tag.center().x()) + 3; ++x)
-      EXPECT_GT(QColor(shot.pixel(x, y)).lightness(), 200) << "a line crosses the pin's tag at " << x << "," << y;
+  AdminLiveMapScreen* s = liveMapIn(frame.get());
+  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+  s->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now, QStringLiteral("Europe/London"),
+                               QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
+  ASSERT_TRUE(waitFor([&] { return s->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value(); }));
+  const QList<MapMarker>& markers = s->body()->markers();
+  const auto pin = std::find_if(markers.cbegin(), markers.cend(),
+                                [](const MapMarker& m) { return m.key == QStringLiteral("live-pin-hannah"); });
+  ASSERT_NE(pin, markers.cend());
+  const qsizetype at = pin - markers.cbegin();
+  ASSERT_GT(markers.size() - at - 1, 1) << "her punches, after her pin";
+  for (qsizetype i = at + 1; i < markers.size(); ++i) {
+    EXPECT_EQ(markers[i].key, QStringLiteral("live-tag-") + QString::number(i - at - 1)) << "marker " << i;
+    EXPECT_TRUE(drawsItsDot(markers[i])) << "marker " << i << ": the tag whole, its dot with its chip";
+  }
 }
 
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {

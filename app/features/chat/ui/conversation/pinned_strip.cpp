@@ -10,6 +10,7 @@
 #include "app/features/chat/logic/kind_text.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -97,12 +98,12 @@ PinnedStrip::PinnedStrip(Options options, QWidget* parent) : QWidget(parent) {
   auto* tl = new QVBoxLayout(texts);
   tl->setContentsMargins(0, 0, 0, 0);
   tl->setSpacing(1);
-  auto* label = new StyledText(uiTexts(this).chatPinnedMessage(), [] { return AppType::style(600, 13, kPinBrass, 1.2); });
-  label->setShrinkToFit(true);
+  label_ = new StyledText(uiTexts(this).chatPinnedMessage(), [] { return AppType::style(600, 13, kPinBrass, 1.2); });
+  label_->setShrinkToFit(true);
   preview_ = new StyledText({}, [] { return AppType::style(400, 15, AppTheme::colors().inkText, 1.25); });
   preview_->setObjectName(QStringLiteral("chat-pin-preview"));
   preview_->setNoWrap(true);
-  tl->addWidget(label);
+  tl->addWidget(label_);
   tl->addWidget(preview_);
   row->addWidget(texts, 1, Qt::AlignVCenter);
   count_ = new StyledText({}, [] { return AppType::style(500, 12, AppTheme::colors().faint); });
@@ -126,6 +127,14 @@ void PinnedStrip::setPins(QList<PinnedMessage> pins, int index) {
   preview_->setText(pins_.isEmpty() ? QString() : pinPreview(t, pins_[shown_].message));
   count_->setVisible(pins_.size() >= 2);
   if (pins_.size() >= 2) count_->setText(t.chatSearchCount(shown_ + 1, int(pins_.size())));
+}
+
+void PinnedStrip::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  label_->setText(uiTexts(this).chatPinnedMessage());
+  // The preview of a kind and the count are worded too.
+  if (!pins_.isEmpty()) setPins(pins_, shown_);
 }
 
 void PinnedStrip::paintEvent(QPaintEvent*) {

@@ -35,11 +35,13 @@ class PinnedStrip : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   QList<PinnedMessage> pins_;
   int shown_ = 0;
   QWidget* bars_ = nullptr;
+  StyledText* label_ = nullptr;
   StyledText* preview_ = nullptr;
   StyledText* count_ = nullptr;
 };

@@ -13,7 +13,6 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
-#include "app/core/ui/behaviour/side_pads.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/day_picker.h"
@@ -93,24 +92,6 @@ class PickedSquare : public QWidget {
 QWidget* section(const QString& label) {
   auto* s = new ChecklistSectionLabel(label);
   return s;
-}
-
-// A card's row with the error line of its own field under it, inside the card and set in as far as
-// the row's title, so a message stands under the field it is about.
-QWidget* withErrorUnder(QWidget* row, FieldErrorLine* error, QWidget*& shown) {
-  auto* box = new QWidget;
-  auto* v = new QVBoxLayout(box);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  v->addWidget(row);
-  auto* under = new QWidget;
-  auto* l = new QVBoxLayout(under);
-  // The door row's well (12 in, 40 wide, 13 apart) less the error line's own 4.
-  setStartEndMargins(under, l, QMargins(61, 0, 14, 12));
-  l->addWidget(error);
-  v->addWidget(under);
-  shown = under;
-  return box;
 }
 
 // Qt draws a text box's placeholder at the left whatever the layout's direction: the box draws its
@@ -203,8 +184,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   col->addWidget(section(t.lostFoundSectionItem()));
   auto* itemCard = new ChecklistCard;
   slots_[kCategory] = draftFormSlot();
-  errorLines_[kCategory] = new FieldErrorLine({}, QStringLiteral("lf-error-category"), 0);
-  itemCard->addRow(withErrorUnder(slots_[kCategory], errorLines_[kCategory], errorShown_[kCategory]));
+  itemCard->addRow(slots_[kCategory]);
   // A box that wraps, so a long hint stays whole; one line of at most 80 characters.
   name_ = plainBox(t.lostFoundNameHint(), QStringLiteral("lf-name"), 44);
   if (item_) name_->setPlainText(item_->name);
@@ -213,8 +193,7 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
     if (errors_.remove(kNameField)) showErrors();
   });
   auto* nameRow = new DraftDoorRow({.glyph = LumoGlyph::stockBox, .title = t.lostFoundItemLabel(), .field = name_});
-  errorLines_[kNameField] = new FieldErrorLine({}, QStringLiteral("lf-error-name"), 0);
-  itemCard->addRow(withErrorUnder(nameRow, errorLines_[kNameField], errorShown_[kNameField]));
+  itemCard->addRow(nameRow);
   desc_ = plainBox(t.lostFoundDescriptionHint(), QStringLiteral("lf-desc"), 56);
   if (item_ && item_->description) desc_->setPlainText(*item_->description);
   connect(desc_, &QPlainTextEdit::textChanged, this, [this] { capText(desc_, kDescMax, false); });
@@ -223,6 +202,8 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   slots_[QStringLiteral("photo")] = draftFormSlot();
   itemCard->addRow(slots_[QStringLiteral("photo")]);
   col->addWidget(itemCard);
+  itemError_ = new FieldErrorLine({}, QStringLiteral("lf-error-item"));
+  col->addWidget(itemError_);
   scrollTo_[kCategory] = slots_[kCategory];
   scrollTo_[kNameField] = nameRow;
 
@@ -231,10 +212,11 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   auto* foundCard = new ChecklistCard;
   slots_[kFound] = draftFormSlot();
   slots_[QStringLiteral("date")] = draftFormSlot();
-  errorLines_[kFound] = new FieldErrorLine({}, QStringLiteral("lf-error-found"), 0);
-  foundCard->addRow(withErrorUnder(slots_[kFound], errorLines_[kFound], errorShown_[kFound]));
+  foundCard->addRow(slots_[kFound]);
   foundCard->addRow(slots_[QStringLiteral("date")]);
   col->addWidget(foundCard);
+  foundError_ = new FieldErrorLine({}, QStringLiteral("lf-error-found"));
+  col->addWidget(foundError_);
   scrollTo_[kFound] = slots_[kFound];
 
   // Where it is now.
@@ -257,10 +239,8 @@ LostFoundFormScreen::LostFoundFormScreen(pobi::ProviderContainer& container, std
   linkRow_ = new DraftDoorRow({.glyph = LumoGlyph::pin, .title = t.lostFoundLeftLink(), .field = link_});
   leftCard->addRow(linkRow_);
   col->addWidget(leftCard);
-  // The card holds the one row of where it is now: its error stands right under the card.
-  errorLines_[kLeft] = new FieldErrorLine({}, QStringLiteral("lf-error-left"));
-  errorShown_[kLeft] = errorLines_[kLeft];
-  col->addWidget(errorLines_[kLeft]);
+  leftError_ = new FieldErrorLine({}, QStringLiteral("lf-error-left"));
+  col->addWidget(leftError_);
   col->addStretch(1);
 
   // The save button on the foot band.
@@ -370,11 +350,10 @@ void LostFoundFormScreen::refreshPhoto() {
 }
 
 void LostFoundFormScreen::showErrors() {
-  for (auto it = errorLines_.cbegin(); it != errorLines_.cend(); ++it) {
-    FieldErrorLine* line = it.value();
-    line->setText(errors_.value(it.key()));
-    errorShown_.value(it.key())->setVisible(!line->text().isEmpty());
-  }
+  itemError_->setText(errors_.value(kCategory, errors_.value(kNameField)));
+  foundError_->setText(errors_.value(kFound));
+  leftError_->setText(errors_.value(kLeft));
+  for (FieldErrorLine* line : {itemError_, foundError_, leftError_}) line->setVisible(!line->text().isEmpty());
 }
 
 void LostFoundFormScreen::setCategory(LostFoundCategory category) {

@@ -95,9 +95,9 @@ class LostFoundFormScreen : public QWidget {
   QLineEdit* link_ = nullptr;
   QHash<QString, QWidget*> slots_;
   QHash<QString, QWidget*> scrollTo_;
-  // Each field's error line, under its own row: "category", "name", "found" and "left".
-  QHash<QString, FieldErrorLine*> errorLines_;
-  QHash<QString, QWidget*> errorShown_;  // what shows or hides with each: the line, or its room in the card
+  FieldErrorLine* itemError_ = nullptr;
+  FieldErrorLine* foundError_ = nullptr;
+  FieldErrorLine* leftError_ = nullptr;
   QWidget* linkRow_ = nullptr;
   QWidget* foot_ = nullptr;
   InkPillButton* saveButton_ = nullptr;

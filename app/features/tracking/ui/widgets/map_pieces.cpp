@@ -421,13 +421,12 @@ void PunchTagMarker::paint(QPainter& p, const QRectF& box) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   // A lifted chip hangs from its dot on a thin line, so it still reads as that dot's.
-  if (lift > 0 && layer != Layer::chip) {
+  if (lift > 0) {
     p.setPen(QPen(c.ink, 1.5));
     p.drawLine(QPointF(at.x(), chip.bottom()), QPointF(at.x(), dot.top() + 1));
   }
   p.restore();
-  if (layer != Layer::dot) tagOnly(p, chip, label, isClockOut);
-  if (layer == Layer::chip) return;
+  tagOnly(p, chip, label, isClockOut);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(isClockOut ? QColor(Qt::white) : c.ink, 2.5));

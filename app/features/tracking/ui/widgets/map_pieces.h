@@ -151,14 +151,10 @@ enum class TagSide { above, below, right, left };
 // A clock-in or clock-out point: a dot at the position and its tag chip beside it, above unless
 // another tag is in the way.
 struct PunchTagMarker {
-  // What of the tag a marker draws: a screen draws the dots (with a lifted chip's line) under the
-  // person's pin and the chips over it, so a line never crosses a chip nor a dot the initials.
-  enum class Layer { whole, dot, chip };
   QString label;
   bool isClockOut = false;
   TagSide side = TagSide::above;
   int lift = 0;  // above only: chip heights higher, for a tag no side has room for
-  Layer layer = Layer::whole;
 
   [[nodiscard]] static QSizeF tagSize(const QString& label);
   // The chip's and the dot's boxes around the position at (0, 0).
