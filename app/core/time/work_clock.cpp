@@ -78,11 +78,6 @@ WallTime orgLocal(const QDateTime& instant, const QString& zone) {
 
 WallTime orgLocal(const pobi::Instant& instant, const QString& zone) { return orgLocal(instant.toDateTime(), zone); }
 
-bool clocksReadOtherwise(const pobi::Instant& instant, const QString& zone, const QString& other) {
-  const qint64 utc = instant.toDateTime().toMSecsSinceEpoch();
-  return offsetMsAt(zoneNamed(zone), utc) != offsetMsAt(zoneNamed(other), utc);
-}
-
 QDateTime wallToUtc(const WallTime& wall, const QString& zone) {
   const QTimeZone tz = zoneNamed(zone);
   if (!wall.isValid()) return {};

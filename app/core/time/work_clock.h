@@ -63,8 +63,6 @@ inline constexpr const char* kDefaultOrgZone = "Europe/London";
 // The wall time the zone's clock shows at the instant (a local-time value is first taken to UTC).
 [[nodiscard]] WallTime orgLocal(const QDateTime& instant, const QString& zone);
 [[nodiscard]] WallTime orgLocal(const pobi::Instant& instant, const QString& zone);
-// Whether the two zones' clocks show different readings at the instant: two names may keep one clock.
-[[nodiscard]] bool clocksReadOtherwise(const pobi::Instant& instant, const QString& zone, const QString& other);
 
 // The instant at which the zone's clock shows the wall time. A time that falls into a change-over
 // gap is read with the offset before the change (so it moves forward by the gap); one that the clock

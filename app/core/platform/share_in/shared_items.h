@@ -105,7 +105,7 @@ using ShareFileMimeOf = std::function<std::optional<QString>(const std::optional
 
 // Why one document cannot go to a chat as a file, or none when it can: a type the chat has no file
 // message for, a size of 0 or less (an empty file, or one whose size could not be told), or over
-// 25 MiB, tested in that order. The chat's own file picker holds its file to this rule too.
+// 25 MiB, tested in that order.
 [[nodiscard]] std::optional<SharedRefusal> documentRefusal(const std::optional<QString>& extension, qint64 size,
                                                            const ShareFileMimeOf& fileMimeOf);
 

@@ -30,7 +30,9 @@ std::optional<QString> chatFileMime(const std::optional<QString>& extension) {
 }
 
 std::optional<FileRefusal> checkChatFile(const std::optional<QString>& extension, qint64 sizeBytes) {
-  return documentRefusal(extension, sizeBytes, chatFileMime);
+  if (!chatFileMime(extension)) return FileRefusal::unsupported;
+  if (sizeBytes > kChatFileMaxBytes) return FileRefusal::tooBig;
+  return std::nullopt;
 }
 
 QString readableFileBytes(qint64 bytes) {

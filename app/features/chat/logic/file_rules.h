@@ -1,22 +1,18 @@
 #pragma once
 // Which files the chat sends as files, how large they may be, and byte counts written for people.
-#include "app/core/platform/share_in/shared_items.h"
-
 #include <QString>
 
 #include <optional>
 
 namespace app {
 
-// What the chat's file picker refuses is what sharing into a chat refuses, for the same reasons.
-using FileRefusal = SharedRefusal;
+enum class FileRefusal { unsupported, tooBig };
 
-inline constexpr qint64 kChatFileMaxBytes = kShareMaxFileBytes;  // 25 MiB, accepted
+inline constexpr qint64 kChatFileMaxBytes = 26'214'400;  // 25 MiB, accepted
 
 // The MIME type of one of the twelve chat file types (extension in any case), else none.
 [[nodiscard]] std::optional<QString> chatFileMime(const std::optional<QString>& extension);
-// None when accepted: `documentRefusal` with the chat's file types (unsupported, then empty or
-// unreadable, then too big).
+// None when accepted; an unsupported type is reported before the size. An empty file is accepted.
 [[nodiscard]] std::optional<FileRefusal> checkChatFile(const std::optional<QString>& extension, qint64 sizeBytes);
 // "1023 B", "2 KB", "1.5 MB", "1.0 GB": rounded to the shown precision (the profile's own
 // readableBytes cuts kilobytes instead).

@@ -11,7 +11,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/time/viewer_clock.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/behaviour/small_rules.h"
@@ -329,13 +329,8 @@ QCoro::Task<void> PerformanceScreen::exportPdf() {
     const auto meValue = container_.read(profileProvider);
     const ProfileValue* me = meValue.valueOrNull();
     const QString maker = me && *me ? (*me)->name().value_or(t.commonSomeone()) : t.commonSomeone();
-    // On the organisation's clock, named when the maker's own reads otherwise.
-    const pobi::Instant at = pobi::Instant::now();
-    const WallTime now = OrgClock::local(at);
-    const QString zone = OrgClock::timezone();
-    const bool away = clocksReadOtherwise(at, viewerZoneOf(me && *me ? &**me : nullptr), zone);
-    const QString madeAt = payroll_share::madeAtText(now, QStringLiteral("d MMM yyyy,"), t.localeName(),
-                                                     away ? shortZoneName(zone) : QString());
+    const WallTime now = OrgClock::local(pobi::Instant::now());
+    const QString madeAt = formatWallPattern(now, QStringLiteral("d MMM yyyy, HH:mm"), t.localeName());
     RatingsPdfJob job = ratingsPdfJobFor(t, list, byId, madeAt, maker);
     job.regular = payroll_share::pdfAsset(payroll_share::kInterRegular);
     job.semiBold = payroll_share::pdfAsset(payroll_share::kInterSemiBold);

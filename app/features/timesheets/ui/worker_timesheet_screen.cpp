@@ -418,17 +418,14 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   block.collapsed = collapsed_;
   block.onCollapsed = [self](const QSet<QDate>& weeks) { if (self) self->collapsed_ = weeks; };
   c->addWidget(new PeriodBlock(std::move(block)));
-  // An admin in the office view approves the range's first days no approval holds, up to today: days
-  // still to come cannot be approved, and a period whose first days an earlier approval holds (its
-  // week start moved since) offers the rest. The button names the range the sheet approves.
-  const std::optional<DateRange> approvable =
-      !options_.ownView && isAdmin(viewer_) ? approvableRange(start_, end_, OrgClock::today(), periods_) : std::nullopt;
-  if (approvable && approveHook()) {
-    const TimesheetQuery asked{id, approvable->start, approvable->end};
+  // Money may change: an admin in the office view, on dates no approval holds yet.
+  // Days still to come cannot be approved: the sheet would end the range at today, before its start.
+  // The button names the range the sheet approves.
+  if (mayChangeMoney && approveHook() && start_ <= OrgClock::today()) {
     c->addSpacing(6);
-    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(approvable->start, approvable->end)),
+    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, approvableEnd(end_, OrgClock::today()))),
                                        .onPressed = busy_ ? std::function<void()>()
-                                                          : [self, asked] { if (self) (void)self->approve(asked); },
+                                                          : [self] { if (self) (void)self->approve(); },
                                        .primary = true,
                                        .glyph = LumoGlyph::tick,
                                        .key = QStringLiteral("ts-approve")}));
@@ -437,11 +434,11 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   return page;
 }
 
-QCoro::Task<void> WorkerTimesheetScreen::approve(TimesheetQuery range) {
+QCoro::Task<void> WorkerTimesheetScreen::approve() {
   const Approve& hook = approveHook();
   if (!hook) co_return;
   QPointer<WorkerTimesheetScreen> self(this);
-  auto approving = hook(this, range, worker_);
+  auto approving = hook(this, query(), worker_);
   const std::optional<Approved> done = co_await approving;
   if (!self || !done) co_return;
   refresh();

@@ -77,7 +77,7 @@ class WorkerTimesheetScreen : public QWidget {
   // The office's tap on a day: the time clock's day of that date and worker.
   QCoro::Task<void> openClockDayOf(QDate day);
   QCoro::Task<void> requestChange(Shift shift);
-  QCoro::Task<void> approve(TimesheetQuery range);
+  QCoro::Task<void> approve();
   QCoro::Task<void> addAdjustment(Timesheet timesheet, AdjustmentDirection direction);
   QCoro::Task<void> removeAdjustment(PayAdjustment adjustment);
   QCoro::Task<void> recordPayment();

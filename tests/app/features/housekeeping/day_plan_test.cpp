@@ -69,19 +69,58 @@ TEST(DayPlan, ACalendarDayCountsWaitingPlacesOnlyFromTodayOn) {
 
 TEST(DayPlan, BarsReadBrassForCleanedAndRedForLeftUndone) {
   struct Case {
-    bool inMonth;
     bool past;
     MonthStat stat;
     MonthBar bar;
   };
   const Case cases[] = {
-      {false, true, {.count = 1, .progress = 1}, MonthBar::outside},
-      {true, true, {.count = 4, .progress = 0.75}, MonthBar::behind},
-      {true, true, {.count = 4, .progress = 1}, MonthBar::done},
-      {true, true, {.progress = 1, .missed = true}, MonthBar::missed},
-      {true, false, {.count = 2, .progress = 0}, MonthBar::ahead},
+      {true, {.count = 4, .progress = 0.75}, MonthBar::behind},
+      {true, {.count = 4, .progress = 1}, MonthBar::done},
+      {true, {.progress = 1, .missed = true}, MonthBar::missed},
+      {false, {.count = 2, .progress = 0}, MonthBar::ahead},
+      {false, {.count = 6, .people = 1, .progress = 1}, MonthBar::ahead},
   };
-  for (const Case& c : cases) EXPECT_EQ(monthBarOf(c.inMonth, c.past, c.stat), c.bar) << int(c.bar);
+  for (const Case& c : cases) EXPECT_EQ(monthBarOf(c.past, c.stat), c.bar) << int(c.bar);
+}
+
+// A day outside the month draws the bar a day inside it would draw, at half strength over what lies
+// under its dashed frame: tomorrow in the next month with none of its flats finished is no full bar.
+TEST(DayPlan, ADayOutsideTheMonthDrawsItsOwnBarFaded) {
+  struct Case {
+    const char* what;
+    QDate outside;
+    QDate inside;  // a day inside the month on the same side of today
+    MonthStat stat;
+  };
+  const QDate today(2026, 12, 31);
+  const Case cases[] = {
+      {"tomorrow, nothing finished", QDate(2027, 1, 1), today, {.count = 6, .people = 1, .progress = 0}},
+      {"tomorrow, a third finished", QDate(2027, 1, 1), today, {.count = 6, .people = 1, .progress = 1.0 / 3}},
+      {"past, half finished", QDate(2026, 11, 30), QDate(2026, 12, 1), {.count = 4, .people = 2, .progress = 0.5}},
+      {"past, all finished", QDate(2026, 11, 30), QDate(2026, 12, 1), {.count = 4, .people = 2, .progress = 1}},
+  };
+  for (const Case& c : cases) {
+    MonthGrid grid({.statFor = [&](const QDate& d) { return d == c.outside || d == c.inside ? std::optional(c.stat) : std::nullopt; },
+                    .days = monthGridDates(QDate(2026, 12, 1)),
+                    .month = QDate(2026, 12, 1),
+                    .today = today});
+    grid.resize(420, grid.heightForWidth(420));
+    const QImage image = grid.grab().toImage();
+    const QRect out = grid.cellOf(c.outside)->geometry();
+    const QRect in = grid.cellOf(c.inside)->geometry();
+    const int y = 8;  // from the cell's foot: the middle of the bar
+    for (const double at : {0.1, 0.25, 0.75, 0.9}) {
+      const int dx = 5 + int((out.width() - 10) * at);
+      const QColor under = image.pixelColor(out.left() + dx, out.bottom() + 1 - 3);
+      const QColor own = image.pixelColor(in.left() + dx, in.bottom() + 1 - y);
+      const QColor shown = image.pixelColor(out.left() + dx, out.bottom() + 1 - y);
+      const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+      EXPECT_TRUE(near(shown.red(), (own.red() + under.red()) / 2) && near(shown.green(), (own.green() + under.green()) / 2) &&
+                  near(shown.blue(), (own.blue() + under.blue()) / 2))
+          << c.what << " at " << at << ": " << shown.name().toStdString() << " for " << own.name().toStdString()
+          << " over " << under.name().toStdString();
+    }
+  }
 }
 
 TEST(DayPlan, MonthsStepAcrossYearEndsAndGridsHoldWholeWeeks) {

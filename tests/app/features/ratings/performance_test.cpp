@@ -4,8 +4,10 @@
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/ratings/data/ratings_providers.h"
 #include "app/core/domain/timesheets/data/payroll_share.h"
+#include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/ratings/data/ratings_pdf.h"
 #include "app/features/ratings/logic/performance_rows.h"
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,44 @@ TEST(Performance, TheScreenRanksTheTeam) {
   pobitest::shootVariants(QStringLiteral("performance"), [&](const pobitest::ShotVariant&) {
     return new PerformanceScreen(c);
   });
+}
+
+// The export's made-by line is the organisation's day and time of making with no zone, also when the
+// maker's own clock is half a world away.
+TEST(Performance, TheExportsMadeLineNamesNoZone) {
+  const QString zoneBefore = OrgClock::timezone();
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  const Profile maker = Profile::fromJson(
+      {{"id", "m"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}, {"timezone", "Pacific/Auckland"}});
+  auto shared = std::make_shared<QByteArray>();
+  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
+      .overrides = {profileProvider.overrideWithValue(ProfileValue(maker)), allPeopleProvider.overrideWithValue(kTeam),
+                    orgRatingStatsProvider.overrideWithValue(kStats),
+                    payroll_share::payrollPdfAvailableProvider.overrideWithValue(true),
+                    payroll_share::payrollShareProvider.overrideWithValue(payroll_share::SharePdf(
+                        [shared](QWidget*, QByteArray bytes, QString) -> QCoro::Task<void> {
+                          *shared = bytes;
+                          co_return;
+                        }))}});
+  PerformanceScreen screen(c);
+  screen.resize(390, 844);
+  screen.show();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.shown().state == PerformanceList::State::rows; }, 3000));
+  pobitest::run(screen.exportPdf());
+  OrgClock::setTimezone(zoneBefore);
+  ASSERT_TRUE(shared->startsWith("%PDF"));
+  QBuffer buffer(shared.get());
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&buffer);
+  ASSERT_EQ(doc.status(), QPdfDocument::Status::Ready);
+  const QString text = doc.getAllText(0).text();
+  const QString gap = QStringLiteral("[\\s\u00a0]+");
+  const QRegularExpression made(QStringLiteral("Made") + gap + QStringLiteral("\\d{1,2}") + gap + QStringLiteral("\\w{3}") +
+                                gap + QStringLiteral("\\d{4},") + gap + QStringLiteral("\\d\\d:\\d\\d") + gap +
+                                QStringLiteral("by") + gap + QStringLiteral("Max") + gap + QStringLiteral("Field"));
+  EXPECT_TRUE(made.match(text).hasMatch()) << text.left(200).toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("London")) || text.contains(QStringLiteral("Auckland"))) << text.left(200).toStdString();
 }
 
 // F5 reads the stats and the people again; the ranked list stays on screen while they load.

@@ -1,9 +1,11 @@
 // The payroll PDF: its summary cells, its sections and pages, texts that stay inside their boxes in
 // English and Arabic, and the document as a PDF reader shows it.
 #include "app/core/domain/timesheets/data/payroll_pdf.h"
+#include "app/core/domain/timesheets/logic/payroll_report.h"
 #include "app/core/money/money.h"
 #include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/app/core/domain/timesheets/pay_fixtures.h"
 #include "tests/platform/channels/wait_task.h"
 #include "tests/support/pdf_maps.h"
 #include "tests/support/screenshots.h"
@@ -338,25 +340,37 @@ TEST(PayrollPdf, ItsGlyphsReadAsTheirCharactersInEitherFont) {
   EXPECT_TRUE(pobitest::pdfReadsAs(noTime).contains("<06270644>"));
 }
 
-// A report whose shifts were partly clocked away names the organisation's zone by its made time, in
-// either direction, and its rows carry no zone: every time in them is on that one clock.
-TEST(PayrollPdf, TheOrganisationsZoneIsNamedByTheMadeTime) {
-  PayrollPerson hannah = person("Hannah Price", 482, 10000);
-  hannah.days = {PayrollDay{QDate(2025, 3, 5), WallTime(2025, 3, 5, 0, 56), WallTime(2025, 3, 5, 8, 58), 482}};
-  PayrollReport r = report({hannah});
-  r.zoneName = "Auckland";
+// A report with a shift clocked in London for an organisation on Auckland: its made-by line gives
+// Auckland's day and time of making and names no zone, in either direction, and the shift's times are
+// Auckland's.
+TEST(PayrollPdf, TheMadeTimeNamesNoZone) {
+  PayrollInputs in;
+  in.rows = {WorkerPeriodTotal{Profile::fromJson({{"id", "w"}, {"org_id", "o"}, {"full_name", "Hannah Price"}}), 482,
+                               std::nullopt, std::nullopt, std::nullopt, 10000}};
+  QJsonObject shift = paytest::clocked("2025-03-04T11:56:00Z", "2025-03-04T19:58:00Z").toJson();
+  shift.insert("tz", "Europe/London");
+  in.shifts = {Shift::fromJson(shift)};
+  in.start = QDate(2025, 3, 3);
+  in.end = QDate(2025, 3, 9);
+  in.timeZone = QStringLiteral("Pacific/Auckland");
+  in.withPay = true;
+  in.madeBy = "Olivia Brown";
+  in.nameOf = [](const Profile& p) { return p.displayName(); };
+  in.now = *pobi::Instant::parse("2025-03-09T20:15:00Z");
+  const PayrollReport r = payroll_report::buildPayrollReport(in);
+  EXPECT_EQ(jobFor("en", r).words.madeBy, "Made 10\u00A0Mar\u00A009:15 by Olivia Brown");
   for (const char* language : {"en", "ar"}) {
     Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
     ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
     opened.pdf.render(0, QSize(1240, 1754))
-        .save(pobitest::screenshotDir() + QStringLiteral("/payroll-pdf-zone-%1.png").arg(QString::fromLatin1(language)));
+        .save(pobitest::screenshotDir() + QStringLiteral("/payroll-pdf-made-%1.png").arg(QString::fromLatin1(language)));
     const QString text = readBack(opened.pdf, 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("09:15Auckland"))) << language << ": " << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("Auckland")), 1) << language << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("09:15"))) << language << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Auckland")) || text.contains(QStringLiteral("London")))
+        << language << ": " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
   }
-  EXPECT_EQ(payroll_share::madeAtText(r.madeAt, "d MMM", "en", {}), "10\u00A0Mar 09:15");
 }
 
 }  // namespace payroll_pdf_tests

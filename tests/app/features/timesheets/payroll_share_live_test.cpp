@@ -107,7 +107,7 @@ TEST(PayrollShareLive, AdminsGetAPayrollManagersAnHoursReport) {
 }
 
 // The organisation on Auckland, a shift clocked in London on Tuesday afternoon: the file shows it under
-// Auckland's Wednesday with Auckland's times, and names Auckland, not London.
+// Auckland's Wednesday with Auckland's times, and names no zone, as every time in it is Auckland's.
 TEST(PayrollShareLive, AShiftClockedAwayStandsUnderTheOrganisationsDay) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& worker = org.byRole("worker");
@@ -126,7 +126,7 @@ TEST(PayrollShareLive, AShiftClockedAwayStandsUnderTheOrganisationsDay) {
   EXPECT_FALSE(text.contains("Tue 6 Jan")) << text.toStdString();
   EXPECT_TRUE(text.contains("00:56")) << text.toStdString();
   EXPECT_TRUE(text.contains("08:58")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Auckland")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Auckland")) << text.toStdString();
   EXPECT_FALSE(text.contains("London")) << text.toStdString();
 }
 

@@ -394,19 +394,20 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     const char* now;
     const char* zone;
     QDate start;
-    QString range;
+    QString range;  // empty: no Approve
     QDate end;
     bool locked = false;
-    QDate from = start;
   } cases[] = {{"the week holding today ends at today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
                 QStringLiteral("3\u00A0Mar \u2013 5\u00A0Mar"), QDate(2025, 3, 5)},
                {"a past week keeps its own end", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
                 QStringLiteral("24\u00A0Feb \u2013 2\u00A0Mar"), QDate(2025, 3, 2)},
                {"Auckland's today is Thursday while UTC's is Wednesday", "2025-03-05T20:00:00Z", "Pacific/Auckland",
                 QDate(2025, 3, 3), QStringLiteral("3\u00A0Mar \u2013 6\u00A0Mar"), QDate(2025, 3, 6)},
-               // Weeks now start on Sunday; the Monday week before was approved.
-               {"a week whose Sunday is approved offers the rest", "2024-03-14T12:00:00Z", "Europe/London",
-                QDate(2024, 3, 10), QStringLiteral("11\u00A0Mar \u2013 14\u00A0Mar"), QDate(2024, 3, 14), true, QDate(2024, 3, 11)}};
+               // Weeks now start on Sunday; the Monday week before was approved and holds this Sunday.
+               {"a week whose first day is approved offers no Approve", "2024-03-14T12:00:00Z", "Europe/London",
+                QDate(2024, 3, 10), {}, {}, true},
+               {"nor does it once the week has ended", "2024-03-20T12:00:00Z", "Europe/London", QDate(2024, 3, 10), {},
+                {}, true}};
   for (const auto& k : cases) {
     pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(k.now), Qt::ISODate));
     pobi::ScopedClock scoped(clock);
@@ -416,12 +417,17 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     w->show();
     pobitest::settleView();
     auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+    if (k.range.isEmpty()) {
+      EXPECT_EQ(button, nullptr) << k.what;
+      EXPECT_TRUE(has(w.get(), "locked-banner")) << k.what;
+      continue;
+    }
     ASSERT_TRUE(button) << k.what;
     EXPECT_EQ(button->options().label.toStdString(), t.tsApproveRange(k.range).toStdString()) << k.what;
     button->options().onPressed();
     pobitest::settleView();
     ASSERT_TRUE(asked->has_value()) << k.what;
-    EXPECT_EQ((*asked)->start, k.from) << k.what;
+    EXPECT_EQ((*asked)->start, k.start) << k.what;
     ApprovePeriodSheet sheet(*stage.c, **asked, kWorker, OrgClock::today());
     EXPECT_EQ(sheet.end(), k.end) << k.what << ": the sheet approves what the button says";
     asked->reset();
@@ -431,8 +437,9 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
 }
 
 // Weeks move to Sundays after the Monday week of 4 March was approved: the open timesheet takes the
-// Sunday week holding its first day, and its days no approval holds can still be approved.
-TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodAndItsOpenDaysStayApprovable) {
+// Sunday week holding its first day, which that approval holds, so it shows the locked banner and no
+// Approve (its other days wait for the pending card once the week is over).
+TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodWhoseApprovedStartHasNoApprove) {
   pobi::FakeClock clock(QDateTime(QDate(2024, 3, 14), QTime(12, 0), Qt::UTC));
   pobi::ScopedClock scoped(clock);
   OrgClock::setTimezone(kZone);
@@ -456,7 +463,7 @@ TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodAndIt
   ASSERT_TRUE(pobitest::waitUntil([&] { return screen->query().start == QDate(2024, 3, 10); }, 3000));
   EXPECT_EQ(screen->query(), (TimesheetQuery{"w", QDate(2024, 3, 10), QDate(2024, 3, 16)}));
   EXPECT_TRUE(pobitest::waitUntil([&] { return has(w.get(), "locked-banner"); }, 3000)) << "its Sunday is approved";
-  EXPECT_TRUE(pobitest::waitUntil([&] { return approveLabel() == rest; }, 3000)) << approveLabel();
+  EXPECT_EQ(approveLabel(), "<no button>");
   WorkerTimesheetScreen::approveHook() = {};
 }
 
@@ -594,7 +601,7 @@ TEST(WorkerTimesheetScreen, OpenDatesScreenshots) {
     stages.push_back(std::make_unique<Stage>(kAdmin));
     return stages.back()->screen(kWorker, false, v.size);
   });
-  // A Sunday week whose Sunday the Monday week before holds: its banner, and Approve for the rest.
+  // A Sunday week whose Sunday the Monday week before holds: its banner, and no Approve.
   pobi::FakeClock clock(QDateTime(QDate(2024, 3, 14), QTime(12, 0), Qt::UTC));
   pobi::ScopedClock scoped(clock);
   pobitest::shootVariants(QStringLiteral("worker-timesheet-part-approved"), [&](const pobitest::ShotVariant& v) {

@@ -9,7 +9,6 @@
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/platform/save_on_device.h"
 #include "app/core/session/app_providers.h"
-#include "app/core/time/viewer_clock.h"
 #include "app/core/util/bidi_isolate.h"
 #include "app/l10n/app_localizations.h"
 
@@ -29,14 +28,8 @@ QByteArray pdfAsset(const QString& path) {
   return file.readAll();
 }
 
-QString madeAtText(const WallTime& at, const QString& datePattern, const QString& localeName, const QString& zoneName) {
-  const QString time = formatWallPattern(at, QStringLiteral("HH:mm"), localeName);
-  return formatWallPattern(at, datePattern, localeName) + QLatin1Char(' ') +
-         (zoneName.isEmpty() ? time : isolatedTime(localeName, time + QLatin1Char(' ') + zoneName));
-}
-
 PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report, QByteArray logo) {
-  const QString madeAt = madeAtText(report.madeAt, QStringLiteral("d MMM"), texts.localeName(), report.zoneName);
+  const QString madeAt = formatWallPattern(report.madeAt, QStringLiteral("d MMM HH:mm"), texts.localeName());
   PayrollJob job;
   job.words = PayrollWords::of(texts, report, madeAt);
   job.report = std::move(report);
@@ -154,7 +147,6 @@ QCoro::Task<std::optional<PayrollExport>> makePayrollExport(pobi::ProviderContai
   in.madeBy = me.displayName(someone);
   in.nameOf = [someone](const Profile& p) { return p.displayName(someone); };
   in.orgName = orgName;
-  in.makerZone = viewerZoneOf(&me);
   PayrollReport report = payroll_report::buildPayrollReport(in);
   const std::optional<QString> personName =
       forWorkerId && !report.people.isEmpty() ? std::optional<QString>(report.people.first().name) : std::nullopt;

@@ -29,11 +29,6 @@ inline const QString kWordmark = QStringLiteral(":/assets/brand/wordmark.png");
 
 // Throws std::runtime_error when the asset cannot be read.
 [[nodiscard]] QByteArray pdfAsset(const QString& path);
-// A document's made moment: "30 Dec 09:12", or "30 Dec 09:12 Auckland" with the zone it reads on named,
-// the time and its zone kept as one left-to-right run. `datePattern` writes the date and what joins it
-// to the time ("d MMM", "d MMM yyyy,").
-[[nodiscard]] QString madeAtText(const WallTime& at, const QString& datePattern, const QString& localeName,
-                                 const QString& zoneName);
 // Everything the worker needs, on the UI thread; `logo` is the wordmark as PNG.
 [[nodiscard]] PayrollJob payrollJobFor(const AppLocalizations& texts, PayrollReport report, QByteArray logo);
 

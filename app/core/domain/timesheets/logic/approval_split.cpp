@@ -8,14 +8,6 @@ namespace app {
 
 QDate approvableEnd(const QDate& end, const QDate& today) { return end > today ? today : end; }
 
-std::optional<DateRange> approvableRange(const QDate& start, const QDate& end, const QDate& today,
-                                         const QList<PayPeriod>& periods) {
-  if (start > today) return std::nullopt;
-  const QList<DateRange> runs = uncoveredRuns(start, approvableEnd(end, today), periods);
-  if (runs.isEmpty()) return std::nullopt;
-  return runs.first();
-}
-
 QList<DateRange> uncoveredRuns(const QDate& from, const QDate& to, const QList<PayPeriod>& periods) {
   QList<PayPeriod> locked;
   for (const PayPeriod& p : periods)

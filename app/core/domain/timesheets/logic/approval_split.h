@@ -25,12 +25,6 @@ using RangePay = std::function<std::optional<qint64>(const QDate& start, const Q
 // it. The approve button names this range and the sheet approves it.
 [[nodiscard]] QDate approvableEnd(const QDate& end, const QDate& today);
 
-// What an approval of the range can take: its first run of days no approval holds, ending at today at
-// the latest; none when the range has not begun or every day of it up to today is approved. A period
-// whose first days an earlier approval holds (after its week start moved) offers the rest.
-[[nodiscard]] std::optional<DateRange> approvableRange(const QDate& start, const QDate& end, const QDate& today,
-                                                       const QList<PayPeriod>& periods);
-
 // Maximal runs of days no locked period covers; unlocked periods cover nothing.
 [[nodiscard]] QList<DateRange> uncoveredRuns(const QDate& from, const QDate& to, const QList<PayPeriod>& periods);
 // The runs' pay added up, with the adjustments dated inside a run applied over the sum. Adjustments of

@@ -18,18 +18,9 @@ qint64 sumOf(const QList<PayrollPerson>& people, F value) {
   return total;
 }
 
-// Whether the shift's own zone read otherwise than the organisation's clock when it was clocked in or
-// out: the readings count, not the names (Dublin and London keep one clock, Reykjavik only in winter).
-bool onAnotherClock(const Shift& s, const QString& orgZone) {
-  if (!s.tz()) return false;
-  const QString own = knownZoneOr(s.tz());
-  return clocksReadOtherwise(s.clockInAt(), own, orgZone) ||
-         (s.clockOutAt() && clocksReadOtherwise(*s.clockOutAt(), own, orgZone));
-}
-
 // Days and their times on the organisation's clock, whatever zone a shift was clocked in: a row never
-// mixes two clocks, and the document names the organisation's once when one of its shifts was away.
-QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone, bool& away) {
+// mixes two clocks.
+QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone) {
   QList<PayrollDay> out;
   for (const TimesheetWeek& week : sheet.weeks) {
     for (const TimesheetDay& day : week.days) {
@@ -41,7 +32,6 @@ QList<PayrollDay> daysOf(const Timesheet& sheet, const QString& zone, bool& away
         firstIn = std::min(firstIn, s.clockInAt());
         if (!s.clockOutAt()) running = true;
         else if (!lastOut || *s.clockOutAt() > *lastOut) lastOut = s.clockOutAt();
-        if (!away) away = onAnotherClock(s, zone);
       }
       out.append(PayrollDay{day.date, orgLocal(firstIn, zone),
                             running || !lastOut ? std::nullopt : std::optional<WallTime>(orgLocal(*lastOut, zone)),
@@ -90,7 +80,6 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
   report.madeBy = in.madeBy;
   report.withPay = in.withPay;
 
-  bool away = in.makerZone && clocksReadOtherwise(in.now, knownZoneOr(in.makerZone), in.timeZone);
   // Each member's shifts in input order, gathered in one pass.
   QHash<QString, QList<Shift>> byWorker;
   for (const Shift& s : in.shifts) byWorker[s.workerId()].append(s);
@@ -108,7 +97,7 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
     person.minutes = sheet.totalMinutes;
     person.daysWorked = row.daysWorked;
     person.flats = row.flats;
-    person.days = daysOf(sheet, in.timeZone, away);
+    person.days = daysOf(sheet, in.timeZone);
 
     if (in.withPay) {
       const std::optional<qint64> gross = row.payPence;
@@ -147,7 +136,6 @@ PayrollReport buildPayrollReport(const PayrollInputs& in) {
     report.people.append(person);
   }
   report.madeAt = OrgClock::inZone(in.now, in.timeZone);
-  if (away) report.zoneName = shortZoneName(in.timeZone);
   return report;
 }
 

@@ -58,9 +58,6 @@ struct PayrollReport {
   bool withPay = false;
   QList<PayrollPerson> people;
   int missingCount = 0;
-  // The organisation's zone, named beside the made time when a shift here was clocked on another
-  // clock or the maker's own clock reads otherwise; empty when every time is plainly the one clock.
-  QString zoneName;
 
   [[nodiscard]] qint64 totalMinutes() const;
   [[nodiscard]] qint64 totalGross() const;
@@ -84,7 +81,6 @@ struct PayrollInputs {
   QString madeBy;
   std::function<QString(const Profile&)> nameOf;
   QString orgName;
-  std::optional<QString> makerZone;  // the maker's own clock, when known
   pobi::Instant now = pobi::Instant::now();
 };
 

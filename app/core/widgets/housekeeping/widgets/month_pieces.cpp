@@ -14,6 +14,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -83,8 +84,7 @@ void MonthHeader::paintEvent(QPaintEvent*) {
 
 // ---- grid
 
-MonthBar monthBarOf(bool inMonth, bool isPast, const MonthStat& stat) {
-  if (!inMonth) return MonthBar::outside;
+MonthBar monthBarOf(bool isPast, const MonthStat& stat) {
   if (isPast && stat.missed) return MonthBar::missed;
   if (isPast && stat.progress >= 1) return MonthBar::done;
   if (!isPast) return MonthBar::ahead;
@@ -180,11 +180,31 @@ class MonthGrid::Cell : public QWidget {
     }
   }
   void paintBar(QPainter& p, const QRectF& bar) {
+    if (inMonth_) {
+      paintBarOn(p, bar);
+      return;
+    }
+    // Outside the month the whole bar fades as one, so the fill does not show the track through it.
+    const QRect area = bar.toAlignedRect();
+    const qreal dpr = p.device()->devicePixelRatioF();
+    QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+      QPainter lp(&layer);
+      lp.setRenderHint(QPainter::Antialiasing);
+      paintBarOn(lp, bar.translated(-area.topLeft()));
+    }
+    p.save();
+    p.setOpacity(0.5);
+    p.drawImage(area.topLeft(), layer);
+    p.restore();
+  }
+  void paintBarOn(QPainter& p, const QRectF& bar) {
     QColor track;
     QColor fill;
     double fraction = 1;
-    switch (monthBarOf(inMonth_, isPast_, *stat_)) {
-      case MonthBar::outside: track = fill = AppTheme::alpha(P::brass(), 0.5); break;
+    switch (monthBarOf(isPast_, *stat_)) {
       case MonthBar::missed: track = fill = P::red(); break;
       case MonthBar::done: track = fill = P::brass(); break;
       case MonthBar::ahead:

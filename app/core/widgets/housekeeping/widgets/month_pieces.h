@@ -25,9 +25,9 @@ class MonthHeader : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
-// Which bar a day cell draws.
-enum class MonthBar { outside, missed, done, ahead, behind };
-[[nodiscard]] MonthBar monthBarOf(bool inMonth, bool isPast, const MonthStat& stat);
+// Which bar a day cell draws; a day outside the month draws the same bar, faded.
+enum class MonthBar { missed, done, ahead, behind };
+[[nodiscard]] MonthBar monthBarOf(bool isPast, const MonthStat& stat);
 
 class MonthGrid : public QWidget {
   Q_OBJECT

@@ -1211,27 +1211,16 @@ void ChannelScreen::attachFile(const QString& path) {
   const QFileInfo info(path);
   const AppLocalizations& t = uiTexts(this);
   const QString ext = info.suffix().toLower();
-  const std::optional<QString> extension = ext.isEmpty() ? std::nullopt : std::optional(ext);
-  const auto refuse = [&](FileRefusal why) {
-    AppFeedback::error(this, why == FileRefusal::unreadable ? t.chatFileOpenFailed()
-                                                            : t.chatFileRefused(int(kChatFileMaxBytes / (1024 * 1024))));
-  };
-  if (const std::optional<FileRefusal> why = checkChatFile(extension, info.size())) {
-    refuse(*why);
+  if (checkChatFile(ext.isEmpty() ? std::nullopt : std::optional(ext), info.size())) {
+    AppFeedback::error(this, t.chatFileRefused(int(kChatFileMaxBytes / (1024 * 1024))));
     return;
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    refuse(FileRefusal::unreadable);
+    AppFeedback::error(this, t.chatFileOpenFailed());
     return;
   }
   const QByteArray bytes = file.readAll();
-  // What was read is what goes: a file that emptied or grew since its size was told is held to the
-  // same rule.
-  if (const std::optional<FileRefusal> why = checkChatFile(extension, bytes.size())) {
-    refuse(*why);
-    return;
-  }
   const QString mime = chatFileMime(ext).value_or(QMimeDatabase().mimeTypeForFile(info).name());
   post({}, MessageKind::file,
        {{QStringLiteral("file_name"), info.fileName()},

@@ -103,11 +103,15 @@ TEST(PendingPeriods, RunsOfUnapprovedWork) {
   const PayPeriod firstWeek = locked(QDate(2024, 3, 4), QDate(2024, 3, 10));
   const auto d = [](int day) { return QDate(2024, 3, day); };
 
+  // Weeks from Sundays after the Monday week of 4 March was approved.
+  const PayCadence sundays(PayCycle::weeks, 1, QDate(2024, 3, 10));
   struct Case {
     const char* name;
     QList<PayPeriod> periods;
     bool salaried;
     QList<DateRange> expected;
+    const PayCadence* cadence = nullptr;  // weekly from Mondays
+    QDate on = QDate(2024, 3, 20);        // today
   };
   const Case cases[] = {
       {"worked days", {firstWeek}, false, {{d(12), d(14)}}},
@@ -117,9 +121,13 @@ TEST(PendingPeriods, RunsOfUnapprovedWork) {
        {locked(d(4), d(10), PayPeriodStatus::unlocked)},
        false,
        {{d(12), d(14)}, {d(5), d(5)}}},
+      {"a Sunday week whose Sunday is approved: its other days once it has ended", {firstWeek}, false, {{d(12), d(14)}},
+       &sundays},
+      {"a Sunday week whose Sunday is approved: nothing while it runs", {firstWeek}, false, {}, &sundays, d(14)},
   };
-  for (const Case& c : cases) EXPECT_EQ(pendingRanges(weekly, since, c.periods, c.salaried, today, work), c.expected)
-      << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(pendingRanges(c.cadence ? *c.cadence : weekly, since, c.periods, c.salaried, c.on, work), c.expected)
+        << c.name;
 
   EXPECT_TRUE(pendingRanges(weekly, QDate(2021, 1, 1), {}, false, today, {QDate(2022, 3, 1)}).isEmpty())
       << "work older than 730 days";

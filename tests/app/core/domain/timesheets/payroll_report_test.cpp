@@ -141,7 +141,7 @@ Shift zoned(const char* in, const char* out, const char* tz, const char* worker 
 }
 
 // After the organisation moved to Auckland, a shift clocked in London stands under the day it had on
-// Auckland's calendar with that day's times, and the report names Auckland once for its made time.
+// Auckland's calendar with that day's times.
 TEST(PayrollReport, AShiftClockedInAnotherZoneReadsOnTheOrganisationsClock) {
   PayrollInputs in = inputs({row(person("w"), 0)});
   in.timeZone = QStringLiteral("Pacific/Auckland");
@@ -153,35 +153,35 @@ TEST(PayrollReport, AShiftClockedInAnotherZoneReadsOnTheOrganisationsClock) {
   EXPECT_EQ(days[0].firstIn, WallTime(2024, 3, 6, 0, 56));
   EXPECT_EQ(days[0].lastOut, WallTime(2024, 3, 6, 8, 58));
   EXPECT_EQ(r.madeAt, WallTime(2024, 3, 9, 4, 0));
-  EXPECT_EQ(r.zoneName, "Auckland");
 }
 
-// The organisation's zone is named when a clock of the report read otherwise at its moment, not when
-// a zone's name differs: Dublin keeps London's clock, Reykjavik only in London's winter.
-TEST(PayrollReport, TheZoneIsNamedOnlyWhereAClockReadOtherwise) {
+// Wherever a shift was clocked, its day, its clock-in and its clock-out read on the organisation's clock
+// (London here), as does the moment the report was made: the report keeps no other clock.
+TEST(PayrollReport, AShiftsDayAndTimesStayOnTheOrganisationsClockWhereverItWasClocked) {
   struct Case {
     const char* what;
-    QList<Shift> shifts;
-    std::optional<QString> maker;
+    Shift shift;
     QDate day;
-    const char* named;
+    WallTime in;
+    WallTime out;
+    WallTime made;  // three days after the shift's day, at 12:00 UTC
   };
   const QList<Case> cases{
-      {"clocked in Dublin in winter", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Dublin")}, {},
-       mar(5), ""},
-      {"clocked in Reykjavik in winter", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Atlantic/Reykjavik")},
-       {}, mar(5), ""},
-      {"clocked in Reykjavik in summer", {zoned("2024-07-02T09:00:00Z", "2024-07-02T17:00:00Z", "Atlantic/Reykjavik")},
-       {}, QDate(2024, 7, 2), "London"},
-      {"clocked in Reykjavik before London's clocks go forward, out after: the clock-out counts too",
-       {zoned("2024-03-30T20:00:00Z", "2024-03-31T09:00:00Z", "Atlantic/Reykjavik")}, {}, QDate(2024, 3, 30), "London"},
-      {"clocked in Berlin", {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Berlin")}, {}, mar(5),
-       "London"},
-      {"clocked without a zone", {clocked("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z")}, {}, mar(5), ""},
-      {"another member's shift in Berlin is not in the report",
-       {zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Berlin", "someone else")}, {}, mar(5), ""},
-      {"made in Dublin", {}, QStringLiteral("Europe/Dublin"), mar(5), ""},
-      {"made in Berlin", {}, QStringLiteral("Europe/Berlin"), mar(5), "London"},
+      {"clocked in Dublin in winter", zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Dublin"), mar(5),
+       WallTime(2024, 3, 5, 9, 0), WallTime(2024, 3, 5, 17, 0), WallTime(2024, 3, 8, 12, 0)},
+      {"clocked in Reykjavik in summer, an hour behind London",
+       zoned("2024-07-02T09:00:00Z", "2024-07-02T17:00:00Z", "Atlantic/Reykjavik"), QDate(2024, 7, 2),
+       WallTime(2024, 7, 2, 10, 0), WallTime(2024, 7, 2, 18, 0), WallTime(2024, 7, 5, 13, 0)},
+      {"clocked in Reykjavik before London's clocks go forward, out after",
+       zoned("2024-03-30T20:00:00Z", "2024-03-31T09:00:00Z", "Atlantic/Reykjavik"), QDate(2024, 3, 30),
+       WallTime(2024, 3, 30, 20, 0), WallTime(2024, 3, 31, 10, 0), WallTime(2024, 4, 2, 13, 0)},
+      {"clocked in Berlin", zoned("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z", "Europe/Berlin"), mar(5),
+       WallTime(2024, 3, 5, 9, 0), WallTime(2024, 3, 5, 17, 0), WallTime(2024, 3, 8, 12, 0)},
+      {"clocked in Berlin after its midnight, still London's evening",
+       zoned("2024-03-05T23:30:00Z", "2024-03-06T03:00:00Z", "Europe/Berlin"), mar(5), WallTime(2024, 3, 5, 23, 30),
+       WallTime(2024, 3, 6, 3, 0), WallTime(2024, 3, 8, 12, 0)},
+      {"clocked without a zone", clocked("2024-03-05T09:00:00Z", "2024-03-05T17:00:00Z"), mar(5),
+       WallTime(2024, 3, 5, 9, 0), WallTime(2024, 3, 5, 17, 0), WallTime(2024, 3, 8, 12, 0)},
   };
   for (const Case& c : cases) {
     PayrollInputs in = inputs({row(person("w"), 0)});
@@ -189,9 +189,14 @@ TEST(PayrollReport, TheZoneIsNamedOnlyWhereAClockReadOtherwise) {
     in.start = c.day.addDays(-1);
     in.end = c.day.addDays(2);
     in.now = pobi::Instant::fromDateTime(QDateTime(c.day.addDays(3), QTime(12, 0), Qt::UTC));
-    in.shifts = c.shifts;
-    in.makerZone = c.maker;
-    EXPECT_EQ(payroll_report::buildPayrollReport(in).zoneName, c.named) << c.what;
+    in.shifts = {c.shift};
+    const PayrollReport r = payroll_report::buildPayrollReport(in);
+    const QList<PayrollDay>& days = r.people.at(0).days;
+    ASSERT_EQ(days.size(), 1) << c.what;
+    EXPECT_EQ(days[0].date, c.day) << c.what;
+    EXPECT_EQ(days[0].firstIn, c.in) << c.what;
+    EXPECT_EQ(days[0].lastOut, c.out) << c.what;
+    EXPECT_EQ(r.madeAt, c.made) << c.what;
   }
 }
 

@@ -174,28 +174,6 @@ TEST(ApprovalSplit, RunsAndTheirPay) {
     EXPECT_EQ(notApprovedSplit(c.from, c.to, c.periods, pay, c.adjustments), c.expected) << c.name;
 }
 
-// What the approve button offers: the first days no approval holds, up to today.
-TEST(ApprovalSplit, TheApprovableRangeIsTheFirstOpenRunUpToToday) {
-  const PayPeriod mondayWeek = lockedPeriod(mar(4), mar(10));
-  struct Case {
-    const char* name;
-    QDate start, end, today;
-    QList<PayPeriod> periods;
-    std::optional<DateRange> expected;
-  };
-  const Case cases[] = {
-      {"an open past week", mar(11), mar(17), mar(20), {}, DateRange{mar(11), mar(17)}},
-      {"the week holding today ends at today", mar(11), mar(17), mar(13), {}, DateRange{mar(11), mar(13)}},
-      {"a week still to come", mar(18), mar(24), mar(13), {}, std::nullopt},
-      {"approved whole", mar(4), mar(10), mar(13), {mondayWeek}, std::nullopt},
-      {"a Sunday week whose Sunday is approved offers the rest", mar(10), mar(16), mar(14), {mondayWeek},
-       DateRange{mar(11), mar(14)}},
-      {"approved at its end: the open start", mar(1), mar(7), mar(13), {mondayWeek}, DateRange{mar(1), mar(3)}},
-      {"only today is open", mar(10), mar(16), mar(11), {lockedPeriod(mar(4), mar(10))}, DateRange{mar(11), mar(11)}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(approvableRange(c.start, c.end, c.today, c.periods), c.expected) << c.name;
-}
-
 TEST(OrgPeriodSummary, RowsAndTotals) {
   const Profile ann = member("ann", "ann"), bob = member("bob", "Bob"), cat = member("cat", "Cat");
   const Profile gone = member("gone", "Gone", false), idle = member("idle", "Idle", false);

@@ -25,6 +25,7 @@
 #include "app/features/chat/ui/group_avatar.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include "app/features/chat/ui/conversation/mention_picker.h"
 #include "app/features/chat/ui/media_send_sheet.h"
@@ -1321,8 +1322,7 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
   const std::vector<Case> cases{
       {"a PDF goes as a file", "chat-attach-file", file("notes.pdf", 10), 1, {}},
       {"a ZIP is refused", "chat-attach-file", file("archive.zip", 10), 0, "Files up to 25 MB"},
-      {"an empty PDF is refused as share-in refuses it", "chat-attach-file", file("invoice.pdf", 0), 0,
-       "Couldn't open that file."},
+      {"an empty PDF goes as a file too", "chat-attach-file", file("invoice.pdf", 0), 1, {}},
       {"a file gone before it was read", "chat-attach-file", pobi::PickedFile{.name = "gone.pdf", .path = dir.filePath("gone.pdf")},
        0, "Couldn't open that file."},
       {"a cancelled pick sends nothing", "chat-attach-file", std::nullopt, 0, {}},
@@ -1363,7 +1363,8 @@ TEST(ChannelScreenAttach, TheGridsChoicesQueueWhatTheRulesTakeAndSayWhatTheyRefu
     EXPECT_EQ(fx.queue().size(), k.queued) << k.what;
     if (k.queued > 0) {
       EXPECT_EQ(fx.queue()[0].kind, MessageKind::file);
-      EXPECT_EQ(fx.queue()[0].payload.value("file_name").toString(), "notes.pdf");
+      EXPECT_EQ(fx.queue()[0].payload.value("file_name").toString(), k.picked->name) << k.what;
+      EXPECT_EQ(fx.queue()[0].payload.value("size_bytes").toInteger(), QFileInfo(k.picked->path).size()) << k.what;
       EXPECT_EQ(fx.queue()[0].payload.value("mime").toString(), "application/pdf");
     }
     if (k.toastStart.isEmpty()) EXPECT_TRUE(toast().isEmpty()) << k.what << ": " << toast().toStdString();

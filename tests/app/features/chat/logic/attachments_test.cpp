@@ -1,3 +1,4 @@
+#include "app/core/platform/share_in/shared_items.h"
 #include "app/features/chat/logic/contact_picker.h"
 #include "app/features/chat/logic/file_rules.h"
 #include "app/features/chat/logic/media_to_send.h"
@@ -13,36 +14,39 @@ namespace attachments_test {
 using app::FileRefusal;
 
 TEST(ChatAttachments, FileTypesAndSizes) {
+  // The chat's + > File refuses only a type it has no file message for and a file over the limit; the
+  // same file shared into the app on its own is also left out when it is empty or its size is not known.
+  // A photo goes to a chat from a share as a photo, so it has no sharing column.
   struct Case {
     const char* name;
     std::optional<QString> ext;
     qint64 size;
     std::optional<FileRefusal> want;
+    std::optional<app::SharedRefusal> shared;
   };
+  using app::SharedRefusal;
   const Case cases[] = {
-      {"pdf", "pdf", 10, std::nullopt},
-      {"upper case", "PDF", 10, std::nullopt},
-      {"exactly the limit", "docx", 26'214'400, std::nullopt},
-      {"one byte more", "docx", 26'214'401, FileRefusal::tooBig},
-      {"no extension", std::nullopt, 10, FileRefusal::unsupported},
-      {"zip", "zip", 10, FileRefusal::unsupported},
-      {"a photo is not a file", "jpg", 10, FileRefusal::unsupported},
-      {"unsupported before too big", "zip", 99'999'999, FileRefusal::unsupported},
-      {"empty", "pdf", 0, FileRefusal::unreadable},
-      {"a size that could not be told", "txt", -1, FileRefusal::unreadable},
-      {"unsupported before empty", "zip", 0, FileRefusal::unsupported},
+      {"pdf", "pdf", 10, std::nullopt, std::nullopt},
+      {"upper case", "PDF", 10, std::nullopt, std::nullopt},
+      {"exactly the limit", "docx", 26'214'400, std::nullopt, std::nullopt},
+      {"one byte more", "docx", 26'214'401, FileRefusal::tooBig, SharedRefusal::tooBig},
+      {"no extension", std::nullopt, 10, FileRefusal::unsupported, SharedRefusal::unsupported},
+      {"zip", "zip", 10, FileRefusal::unsupported, SharedRefusal::unsupported},
+      {"a photo is not a file", "jpg", 10, FileRefusal::unsupported, std::nullopt},
+      {"unsupported before too big", "zip", 99'999'999, FileRefusal::unsupported, SharedRefusal::unsupported},
+      {"empty", "pdf", 0, std::nullopt, SharedRefusal::unreadable},
+      {"a size that could not be told", "txt", -1, std::nullopt, SharedRefusal::unreadable},
+      {"unsupported before empty", "zip", 0, FileRefusal::unsupported, SharedRefusal::unsupported},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(app::checkChatFile(c.ext, c.size), c.want) << c.name;
-    // Shared into the app on its own, the same file is left out for the same reason (a photo goes
-    // there as a photo).
     if (app::isPictureOrClipExtension(c.ext)) continue;
     app::ShareArrival one;
     one.items = {{QStringLiteral("/share/f"), c.ext ? QStringLiteral("f.") + *c.ext : QStringLiteral("f"), c.size, {}}};
     const app::SortedShare sorted = app::sortShared(one, app::chatFileMime);
-    const std::optional<FileRefusal> shared =
+    const std::optional<SharedRefusal> shared =
         sorted.leftOut.isEmpty() ? std::nullopt : std::optional(sorted.leftOut.first().why);
-    EXPECT_EQ(shared, c.want) << c.name << ", shared in";
+    EXPECT_EQ(shared, c.shared) << c.name << ", shared in";
   }
   EXPECT_EQ(app::chatFileMime(QStringLiteral("M4a")), std::optional<QString>("audio/mp4"));
   EXPECT_EQ(app::chatFileMime(QStringLiteral("xlsx")),
