@@ -353,7 +353,7 @@ TEST(PayrollPdf, TheOrganisationsZoneIsNamedByTheMadeTime) {
     EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
   }
-  EXPECT_EQ(payroll_share::madeAtText(r.madeAt, "d MMM", "en", {}), "10\u00A0Mar 09:15");
+  EXPECT_EQ(payroll_share::madeAtText(r.madeAt, "d MMM", "en", {}), "10 Mar 09:15");
 }
 
 }  // namespace payroll_pdf_tests
