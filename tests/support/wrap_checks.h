@@ -1,6 +1,6 @@
 #pragma once
-// Where a wrapped text ends its lines: pieces that must never be cut (a date, a moment with its time)
-// stand whole on one of the lines a view's text wraps into, at every width.
+// Where a wrapped text ends its lines: a view's text, wrapped at every width, breaks only between its
+// words (a date or a moment may go over two lines, a word never does).
 
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
@@ -8,19 +8,23 @@
 #include <QList>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace pobitest {
 
-// The widths from `narrowest` to `widest` at which `view`'s text ends a line inside one of `pieces`.
-inline QList<int> widthsCutting(const app::StyledText& view, const QStringList& pieces, int narrowest, int widest) {
+// The text as its wrapped lines read once joined by spaces: no-break spaces as spaces, and without
+// the joiners and direction marks that a layout adds.
+inline QString asLinesRead(QString text) {
+  text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+  return text;
+}
+
+// The widths from `narrowest` to `widest` at which `view`'s text ends a line inside a word.
+inline QList<int> widthsBreakingAWord(const app::StyledText& view, int narrowest, int widest) {
   QList<int> out;
+  const QString whole = asLinesRead(view.text());
   for (int width = narrowest; width <= widest; ++width) {
     const QStringList lines = app::wrappedLines(view.style(), view.text(), width);
-    const auto whole = [&lines](const QString& piece) {
-      return std::any_of(lines.begin(), lines.end(), [&piece](const QString& line) { return line.contains(piece); });
-    };
-    if (!std::all_of(pieces.begin(), pieces.end(), whole)) out << width;
+    if (asLinesRead(lines.join(QLatin1Char(' '))) != whole) out << width;
   }
   return out;
 }

@@ -88,12 +88,7 @@ QString formatWallPattern(const WallTime& wall, const QString& pattern, const QS
   QString text = fromIcu(out);
   // A pattern's comma is written as the language writes it ("EEE d MMM, HH:mm" in Arabic).
   if (localeName.startsWith(QLatin1String("ar"))) text.replace(QLatin1Char(','), QChar(0x060C));
-  return keptWhole(std::move(text));
-}
-
-QString keptWhole(QString text) {
-  // A hyphen inside a name offers a break too ("segunda-feira").
-  return text.replace(QLatin1Char(' '), QChar(QChar::Nbsp)).replace(QLatin1Char('-'), QChar(0x2011));
+  return text;
 }
 
 bool uses24HourClock() {

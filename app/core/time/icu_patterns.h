@@ -11,13 +11,8 @@
 
 namespace app {
 
-// The wall time's fields written with an ICU date pattern ("EEE d MMM, HH:mm") in the locale, held
-// together as keptWhole does.
+// The wall time's fields written with an ICU date pattern ("EEE d MMM, HH:mm") in the locale.
 [[nodiscard]] QString formatWallPattern(const WallTime& wall, const QString& pattern, const QString& localeName);
-
-// A written date or moment as one piece: its spaces and hyphens become no-break ones, so a wrapped
-// line never ends inside a date ("28 Dec") or between a date and its time ("Mon 2 Mar, 16:00").
-[[nodiscard]] QString keptWhole(QString text);
 
 // The wall time written with the locale's own pattern for an ICU skeleton. Its "j" (the hour of
 // the clock in use: "jm" for hour and minute) follows the platform's 12 or 24 hour setting, as the

@@ -25,7 +25,7 @@ QString viewerZoneOf(const Profile* profile) {
 QString formatViewerInstant(const QDateTime& instant, const QString& localeName, const QString& zone,
                             const QString& pattern) {
   const QString z = knownZoneOr(zone);
-  return formatWallPattern(orgLocal(instant, z), pattern, localeName) + QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
+  return formatWallPattern(orgLocal(instant, z), pattern, localeName) + QLatin1Char(' ') + shortZoneName(z);
 }
 
 QString formatViewerInstant(const pobi::Instant& instant, const QString& localeName, const QString& zone,
@@ -38,7 +38,7 @@ QString formatViewerTime(const pobi::Instant& instant, const QString& localeName
   const QString z = knownZoneOr(zone);
   const WallTime wall = orgLocal(instant, z);
   QString text = formatWallPattern(wall, pattern, localeName);
-  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
+  if (orgLocal(instant, OrgClock::timezone()) != wall) text += QLatin1Char(' ') + shortZoneName(z);
   return text;
 }
 
@@ -50,9 +50,9 @@ QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QS
   const QString hm = QStringLiteral("HH:mm");
   QString endText = formatWallPattern(to, hm, localeName);
   if (from.date() != to.date())
-    endText = formatWallPattern(to, QStringLiteral("EEE"), localeName) + QChar(QChar::Nbsp) + endText;
+    endText = formatWallPattern(to, QStringLiteral("EEE"), localeName) + QLatin1Char(' ') + endText;
   QString text = formatWallPattern(from, hm, localeName) + QStringLiteral(" \u2013 ") + endText;
-  if (withZone) text += QChar(QChar::Nbsp) + keptWhole(shortZoneName(z));
+  if (withZone) text += QLatin1Char(' ') + shortZoneName(z);
   return text;
 }
 

@@ -171,7 +171,23 @@ bool endsOnLoneWord(const QTextLayout& layout) {
   return false;
 }
 
-// Laid out again at the narrowest width that keeps the lines as many, whole and uncut.
+// Whether a line that wrapping began (not a paragraph's first) opens with an en dash or a middle dot.
+bool startsOnJoiner(const QTextLayout& layout) {
+  const QString& text = layout.text();
+  for (int i = 1; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    qsizetype at = line.textStart();
+    if (at > 0 && text[at - 1] == QChar::LineSeparator) continue;
+    const qsizetype end = at + line.textLength();
+    // Past no-break spaces, word joiners and direction marks, which a break may leave in front.
+    while (at < end && (text[at].isSpace() || text[at].category() == QChar::Other_Format)) ++at;
+    if (at < end && (text[at] == QChar(0x2013) || text[at] == QChar(0x00B7))) return true;
+  }
+  return false;
+}
+
+// Laid out again at the narrowest width that keeps the lines as many, whole and uncut, and starts no
+// wrapped line with a dash or a dot.
 Laid balance(QTextLayout& layout, const TextStyle& style, double width, const TextLayoutOptions& o, Laid laid) {
   if (laid.lines < 2 || laid.cut) return laid;
   const auto holds = [&](const Laid& tried, double w) {
@@ -189,7 +205,15 @@ Laid balance(QTextLayout& layout, const TextStyle& style, double width, const Te
     if (holds(layOut(layout, style, mid, o), mid)) hi = mid;
     else lo = mid;
   }
-  return layOut(layout, style, hi, o);
+  const Laid narrowest = layOut(layout, style, hi, o);
+  if (!startsOnJoiner(layout)) return narrowest;
+  // A dash or a dot belongs to the words before it: the next wider balanced lines that keep it there,
+  // else the lines as plain wrapping gives them.
+  for (double w = std::floor(hi) + 1; w < width; w += 1) {
+    const Laid tried = layOut(layout, style, w, o);
+    if (holds(tried, w) && !startsOnJoiner(layout)) return tried;
+  }
+  return layOut(layout, style, width, o);
 }
 
 // The most recently used layouts, a few thousand lines of text on screen or just off it.

@@ -50,7 +50,8 @@ struct TextLayoutOptions {
   // column): its ellipsis is not reported as a text that does not fit.
   bool quietCut = false;
   // Wrapped lines of about one length, as narrow as the same number of lines allows: a title never
-  // leaves its last word alone on a line of its own.
+  // leaves its last word alone on a line of its own. No wrapped line starts with "–" or "·" (where
+  // every balanced break would, the lines stay as plain wrapping gives them).
   bool balanced = false;
   // Balanced only where a paragraph would end on a line of one word ("in.", "11:35"); lines that
   // end otherwise keep their breaks. Views of wrapped text (StyledText) ask for it.

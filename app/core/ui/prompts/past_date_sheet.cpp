@@ -2,7 +2,6 @@
 
 #include "app/core/i18n/resolve_locale.h"
 #include "app/core/i18n/ui_texts.h"
-#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/l10n/app_localizations.h"
 
@@ -17,7 +16,7 @@ QCoro::Task<bool> confirmPastDate(QWidget* context, QDate day, std::optional<QDa
   if (!isPastDay(day, today)) co_return true;
   const AppLocalizations& l = uiTexts(context);
   // "EEE d MMM" in the catalogue's language, as in Tue 15 Dec.
-  const QString shown = keptWhole(formattingLocaleFor(l.localeName()).toString(day, QStringLiteral("ddd d MMM")));
+  const QString shown = formattingLocaleFor(l.localeName()).toString(day, QStringLiteral("ddd d MMM"));
   // Built before the await: temporaries inside an awaited call are not safe with this compiler.
   SheetConfirmAsk ask;
   ask.title = l.pastDateTitle();

@@ -29,7 +29,7 @@ QString SignatureFormat::stamp(const QDateTime& at, const QString& zone, bool al
   const QString text = formatWallPattern(local, sameDay && !alwaysDate ? QStringLiteral("HH:mm") : QStringLiteral("d MMM, HH:mm"),
                                          localeName);
   if (local == org) return text;
-  return text + QChar(QChar::Nbsp) + keptWhole(shortZoneName(zone));
+  return text + QLatin1Char(' ') + shortZoneName(zone);
 }
 
 std::optional<QString> SignatureFormat::line(const std::optional<QDateTime>& at, const AppLocalizations& texts,

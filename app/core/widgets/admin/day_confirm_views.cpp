@@ -32,9 +32,9 @@ namespace app {
 
 QString seenStamp(const QDateTime& instant, const QString& zone) {
   const QString stamp = SignatureFormat::stamp(pobi::Instant::fromDateTime(instant), zone);
-  const QString shortName = keptWhole(shortZoneName(zone));
+  const QString shortName = shortZoneName(zone);
   if (shortName.isEmpty() || stamp.endsWith(shortName)) return stamp;
-  return stamp + QChar(QChar::Nbsp) + shortName;
+  return stamp + QLatin1Char(' ') + shortName;
 }
 
 namespace {

@@ -244,8 +244,8 @@ void RepeatSheet::refresh() {
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     row->addWidget(new LumoIcon(LumoGlyph::repeat, 18, AppTheme::colors().inkText), 0, Qt::AlignTop);
-    // The last day (whole, as every date is), the dot and the count stay on one line together: a
-    // wrap never leaves "days" alone on the last line.
+    // The last day's last word, the dot and the count stay on one line together: a wrap never leaves
+    // "days" alone on the last line, nor starts one with the dot.
     auto* text = new StyledText(t.schedRepeatEvery(weekdayList(days_, locale), lastDay) + QStringLiteral("\u00A0·\u00A0") +
                                     QString(t.schedRepeatDays(count())).replace(QLatin1Char(' '), QChar(QChar::Nbsp)),
                                 [] { return AppType::style(500, 14, AppTheme::colors().inkText); });

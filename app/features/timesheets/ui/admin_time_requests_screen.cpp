@@ -50,7 +50,7 @@ QString dayOf(const pobi::Instant& at, const QString& locale) {
   return formatWallPattern(OrgClock::local(at), QStringLiteral("EEE d MMM"), locale);
 }
 
-// Each moment reads as one; a narrow card breaks the span only after its dash.
+// The dash stays with the moment before it: a narrow card never starts a line with it.
 QString spanOf(const pobi::Instant& in, const pobi::Instant& out, const QString& locale) {
   return formatWallPattern(OrgClock::local(in), kDecisionStamp, locale) + QChar(QChar::Nbsp) + QChar(0x2013) +
          QLatin1Char(' ') + formatWallPattern(OrgClock::local(out), kDecisionStamp, locale);

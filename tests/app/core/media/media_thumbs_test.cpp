@@ -313,9 +313,9 @@ TEST(SignatureStamp, TodayShowsTheTimeOtherDaysTheDateAndOtherZonesTheirName) {
     return pobi::Instant::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, 5), Qt::UTC));
   };
   EXPECT_EQ(app::SignatureFormat::stamp(at(4, 14), "Europe/London"), "14:05");
-  EXPECT_EQ(app::SignatureFormat::stamp(at(4, 14), "Europe/London", true), "4\u00A0Mar,\u00A014:05");
-  EXPECT_EQ(app::SignatureFormat::stamp(at(3, 14), "Europe/London"), "3\u00A0Mar,\u00A014:05");
-  EXPECT_EQ(app::SignatureFormat::stamp(at(4, 14), "America/New_York"), "09:05\u00A0New\u00A0York");
+  EXPECT_EQ(app::SignatureFormat::stamp(at(4, 14), "Europe/London", true), "4 Mar, 14:05");
+  EXPECT_EQ(app::SignatureFormat::stamp(at(3, 14), "Europe/London"), "3 Mar, 14:05");
+  EXPECT_EQ(app::SignatureFormat::stamp(at(4, 14), "America/New_York"), "09:05 New York");
 }
 
 // One picture of the tiles in their states, to look at.

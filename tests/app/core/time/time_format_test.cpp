@@ -13,8 +13,6 @@
 #include "app/l10n/l10n_locale.h"
 #include "platform/channels/channels.h"
 
-#include <QTextBoundaryFinder>
-
 #include <gtest/gtest.h>
 
 #include "tests/app/core/time/time_test_support.h"
@@ -50,24 +48,24 @@ TEST(ViewerClock, InstantsAndRangesInTheViewersZone) {
     const char* at;
     const char* text;
   } cases[] = {
-      {"en", "Europe/London", "", "2025-03-04T09:30:00", "Tue\u00A04\u00A0Mar,\u00A009:30\u00A0London"},
-      {"en", "America/New_York", "", "2025-03-04T09:30:00", "Tue\u00A04\u00A0Mar,\u00A004:30\u00A0New\u00A0York"},
-      {"en", "Europe/London", "HH:mm", "2025-07-01T08:05:00", "09:05\u00A0London"},
-      {"en", "Europe/London", "d/M HH:mm", "2025-07-01T23:05:00", "2/7\u00A000:05\u00A0London"},
-      {"de", "Europe/Berlin", "d MMM yyyy", "2025-03-04T09:30:00", "4\u00A0März\u00A02025\u00A0Berlin"},
+      {"en", "Europe/London", "", "2025-03-04T09:30:00", "Tue 4 Mar, 09:30 London"},
+      {"en", "America/New_York", "", "2025-03-04T09:30:00", "Tue 4 Mar, 04:30 New York"},
+      {"en", "Europe/London", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
+      {"en", "Europe/London", "d/M HH:mm", "2025-07-01T23:05:00", "2/7 00:05 London"},
+      {"de", "Europe/Berlin", "d MMM yyyy", "2025-03-04T09:30:00", "4 März 2025 Berlin"},
       // A zone the database does not know gives way to the organisation's.
-      {"en", "Mars/Olympus", "HH:mm", "2025-07-01T08:05:00", "09:05\u00A0London"},
+      {"en", "Mars/Olympus", "HH:mm", "2025-07-01T08:05:00", "09:05 London"},
   };
   for (const auto& c : cases) {
     const QString pattern = *c.pattern ? QString(c.pattern) : QString(kViewerInstantPattern);
     EXPECT_EQ(formatViewerInstant(utc(c.at), c.locale, c.zone, pattern), QString(c.text)) << c.locale << c.pattern;
   }
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T08:00:00"), utc("2025-07-01T16:30:00"), "en", "Europe/London"),
-            QString("09:00 \u2013 17:30\u00A0London"));
+            QString("09:00 \u2013 17:30 London"));
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London"),
-            QString("22:00 \u2013 Wed\u00A006:00\u00A0London"));
+            QString("22:00 \u2013 Wed 06:00 London"));
   EXPECT_EQ(formatViewerRange(utc("2025-07-01T21:00:00"), utc("2025-07-02T05:00:00"), "en", "Europe/London", false),
-            QString("22:00 \u2013 Wed\u00A006:00"));
+            QString("22:00 \u2013 Wed 06:00"));
 }
 
 // After the organisation moves to Berlin, a member who works in London (the computer's zone, taken
@@ -99,7 +97,7 @@ TEST(ViewerClock, OneMomentReadsAlikeOnEveryScreen) {
     for (const Screen& s : screens) {
       const QString text = s.text(v.zone);
       EXPECT_TRUE(text.contains(v.clock)) << s.what << " for " << v.zone << ": " << text.toStdString();
-      EXPECT_EQ(text.endsWith(QChar(QChar::Nbsp) + QString::fromUtf8(v.name)), away || s.alwaysNamed)
+      EXPECT_EQ(text.endsWith(QStringLiteral(" ") + v.name), away || s.alwaysNamed)
           << s.what << " for " << v.zone << ": " << text.toStdString();
     }
   }
@@ -115,41 +113,50 @@ TEST(ViewerClock, EveryLanguageWritesTheDigitsZeroToNine) {
   }
   // Arabic keeps its own month names but not its own digits or calendar.
   const QString ar = formatViewerInstant(utc("2025-03-04T09:30:00"), "ar", "Europe/London", "d MMMM yyyy");
-  EXPECT_TRUE(ar.startsWith(QStringLiteral("4\u00A0"))) << ar.toStdString();
+  EXPECT_TRUE(ar.startsWith("4 ")) << ar.toStdString();
   EXPECT_TRUE(ar.contains("2025")) << ar.toStdString();
 }
 
-// A written date or moment is one piece on a line, in every language: a wrapped line never ends
-// inside it, nor between a date and its time or a time and its zone. A range keeps its ends whole.
-TEST(ViewerClock, NoLineEndsInsideADateOrAMoment) {
+// Dates and moments read as their patterns write them, with plain spaces and hyphens, in English and
+// the other languages alike: what a screen shows is what a PDF, a copy or a stored text holds.
+TEST(ViewerClock, DatesAndMomentsKeepThePatternsPlainSpaces) {
   OrgClock::setTimezone("Europe/London");
   const QDateTime at = utc("2026-03-02T16:00:00");
   const pobi::Instant instant = pobi::Instant::fromDateTime(at);
   const WallTime wall = orgLocal(at, QStringLiteral("Europe/London"));
+  const QString ny = QStringLiteral("America/New_York");
+  const auto range = [&](const char* lang) {
+    return formatViewerRange(utc("2026-03-02T21:00:00"), utc("2026-03-03T05:00:00"), lang, ny);
+  };
+  const struct {
+    const char* what;
+    QString text;
+    const char* written;
+  } cases[] = {
+      {"a moment with its zone", formatViewerInstant(instant, "en", "Europe/London"), "Mon 2 Mar, 16:00 London"},
+      {"a zone of two words", formatViewerInstant(instant, "en", ny), "Mon 2 Mar, 11:00 New York"},
+      {"a moment away from the organisation's clock", formatViewerTime(instant, "en", ny, QStringLiteral("d MMM, HH:mm")),
+       "2 Mar, 11:00 New York"},
+      {"who did it and when", SignatureFormat::stamp(instant, ny, true, "en"), "2 Mar, 11:00 New York"},
+      {"a range ending the next day", range("en"), "16:00 \u2013 Tue 00:00 New York"},
+      {"a German day and time", formatWallPattern(wall, QStringLiteral("EEE d MMM, HH:mm"), "de"), "Mo. 2 März, 16:00"},
+      {"a German day in its own order", formatDateSkeleton(wall, QStringLiteral("MMMd"), "de"), "2. März"},
+      {"a Portuguese weekday's hyphen", formatWallPattern(wall, QStringLiteral("EEEE d MMMM"), "pt"), "segunda-feira 2 março"},
+      {"a French range", range("fr"), "16:00 \u2013 mar. 00:00 New York"},
+      {"an Arabic day and time", formatWallPattern(wall, QStringLiteral("EEE d MMM, HH:mm"), "ar"),
+       "\u0627\u0644\u0627\u062b\u0646\u064a\u0646 2 \u0645\u0627\u0631\u0633\u060c 16:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text.toStdString(), c.written) << c.what;
+  // In every language no formatter holds a no-break space or hyphen.
   for (const char* lang : kL10nSupportedLanguages) {
-    const QString range = formatViewerRange(utc("2026-03-02T21:00:00"), utc("2026-03-03T05:00:00"), lang, "America/New_York");
-    const QStringList ends = range.split(QStringLiteral(" \u2013 "));
-    ASSERT_EQ(ends.size(), 2) << range.toStdString();
-    const std::pair<const char*, QString> written[] = {
-        {"a day", formatWallPattern(wall, QStringLiteral("d MMM"), lang)},
-        {"a weekday and day", formatWallPattern(wall, QStringLiteral("EEE d MMM"), lang)},
-        {"a day and its time", formatWallPattern(wall, QStringLiteral("EEE d MMM, HH:mm"), lang)},
-        {"a long day", formatWallPattern(wall, QStringLiteral("EEEE d MMMM yyyy"), lang)},
-        {"a day in the language's own order", formatDateSkeleton(wall, QStringLiteral("MMMd"), lang)},
-        {"a moment with its zone", formatViewerInstant(instant, lang, "America/New_York")},
-        {"a moment named away from the organisation's clock",
-         formatViewerTime(instant, lang, "America/New_York", QStringLiteral("d MMM, HH:mm"))},
-        {"who did it and when", SignatureFormat::stamp(instant, "America/New_York", true, lang)},
-        {"a range's start", ends[0]},
-        {"a range's end on the next day", ends[1]},
-    };
-    for (const auto& [what, text] : written) {
-      QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-      for (qsizetype i = 1; i < text.size(); ++i) {
-        lines.setPosition(i);
-        EXPECT_FALSE(lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
-            << lang << ", " << what << ": \"" << text.toStdString() << "\" may end a line before " << i;
-      }
+    for (const QString& text : {formatViewerInstant(instant, lang, ny), range(lang),
+                                formatWallPattern(wall, QStringLiteral("EEEE d MMMM yyyy"), lang),
+                                formatDateSkeleton(wall, QStringLiteral("MMMd"), lang),
+                                formatViewerTime(instant, lang, ny, QStringLiteral("d MMM, HH:mm")),
+                                SignatureFormat::stamp(instant, ny, true, lang)}) {
+      EXPECT_TRUE(text.contains(QLatin1Char(' '))) << lang << ": " << text.toStdString();
+      EXPECT_FALSE(text.contains(QChar(QChar::Nbsp)) || text.contains(QChar(0x2011)) || text.contains(QChar(0x202F)))
+          << lang << ": " << text.toStdString();
     }
   }
 }

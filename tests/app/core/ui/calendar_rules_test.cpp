@@ -49,7 +49,7 @@ TEST(MonthGridTest, LocaleCalendarFacts) {
   EXPECT_EQ(narrowWeekdayNames(QStringLiteral("ar")).size(), 7);
   // Month titles in the language, always with the digits 0-9.
   EXPECT_EQ(formatWallSkeleton(WallTime(QDate(2026, 5, 1)), QStringLiteral("yMMMM"), QStringLiteral("en")),
-            QStringLiteral("May\u00A02026"));
+            QStringLiteral("May 2026"));
   const QString arabic = formatWallSkeleton(WallTime(QDate(2026, 5, 1)), QStringLiteral("yMMMM"), QStringLiteral("ar"));
   EXPECT_TRUE(arabic.contains(QStringLiteral("2026"))) << arabic.toStdString();
   EXPECT_EQ(amPmNames(QStringLiteral("en")), QStringList({"AM", "PM"}));
@@ -65,9 +65,9 @@ TEST(MonthGridTest, EnglishWithoutARegionReadsBritish) {
     const char* numeric;  // "yMd"
     const char* written;  // "MMMd"
   } cases[] = {
-      {"", 1, "03/05/2026", "3\u00A0May"},
-      {"en", 1, "03/05/2026", "3\u00A0May"},
-      {"en_US", 0, "5/3/2026", "May\u00A03"},
+      {"", 1, "03/05/2026", "3 May"},
+      {"en", 1, "03/05/2026", "3 May"},
+      {"en_US", 0, "5/3/2026", "May 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.locale + "\"");
@@ -141,7 +141,7 @@ TEST(DayPickerRulesTest, TypedDates) {
   }
   EXPECT_EQ(typedDateMessage({S::notADate, {}}, first, last, en()), QStringLiteral("That isn't a date."));
   EXPECT_EQ(typedDateMessage({S::outOfRange, {}}, first, last, en()),
-            QStringLiteral("Pick a day from 1\u00A0Jan\u00A02026 to 31\u00A0Dec\u00A02030."));
+            QStringLiteral("Pick a day from 1 Jan 2026 to 31 Dec 2030."));
   EXPECT_EQ(typedDateMessage({S::incomplete, {}}, first, last, en()), std::nullopt);
 }
 
@@ -157,12 +157,12 @@ TEST(RangePickerRulesTest, TwoTapsMakeASpan) {
   EXPECT_EQ(spanDayCount(QDate(2026, 3, 28), QDate(2026, 3, 30)), 3);
 
   EXPECT_EQ(spanText(QDate(2025, 12, 28), QDate(2026, 1, 3), QStringLiteral("en")),
-            QStringLiteral("28\u00A0Dec \u2013 3\u00A0Jan"));
-  EXPECT_EQ(spanText(QDate(2026, 3, 3), QDate(2026, 3, 9), QStringLiteral("en")), QStringLiteral("3 \u2013 9\u00A0Mar"));
+            QStringLiteral("28 Dec \u2013 3 Jan"));
+  EXPECT_EQ(spanText(QDate(2026, 3, 3), QDate(2026, 3, 9), QStringLiteral("en")), QStringLiteral("3 \u2013 9 Mar"));
   EXPECT_EQ(spanText(QDate(2025, 3, 3), QDate(2026, 3, 9), QStringLiteral("en")),
-            QStringLiteral("3\u00A0Mar \u2013 9\u00A0Mar"));  // a year apart: both months
-  EXPECT_EQ(en().pickerRangeDays(QStringLiteral("3 \u2013 9\u00A0Mar"), 7), QStringLiteral("3 \u2013 9\u00A0Mar · 7 days"));
-  EXPECT_EQ(en().pickerRangeDays(QStringLiteral("9\u00A0Mar"), 1), QStringLiteral("9\u00A0Mar · 1 day"));
+            QStringLiteral("3 Mar \u2013 9 Mar"));  // a year apart: both months
+  EXPECT_EQ(en().pickerRangeDays(QStringLiteral("3 \u2013 9 Mar"), 7), QStringLiteral("3 \u2013 9 Mar · 7 days"));
+  EXPECT_EQ(en().pickerRangeDays(QStringLiteral("9 Mar"), 1), QStringLiteral("9 Mar · 1 day"));
 
   EXPECT_EQ(earlierMonths(QDate(2026, 5, 1), QDate(2026, 2, 17)), QDate(2026, 2, 1));
   EXPECT_EQ(earlierMonths(QDate(2026, 5, 1), QDate(2026, 4, 30)), QDate(2026, 4, 1));
@@ -201,7 +201,7 @@ TEST(DateWheelsRulesTest, DayHeldInMonthAndBounds) {
   EXPECT_TRUE(ar.contains(QChar(0x060C))) << ar.toStdString();
   EXPECT_FALSE(ar.contains(QLatin1Char(','))) << ar.toStdString();
   EXPECT_EQ(formatWallPattern(WallTime(QDate(2026, 12, 19)), QStringLiteral("d MMM, yyyy"), QStringLiteral("en")),
-            QStringLiteral("19\u00A0Dec,\u00A02026"));
+            QStringLiteral("19 Dec, 2026"));
 }
 
 TEST(DayNavigatorRulesTest, RelativeNames) {

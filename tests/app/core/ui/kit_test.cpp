@@ -762,7 +762,7 @@ TEST(ChipStrip, RevealsTheChosenChipAndFadesWhereMoreLies) {
 
 TEST(DayTitleAndGreeting, StepsAndGreetingWords) {
   std::vector<int> steps;
-  DayTitle title(QStringLiteral("Tue\u00A04\u00A0Mar"), [&](int s) { steps.push_back(s); });
+  DayTitle title(QStringLiteral("Tue 4 Mar"), [&](int s) { steps.push_back(s); });
   title.setLayoutDirection(Qt::RightToLeft);
   title.resize(300, 44);
   title.show();
@@ -1004,8 +1004,8 @@ TEST(SignatureFormat, StampsInTheViewersZone) {
   const QDateTime at = wallToUtc(WallTime(QDate(2025, 3, 4), QTime(14, 5)), QStringLiteral("Europe/London"));
   const QDateTime sameDay = at.addSecs(3600), nextDay = at.addDays(1);
   EXPECT_EQ(SignatureFormat::stamp(at, "Europe/London", false, sameDay), QStringLiteral("14:05"));
-  EXPECT_EQ(SignatureFormat::stamp(at, "Europe/London", false, nextDay), QStringLiteral("4\u00A0Mar,\u00A014:05"));
-  EXPECT_EQ(SignatureFormat::stamp(at, "America/New_York", false, sameDay), QStringLiteral("09:05\u00A0New\u00A0York"));
+  EXPECT_EQ(SignatureFormat::stamp(at, "Europe/London", false, nextDay), QStringLiteral("4 Mar, 14:05"));
+  EXPECT_EQ(SignatureFormat::stamp(at, "America/New_York", false, sameDay), QStringLiteral("09:05 New York"));
   const auto& t = texts();
   EXPECT_EQ(SignatureFormat::line(at, t, QStringLiteral("Ana"), QStringLiteral("Approved"), "Europe/London", sameDay),
             QStringLiteral("Approved by Ana · 14:05"));

@@ -113,7 +113,7 @@ TEST(MonthGridViewTest, BoundsMakeDaysAndArrowsInert) {
   EXPECT_FALSE(rig.grid->lookOf(QDate(2026, 5, 4))->offered);
   click(byKey(rig.grid, "picker-day-5"));
   EXPECT_EQ(rig.picks, std::vector<QDate>{QDate(2026, 5, 5)});
-  EXPECT_EQ(byKey<StyledText>(rig.grid, "picker-month")->text(), QStringLiteral("May\u00A02026"));
+  EXPECT_EQ(byKey<StyledText>(rig.grid, "picker-month")->text(), QStringLiteral("May 2026"));
 
   MonthGridOptions wide = mayGrid();
   wide.first = QDate(2026, 1, 1);
@@ -875,7 +875,7 @@ TEST(DayNavigatorTest, StepsWithinTheLatestDay) {
   o.day = today;
   nav->setOptions(o);
   EXPECT_EQ(nav->relativeText(), QStringLiteral("Today"));
-  EXPECT_EQ(nav->dateLine(), QStringLiteral("Sat\u00A028\u00A0Mar"));
+  EXPECT_EQ(nav->dateLine(), QStringLiteral("Sat 28 Mar"));
 
   QWidget desktop;
   desktop.resize(1280, 800);

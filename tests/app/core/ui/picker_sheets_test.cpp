@@ -193,7 +193,7 @@ TEST(DayPickerSheet, TypedDates) {
     std::optional<QString> error;
   } cases[] = {
       {"31", "4", "2026", QStringLiteral("That isn't a date.")},
-      {"1", "1", "2029", QStringLiteral("Pick a day from 1\u00A0Jan\u00A02026 to 31\u00A0Dec\u00A02028.")},
+      {"1", "1", "2029", QStringLiteral("Pick a day from 1 Jan 2026 to 31 Dec 2028.")},
       {"29", "2", "2028", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -245,7 +245,7 @@ TEST(RangePickerSheet, TwoTapsAndEarlierMonths) {
   auto* picker = opened<app::GlassRangePicker>(w);
   ASSERT_TRUE(picker);
   EXPECT_TRUE(picker->saveButton()->actionEnabled());  // the caller's span can be saved at once
-  EXPECT_EQ(picker->subtitle(), QStringLiteral("6 – 12\u00A0Apr · 7 days"));
+  EXPECT_EQ(picker->subtitle(), QStringLiteral("6 – 12 Apr · 7 days"));
   EXPECT_EQ(picker->grids().size(), 3u);  // April to June
   picker->tap(QDate(2026, 5, 10));
   EXPECT_EQ(picker->subtitle(), QStringLiteral("Now tap the last day"));
@@ -253,7 +253,7 @@ TEST(RangePickerSheet, TwoTapsAndEarlierMonths) {
   picker->tap(QDate(2026, 5, 3));  // earlier: the ends swap
   EXPECT_EQ(picker->start(), QDate(2026, 5, 3));
   EXPECT_EQ(picker->end(), QDate(2026, 5, 10));
-  EXPECT_EQ(picker->saveButton()->options().label, QStringLiteral("Save · 3 – 10\u00A0May"));
+  EXPECT_EQ(picker->saveButton()->options().label, QStringLiteral("Save · 3 – 10 May"));
 
   // January's month lies three back: one tap lists it and the pill goes.
   ASSERT_NE(find(w, QStringLiteral("picker-earlier")), nullptr);

@@ -6,7 +6,10 @@
 #include "app/core/ui/fields/text_controller.h"
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/layout_alignment.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 
 #include <QApplication>
 #include <QImage>
@@ -387,6 +390,79 @@ TEST(RtlText, AWrappedTextEndsOnNoLoneWord) {
     };
     EXPECT_EQ(shown, drawn(noLone)) << "the view ends on no lone word";
     EXPECT_NE(shown, drawn(plain));
+  }
+}
+
+// Whether a line opens with an en dash or a middle dot, past the spaces and marks a break leaves.
+bool opensOnDashOrDot(const QString& line) {
+  for (const QChar c : line) {
+    if (c.isSpace() || c.category() == QChar::Other_Format) continue;
+    return c == QChar(0x2013) || c == QChar(0x00b7);
+  }
+  return false;
+}
+
+// A balanced wrap, and one that ends on no lone word, never starts a line with a dash or a dot: the
+// time requests' spans, the inbox's shift rows, the next-shift card and the Arabic change sheet keep
+// them at the end of the line before, at every width; where every balanced break would start a line
+// so, the lines stay as plain wrapping gives them.
+TEST(RtlText, NoBalancedLineStartsWithADashOrADot) {
+  const WallTime in(2026, 3, 2, 22, 0), out(2026, 3, 3, 6, 30);
+  const QString stamp = QStringLiteral("EEE d MMM, HH:mm");
+  const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
+  const struct Case {
+    const char* name;
+    QString text;
+    Qt::LayoutDirection dir;
+  } cases[] = {
+      {"a time request's span",
+       formatWallPattern(in, stamp, "en") + QStringLiteral("\u00a0\u2013 ") + formatWallPattern(out, stamp, "en"),
+       Qt::LeftToRight},
+      {"an inbox shift row", QStringLiteral("Shift changed \u00b7 Mon 2 Mar, 22:00 \u2013 Tue 06:30 London"), Qt::LeftToRight},
+      {"the next-shift card", QStringLiteral("Next shift \u00b7 Mon 2 Mar, 22:00 \u2013 Tue 06:30 London"), Qt::LeftToRight},
+      {"the Arabic change sheet",
+       ar->tsRecordedAt(formatWallPattern(in, stamp, "ar") + QStringLiteral(" \u2013 ") + formatWallPattern(out, stamp, "ar")),
+       Qt::RightToLeft},
+  };
+  const TextStyle style = AppType::style(500, 14, QColor(Qt::black), 1.3, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextLayoutOptions plainWrap{.direction = c.dir};
+    int moved = 0;
+    for (const bool lone : {false, true}) {
+      const TextLayoutOptions o{.direction = c.dir, .balanced = !lone, .noLoneWord = lone};
+      for (double width = 80; width < textWidth(style, c.text) + 2; width += 1) {
+        const QStringList plain = wrappedLines(style, c.text, width, plainWrap);
+        const QStringList lines = wrappedLines(style, c.text, width, o);
+        ASSERT_EQ(lines.size(), plain.size()) << "at " << width;
+        if (lines == plain) continue;
+        ++moved;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+          EXPECT_FALSE(opensOnDashOrDot(lines[i])) << "at " << width << ": " << lines.join(QLatin1Char('|')).toStdString();
+      }
+    }
+    EXPECT_GT(moved, 0) << "the fixture is balanced at some widths";
+  }
+  // Two days joined by a dash, at room for all but the last word: the narrowest balanced lines start
+  // the second with the dash, so the next ones that keep it on the first are taken; with no other,
+  // the lines stay as plain wrapping gives them.
+  const struct Fallback {
+    const char* name;
+    QString text;
+    QStringList lines;
+  } fallbacks[] = {
+      {"another balanced break", QStringLiteral("Mon 2 Mar \u2013 Tue 3 Mar"),
+       {QStringLiteral("Mon 2 Mar \u2013"), QStringLiteral("Tue 3 Mar")}},
+      {"plain wrapping's lines", QStringLiteral("Wednesday \u2013 Thursday"),
+       {QStringLiteral("Wednesday \u2013"), QStringLiteral("Thursday")}},
+  };
+  for (const Fallback& f : fallbacks) {
+    SCOPED_TRACE(f.name);
+    const double width = textWidth(style, f.text.left(f.text.lastIndexOf(QLatin1Char(' ')))) + 2;
+    ASSERT_EQ(wrappedLines(style, f.text, width).size(), 2);
+    ASSERT_EQ(wrappedLines(style, f.text, width).last().count(QLatin1Char(' ')), 0) << "the fixture ends on one word";
+    for (const TextLayoutOptions& o : {TextLayoutOptions{.balanced = true}, TextLayoutOptions{.noLoneWord = true}})
+      EXPECT_EQ(wrappedLines(style, f.text, width, o).join(QLatin1Char('|')), f.lines.join(QLatin1Char('|')));
   }
 }
 

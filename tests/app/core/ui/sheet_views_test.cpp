@@ -170,7 +170,7 @@ TEST(PastDate, OnlyADayBeforeTodayAsks) {
   auto asked = watchTask(app::confirmPastDate(w.base, QDate(2024, 12, 15), today));
   auto* message = find<app::StyledText>(w, "sheet-confirm-message");
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->text(), QStringLiteral("Sun\u00A015\u00A0Dec is in the past. Plan it anyway?"));
+  EXPECT_EQ(message->text(), QStringLiteral("Sun 15 Dec is in the past. Plan it anyway?"));
   EXPECT_EQ(find<GlassSheetButton>(w, "sheet-confirm-yes")->options().label, QStringLiteral("Plan it"));
   tap(find(w, "sheet-confirm-yes"));
   ASSERT_TRUE(pumpUntil([&] { return asked->done; }));
@@ -817,7 +817,7 @@ TEST(GlassRows, ADoorRowsValueKeepsItsSizeAndWrapsWhenLong) {
        "\u0644\u0627 \u0634\u064a\u0621 \u2014 \u0627\u0644\u0625\u0633\u0646\u0627\u062f "
        "\u064a\u062f\u0648\u064a\u064b\u0627",
        358},
-      {"Repeats", "Mon, Tue, Wed, Thu, Fri until 31\u00A0Dec", 358},
+      {"Repeats", "Mon, Tue, Wed, Thu, Fri until 31 Dec", 358},
       {"Break", "30 min break", 358},
       {"Channel name", "Housekeeping north wing", 600},
   };

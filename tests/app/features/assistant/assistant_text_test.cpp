@@ -113,9 +113,9 @@ TEST(AssistantDates, DaysFollowTheLanguagesOrder) {
     QString note;
     QString caption;
   } cases[] = {
-      {"en", "28\u00A0Dec", "Sun,\u00A028\u00A0Dec"},
-      {"de", "28.\u00A0Dez.", "So.,\u00A028.\u00A0Dez."},
-      {"fr", "28\u00A0déc.", "dim.\u00A028\u00A0déc."},
+      {"en", "28 Dec", "Sun, 28 Dec"},
+      {"de", "28. Dez.", "So., 28. Dez."},
+      {"fr", "28 déc.", "dim. 28 déc."},
   };
   const auto current = app::AppLocalizations::current();
   for (const auto& c : cases) {

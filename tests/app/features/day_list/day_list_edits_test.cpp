@@ -416,5 +416,5 @@ TEST(ReminderTagsTest, TagsInFixedOrderAndStampTexts) {
   EXPECT_EQ(checkStampText(checkBy("mila", at, CheckVerdict::remarks, "Dust\nBins"), people, zone, t, at.addSecs(3600)),
             QString("Checked · 2 remarks · Mila, 14:05"));
   // A signer no longer among the members; a check of yesterday carries its date.
-  EXPECT_EQ(checkStampText(checkBy("gone", at), people, zone, t, at.addDays(1)), QString("Checked by Someone · 2\u00A0Jun,\u00A014:05"));
+  EXPECT_EQ(checkStampText(checkBy("gone", at), people, zone, t, at.addDays(1)), QString("Checked by Someone · 2 Jun, 14:05"));
 }

@@ -184,10 +184,10 @@ TEST(DayPlan, UnfinishedWorkIsDatedByLatenessAndOldestDay) {
 
   const QDate mon(2026, 3, 9);
   EXPECT_EQ(notDoneLine(*t, {}), "");
-  EXPECT_EQ(notDoneLine(*t, {mon}), "From Mon\u00A09\u00A0Mar");
-  EXPECT_EQ(notDoneLine(*t, {mon, mon}), "Both from Mon\u00A09\u00A0Mar");
-  EXPECT_EQ(notDoneLine(*t, {mon, mon, mon}), "All from Mon\u00A09\u00A0Mar");
-  EXPECT_EQ(notDoneLine(*t, {mon, mon.addDays(-2)}), "Oldest from Sat\u00A07\u00A0Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon}), "From Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon}), "Both from Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon, mon}), "All from Mon 9 Mar");
+  EXPECT_EQ(notDoneLine(*t, {mon, mon.addDays(-2)}), "Oldest from Sat 7 Mar");
 }
 
 TEST(DayPlan, TheOccupancySheetAsksAboutTheDayItIsFor) {
@@ -205,11 +205,11 @@ TEST(DayPlan, TheOccupancySheetAsksAboutTheDayItIsFor) {
        "Check-in only — prep for today's arrival"},
       {today.addDays(1), today, "What's happening there tomorrow?", "Checkout and a new check-in tomorrow",
        "Check-in only — prep for tomorrow's arrival"},
-      {today.addDays(2), today, "What's happening there on Wed\u00A04\u00A0Mar?", "Checkout and a new check-in that day",
+      {today.addDays(2), today, "What's happening there on Wed 4 Mar?", "Checkout and a new check-in that day",
        "Check-in only — prep for that day's arrival"},
-      {today.addDays(-1), today, "What's happening there on Sun\u00A01\u00A0Mar?", "Checkout and a new check-in that day",
+      {today.addDays(-1), today, "What's happening there on Sun 1 Mar?", "Checkout and a new check-in that day",
        "Check-in only — prep for that day's arrival"},
-      {today, std::nullopt, "What's happening there on Mon\u00A02\u00A0Mar?", "Checkout and a new check-in that day",
+      {today, std::nullopt, "What's happening there on Mon 2 Mar?", "Checkout and a new check-in that day",
        "Check-in only — prep for that day's arrival"},
   };
   for (const Case& k : cases) {

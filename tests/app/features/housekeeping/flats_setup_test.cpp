@@ -223,7 +223,7 @@ TEST(FlatsSetupPieces, ACountReadsTodayOrItsWeekdayAndWhoCountedIt) {
   const auto t = english();
   const QDate today(2031, 6, 10);  // a Tuesday
   EXPECT_EQ(countedText(WallTime(2031, 6, 10, 7, 5), std::nullopt, today, *t), "Counted today 07:05");
-  EXPECT_EQ(countedText(WallTime(2031, 6, 9, 23, 30), std::nullopt, today, *t), "Counted Mon\u00A023:30");
+  EXPECT_EQ(countedText(WallTime(2031, 6, 9, 23, 30), std::nullopt, today, *t), "Counted Mon 23:30");
   EXPECT_EQ(countedText(WallTime(2031, 6, 10, 23, 30), QString("Ana"), today, *t), "Counted today 23:30 by Ana");
   EXPECT_EQ(countedText(std::nullopt, QString("Ana"), today, *t), "");
 }

@@ -116,7 +116,7 @@ TEST(LiveBoardLastSeen, ReadsTheDaysShiftsOnAPastDayAndTheLastSightingOtherwise)
       {"yesterday late", today, {}, hana, "Last seen yesterday, 23:50"},
       {"on the clock", today, {shift("w1", "2026-03-10T08:00:00Z")}, member("w1", "2026-03-10T09:15:00Z"),
        QString::fromUtf8("Last seen 09:15 \u00b7 on the clock")},
-      {"days ago", today, {}, member("w1", "2026-03-01T07:05:00Z"), "Last seen 1\u00A0Mar, 07:05"},
+      {"days ago", today, {}, member("w1", "2026-03-01T07:05:00Z"), "Last seen 1 Mar, 07:05"},
       {"never", today, {}, member("w1"), "Not seen today"},
       {"past day from shifts", today.addDays(-1),
        {shift("w1", "2026-03-09T08:00:00Z", "2026-03-09T12:00:00Z"), shift("w1", "2026-03-09T13:00:00Z", "2026-03-09T16:30:00Z"),
@@ -142,7 +142,7 @@ TEST(LiveBoardLastSeen, ADayWordAndItsTimeComeFromTheViewersZoneWhenTheOrganisat
       {"2026-12-30T00:30:00Z", "2026-12-29T23:50:00Z", "Last seen yesterday, 23:50"},  // today in Auckland
       {"2026-12-31T23:10:00Z", "2026-12-31T22:40:00Z", "Last seen 22:40"},      // Auckland in the new year
       {"2026-06-15T14:00:00Z", "2026-06-15T13:45:00Z", "Last seen 14:45"},      // London on summer time
-      {"2026-12-31T12:00:00Z", "2026-12-29T12:58:00Z", "Last seen 29\u00A0Dec, 12:58"},
+      {"2026-12-31T12:00:00Z", "2026-12-29T12:58:00Z", "Last seen 29 Dec, 12:58"},
   };
   for (const Case& c : cases) {
     pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(c.now), Qt::ISODate));
@@ -264,10 +264,10 @@ TEST(LiveBoardRow, TimesAndStatusFollowTheUsualTimeAndThePastDay) {
     QString status;
     QString times;
   } cases[] = {
-      {"finished exactly at the usual time", Progress::finished, 60, false, "", QString::fromUtf8("09:00\u00A0UTC \u2192 10:00\u00A0UTC \u00b7 1h 0m")},
+      {"finished exactly at the usual time", Progress::finished, 60, false, "", QString::fromUtf8("09:00 UTC \u2192 10:00 UTC \u00b7 1h 0m")},
       {"finished over the usual time", Progress::finished, 61, false, "",
-       QString::fromUtf8("09:00\u00A0UTC \u2192 10:01\u00A0UTC \u00b7 took 1h 1m, usual 1h 0m")},
-      {"never finished on a past day", Progress::inProgress, 30, true, "In progress", "Started 09:00\u00A0UTC \u00b7 never finished"},
+       QString::fromUtf8("09:00 UTC \u2192 10:01 UTC \u00b7 took 1h 1m, usual 1h 0m")},
+      {"never finished on a past day", Progress::inProgress, 30, true, "In progress", "Started 09:00 UTC \u00b7 never finished"},
       {"not started", Progress::notStarted, -1, true, "Not started", ""},
   };
   for (const Case& c : cases) {
@@ -343,14 +343,14 @@ TEST(LiveBoardJobRow, SaysWhereAJobStandsWhatWasAskedAndHowFarItGot) {
       {"finished, a note of three lines and a blank one", JobProgress::finished, true, false, false,
        QStringLiteral("Fix the tap\n\n  Check the boiler \nBleed radiators\n"),
        {step("s1", true), step("s2", true)}, {photo("p1", PhotoSource::proof), photo("b1", PhotoSource::brief)}, "",
-       QString::fromUtf8("09:00\u00A0UTC \u2192 10:30\u00A0UTC"), QString::fromUtf8("Fix the tap \u00b7 2 more"), "2/2", "1 proof"},
+       QString::fromUtf8("09:00 UTC \u2192 10:30 UTC"), QString::fromUtf8("Fix the tap \u00b7 2 more"), "2/2", "1 proof"},
       {"not started, nothing asked, no steps or proofs", JobProgress::notStarted, false, false, false, std::nullopt, {}, {},
        "Not started", "", "", "", ""},
       {"four steps, none done", JobProgress::notStarted, false, false, false, QStringLiteral("Paint the hall"),
        {step("a", false), step("b", false), step("c", false), step("d", false)}, {}, "Not started", "", "Paint the hall",
        "0/4", ""},
       {"never finished on a past day", JobProgress::inProgress, true, false, true, std::nullopt, {}, {}, "In progress",
-       QString::fromUtf8("Started 09:00\u00A0UTC \u00b7 never finished"), "", "", ""},
+       QString::fromUtf8("Started 09:00 UTC \u00b7 never finished"), "", "", ""},
   };
   for (const Case& c : cases) {
     MaintenanceJob j = job("x", c.progress);

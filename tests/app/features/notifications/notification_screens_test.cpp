@@ -280,7 +280,7 @@ TEST(PausedCaption, ForeverTodayAndAnotherDay) {
   EXPECT_EQ(pausedCaption(t, *pobi::Instant::parse(QStringLiteral("9999-12-31T00:00:00Z")), now, "UTC"),
             t.chatPausedForever());
   EXPECT_TRUE(pausedCaption(t, now.addSecs(3600), now, "UTC").contains(QStringLiteral("10:00")));
-  EXPECT_TRUE(pausedCaption(t, now.addSecs(86400), now, "UTC").contains(QStringLiteral("Mon\u00A009:00")));
+  EXPECT_TRUE(pausedCaption(t, now.addSecs(86400), now, "UTC").contains(QStringLiteral("Mon 09:00")));
 }
 
 // A phone-size window in `root` whose navigator's base page it answers, shown.

@@ -61,7 +61,7 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
        "Reminder from Max", "Flat not finished \u00B7 Rose 4"},
       {"a nudge of another day shows it", "flat_nudged",
        R"({"assignment_flat_id":"af1","flat_name":"Rose 4","work_date":"2026-05-02"})", "Reminder from Someone",
-       "Flat not finished \u00B7 Rose 4 \u00B7 Sat\u00A02\u00A0May"},
+       "Flat not finished \u00B7 Rose 4 \u00B7 Sat 2 May"},
       {"a nudge without its id", "flat_nudged", R"({"flat_name":"Rose 4"})", "Stored title", "Stored body"},
       {"an owner without an actor", "org_owner_added", "{}", "You are now an Owner", "Tap for details"},
       {"a flat removed from the day", "housekeeping_day_updated", R"({"assignment_id":"a1","removed":true})",
@@ -97,7 +97,7 @@ TEST(NotificationText, EachTypeIsWordedFromItsDataOrFallsBackToWhatWasStored) {
        "Stored title", "Stored body"},
       {"a type nobody knows", "something_new", "{}", "Stored title", "Stored body"},
       {"a round assigned", "housekeeping_day_assigned", R"({"work_date":"2026-05-04"})", "New cleaning round",
-       "Mon\u00A04\u00A0May"},
+       "Mon 4 May"},
       {"a milestone in the org's words", "org_milestone", R"({"milestone":"flats_1000","org":"Sparkle","reached_on":"2026-05-03"})",
        "Sparkle reached 1,000 flats cleaned", "Reached today. Tap to share it."},
       {"a milestone nobody knows", "org_milestone", R"({"milestone":"flats_7","org":"Sparkle"})", "Stored title",
@@ -131,14 +131,14 @@ TEST(NotificationText, APublishedWeekNamesItsShiftsInTheMembersWords) {
     const char* title;
     const char* body;
   } cases[] = {
-      {"a week in English", "en", week, "New scheduled shift", "3 shifts · 28\u00A0Dec – 3\u00A0Jan"},
-      {"a week in German", "de", week, "Neue geplante Schicht", "3 Schichten · 28\u00A0Dez. – 3\u00A0Jan."},
+      {"a week in English", "en", week, "New scheduled shift", "3 shifts · 28 Dec – 3 Jan"},
+      {"a week in German", "de", week, "Neue geplante Schicht", "3 Schichten · 28 Dez. – 3 Jan."},
       {"one shift names its time and title", "en", one, "New scheduled shift",
-       "Mon\u00A028\u00A0Dec,\u00A008:00\u00A0London · Riverside rounds"},
+       "Mon 28 Dec, 08:00 London · Riverside rounds"},
       {"a row from before names its start", "en", stored, "New scheduled shift",
-       "Sat\u00A09\u00A0Jan,\u00A009:00\u00A0London · Riverside rounds"},
+       "Sat 9 Jan, 09:00 London · Riverside rounds"},
       {"a row from before, in German", "de", stored, "Neue geplante Schicht",
-       "Sa.\u00A09\u00A0Jan.,\u00A009:00\u00A0London · Riverside rounds"},
+       "Sa. 9 Jan., 09:00 London · Riverside rounds"},
       {"a row without a start keeps its body", "en", R"({"planned_shift_id":"s1"})", "New scheduled shift",
        "2027-01-09 09:00 · Riverside rounds"},
   };
@@ -195,7 +195,7 @@ TEST(NotificationText, PercentsAndRanges) {
   // An end at midnight counts as the day before.
   const char* off = R"({"starts_at":"2026-05-03T08:00:00Z","ends_at":"2026-05-03T23:00:00Z"})";
   EXPECT_EQ(NotificationText::of(texts("en"), note("time_off_cancelled", off), kZone, kNow).body,
-            QStringLiteral("A worker \u00B7 Time off \u00B7 3\u00A0May"));
+            QStringLiteral("A worker \u00B7 Time off \u00B7 3 May"));
 }
 
 TEST(NotificationTarget, EachTypeLeadsToItsPlaceAndMissingIdsFallBack) {

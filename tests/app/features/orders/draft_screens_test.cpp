@@ -255,7 +255,7 @@ TEST(DraftsListScreen, SegmentsRepeatsAndTheTile) {
   EXPECT_EQ(open, QStringList({"pending", "placed", "waiting"}));
   EXPECT_TRUE(s.shown(&w.window, "draft-repeat-rep"));
   EXPECT_TRUE(s.says(&w.window, "Repeat")) << "a repeat whose request is not loaded";
-  EXPECT_TRUE(s.says(&w.window, "Every week · Next Mon\u00A09\u00A0Mar"));
+  EXPECT_TRUE(s.says(&w.window, "Every week · Next Mon 9 Mar"));
   EXPECT_TRUE(s.says(&w.window, "0 of 1 approved"));
   EXPECT_EQ(screen->titleActions().size(), 1u) << "the inventory pill";
 

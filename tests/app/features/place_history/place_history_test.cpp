@@ -167,13 +167,13 @@ TEST(PlaceHistoryLists, NamesAndLinesOfVisits) {
   };
   for (const Line& c : lines) {
     QStringList parts = visitLineParts(en(), c.v, c.building);
-    EXPECT_EQ(parts.takeFirst(), QStringLiteral("Mon\u00A02\u00A0Mar")) << c.what;
+    EXPECT_EQ(parts.takeFirst(), QStringLiteral("Mon 2 Mar")) << c.what;
     EXPECT_EQ(parts, c.tail) << c.what;
   }
 
   const PlaceLast last{QDate(2025, 3, 3), QStringLiteral("w1"), std::nullopt};
-  EXPECT_EQ(lastVisitLine(en(), people, last, 2025), QStringLiteral("Last: Mon\u00A03\u00A0Mar · Hannah Reed"));
-  EXPECT_EQ(lastVisitLine(en(), people, last, 2026), QStringLiteral("Last: Mon\u00A03\u00A0Mar\u00A02025 · Hannah Reed"));
+  EXPECT_EQ(lastVisitLine(en(), people, last, 2025), QStringLiteral("Last: Mon 3 Mar · Hannah Reed"));
+  EXPECT_EQ(lastVisitLine(en(), people, last, 2026), QStringLiteral("Last: Mon 3 Mar 2025 · Hannah Reed"));
   EXPECT_EQ(lastVisitLine(en(), people, std::nullopt, 2026), std::nullopt);
 }
 

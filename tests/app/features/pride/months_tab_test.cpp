@@ -136,7 +136,7 @@ TEST(MonthsPdf, TheJobHoldsTheTablesRowsAndTheDocumentRenders) {
   QHash<QString, Profile> people;
   for (const Profile& p : kTeam) people.insert(p.id(), p);
   MonthsPdfJob job = monthsPdfJobFor(uiTexts(), QDate(2031, 2, 1), kRows, people);
-  EXPECT_EQ(job.title, uiTexts().prideMonthsPdfTitle(QStringLiteral("February\u00A02031")));
+  EXPECT_EQ(job.title, uiTexts().prideMonthsPdfTitle(QStringLiteral("February 2031")));
   ASSERT_EQ(job.rows.size(), 3);
   struct Case {
     int at;

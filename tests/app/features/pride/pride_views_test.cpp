@@ -178,7 +178,7 @@ TEST(PrideViews, TheSheetSaysWhenOrHowFar) {
   std::unique_ptr<QWidget> got(buildBadgeSheet({.badge = earned("a", BadgeKind::oneYear, QDate(2031, 3, 5)),
                                                 .kind = BadgeKind::oneYear},
                                                &host));
-  EXPECT_EQ(text(got.get(), "badge-sheet-when"), QStringLiteral("Earned 5\u00A0Mar\u00A02031"));
+  EXPECT_EQ(text(got.get(), "badge-sheet-when"), QStringLiteral("Earned 5 Mar 2031"));
   EXPECT_EQ(got->findChild<QWidget*>(QStringLiteral("badge-sheet-next-level")), nullptr);
   EXPECT_NE(got->findChild<QWidget*>(QStringLiteral("badge-sheet-done")), nullptr);
   std::unique_ptr<QWidget> far(buildBadgeSheet({.kind = BadgeKind::flats500, .caption = QStringLiteral("120 of 500 flats")},

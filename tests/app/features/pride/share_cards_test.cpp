@@ -89,11 +89,11 @@ TEST(ShareCards, ABadgePictureNamesThePersonTheBadgeAndItsDayOrMonth) {
     QString when;
   };
   for (const Case& c : std::vector<Case>{
-           {"a day's badge", earned(BadgeKind::tenInRow, QDate(2031, 3, 5)), QStringLiteral("5\u00A0Mar\u00A02031")},
+           {"a day's badge", earned(BadgeKind::tenInRow, QDate(2031, 3, 5)), QStringLiteral("5 Mar 2031")},
            {"a month's badge by its month", earned(BadgeKind::perfectMonth, QDate(2031, 4, 2), QDate(2031, 3, 1)),
-            QStringLiteral("March\u00A02031")},
+            QStringLiteral("March 2031")},
            {"a month's badge without a month", earned(BadgeKind::neverLateMonth, QDate(2031, 4, 2)),
-            QStringLiteral("2\u00A0Apr\u00A02031")}}) {
+            QStringLiteral("2 Apr 2031")}}) {
     BadgeShareCard card(c.badge, QStringLiteral("Hannah"), QStringLiteral("HR"));
     EXPECT_EQ(card.size(), QSize(270, 480)) << c.name;
     EXPECT_EQ(text(&card, "share-first-name"), QStringLiteral("Hannah")) << c.name;
@@ -201,7 +201,7 @@ TEST(ShareCards, AMilestonePictureNamesTheOrganisationTheFigureAndTheDay) {
     EXPECT_EQ(text(&card, "share-org"), QStringLiteral("Harbour Clean"));
     EXPECT_EQ(text(&card, "share-figure"), QString::fromLatin1(c.figure));
     EXPECT_EQ(text(&card, "share-unit"), c.unit);
-    EXPECT_EQ(text(&card, "share-reached"), QStringLiteral("Reached 2\u00A0Mar\u00A02031"));
+    EXPECT_EQ(text(&card, "share-reached"), QStringLiteral("Reached 2 Mar 2031"));
     auto* mark = card.findChild<BadgeMark*>(QStringLiteral("milestone-mark"));
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->earned());
@@ -214,7 +214,7 @@ TEST(ShareCards, AMilestonePictureNamesTheOrganisationTheFigureAndTheDay) {
   EXPECT_EQ(homeMilestoneTitle(t, QStringLiteral("Harbour Clean"), MilestoneKind::people10),
             QStringLiteral("Harbour Clean reached 10 people"));
   EXPECT_EQ(homeMilestoneLineOf(t, reached(MilestoneKind::people10)),
-            QStringLiteral("Sun\u00A02\u00A0Mar \u00B7 shows here for a day \u00B7 tap to share"));
+            QStringLiteral("Sun 2 Mar \u00B7 shows here for a day \u00B7 tap to share"));
 }
 
 OrgMilestones someReached() {
@@ -310,7 +310,7 @@ TEST(ShareCards, TheManagerHomeShowsRecentMilestonesAndSharesThem) {
   QStringList texts;
   for (StyledText* st : row->findChildren<StyledText*>()) texts << st->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("Harbour Clean reached 50 people"))) << texts.join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(texts.contains(t.homeMilestoneLine(QStringLiteral("Sun\u00A02\u00A0Mar"))));
+  EXPECT_TRUE(texts.contains(t.homeMilestoneLine(QStringLiteral("Sun 2 Mar"))));
   EXPECT_EQ(w.window.findChild<QWidget*>(QStringLiteral("needs-you-count-milestone:people_50")), nullptr)
       << "no count on a milestone row";
   auto* press = row->findChild<PressFeedback*>();

@@ -99,7 +99,7 @@ TEST(RatingsViews, SummariesWithoutRatingsSayNothingYet) {
   bare.place.reset();
   bare.workDate.reset();
   EXPECT_EQ(ratingPlaceLine(bare, QStringLiteral("en")), QString());
-  EXPECT_EQ(ratingPlaceLine(list[0], QStringLiteral("en")), QStringLiteral("Rose 4 · Sat\u00A07\u00A0Mar"));
+  EXPECT_EQ(ratingPlaceLine(list[0], QStringLiteral("en")), QStringLiteral("Rose 4 · Sat 7 Mar"));
   RatingSummaryCard card(ten, list, [] {});
   EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("ratings-see-all")), nullptr);
   EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("rating-entry-note")), nullptr) << "no note, no second line";
@@ -107,7 +107,7 @@ TEST(RatingsViews, SummariesWithoutRatingsSayNothingYet) {
 
 TEST(RatingsViews, TheSheetStartsFromTheRatingItChanges) {
   const WorkRating existing = WorkRating::fromJson(ratingRow("r1", 4, "Rose 4", "2026-03-07", "Tidy"));
-  RateWorkSheet sheet(QStringLiteral("Rose 4"), QStringLiteral("Sat\u00A07\u00A0Mar · Hannah"), std::nullopt,
+  RateWorkSheet sheet(QStringLiteral("Rose 4"), QStringLiteral("Sat 7 Mar · Hannah"), std::nullopt,
                       QStringLiteral("  Hannah "), existing);
   const AppLocalizations& t = uiTexts();
   EXPECT_EQ(sheet.stars(), 4);
@@ -366,7 +366,7 @@ TEST_F(RateFlow, ADoneTasksPeopleCarryTheirRatingLines) {
     QList<QWidget*> rows;
     for (const char* who : {"w1", "w2"})
       rows << detailPersonRow(QString::fromLatin1(who) == QLatin1String("w1") ? QStringLiteral("Hannah Reed") : QStringLiteral("Harry Cole"),
-                              detailStampCheck(QStringLiteral("7\u00A0Mar,\u00A010:00")),
+                              detailStampCheck(QStringLiteral("7 Mar, 10:00")),
                               new RateLine(*c, {.orgId = QStringLiteral("o1"), .title = QStringLiteral("Fix the gate"),
                                                 .target = {.taskId = QStringLiteral("t1"), .workerId = QString::fromLatin1(who)},
                                                 .key = QStringLiteral("rate-task-t1-") + who}));
@@ -432,8 +432,8 @@ TEST_F(RateFlow, ThePersonsRatingsPageShowsOnTimeAverageAndRows) {
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(20, 20, 20, 20);
     const WorkRating existing = WorkRating::fromJson(ratingRow("r1", 4, "Rose 4", "2026-03-07", "Spotless, thank you"));
-    l->addWidget(new RateWorkSheet(QStringLiteral("Rose 4"), QStringLiteral("Sat\u00A07\u00A0Mar · Hannah Reed"),
-                                   uiTexts().rateRatedBy(QStringLiteral("Max Field"), QStringLiteral("7\u00A0Mar,\u00A011:00")),
+    l->addWidget(new RateWorkSheet(QStringLiteral("Rose 4"), QStringLiteral("Sat 7 Mar · Hannah Reed"),
+                                   uiTexts().rateRatedBy(QStringLiteral("Max Field"), QStringLiteral("7 Mar, 11:00")),
                                    QStringLiteral("Hannah Reed"), existing));
     l->addStretch(1);
     return holder;

@@ -186,10 +186,10 @@ TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
     const char* text;
   } cases[] = {
       {"ending at midnight shows the day before",
-       entry("a", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z", RequestStatus::requested), "Tue\u00A03\u00A0Mar – Thu\u00A05\u00A0Mar"},
-      {"a single day", entry("b", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested), "Tue\u00A03\u00A0Mar"},
+       entry("a", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z", RequestStatus::requested), "Tue 3 Mar – Thu 5 Mar"},
+      {"a single day", entry("b", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", RequestStatus::requested), "Tue 3 Mar"},
       {"hours within a day", entry("c", "2026-03-03T13:00:00Z", "2026-03-03T17:00:00Z", RequestStatus::requested),
-       "Tue\u00A03\u00A0Mar"},
+       "Tue 3 Mar"},
   };
   for (const Case& c : cases) EXPECT_EQ(entryWhen(t, c.e, kLondon), QString::fromUtf8(c.text)) << c.what;
 
@@ -210,7 +210,7 @@ TEST(TimeOffSheets, AnEntryReadsByItsCalendarDays) {
     Unavailability e;
     const char* text;
   } statuses[] = {
-      {"weekly time off names its rhythm", weekly(tuesday, QDate(2026, 3, 31)), "Every Tuesday until 31\u00A0Mar · Time off · approved"},
+      {"weekly time off names its rhythm", weekly(tuesday, QDate(2026, 3, 31)), "Every Tuesday until 31 Mar · Time off · approved"},
       {"until further notice", weekly(tuesday, std::nullopt), "Every Tuesday · Time off · approved"},
       {"a partial day by its wall times", afternoon, "Off · 13:00–17:30 · requested"},
       {"the 23-hour day of the spring change is still all day", wholeDay, "Off · all day · declined"},
@@ -287,7 +287,7 @@ TEST(TimeOffSheets, TheToPickerStartsAtTheFromDayAndEachPickerSetsItsField) {
   EXPECT_EQ(to.initial, QDate(2026, 12, 19));
   for (const DayPickerAsk* ask : {&from, &to}) {
     ASSERT_TRUE(ask->confirmLabelOf);
-    EXPECT_EQ(ask->confirmLabelOf(QDate(2026, 12, 19)), QString::fromUtf8("Set · Sat\u00A019\u00A0Dec"));
+    EXPECT_EQ(ask->confirmLabelOf(QDate(2026, 12, 19)), QString::fromUtf8("Set · Sat 19 Dec"));
     EXPECT_EQ(ask->confirmLabelOf(std::nullopt), std::nullopt) << "nothing picked: the picker's own text";
   }
 }
@@ -393,9 +393,9 @@ TEST(NextShiftCard, NamesTheNextShiftOrSaysWhyNot) {
                                 schedtest::planned("s3", "w1", "2026-03-04T08:00:00Z", "2026-03-04T16:00:00Z")};
   EXPECT_EQ(scheduleSubtitle(t, std::nullopt, kLondon), "My schedule") << "not loaded or failed";
   EXPECT_EQ(scheduleSubtitle(t, QList<PlannedShift>{}, kLondon), "Nothing planned yet");
-  EXPECT_TRUE(scheduleSubtitle(t, day, kLondon).startsWith(QStringLiteral("Next shift · Mon\u00A02\u00A0Mar, 08:00")))
+  EXPECT_TRUE(scheduleSubtitle(t, day, kLondon).startsWith(QStringLiteral("Next shift · Mon 2 Mar, 08:00")))
       << scheduleSubtitle(t, day, kLondon).toStdString();
-  EXPECT_TRUE(scheduleSubtitle(t, overnight, kLondon).contains(QStringLiteral("Tue\u00A006:00")))
+  EXPECT_TRUE(scheduleSubtitle(t, overnight, kLondon).contains(QStringLiteral("Tue 06:00")))
       << "an end on another day shows its weekday: " << scheduleSubtitle(t, overnight, kLondon).toStdString();
 }
 
@@ -413,16 +413,16 @@ TEST(NeedsYouTimeOff, NamesWhoIsAwaySoonestOnTheOrganisationsCalendar) {
     std::optional<QString> line;
   } cases[] = {
       {"none waits", {}, std::nullopt},
-      {"days of one month", {one("w1", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z")}, QString::fromUtf8("Hannah Reed · 3–5\u00A0Mar")},
+      {"days of one month", {one("w1", "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z")}, QString::fromUtf8("Hannah Reed · 3–5 Mar")},
       {"an end at midnight is the day before", {one("w1", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
-       QString::fromUtf8("Hannah Reed · 3\u00A0Mar")},
+       QString::fromUtf8("Hannah Reed · 3 Mar")},
       {"across months", {one("w2", "2026-03-30T23:00:00Z", "2026-04-02T23:00:00Z")},
-       QString::fromUtf8("Harry Cole · 31\u00A0Mar – 2\u00A0Apr")},
+       QString::fromUtf8("Harry Cole · 31 Mar – 2 Apr")},
       {"the soonest of several",
        {one("w1", "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z"), one("w2", "2026-03-08T00:00:00Z", "2026-03-09T00:00:00Z")},
-       QString::fromUtf8("Harry Cole · 8\u00A0Mar")},
+       QString::fromUtf8("Harry Cole · 8 Mar")},
       {"a member not known", {one("gone", "2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z")},
-       QString::fromUtf8("Someone · 3\u00A0Mar")},
+       QString::fromUtf8("Someone · 3 Mar")},
   };
   for (const Case& c : cases) EXPECT_EQ(soonestTimeOffLine(c.requests, names, t), c.line) << c.what;
   // In Arabic the Latin name and the Arabic day are each a run of their own direction: the day's
@@ -823,7 +823,7 @@ TEST(ScheduleScreens, Screenshots) {
                                                             .count = 2,
                                                             .onTap = [] {},
                                                             .line = t.homeWhoWhen(QStringLiteral("Hannah Reed"),
-                                                                                  QString::fromUtf8("3–5\u00A0Mar")),
+                                                                                  QString::fromUtf8("3–5 Mar")),
                                                             .rowKey = QStringLiteral("time_off")}},
                                      .allCountsKnown = true}));
     col->addStretch(1);

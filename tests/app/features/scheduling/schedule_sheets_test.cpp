@@ -262,7 +262,7 @@ TEST(MomentSheets, TheDialTurnsToMinutesWhenTheFingerLiftsAndTypingKeepsTheLastG
     type(sheet.minuteBox()->field(), k.minute);
     EXPECT_EQ(sheet.moment(), WallTime(2026, 3, 4, k.h, k.m)) << k.hour << ":" << k.minute;
   }
-  EXPECT_EQ(sheet.confirmLabel(), "Set Wed\u00A04\u00A0Mar,\u00A008:07");
+  EXPECT_EQ(sheet.confirmLabel(), "Set Wed 4 Mar, 08:07");
   sheet.toggleDial();
   EXPECT_TRUE(sheet.dialShown());
   EXPECT_FALSE(sheet.typing()) << "the dial leaves typing";

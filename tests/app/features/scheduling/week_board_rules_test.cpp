@@ -172,9 +172,9 @@ TEST(WeekBoardRules, ThePublishQuestionNamesTheDraftsOverTimeOff) {
   const auto named = [](const char* name) { return QChar(0x2068) + QString::fromLatin1(name) + QChar(0x2069); };
   EXPECT_EQ(publishBody(en(), week, away, kLondon, {}, people),
             body + QStringLiteral("\n\n3 of them fall while their worker is away:\n") + named("Hannah Price") +
-                QString::fromUtf8(" · Thu\u00A07\u00A0Jan · Has this day off\n") + named("Hannah Price") +
-                QString::fromUtf8(" · Fri\u00A08\u00A0Jan · Has this day off\n") + named("Harry Cole") +
-                QString::fromUtf8(" · Fri\u00A08\u00A0Jan · Asked to be off 08:00–12:00"));
+                QString::fromUtf8(" · Thu 7 Jan · Has this day off\n") + named("Hannah Price") +
+                QString::fromUtf8(" · Fri 8 Jan · Has this day off\n") + named("Harry Cole") +
+                QString::fromUtf8(" · Fri 8 Jan · Asked to be off 08:00–12:00"));
   EXPECT_EQ(publishBody(en(), week, {}, kLondon, {}, people), body) << "nobody away";
   // Hannah's first `n` half-hours over her two days off.
   const auto many = [&](int n) {
@@ -199,7 +199,7 @@ TEST(WeekBoardRules, ThePublishQuestionNamesTheDraftsOverTimeOff) {
     int lines;
     const char* last;
   } lists[] = {
-      {6, 9, "Fri\u00A08\u00A0Jan"},
+      {6, 9, "Fri 8 Jan"},
       {8, 10, "and 2 more"},
   };
   for (const auto& l : lists) {
@@ -207,7 +207,7 @@ TEST(WeekBoardRules, ThePublishQuestionNamesTheDraftsOverTimeOff) {
     const QStringList lines = publishBody(en(), many(l.drafts), away, kLondon, {}, people).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), l.lines);
     EXPECT_EQ(lines[2], QStringLiteral("%1 of them fall while their worker is away:").arg(l.drafts));
-    EXPECT_TRUE(lines.last().contains(QString::fromUtf8(l.last))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().contains(QString::fromLatin1(l.last))) << lines.last().toStdString();
   }
 }
 
@@ -254,7 +254,7 @@ TEST(WeekBoardRules, WhenSomeoneIsAwayReads) {
   } cases[] = {
       {"2026-03-02T00:00:00Z", "2026-03-04T00:00:00Z", S::approved, "Mon–Tue"},
       {"2026-03-02T00:00:00Z", "2026-03-08T00:00:00Z", S::approved, "Mon–Sat"},
-      {"2026-03-02T00:00:00Z", "2026-03-09T00:00:00Z", S::approved, "2\u00A0Mar–8\u00A0Mar"},
+      {"2026-03-02T00:00:00Z", "2026-03-09T00:00:00Z", S::approved, "2 Mar–8 Mar"},
       {"2026-03-03T00:00:00Z", "2026-03-04T00:00:00Z", S::approved, "All day"},
       {"2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", S::approved, "09:00–12:00"},
       {"2026-03-03T09:00:00Z", "2026-03-03T12:00:00Z", S::requested, "Waiting for you"},
@@ -363,8 +363,8 @@ TEST(WeekBoardRules, TimesStayLeftToRightInArabic) {
   EXPECT_EQ(ltrRun(en(), QStringLiteral("09:00")), QStringLiteral("09:00"));
   // A shift into the next day: the weekday stays before its end time.
   const QString friday = QStringLiteral("\u0627\u0644\u062C\u0645\u0639\u0629");
-  const QString range = QStringLiteral("22:00 \u2013 ") + friday + QStringLiteral("\u00A006:00\u00A0London");
-  const QString kept = QStringLiteral("\u206622:00 \u2013 \u2067") + friday + QStringLiteral("\u2069\u00A006:00\u00A0London\u2069");
+  const QString range = QStringLiteral("22:00 \u2013 ") + friday + QStringLiteral(" 06:00 London");
+  const QString kept = QStringLiteral("\u206622:00 \u2013 \u2067") + friday + QStringLiteral("\u2069 06:00 London\u2069");
   EXPECT_EQ(ltrRun(*ar, range), kept);
   // The planner's name is a run of its own in either direction.
   const QString isolated = QString(QChar(0x2068)) + "Max Field" + QChar(0x2069);

@@ -541,7 +541,7 @@ TEST_F(WeekBoard, PublishingNamesTheDraftsThatFallOnTimeOff) {
   const AppLocalizations& t = AppLocalizations::of();
   ASSERT_TRUE(b.confirm(clock, t.schedPublishBody() + QStringLiteral("\n\n") + t.schedPublishWhileAway(1) +
                                    QStringLiteral("\n") + QChar(0x2068) + QStringLiteral("Iris Bell") + QChar(0x2069) +
-                                   QString::fromUtf8(" · Thu\u00A05\u00A0Mar · Has this day off")));
+                                   QString::fromUtf8(" · Thu 5 Mar · Has this day off")));
   b.finish(clock, *c, done);
   EXPECT_TRUE(http->last().url.toString().endsWith("rpc/publish_planned_shifts"));
 }

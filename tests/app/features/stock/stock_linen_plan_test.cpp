@@ -182,7 +182,7 @@ TEST(LinenPlanPickers, PlacesLeaveOutHandymensAndFlatsTurnTheLongListBack) {
   p.tap("search-picker-item-f2");
   p.tap("search-picker-done");
   EXPECT_TRUE(p.until([&] { return p.screen->flats() == QSet<QString>{"f1", "f2"}; }));
-  EXPECT_TRUE(p.says("None of the 2 picked flats has a clean between 11\u00A0Mar and 17\u00A0Mar."));
+  EXPECT_TRUE(p.says("None of the 2 picked flats has a clean between 11 Mar and 17 Mar."));
   EXPECT_TRUE(p.until([&] { return p.asked.last().flats == "f1,f2" && p.asked.last().places == "p1"; }));
 }
 

@@ -203,30 +203,30 @@ TEST(StockCountScreenStates, CountsReadInTheViewersZoneNamedWhenItIsNotTheOrgani
     s.lines = lines;
     sheettest::Window w;
     s.show(w, new StockCountScreen(*s.c, cupboard));
-    EXPECT_TRUE(s.says(&w.window, "Tue\u00A014\u00A0Nov,\u00A022:13\u00A0London"));
-    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14\u00A0Nov,\u00A022:13\u00A0London")));
-    EXPECT_TRUE(s.says(&w.window, "Set 14\u00A0Nov,\u00A022:13\u00A0London"));
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 22:13 London"));
+    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14 Nov, 22:13 London")));
+    EXPECT_TRUE(s.says(&w.window, "Set 14 Nov, 22:13 London"));
   }
   {
     Screens s("manager");
     s.lines = lines;
     sheettest::Window w;
     s.show(w, new StockCountScreen(*s.c, cupboard));
-    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14\u00A0Nov,\u00A023:13"))) << "in the organisation's zone, no name";
+    EXPECT_TRUE(s.says(&w.window, QString::fromUtf8("Set by Olga · 14 Nov, 23:13"))) << "in the organisation's zone, no name";
   }
   {
     Screens s("manager", "Europe/London");
     s.places = {cupboard};
     sheettest::Window w;
     s.show(w, new StockLocationsScreen(*s.c));
-    EXPECT_TRUE(s.says(&w.window, "Tue\u00A014\u00A0Nov,\u00A022:13\u00A0London"));
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 22:13 London"));
   }
   {
     Screens s("manager");
     s.places = {cupboard};
     sheettest::Window w;
     s.show(w, new StockLocationsScreen(*s.c));
-    EXPECT_TRUE(s.says(&w.window, "Tue\u00A014\u00A0Nov,\u00A023:13")) << "in the organisation's zone, no name";
+    EXPECT_TRUE(s.says(&w.window, "Tue 14 Nov, 23:13")) << "in the organisation's zone, no name";
   }
   OrgClock::setTimezone(QStringLiteral("Europe/London"));
 }

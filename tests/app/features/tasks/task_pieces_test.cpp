@@ -86,11 +86,11 @@ TEST(TaskCard, TimeLineTellsWhereTheTaskStands) {
   dueTomorrow.dueAt = at("2026-03-11T10:00:00Z");
   const Case cases[] = {
       {"due yesterday, seen after midnight", lateYesterday, "2026-03-10T00:30:00Z", "1 day late", true},
-      {"due earlier today", earlierToday, "2026-03-10T09:00:00Z", "Overdue — Tue\u00A010\u00A0Mar,\u00A008:00\u00A0UTC", true},
+      {"due earlier today", earlierToday, "2026-03-10T09:00:00Z", "Overdue — Tue 10 Mar, 08:00 UTC", true},
       {"done without stamps", doneBare, "2026-03-10T09:00:00Z", "", false},
       {"waiting, not finished stamp", waiting, "2026-03-10T09:00:00Z", "Due 18:00", false},
-      {"waiting and late", waitingLate, "2026-03-10T09:00:00Z", "Overdue — Tue\u00A010\u00A0Mar,\u00A006:00\u00A0UTC", true},
-      {"due tomorrow", dueTomorrow, "2026-03-10T09:00:00Z", "Due Wed\u00A011\u00A0Mar,\u00A010:00\u00A0UTC", false},
+      {"waiting and late", waitingLate, "2026-03-10T09:00:00Z", "Overdue — Tue 10 Mar, 06:00 UTC", true},
+      {"due tomorrow", dueTomorrow, "2026-03-10T09:00:00Z", "Due Wed 11 Mar, 10:00 UTC", false},
   };
   for (const Case& c : cases) {
     std::unique_ptr<TaskCard> w(card(c.t, c.now));
@@ -262,9 +262,9 @@ TEST(TaskSectionsList, SelectingTakesOnlyVisibleCards) {
 
 TEST(TaskSectionHeader, TitlesAndCapitals) {
   const AppLocalizations& t = AppLocalizations::of();
-  EXPECT_EQ(TaskSectionHeader::labelOf(t, section(TaskSectionKind::day, {}, QDate(2026, 3, 3))), "Tue\u00A03\u00A0Mar");
+  EXPECT_EQ(TaskSectionHeader::labelOf(t, section(TaskSectionKind::day, {}, QDate(2026, 3, 3))), "Tue 3 Mar");
   TaskSectionHeader day(section(TaskSectionKind::day, {task("a", "x")}, QDate(2026, 3, 3)));
-  EXPECT_EQ(day.shownTitle(), "Tue\u00A03\u00A0Mar");
+  EXPECT_EQ(day.shownTitle(), "Tue 3 Mar");
   TaskSectionHeader overdue(section(TaskSectionKind::overdue, {task("a", "x"), task("b", "y")}));
   EXPECT_EQ(overdue.shownTitle(), "OVERDUE");
   EXPECT_EQ(overdue.count(), 2);

@@ -4,6 +4,7 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/time/day_key.h"
+#include "app/core/time/icu_patterns.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
@@ -13,6 +14,7 @@
 #include "app/core/ui/buttons/dark_glass_pill.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timeclock/ui/admin_clock_day_screen.h"
 #include "app/features/timeclock/ui/clock_day_pieces.h"
@@ -449,10 +451,10 @@ TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
     const char* homeIn;
     const char* homeOut;
     const char* planAt;
-  } cases[] = {{"2027-02-17T02:41:00Z", QDate(2027, 2, 17), "Today, Wed\u00A017\u00A0Feb", "2027-02-16T11:55:00Z",
+  } cases[] = {{"2027-02-17T02:41:00Z", QDate(2027, 2, 17), "Today, Wed 17 Feb", "2027-02-16T11:55:00Z",
                 "2027-02-16T20:07:00Z", "11:55 London – 20:07 London", "2027-02-16T19:00:00Z", "2027-02-16T23:00:00Z",
                 "2027-02-16T20:00:00Z"},
-               {"2027-06-16T01:41:00Z", QDate(2027, 6, 16), "Today, Wed\u00A016\u00A0Jun", "2027-06-15T12:55:00Z",
+               {"2027-06-16T01:41:00Z", QDate(2027, 6, 16), "Today, Wed 16 Jun", "2027-06-15T12:55:00Z",
                 "2027-06-15T19:07:00Z", "13:55 London – 20:07 London", "2027-06-15T20:00:00Z", "2027-06-16T00:00:00Z",
                 "2027-06-15T21:00:00Z"}};
   for (const auto& k : cases) {
@@ -580,6 +582,36 @@ TEST_F(ClockDayScreen, TheSheetChecksBeforeItSends) {
   auto savingAgain = add.save();
   EXPECT_EQ(add.error(), "Clock-out must be at or after clock-in.");
   EXPECT_FALSE(add.busy());
+}
+
+// The hand-made punch's rows show their moments as the formatter writes them, and a row too narrow
+// for one wraps it between its words in every language: the clock-out of a year's last evening
+// ("الخميس 31 ديسمبر، 17:20") was cut inside its weekday, and "Wed 30 Dec, 17:27" before its comma.
+TEST_F(ClockDayScreen, ThePunchSheetsMomentsWrapBetweenTheirWords) {
+  const pobitest::AppLanguageKept kept;
+  auto& c = container();
+  for (const char* out : {"2026-12-30T17:27:00Z", "2026-12-31T17:20:00Z"}) {
+    const Instant clockOut = *Instant::parse(out);
+    const Shift edited = Shift::fromJson(
+        shiftRow("same", "w3", Instant::fromEpochMicros(clockOut.epochMicros() - 3 * 3'600'000'000LL), clockOut));
+    for (const char* language : {"en", "de", "ar"}) {
+      SCOPED_TRACE(std::string(out) + " " + language);
+      pobitest::useAppLanguage(QString::fromLatin1(language));
+      app::ManualPunchSheet sheet(c, edited.localClockInAt().date(), edited);
+      sheet.resize(390, 844);
+      sheet.show();
+      const QStringList cut = pobitest::cutsIn(&sheet, [&] { (void)sheet.grab(); });
+      EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+      const QString moment = app::formatWallPattern(*edited.localClockOutAt(), QStringLiteral("EEE d MMM, HH:mm"),
+                                                    QString::fromLatin1(language));
+      const app::StyledText* value = nullptr;
+      for (const auto* text : sheet.findChildren<app::StyledText*>())
+        if (text->text() == moment) value = text;
+      ASSERT_NE(value, nullptr) << moment.toStdString();
+      const QStringList lines = app::wrappedLines(value->style(), value->text(), value->contentsRect().width());
+      EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), moment.toStdString()) << lines.join(QLatin1Char('|')).toStdString();
+    }
+  }
 }
 
 TEST_F(ClockDayScreen, TheViewersOwnClockIsDashedWhenIdleAndTicksOnlyWhileItRuns) {

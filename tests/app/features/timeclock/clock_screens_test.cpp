@@ -290,9 +290,9 @@ TEST(DroppedPunches, AMandatoryTaskRefusalReadsItsOwnSentenceOnlyForAClockOut) {
   const pobi::Instant at = *pobi::Instant::parse("2026-03-02T17:05:00Z");
   const DroppedPunch out{.id = "1", .kind = PunchKind::clockOut, .at = at, .reason = "open task", .code = "TK007"};
   const DroppedPunch in{.id = "2", .kind = PunchKind::clockIn, .at = at, .reason = "open task.", .code = "TK007"};
-  EXPECT_EQ(DroppedPunchNotice::sentence(out, texts()), texts().punchDroppedMandatory("Mon\u00A02\u00A0Mar,\u00A017:05"));
+  EXPECT_EQ(DroppedPunchNotice::sentence(out, texts()), texts().punchDroppedMandatory("Mon 2 Mar, 17:05"));
   EXPECT_EQ(DroppedPunchNotice::sentence(in, texts()),
-            "A punch made offline at Mon\u00A02\u00A0Mar,\u00A017:05 was refused: open task. Ask your office to add it.");
+            "A punch made offline at Mon 2 Mar, 17:05 was refused: open task. Ask your office to add it.");
 }
 
 TEST_F(Screens, TheShiftPageCountsThisShiftAndTheDayAndEndsNothingTwice) {

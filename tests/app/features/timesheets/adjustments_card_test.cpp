@@ -85,9 +85,9 @@ TEST(AdjustmentsCard, AuthorsAndActions) {
                           .profiles = people});
     return std::make_pair(textOf(&card, "adj-row-title"), textOf(&card, "adj-row-line"));
   };
-  EXPECT_EQ(lineOf(QStringLiteral("a1")), std::make_pair(QStringLiteral("+£5.00 · Cover"), QStringLiteral("Wed\u00A03\u00A0Jun · by Ada Admin")));
-  EXPECT_EQ(lineOf(QStringLiteral("gone")).second, QStringLiteral("Wed\u00A03\u00A0Jun · by Someone"));
-  EXPECT_EQ(lineOf(std::nullopt).second, QStringLiteral("Wed\u00A03\u00A0Jun"));
+  EXPECT_EQ(lineOf(QStringLiteral("a1")), std::make_pair(QStringLiteral("+£5.00 · Cover"), QStringLiteral("Wed 3 Jun · by Ada Admin")));
+  EXPECT_EQ(lineOf(QStringLiteral("gone")).second, QStringLiteral("Wed 3 Jun · by Someone"));
+  EXPECT_EQ(lineOf(std::nullopt).second, QStringLiteral("Wed 3 Jun"));
 
   AdjustmentsCard readOnly({.timesheet = sheetWith({adj("x", AdjustmentDirection::bonus, 500)})});
   EXPECT_FALSE(readOnly.findChild<QWidget*>("adj-remove-x"));

@@ -27,6 +27,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/wrap_checks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -129,8 +130,9 @@ TEST_F(TimeRequests, EachRequestShowsOnItsOwnTabOnce) {
   EXPECT_FALSE(visible(&screen, "timereq-approve-r3")) << "decided once";
 }
 
-// On a phone a span of two moments takes two lines: it breaks after its dash, never inside a date.
-TEST_F(TimeRequests, ASpanBreaksOnlyAfterItsDash) {
+// On a phone a span of two moments takes two lines, broken between its words as its moments are
+// written, and neither line starts with its dash.
+TEST_F(TimeRequests, ASpanWrapsBetweenWordsAndNoLineStartsWithItsDash) {
   AdminTimeRequestsScreen screen(*container);
   screen.resize(390, 844);
   screen.show();
@@ -141,7 +143,9 @@ TEST_F(TimeRequests, ASpanBreaksOnlyAfterItsDash) {
     pobitest::settleView();
     const QStringList lines = wrappedLines(value->style(), value->text(), value->contentsRect().width());
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(lines.first().endsWith(QChar(0x2013))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pobitest::asLinesRead(lines.join(QLatin1Char(' '))).toStdString(),
+              pobitest::asLinesRead(value->text()).toStdString());
+    EXPECT_FALSE(lines.last().startsWith(QChar(0x2013))) << lines.join(QLatin1Char('|')).toStdString();
   }
 }
 
@@ -189,7 +193,7 @@ TEST_F(TimeRequests, CardsTellRecordedAndAskedTimesInTheOrganisationsDay) {
     screen.show();
     auto* day = shown<StyledText>(&screen, "timereq-day-r1");
     ASSERT_NE(day, nullptr) << width;
-    EXPECT_TRUE(day->text().startsWith("Mon\u00A02\u00A0Mar")) << width << ": " << day->text().toStdString();
+    EXPECT_TRUE(day->text().startsWith("Mon 2 Mar")) << width << ": " << day->text().toStdString();
     if (width != 390) continue;
     EXPECT_NE(shown<QWidget>(&screen, "timereq-recorded-r1"), nullptr);
     EXPECT_NE(shown<QWidget>(&screen, "timereq-requested-r2"), nullptr);

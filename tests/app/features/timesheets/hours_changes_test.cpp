@@ -54,9 +54,9 @@ TEST(ChangeRows, EachKindOfChangeTellsItsOwnFields) {
   const QString dash = t.payrollUnknown();
   const HoursChange added = change(R"({"kind":"shift","id":"c1","changed_at":"2026-03-02T18:00:00Z","actor_id":"m1",
     "action":"created","fields":[],"new":{"clock_in_at":"2026-03-02T08:00:00Z","clock_out_at":null,"tz":"Europe/London"}})");
-  EXPECT_EQ(change_rows::titleOf(added, t), t.tsChangeShiftAdded() + " · Mon\u00A02\u00A0Mar");
+  EXPECT_EQ(change_rows::titleOf(added, t), t.tsChangeShiftAdded() + " · Mon 2 Mar");
   EXPECT_EQ(change_rows::fieldLines(added, team(), t),
-            (std::vector<ChangeFieldLine>{{t.tsChangeFieldDay(), dash, "Mon\u00A02\u00A0Mar"},
+            (std::vector<ChangeFieldLine>{{t.tsChangeFieldDay(), dash, "Mon 2 Mar"},
                                           {t.tsChangeFieldIn(), dash, "08:00"},
                                           {t.tsChangeFieldOut(), dash, dash}}))
       << "a running shift has no clock-out";
@@ -70,7 +70,7 @@ TEST(ChangeRows, EachKindOfChangeTellsItsOwnFields) {
        {{t.tsChangeFieldNote(), dash, "Keys"}}},
       {"the clock-in to the next day", R"({"kind":"shift","id":"c3","changed_at":"2026-03-02T18:00:00Z","fields":["clock_in_at"],
         "old":{"clock_in_at":"2026-03-02T23:00:00Z"},"new":{"clock_in_at":"2026-03-03T00:30:00Z"}})",
-       {{t.tsChangeFieldDay(), "Mon\u00A02\u00A0Mar", "Tue\u00A03\u00A0Mar"}, {t.tsChangeFieldIn(), "23:00", "00:30"}}},
+       {{t.tsChangeFieldDay(), "Mon 2 Mar", "Tue 3 Mar"}, {t.tsChangeFieldIn(), "23:00", "00:30"}}},
       {"the clock-in within its day", R"({"kind":"shift","id":"c4","changed_at":"2026-03-02T18:00:00Z","fields":["clock_in_at"],
         "old":{"clock_in_at":"2026-03-02T08:00:00Z"},"new":{"clock_in_at":"2026-03-02T07:30:00Z"}})",
        {{t.tsChangeFieldIn(), "08:00", "07:30"}}},
@@ -88,7 +88,7 @@ TEST(ChangeRows, EachKindOfChangeTellsItsOwnFields) {
 
   const HoursChange why = change(R"({"kind":"shift","id":"c6","changed_at":"2026-03-02T18:05:00Z","actor_id":"nobody",
     "reason":"left early","fields":[]})");
-  EXPECT_EQ(change_rows::metaOf(why, team(), t), t.notifShiftEndedByAppBody("Mon\u00A02\u00A0Mar,\u00A018:05", t.auditUnknownUser()) +
+  EXPECT_EQ(change_rows::metaOf(why, team(), t), t.notifShiftEndedByAppBody("Mon 2 Mar, 18:05", t.auditUnknownUser()) +
                                                       " · left early");
   EXPECT_EQ(change_rows::titleOf(why, t), t.tsChangeShiftEdited()) << "no times: no day";
 }

@@ -179,10 +179,10 @@ TEST_F(ExportRow, HiddenWithoutTheFontsAndDimmedWithNothingToExport) {
 TEST_F(ExportRow, SubtitleTellsAdminsOfPayAndOthersOfHours) {
   make("manager");
   PayrollExportRow manager(*container, inputs());
-  EXPECT_TRUE(textsIn(&manager).contains("3\u00A0Mar – 9\u00A0Mar · hours for each worker"));
+  EXPECT_TRUE(textsIn(&manager).contains("3 Mar – 9 Mar · hours for each worker"));
   make("admin");
   PayrollExportRow admin(*container, inputs());
-  EXPECT_TRUE(textsIn(&admin).contains("3\u00A0Mar – 9\u00A0Mar · a summary and a page for each person"));
+  EXPECT_TRUE(textsIn(&admin).contains("3 Mar – 9 Mar · a summary and a page for each person"));
 }
 
 TEST_F(ExportRow, OneExportAtATimeAndUsableAgainAfterAFailure) {

@@ -358,7 +358,7 @@ TEST(PayrollPdf, TheMadeTimeNamesNoZone) {
   in.nameOf = [](const Profile& p) { return p.displayName(); };
   in.now = *pobi::Instant::parse("2025-03-09T20:15:00Z");
   const PayrollReport r = payroll_report::buildPayrollReport(in);
-  EXPECT_EQ(jobFor("en", r).words.madeBy, "Made 10\u00A0Mar\u00A009:15 by Olivia Brown");
+  EXPECT_EQ(jobFor("en", r).words.madeBy, "Made 10 Mar 09:15 by Olivia Brown");
   for (const char* language : {"en", "ar"}) {
     Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
     ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;

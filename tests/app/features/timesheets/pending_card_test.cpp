@@ -18,13 +18,13 @@ TEST(PendingCard, NamesTheFirstRangeWithItsDaysAndCountsTheOthers) {
     QList<DateRange> ranges;
     QString title, line;
   } cases[] = {
-      {"a week", {{QDate(2026, 3, 3), QDate(2026, 3, 9)}}, "3\u00A0Mar – 9\u00A0Mar not approved yet",
+      {"a week", {{QDate(2026, 3, 3), QDate(2026, 3, 9)}}, "3 Mar – 9 Mar not approved yet",
        "7 days awaiting your approval"},
-      {"one day", {{QDate(2026, 3, 3), QDate(2026, 3, 3)}}, "3\u00A0Mar not approved yet", "1 day awaiting your approval"},
+      {"one day", {{QDate(2026, 3, 3), QDate(2026, 3, 3)}}, "3 Mar not approved yet", "1 day awaiting your approval"},
       {"three ranges",
        {{QDate(2026, 3, 23), QDate(2026, 3, 29)}, {QDate(2026, 3, 16), QDate(2026, 3, 22)},
         {QDate(2026, 3, 9), QDate(2026, 3, 15)}},
-       "23\u00A0Mar – 29\u00A0Mar not approved yet", "7 days awaiting your approval · +2 more"},
+       "23 Mar – 29 Mar not approved yet", "7 days awaiting your approval · +2 more"},
   };
   for (const Case& c : cases) {
     PendingPeriodCard card(c.ranges, {});

@@ -398,11 +398,11 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     QDate end;
     bool locked = false;
   } cases[] = {{"the week holding today ends at today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
-                QStringLiteral("3\u00A0Mar \u2013 5\u00A0Mar"), QDate(2025, 3, 5)},
+                QStringLiteral("3 Mar \u2013 5 Mar"), QDate(2025, 3, 5)},
                {"a past week keeps its own end", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
-                QStringLiteral("24\u00A0Feb \u2013 2\u00A0Mar"), QDate(2025, 3, 2)},
+                QStringLiteral("24 Feb \u2013 2 Mar"), QDate(2025, 3, 2)},
                {"Auckland's today is Thursday while UTC's is Wednesday", "2025-03-05T20:00:00Z", "Pacific/Auckland",
-                QDate(2025, 3, 3), QStringLiteral("3\u00A0Mar \u2013 6\u00A0Mar"), QDate(2025, 3, 6)},
+                QDate(2025, 3, 3), QStringLiteral("3 Mar \u2013 6 Mar"), QDate(2025, 3, 6)},
                // Weeks now start on Sunday; the Monday week before was approved and holds this Sunday.
                {"a week whose first day is approved offers no Approve", "2024-03-14T12:00:00Z", "Europe/London",
                 QDate(2024, 3, 10), {}, {}, true},
@@ -456,7 +456,7 @@ TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodWhose
     auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
     return button ? button->options().label.toStdString() : "<no button>";
   };
-  const std::string rest = t.tsApproveRange(QStringLiteral("11\u00A0Mar \u2013 14\u00A0Mar")).toStdString();
+  const std::string rest = t.tsApproveRange(QStringLiteral("11 Mar \u2013 14 Mar")).toStdString();
   ASSERT_TRUE(pobitest::waitUntil([&] { return approveLabel() == rest; }, 3000)) << approveLabel();
   *weekStart = 7;
   written(QStringLiteral("org_settings"), *stage.c);
@@ -631,7 +631,7 @@ TEST(WorkerTimesheetScreen, AuditLinesNameTheMemberOrAnAdmin) {
   };
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("a", nullptr), members), "Ada Quist");
   EXPECT_EQ(pay_period_audit_sheet::whoAndWhen(entry("gone", "2024-03-11T10:15:00Z"), members),
-            "an admin · Mon\u00A011\u00A0Mar\u00A02024,\u00A010:15");
+            "an admin · Mon 11 Mar 2024, 10:15");
 }
 
 }  // namespace worker_timesheet_screen_test

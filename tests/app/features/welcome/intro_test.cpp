@@ -145,7 +145,7 @@ TEST(IntroPictures, ThePayPeriodAddsUpAndKeepsItsPatternsAndPounds) {
     const QString text = app::IntroPayPicture::pounds(81250, QString::fromLatin1(lang));
     EXPECT_TRUE(text.contains(QChar(0x00a3)) && !text.contains(QStringLiteral("UK"))) << lang << ": " << text.toStdString();
   }
-  EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("en")).startsWith(QStringLiteral("14 – 27\u00A0Sep")));
+  EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("en")).startsWith(QStringLiteral("14 – 27 Sep")));
   EXPECT_TRUE(app::IntroPayPicture::periodText(QStringLiteral("de")).startsWith(QStringLiteral("14 – 27")));
 }
 

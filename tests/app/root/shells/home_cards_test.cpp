@@ -95,7 +95,7 @@ TEST(HomeRules, TheTimesheetsToolNamesTheSoonestPeriodEnd) {
       {wednesday, wednesday, true, QStringLiteral("Period ends today")},
       {QDate(2024, 3, 21), wednesday, true, QStringLiteral("Period ends Thu")},
       {QDate(2024, 3, 26), wednesday, true, QStringLiteral("Period ends Tue")},
-      {QDate(2024, 3, 27), wednesday, true, QStringLiteral("Period ends 27\u00A0Mar")},
+      {QDate(2024, 3, 27), wednesday, true, QStringLiteral("Period ends 27 Mar")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(app::AdminHomeScreen::periodLine(t, c.end, c.day, c.peopleKnown), c.line)

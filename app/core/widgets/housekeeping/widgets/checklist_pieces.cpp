@@ -843,7 +843,7 @@ QString stampText(const std::optional<pobi::Instant>& at, const QString& zone, c
   try {
     return formatWallPattern(WallTime(orgLocal(*at, zone)), QStringLiteral("d MMM, HH:mm"), t.localeName());
   } catch (...) {
-    return keptWhole(at->toDateTime().toLocalTime().toString(QStringLiteral("d MMM, HH:mm")));
+    return at->toDateTime().toLocalTime().toString(QStringLiteral("d MMM, HH:mm"));
   }
 }
 

@@ -3,7 +3,6 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/datetime/range_picker.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
@@ -145,8 +144,8 @@ void PeriodNavigator::shift(int direction) {
 
 QString PeriodNavigator::rangeText(QDate start, QDate end) {
   const QLocale locale;
-  return keptWhole(locale.toString(start, QStringLiteral("d MMM"))) + QStringLiteral(" \u2013 ") +
-         keptWhole(locale.toString(end, QStringLiteral("d MMM")));
+  return locale.toString(start, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") +
+         locale.toString(end, QStringLiteral("d MMM"));
 }
 
 QCoro::Task<void> PeriodNavigator::pickRange(QWidget* context, QDate start, QDate end, QString title,

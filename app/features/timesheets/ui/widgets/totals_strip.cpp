@@ -4,7 +4,6 @@
 #include "app/core/money/money.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
-#include "app/core/time/icu_patterns.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/timesheets/ui/widgets/pay_lines.h"
@@ -20,8 +19,8 @@ namespace totals_strip {
 
 QString span(QDate start, QDate end) {
   const QLocale locale;
-  const QString a = keptWhole(locale.toString(start, QStringLiteral("d MMM")));
-  return start == end ? a : a + QStringLiteral(" \u2013 ") + keptWhole(locale.toString(end, QStringLiteral("d MMM")));
+  const QString a = locale.toString(start, QStringLiteral("d MMM"));
+  return start == end ? a : a + QStringLiteral(" \u2013 ") + locale.toString(end, QStringLiteral("d MMM"));
 }
 
 qint64 payShown(const Timesheet& ts) {

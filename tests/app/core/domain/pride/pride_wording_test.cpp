@@ -51,9 +51,9 @@ TEST(PrideWording, ProgressLinesPerKind) {
       {"first week", {{"days_in", 3}}, BadgeKind::firstWeek, u"3 of 7 days"},
       {"a year without a joined day", {{"days_in", 400}}, BadgeKind::oneYear, u"365 of 365 days"},
       {"100 days in", {{"days_in", 100}, {"joined", "2030-11-22"}}, BadgeKind::oneYear,
-       u"Since Nov\u00A02030 · 9 months to go"},
+       u"Since Nov 2030 · 9 months to go"},
       {"360 days in", {{"days_in", 360}, {"joined", "2030-03-01"}}, BadgeKind::oneYear,
-       u"Since Mar\u00A02030 · 1 month to go"},
+       u"Since Mar 2030 · 1 month to go"},
       {"this month", {{"month_ratings", 4}, {"month_five", 3}}, BadgeKind::fiveStarsMonth, u"3 of 4 this month"},
       {"in a row", {{"five_star", 6}}, BadgeKind::tenInRow, u"6 of 10"},
       {"days planned", {{"planned_days", 60}}, BadgeKind::planner200, u"60 of 200 days planned"},
@@ -81,12 +81,12 @@ TEST(PrideWording, RulesFollowTheRatedWorkAndWhenTheMonth) {
   EarnedBadge perfect;
   perfect.badge = BadgeKind::perfectMonth;
   perfect.earnedOn = QDate(2031, 4, 2);
-  EXPECT_EQ(badgeWhen(en(), perfect), QStringLiteral("2\u00A0Apr\u00A02031")) << "no month: the day it came";
+  EXPECT_EQ(badgeWhen(en(), perfect), QStringLiteral("2 Apr 2031")) << "no month: the day it came";
   perfect.month = QDate(2031, 3, 1);
   EXPECT_EQ(badgeWhen(en(), perfect), QStringLiteral("March"));
   EarnedBadge flats = perfect;
   flats.badge = BadgeKind::flats100;
-  EXPECT_EQ(badgeWhen(en(), flats), QStringLiteral("2\u00A0Apr\u00A02031")) << "only month badges go by their month";
+  EXPECT_EQ(badgeWhen(en(), flats), QStringLiteral("2 Apr 2031")) << "only month badges go by their month";
 }
 
 TEST(PrideWording, MilestoneFiguresAndProgress) {
@@ -96,7 +96,7 @@ TEST(PrideWording, MilestoneFiguresAndProgress) {
   EXPECT_EQ(milestoneProgress(en(), MilestoneKind::clean100, 1500), QStringLiteral("1,500 of 100 days"));
   EXPECT_EQ(milestoneLongName(en(), MilestoneKind::people10), QStringLiteral("10 people"));
   EXPECT_EQ(milestoneLongName(en(), MilestoneKind::people50), milestoneName(en(), MilestoneKind::people50));
-  EXPECT_EQ(milestoneDate(en(), QDate(2025, 3, 5)), QStringLiteral("5\u00A0Mar\u00A02025"));
+  EXPECT_EQ(milestoneDate(en(), QDate(2025, 3, 5)), QStringLiteral("5 Mar 2025"));
 }
 
 }  // namespace

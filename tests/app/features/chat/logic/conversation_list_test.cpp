@@ -108,7 +108,7 @@ TEST(ChatDay, LabelsAndKeysInTheZone) {
   EXPECT_EQ(app::chatDayKey(lateYesterday, zone), "2026-07-14");
   EXPECT_EQ(app::chatDayKey(seen, zone), "2026-07-15");
   EXPECT_EQ(app::chatDayLabel(en(), lateYesterday, zone, seen), "Yesterday");
-  EXPECT_EQ(app::conversationTimeLabel(lateYesterday, "en", seen, zone), "14\u00A0Jul");
+  EXPECT_EQ(app::conversationTimeLabel(lateYesterday, "en", seen, zone), "14 Jul");
   EXPECT_EQ(app::conversationTimeLabel(utc("2026-07-14T23:05:00Z"), "en", seen, zone), "00:05");
 
   struct Case {
@@ -120,10 +120,10 @@ TEST(ChatDay, LabelsAndKeysInTheZone) {
       {"2026-07-16T08:00:00Z", "2026-07-16T20:00:00Z", "Today"},
       {"2026-07-13T08:00:00Z", "2026-07-16T20:00:00Z", "Monday"},
       {"2026-07-10T08:00:00Z", "2026-07-16T20:00:00Z", "Friday"},
-      {"2026-07-09T08:00:00Z", "2026-07-16T20:00:00Z", "Thu\u00A09\u00A0Jul"},  // exactly seven days ago
-      {"2026-07-17T08:00:00Z", "2026-07-16T20:00:00Z", "Fri\u00A017\u00A0Jul"},  // a day ahead
+      {"2026-07-09T08:00:00Z", "2026-07-16T20:00:00Z", "Thu 9 Jul"},  // exactly seven days ago
+      {"2026-07-17T08:00:00Z", "2026-07-16T20:00:00Z", "Fri 17 Jul"},  // a day ahead
       {"2025-12-30T08:00:00Z", "2026-01-04T20:00:00Z", "Tuesday"},
-      {"2025-12-27T08:00:00Z", "2026-01-04T20:00:00Z", "27\u00A0Dec\u00A02025"},
+      {"2025-12-27T08:00:00Z", "2026-01-04T20:00:00Z", "27 Dec 2025"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::chatDayLabel(en(), utc(c.instant), zone, utc(c.now)), c.want) << c.instant;
 }

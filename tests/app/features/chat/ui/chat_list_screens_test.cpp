@@ -185,7 +185,7 @@ TEST(ChatRowContent, TitlePreviewTimeGlyphAndMarks) {
   const ChatRowContent d = chatRowContent(t(), inputs(deleted));
   EXPECT_EQ(d.preview, t().chatDeletedMessage());
   EXPECT_EQ(d.kindGlyph, LumoGlyph::chat);
-  EXPECT_EQ(d.time, QStringLiteral("3\u00A0Mar")) << "yesterday evening is another day";
+  EXPECT_EQ(d.time, QStringLiteral("3 Mar")) << "yesterday evening is another day";
   EXPECT_EQ(chatRowContent(t(), inputs(photo)).kindGlyph, LumoGlyph::camera);
   EXPECT_EQ(chatRowContent(t(), inputs(video)).kindGlyph, LumoGlyph::play);
   const ChatRowContent m = chatRowContent(t(), inputs(muted));
