@@ -21,6 +21,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -60,7 +61,14 @@ struct Change {
   long long seq = 0;       // the listener's number for it, in commit order
   std::string xid;         // the transaction that made it ("" when the announcement does not say)
   std::string row;         // its table and key, the same for every change of the row
+  // What the listener numbered without reading it through: the members above from `key` on are
+  // read from `payload` once, by the first lane to take the change (read()), off its thread.
+  std::string payload;
+  std::shared_ptr<const struct RelationText> text;
+  std::shared_ptr<std::once_flag> readOnce = std::make_shared<std::once_flag>();
+  bool unreadable = false;  // its announcement did not parse: nobody gets it
   bool isDelete() const { return type == "DELETE"; }
+  void read() const;
 };
 
 struct Target {
@@ -111,44 +119,143 @@ std::string arrayLiteral(const std::vector<std::string>& values) {
   return out + "}";
 }
 
-std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogue> cat, const RelationInfo* rel) {
+// Where the JSON string that starts at `at` ends, past its closing quote; npos where it does not.
+size_t stringEnd(std::string_view s, size_t at) {
+  for (size_t i = at + 1; i < s.size(); ++i) {
+    if (s[i] == '\\')
+      ++i;
+    else if (s[i] == '"')
+      return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The text of a top-level member's value in a JSON object's text, as it stands: none where the
+// text is no object or the member is missing.
+std::optional<std::string_view> memberText(std::string_view s, std::string_view name) {
+  auto space = [&](size_t i) { return i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\t' || s[i] == '\r'); };
+  auto skipSpace = [&](size_t i) {
+    while (space(i)) ++i;
+    return i;
+  };
+  size_t i = skipSpace(0);
+  if (i >= s.size() || s[i] != '{') return std::nullopt;
+  i = skipSpace(i + 1);
+  while (i < s.size() && s[i] == '"') {
+    const size_t nameEnd = stringEnd(s, i);
+    if (nameEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view member = s.substr(i + 1, nameEnd - i - 2);
+    i = skipSpace(nameEnd);
+    if (i >= s.size() || s[i] != ':') return std::nullopt;
+    i = skipSpace(i + 1);
+    const size_t from = i;
+    if (i < s.size() && s[i] == '"') {
+      i = stringEnd(s, i);
+      if (i == std::string_view::npos) return std::nullopt;
+    } else {
+      for (int depth = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+          i = stringEnd(s, i);
+          if (i == std::string_view::npos) return std::nullopt;
+          --i;
+        } else if (c == '{' || c == '[') {
+          ++depth;
+        } else if (c == '}' || c == ']') {
+          if (depth == 0) break;
+          --depth;
+        } else if (depth == 0 && (c == ',' || space(i))) {
+          break;
+        }
+      }
+    }
+    if (member == name) return from < i ? std::optional(s.substr(from, i - from)) : std::nullopt;
+    i = skipSpace(i);
+    if (i < s.size() && s[i] == ',') i = skipSpace(i + 1);
+  }
+  return std::nullopt;
+}
+
+// The same member's value as a string without escapes (the parser reads the others).
+std::optional<std::string_view> plainMember(std::string_view s, std::string_view name) {
+  const auto value = memberText(s, name);
+  if (!value || value->size() < 2 || value->front() != '"' || value->find('\\') != std::string_view::npos)
+    return std::nullopt;
+  return value->substr(1, value->size() - 2);
+}
+
+// What a change's message and check take from its relation alone: the columns as the message lists
+// them, and the row as a member may see it (the select list over "t").
+struct RelationText {
+  std::string columns;
+  std::string selectList;
+};
+
+RelationText relationText(const Catalogue& catalogue, const RelationInfo& rel) {
+  RelationText text;
+  json columns = json::array();
+  for (auto& col : rel.columns) columns.push_back({{"name", col.name}, {"type", col.type}});
+  text.columns = jsonText(columns);
+  for (auto& col : rel.columns) {
+    if (!text.selectList.empty()) text.selectList += ", ";
+    std::string plain = "t." + quoteIdent(col.name);
+    auto g = rel.guards.find(col.name);
+    if (g != rel.guards.end())
+      text.selectList += "(CASE WHEN " + quoteIdent(catalogue.schema) + "." + quoteIdent(g->second.first) + "(t." +
+                         quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + quoteIdent(col.name);
+    else
+      text.selectList += plain;
+  }
+  return text;
+}
+
+// Fills in what a change takes from its announcement `n` past its name, kind and transaction.
+void fill(Change& c, const json& n, const RelationText& text) {
+  c.key = n.contains("key") && n["key"].is_object() ? n["key"] : json::object();
+  c.old = n.contains("old") && n["old"].is_object() ? n["old"] : c.key;
+  c.dataHead = "\"schema\":" + jsonString(c.schema) + ",\"table\":" + jsonString(c.table) +
+               ",\"commit_timestamp\":" + jsonString(n.value("commit_timestamp", std::string())) +
+               ",\"type\":" + jsonString(c.type) + ",\"columns\":" + text.columns + ",\"errors\":null";
+  c.keyText = jsonText(c.key);
+  c.oldText = jsonText(c.old);
+  if (c.isDelete()) return;
+
+  c.columns = text.selectList;
+  for (auto& [name, value] : c.key.items()) {
+    const ColumnInfo* col = c.rel->column(name);
+    if (!col || value.is_null()) return;
+    c.keyColumns.emplace_back(name, col->type);
+    c.keyValues.push_back(scalarText(value));
+  }
+  c.keyUsable = !c.keyColumns.empty();
+}
+
+std::shared_ptr<Change> makeChange(const json& n, std::shared_ptr<const Catalogue> cat, const RelationInfo* rel,
+                                   const RelationText& text) {
   auto c = std::make_shared<Change>();
   c->schema = n.value("schema", std::string());
   c->table = n.value("table", std::string());
   c->type = n.value("type", std::string());
-  c->key = n.contains("key") && n["key"].is_object() ? n["key"] : json::object();
-  c->old = n.contains("old") && n["old"].is_object() ? n["old"] : c->key;
   c->cat = std::move(cat);
   c->rel = rel;
-  json columns = json::array();
-  for (auto& col : rel->columns) columns.push_back({{"name", col.name}, {"type", col.type}});
-  c->dataHead = "\"schema\":" + jsonString(c->schema) + ",\"table\":" + jsonString(c->table) +
-                ",\"commit_timestamp\":" + jsonString(n.value("commit_timestamp", std::string())) +
-                ",\"type\":" + jsonString(c->type) + ",\"columns\":" + jsonText(columns) + ",\"errors\":null";
-  c->keyText = jsonText(c->key);
-  c->oldText = jsonText(c->old);
   c->xid = n.contains("xid") && n["xid"].is_string() ? n["xid"].get<std::string>() : std::string();
-  if (c->isDelete()) return c;
-
-  const Catalogue& catalogue = *c->cat;
-  for (auto& col : rel->columns) {
-    if (!c->columns.empty()) c->columns += ", ";
-    std::string plain = "t." + quoteIdent(col.name);
-    auto g = rel->guards.find(col.name);
-    if (g != rel->guards.end())
-      c->columns += "(CASE WHEN " + quoteIdent(catalogue.schema) + "." + quoteIdent(g->second.first) + "(t." +
-                    quoteIdent(g->second.second) + ") THEN " + plain + " END) AS " + quoteIdent(col.name);
-    else
-      c->columns += plain;
-  }
-  for (auto& [name, value] : c->key.items()) {
-    const ColumnInfo* col = rel->column(name);
-    if (!col || value.is_null()) return c;
-    c->keyColumns.emplace_back(name, col->type);
-    c->keyValues.push_back(scalarText(value));
-  }
-  c->keyUsable = !c->keyColumns.empty();
+  fill(*c, n, text);
+  std::call_once(*c->readOnce, [] {});
   return c;
+}
+
+void Change::read() const {
+  std::call_once(*readOnce, [this] {
+    // Made by the listener, and from here on read by lanes only, each after this.
+    auto& c = const_cast<Change&>(*this);
+    try {
+      fill(c, json::parse(payload), *text);
+    } catch (const std::exception& e) {
+      std::cerr << "realtime " << table << ": " << e.what() << "\n";
+      c.unreadable = true;
+    }
+    c.payload.clear();
+  });
 }
 
 // One statement of a lane's pipeline: a deletion's check, or the rows of several changes to one
@@ -410,11 +517,18 @@ class Lane {
     if (pg_) PQfinish(pg_);
   }
 
+  // The listener hands over a change; wake() tells the lane, once for a run of them.
   void post(fan::Job job) {
     {
       std::lock_guard<std::mutex> lock(mu_);
       jobs_.push_back(std::move(job));
     }
+    unwoken_ = true;
+  }
+
+  void wake() {
+    if (!unwoken_) return;
+    unwoken_ = false;
     cv_.notify_one();
   }
 
@@ -499,10 +613,22 @@ class Lane {
           for (auto& [member, bindings] : tables) readyFor(member, bindings);
           continue;
         }
+        // What the listener handed over unread is read here, outside the lock it hands over under.
+        std::vector<std::shared_ptr<const fan::Change>> unread;
+        for (size_t i = 0; i < jobs_.size() && i < kBatchItems; ++i) unread.push_back(jobs_[i].change);
+        lock.unlock();
+        for (auto& c : unread) c->read();
+        lock.lock();
+        if (stopping_) return;
         std::unordered_set<std::string> bundles;  // the statements of the bite so far, as plan() makes them
         size_t checks = 0, answers = 0, held = 0;
         while (!jobs_.empty()) {
           const fan::Job& next = jobs_.front();
+          next.change->read();
+          if (next.change->unreadable) {
+            jobs_.pop_front();
+            continue;
+          }
           // The statements this change adds: one per bundle not yet in the bite (the members of an
           // organisation read by organisation share one).
           std::unordered_set<std::string> fresh;
@@ -534,6 +660,7 @@ class Lane {
           batch.push_back(std::move(jobs_.front()));
           jobs_.pop_front();
         }
+        if (batch.empty()) continue;
         inBite_ = batch.front().change->seq;
       }
       deliver(batch);
@@ -575,7 +702,8 @@ class Lane {
       if (job == jobs.end()) {
         json key = json::object();
         for (auto& k : rel->primaryKey) key[k] = "";
-        auto change = fan::makeChange({{"schema", b.schema}, {"table", b.table}, {"type", "INSERT"}, {"key", key}}, cat, rel);
+        auto change = fan::makeChange({{"schema", b.schema}, {"table", b.table}, {"type", "INSERT"}, {"key", key}}, cat,
+                                      rel, fan::relationText(*cat, *rel));
         if (!change->keyUsable) continue;
         change->probe = true;
         jobs.push_back(fan::Job{change, nullptr});
@@ -1121,33 +1249,32 @@ class Lane {
   }
 
   // Whether the listener has now heard every change committed before this: a mark announced after
-  // the rows were read reaches it behind them all.
+  // the rows were read reaches it behind them all. The lane waits for it however far behind the
+  // listener is, since a row sent where it was read may be ahead of changes committed before it;
+  // false only once the lane stops.
   bool listenerCaughtUp() {
     // A listener that was away missed the marks sent meanwhile: another goes every second, and any
     // of them will do, all being sent after the rows were read.
     const long long first = marksSent_ + 1;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
       const std::string payload = std::to_string(index_) + ":" + std::to_string(++marksSent_);
       const char* values[] = {svc_.fanOut->markChannel().c_str(), payload.c_str()};
       // Its commit need not wait for the disk: a mark lost with the server is lost with the listener.
       PgResult r(PQexecParams(pg_, "select set_config('synchronous_commit', 'off', false), pg_notify($1, $2)", 2,
                               nullptr, values, nullptr, nullptr, 0));
       if (PQstatus(pg_) != CONNECTION_OK) lost();
-      if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return false;
       std::unique_lock<std::mutex> lock(mu_);
       if (cv_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || marksHeard_ >= first; }))
         return !stopping_;
+      if (attempt == 5) std::cerr << "realtime lane: the listener has not heard the lane's mark for 5 s\n";
     }
-    // The listener is far behind or gone: the rows go where they were read.
-    std::cerr << "realtime lane: the listener did not hear the lane's mark\n";
-    return false;
   }
-
 
   RealtimeService::Impl& svc_;
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<fan::Job> jobs_;
+  bool unwoken_ = false;  // the listener's: changes were posted since the last wake()
   bool stopping_ = false;
   bool wantConnection_ = false;
   std::vector<std::pair<Caller, std::vector<Binding>>> readyFor_;
@@ -1256,6 +1383,32 @@ void FanOut::subscribersChanged() {
   std::lock_guard<std::mutex> lock(indexMu_);
   ++generation_;
   index_.clear();
+  boundTables_.reset();
+}
+
+std::shared_ptr<const std::unordered_set<std::string>> FanOut::boundTables() {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  return boundTables_;
+}
+
+void FanOut::keepBoundTables(std::shared_ptr<const std::unordered_set<std::string>> tables, long long walked) {
+  std::lock_guard<std::mutex> lock(indexMu_);
+  if (walked == generation_) boundTables_ = std::move(tables);
+}
+
+std::shared_ptr<const fan::RelationText> FanOut::textOf(const std::shared_ptr<const Catalogue>& cat,
+                                                          const RelationInfo* rel) {
+  if (cat != textsOf_) {
+    texts_.clear();
+    textsOf_ = cat;
+  }
+  auto& text = texts_[rel];
+  if (!text) text = std::make_shared<const fan::RelationText>(fan::relationText(*cat, *rel));
+  return text;
+}
+
+void FanOut::wakeLanes() {
+  for (auto& lane : lanes_) lane->wake();
 }
 
 void FanOut::connectSoon(unsigned lane, const Caller& member, const std::vector<Binding>& bindings) {
@@ -1292,19 +1445,53 @@ class RtReceiver : public pqxx::notification_receiver {
 }  // namespace
 
 void RealtimeService::Impl::deliverChange(const std::string& payload) {
-  json n = json::parse(payload);
-  const std::string schema = n.value("schema", std::string());
-  const std::string table = n.value("table", std::string());
-  const std::string type = n.value("type", std::string());
+  // The listener hears every change of the database and must keep up with them all, on a busy
+  // machine too. So it reads an announcement at a glance where it can, as its trigger writes them:
+  // the names as plain strings and the key an object. A table no channel here binds is passed over
+  // at that (its changes need no number: a row of a bound table is placed by its own table's
+  // changes, and a transaction's changes all come together), and the rest of a change is read by
+  // the lane that takes it.
+  const auto schemaText = rt::fan::plainMember(payload, "schema");
+  const auto tableText = rt::fan::plainMember(payload, "table");
+  const auto typeText = rt::fan::plainMember(payload, "type");
+  const auto keyText = rt::fan::memberText(payload, "key");
+  const auto xidText = rt::fan::memberText(payload, "xid") ? rt::fan::plainMember(payload, "xid")
+                                                            : std::optional<std::string_view>("");
+  const bool glance = schemaText && tableText && typeText && xidText && keyText && keyText->front() == '{' &&
+                      !mayEndAccess(*tableText);
+  if (glance) {
+    auto bound = fanOut->boundTables();
+    if (!bound) {
+      const long long walked = fanOut->generation();
+      auto fresh = std::make_shared<std::unordered_set<std::string>>();
+      for (auto& c : liveConnections()) {
+        std::lock_guard<std::mutex> lock(c->mu);
+        for (auto& [topic, ch] : c->channels)
+          for (auto& b : ch.bindings) fresh->insert(b.schema + '\n' + b.table);
+      }
+      fanOut->keepBoundTables(fresh, walked);
+      bound = std::move(fresh);
+    }
+    if (!bound->count(std::string(*schemaText) + '\n' + std::string(*tableText))) return;
+  }
+  json n;
+  if (!glance) n = json::parse(payload);
+  const std::string schema = glance ? std::string(*schemaText) : n.value("schema", std::string());
+  const std::string table = glance ? std::string(*tableText) : n.value("table", std::string());
+  const std::string type = glance ? std::string(*typeText) : n.value("type", std::string());
   auto cat = cache.current();
   if (!cat || schema != cat->schema) return;
-  recheckAfterChange(n);
+  if (!glance) recheckAfterChange(n);
   const RelationInfo* rel = cat->relation(table);
   if (!rel) return;
-  // Numbered whoever listens: a row a lane reads late may be as this change left it.
-  const std::string row = table + '\n' + jsonText(n.contains("key") && n["key"].is_object() ? n["key"] : json::object());
-  const long long seq =
-      fanOut->heard(n.contains("xid") && n["xid"].is_string() ? n["xid"].get<std::string>() : std::string(), row);
+  // Numbered whoever listens: a row a lane reads late may be as this change left it. A row is named
+  // by its key as announced, the same text for every change of it.
+  const std::string row =
+      table + '\n' + (keyText && keyText->front() == '{' ? std::string(*keyText) : jsonText(json::object()));
+  const std::string xid = glance                                      ? std::string(*xidText)
+                          : n.contains("xid") && n["xid"].is_string() ? n["xid"].get<std::string>()
+                                                                      : std::string();
+  const long long seq = fanOut->heard(xid, row);
 
   auto& lanes = fanOut->lanes_;
   // Who gets a change of this table and kind, lane by lane: walked from the channels once and kept
@@ -1351,7 +1538,20 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   for (size_t i = 0; i < lanes.size() && i < index->lanes.size(); ++i) {
     if (!index->lanes[i]) continue;
     if (!change) {
-      auto made = rt::fan::makeChange(n, cat, rel);
+      std::shared_ptr<rt::fan::Change> made;
+      if (glance) {
+        made = std::make_shared<rt::fan::Change>();
+        made->schema = schema;
+        made->table = table;
+        made->type = type;
+        made->cat = cat;
+        made->rel = rel;
+        made->xid = xid;
+        made->payload = payload;
+        made->text = fanOut->textOf(cat, rel);
+      } else {
+        made = rt::fan::makeChange(n, cat, rel, *fanOut->textOf(cat, rel));
+      }
       made->seq = seq;
       made->row = row;
       change = std::move(made);
@@ -1360,12 +1560,14 @@ void RealtimeService::Impl::deliverChange(const std::string& payload) {
   }
 }
 
+bool RealtimeService::Impl::mayEndAccess(std::string_view table) {
+  return table == "org_memberships" || table == "profiles" || table == "chat_members";
+}
+
 void RealtimeService::Impl::recheckAfterChange(const json& n) {
   const std::string table = n.value("table", std::string());
   // A new row gives access; only a changed or removed one can take it away.
-  if ((table != "org_memberships" && table != "profiles" && table != "chat_members") ||
-      n.value("type", std::string()) == "INSERT")
-    return;
+  if (!mayEndAccess(table) || n.value("type", std::string()) == "INSERT") return;
   auto field = [&](const char* part, const char* name) {
     auto p = n.find(part);
     if (p == n.end() || !p->is_object()) return std::string();
@@ -1409,6 +1611,7 @@ void RealtimeService::Impl::listen() {
       readyCv.notify_all();
       // Sessions may have ended while the listener was away and nobody heard.
       closeEndedSessions();
+      unsigned handed = 0;
       while (!stopping) {
         conn.await_notification(0, 200000);
         while (!queue.empty() && !stopping) {
@@ -1426,6 +1629,9 @@ void RealtimeService::Impl::listen() {
           } catch (const std::exception& e) {
             std::cerr << "realtime " << channel << ": " << e.what() << "\n";
           }
+          // The lanes are woken once for a run of changes: on a busy machine each wake-up may take
+          // the listener off its processor, and it must keep up with every change of the database.
+          if (queue.empty() || ++handed % 64 == 0) fanOut->wakeLanes();
         }
       }
     } catch (const std::exception& e) {

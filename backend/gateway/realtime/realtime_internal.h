@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,7 @@ class Connection;
 class Lane;
 namespace fan {
 struct Group;
+struct RelationText;
 }
 class FanOut {
  public:
@@ -93,6 +95,13 @@ class FanOut {
   long long generation();
   // A channel came, went or changed its caller: every index is walked again.
   void subscribersChanged();
+  // The tables some channel binds ("schema\ntable"), as kept for generation(); null until walked again.
+  std::shared_ptr<const std::unordered_set<std::string>> boundTables();
+  void keepBoundTables(std::shared_ptr<const std::unordered_set<std::string>> tables, long long walked);
+  // What the changes of a relation take from it alone, made once for each catalogue (the listener's).
+  std::shared_ptr<const fan::RelationText> textOf(const std::shared_ptr<const Catalogue>& cat, const RelationInfo* rel);
+  // Wakes the lanes that were handed changes since they were last woken.
+  void wakeLanes();
   std::vector<std::unique_ptr<Lane>> lanes_;
 
   // The listener's account of the changes it hears, numbered in commit order: a lane that reads a
@@ -110,8 +119,12 @@ class FanOut {
  private:
   void forgetBefore(long long seq);
 
+  std::shared_ptr<const Catalogue> textsOf_;
+  std::unordered_map<const RelationInfo*, std::shared_ptr<const fan::RelationText>> texts_;
+
   std::mutex indexMu_;
   std::map<std::string, std::shared_ptr<const Index>> index_;
+  std::shared_ptr<const std::unordered_set<std::string>> boundTables_;
   long long generation_ = 0;
 
   std::mutex heardMu_;
@@ -255,6 +268,8 @@ struct RealtimeService::Impl : std::enable_shared_from_this<RealtimeService::Imp
   void closeUnauthorisedPrivate(const std::string& member = {});
   // A row change that may end someone's membership has this check run off the listener's thread.
   void recheckAfterChange(const nlohmann::json& notification);
+  // Whether a change of the table may end someone's access to private channels.
+  static bool mayEndAccess(std::string_view table);
 };
 
 namespace rt {
