@@ -7,6 +7,7 @@
 
 #include "backend/gateway/json_text.h"
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/last_seen.h"
 #include "backend/gateway/sessions.h"
 
 namespace gw {
@@ -88,6 +89,8 @@ std::variant<SharedCaller, Response> identifySharedCaller(const Request& request
   if (!allowedRole(caller.role)) return tokenError("JWT role is not allowed: " + caller.role);
   auto sub = claims.find("sub");
   if (sub != claims.end() && sub->is_string()) caller.userId = sub->get<std::string>();
+  // A member at work is seen by her calls, not only when she opens the app.
+  if (ctx.lastSeen && caller.role == "authenticated") ctx.lastSeen->seen(caller.userId);
   return caller;
 }
 

@@ -8,6 +8,8 @@
 
 namespace gw {
 
+class LastSeen;
+
 struct Config {
   std::string host = "127.0.0.1";
   int port = 54321;
@@ -75,6 +77,8 @@ struct Context {
   DbPool* counters = nullptr;
   // Seconds since the epoch; tests of expiry can replace it.
   std::function<long long()> nowSeconds;
+  // Stamps the members whose calls come in; without it nobody is stamped.
+  LastSeen* lastSeen = nullptr;
 };
 
 }  // namespace gw

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/gateway/jobs/timed_jobs.h"
+#include "backend/gateway/last_seen.h"
 #include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
@@ -81,6 +82,8 @@ int main() {
     ctx.pool = &pool;
     ctx.counters = &counters;
     ctx.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+    gw::LastSeen lastSeen(cfg.databaseUrl, cfg.statementTimeoutMs, ctx.nowSeconds);
+    ctx.lastSeen = &lastSeen;
     gw::SchemaCache cache(cfg.databaseUrl, cfg.restSchema);
     cache.reload();
     cache.startListening();

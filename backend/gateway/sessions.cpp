@@ -21,7 +21,14 @@ struct Known {
 std::mutex mutex;
 std::unordered_map<std::string, Known> known;  // by session id
 
-// 8-4-4-4-12 hex digits; asked on every request, so no regular expression.
+std::string textClaim(const nlohmann::json& claims, const char* name) {
+  auto it = claims.find(name);
+  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+// Asked on every request, so no regular expression.
 bool isUuidText(const std::string& s) {
   if (s.size() != 36) return false;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -30,13 +37,6 @@ bool isUuidText(const std::string& s) {
   }
   return true;
 }
-
-std::string textClaim(const nlohmann::json& claims, const char* name) {
-  auto it = claims.find(name);
-  return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
 
 SessionState sessionState(const Context& ctx, const nlohmann::json& claims) {
   if (!claims.is_object() || !claims.contains("session_id")) return SessionState::Open;

@@ -21,6 +21,9 @@ enum class SessionState {
 
 SessionState sessionState(const Context& ctx, const nlohmann::json& claims);
 
+// Whether the text is a uuid as the database writes it: 8-4-4-4-12 hex digits.
+bool isUuidText(const std::string& s);
+
 // Of the sessions these tokens' claims name, the ids of those still open, asked in one question; none
 // when the database could not be asked. Off the serving loops only.
 std::optional<std::unordered_set<std::string>> openSessionsAmong(const Context& ctx,

@@ -1,7 +1,7 @@
 // Who may invite, change and remove members, and what each role reads of the others: an invite
 // joins a new account once into its role, a revoked or used-up code is refused, a manager cannot
-// make an admin, a removed member loses the organisation and its live channels at once, and pay and
-// private contact columns reach only admins, through every path.
+// make an admin, a removed member loses the organisation and its live channels at once, pay columns
+// reach only admins and private contact the office as far as its details reach, through every path.
 #include <gtest/gtest.h>
 
 #include "tests/backend/realtime/realtime_test_support.h"
@@ -504,6 +504,70 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
   EXPECT_EQ(admin.get("housekeeper_type_rates?select=price").json().size(), 1u);
 }
 
+// The office reads the addresses of those whose details it sees: an admin every member's, a manager
+// those of workers and managers but never an admin's, a worker her own alone, each by the role the
+// member has here (Ed is an admin where his profile sits and a worker here, Ada the other way round).
+// A manager paused or removed here reads none. Pay stays the admins'.
+TEST(PeopleColumns, TheOfficeReadsTheAddressesOfThoseWhoseDetailsItSees) {
+  auto team = pobitest::makeOrg({"admin", "manager", "worker", "admin", "manager", "worker"});
+  auto elsewhere = pobitest::makeOrg({"admin", "worker"});
+  const auto& ed = elsewhere.admin();
+  const auto& ada = elsewhere.byRole("worker");
+  pobitest::addMembership(team.id, ed.id, "worker");
+  pobitest::addMembership(team.id, ada.id, "admin");
+  pobitest::asSuperuser("update public.profiles set contact_email = 'x@example.test', hourly_rate = 14.5 "
+                        "where org_id = $1 or id in ($2, $3)",
+                        {team.id, ed.id, ada.id});
+  // Marks over the members in turn: another admin, another manager, another worker, the viewer, Ed, Ada.
+  auto marks = [&](const pobitest::RestClient& reader, const std::string& path, const std::string& self,
+                   const char* col, char mark) {
+    std::string out;
+    for (const std::string& id : {team.members[3].id, team.members[4].id, team.members[5].id, self, ed.id, ada.id}) {
+      auto r = reader.get(path + "?select=" + col + "&id=eq." + id);
+      EXPECT_EQ(r.status, 200) << r.body;
+      const json rows = r.status == 200 ? r.json() : json::array();
+      out += rows.size() == 1 && !rows[0][col].is_null() ? mark : '-';
+    }
+    return out;
+  };
+  struct Case {
+    const char* who;
+    const pobitest::TestMember& viewer;
+    std::string contact, pay;
+  };
+  for (const Case& c : std::vector<Case>{{"an admin", team.members[0], "CCCCCC", "RRRRRR"},
+                                         {"a manager", team.members[1], "-CCCC-", "---R--"},
+                                         {"a worker", team.members[2], "---C--", "---R--"}})
+    for (const char* path : {"profiles", "org_people"}) {
+      EXPECT_EQ(marks(c.viewer.client(), path, c.viewer.id, "contact_email", 'C'), c.contact) << c.who << ", " << path;
+      EXPECT_EQ(marks(c.viewer.client(), path, c.viewer.id, "hourly_rate", 'R'), c.pay) << c.who << ", " << path;
+    }
+  EXPECT_EQ(pobitest::serviceClient().rpc("can_see_contact_of", {{"p_member", team.members[5].id}}).json(), json(true));
+
+  const auto& manager = team.members[1];
+  auto asked = [&](const pobitest::TestMember& reader) {
+    auto r = reader.client().rpc("can_see_contact_of", {{"p_member", team.members[5].id}});
+    return r.status == 200 ? r.json() : json(r.body);
+  };
+  struct HeldOff {
+    const char* how;
+    std::string hold, undo;
+  };
+  for (const HeldOff& h : std::vector<HeldOff>{
+           {"paused here", "update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+            "update public.org_memberships set active = true where org_id = $1 and user_id = $2"},
+           {"inactive", "update public.profiles set active = false where org_id = $1 and id = $2",
+            "update public.profiles set active = true where org_id = $1 and id = $2"},
+           {"removed", "update public.profiles set removed_at = now() where org_id = $1 and id = $2",
+            "update public.profiles set removed_at = null where org_id = $1 and id = $2"}}) {
+    pobitest::asSuperuser(h.hold, {team.id, manager.id});
+    // Asked straight: held off, he reads few rows of the others, if any, and the guard answers alone.
+    EXPECT_EQ(asked(manager), json(false)) << h.how;
+    pobitest::asSuperuser(h.undo, {team.id, manager.id});
+    EXPECT_EQ(asked(manager), json(true)) << h.how << ", undone";
+  }
+}
+
 // An admin of two organisations and the people each one lists as addable to the one they work in.
 struct TwoOrgs {
   pobitest::TestOrg here = pobitest::makeOrg({"admin", "manager"});
@@ -658,7 +722,7 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
 
 // Pay and contact are read through the organisation the caller works in: its active admins read them
 // for each of its members, one added from another organisation as much as one whose profile sits
-// here, and its managers how its workers are paid. An admin of her own organisation reads nothing of
+// here, and its managers how its workers are paid and how to reach them. An admin of her own organisation reads nothing of
 // hers through one where he is no admin, nor does an admin paused where she reads; and nobody here
 // anything of a member added from elsewhere and paused here.
 TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWorksIn) {
@@ -712,7 +776,7 @@ TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWo
   };
   for (const Case& c : std::vector<Case>{
            {"an admin here", &hal, here.id, "RCB", "RCB", "none", "---"},
-           {"a manager here", &mo, here.id, "--B", "--B", "none", "---"},
+           {"a manager here", &mo, here.id, "-CB", "-CB", "none", "---"},
            {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none", "RCB", "RCB"},
            {"her own admin, through here where he is a worker", &ed, here.id, "---", "---", "none", "---"},
            {"an admin paused here and active where she works", &pat, here.id, "---", "---", "none", "---"},

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "backend/gateway/last_seen.h"
 #include "backend/gateway/realtime/realtime.h"
 #include "backend/gateway/server.h"
 
@@ -41,6 +42,8 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
     ctx_.nowSeconds = [this] { return now_.load(); };
   else
     ctx_.nowSeconds = wallSeconds;
+  lastSeen_ = std::make_unique<gw::LastSeen>(config.databaseUrl, config.statementTimeoutMs, ctx_.nowSeconds);
+  ctx_.lastSeen = lastSeen_.get();
   cache_ = std::make_unique<gw::SchemaCache>(config.databaseUrl);
   cache_->reload();
   gateway_ = std::make_unique<gw::Gateway>(ctx_, *cache_);
@@ -66,6 +69,7 @@ InProcessGateway::~InProcessGateway() {
   server_->stop();
   server_.reset();  // closes the sockets before the services they point at go
   realtime_.reset();
+  lastSeen_.reset();
 }
 
 int InProcessGateway::port() const { return server_->port(); }

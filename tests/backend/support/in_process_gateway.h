@@ -11,6 +11,7 @@
 
 namespace gw {
 class Gateway;
+class LastSeen;
 class RealtimeService;
 class SchemaCache;
 class Server;
@@ -54,6 +55,7 @@ class InProcessGateway {
   std::unique_ptr<gw::DbPool> pool_;
   std::unique_ptr<gw::DbPool> counters_;
   std::unique_ptr<gw::SchemaCache> cache_;
+  std::unique_ptr<gw::LastSeen> lastSeen_;
   std::unique_ptr<gw::Gateway> gateway_;
   std::unique_ptr<gw::RealtimeService> realtime_;
   std::unique_ptr<gw::Server> server_;

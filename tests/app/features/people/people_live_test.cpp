@@ -130,6 +130,32 @@ TEST(PeopleLive, AnAdminSeesPayAndOpenInvitesAManagerNeither) {
   }
 }
 
+// A manager reads the address of a worker on her page, as the server hands it to him; an admin's
+// details stay private to him.
+TEST(PeopleLive, AManagerReadsAWorkersAddressOnHerPageAndNoAdminsDetails) {
+  const auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  Signed manager(org.members[1]);
+  sheettest::Window window;
+  auto texts = [](QWidget* row) {
+    QStringList out;
+    for (auto* text : row->findChildren<StyledText*>()) out << text->text();
+    return out;
+  };
+  [[maybe_unused]] auto hers = window.nav->pushPage(new PersonProfileScreen(*manager.container, q(org.members[2].id)));
+  QWidget* email = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (email = findShown(&window.window, QStringLiteral("profile-email"))) != nullptr; },
+                        20'000));
+  EXPECT_TRUE(texts(email).contains(q(org.members[2].email))) << texts(email).join(QStringLiteral(" | ")).toStdString();
+  window.nav->pop();
+  sheettest::finishMotion(window.nav);
+
+  [[maybe_unused]] auto admins =
+      window.nav->pushPage(new PersonProfileScreen(*manager.container, q(org.members[0].id)));
+  ASSERT_TRUE(pumpUntil([&] { return findShown(&window.window, QStringLiteral("profile-details-private")) != nullptr; },
+                        20'000));
+  EXPECT_EQ(findShown(&window.window, QStringLiteral("profile-email")), nullptr);
+}
+
 TEST(PeopleLive, AdministrationThroughTheAppAndAManagersRefusalInWords) {
   const auto org = pobitest::makeOrg({"admin", "manager", "worker"});
   Signed admin(org.members[0]);
