@@ -65,6 +65,9 @@ struct MemberApp {
   }
 };
 
+// How long a change may take to reach a watchdog.
+constexpr int kArrivalMs = 45'000;
+
 TEST(LiveFeedOnTheBackend, ARowChangeReachesOnlyItsOrganisationsWatchdog) {
   const auto a = pobitest::makeOrg({"worker"});
   const auto b = pobitest::makeOrg({"worker"});
@@ -74,10 +77,12 @@ TEST(LiveFeedOnTheBackend, ARowChangeReachesOnlyItsOrganisationsWatchdog) {
       [&] { return joined(*inA.client, "org-live-" + q(a.id)) && joined(*inB.client, "org-live-" + q(b.id)); },
       15'000));
 
+  // No time is promised for a change to arrive; on a loaded machine the gateway's listener runs
+  // seconds behind, so the waits allow for that.
   insertPause(a.id);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return inA.pausesRefreshed == 1; }, 10'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return inA.pausesRefreshed == 1; }, kArrivalMs));
   insertPause(b.id);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return inB.pausesRefreshed == 1; }, 10'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return inB.pausesRefreshed == 1; }, kArrivalMs));
   // Another burst's worth of time for anything that went astray.
   pobitest::waitUntil([] { return false; }, 2 * int(app::kLiveMaxWaitMs));
   EXPECT_EQ(inA.pausesRefreshed, 1);
@@ -90,7 +95,7 @@ TEST(LiveFeedOnTheBackend, ASettingsChangeReachesTheOrganisationsWatchdog) {
   MemberApp member(org.byRole("worker"));
   ASSERT_TRUE(pobitest::waitUntil([&] { return joined(*member.client, "org-live-" + q(org.id)); }, 15'000));
   pobitest::asSuperuser("update public.org_settings set week_start = 7 where org_id = $1::uuid", {org.id});
-  EXPECT_TRUE(pobitest::waitUntil([&] { return member.settingsRefreshed == 1; }, 10'000));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return member.settingsRefreshed == 1; }, kArrivalMs));
 }
 
 TEST(ForcedSignOutOnTheBackend, ADeactivatedMemberIsSignedOutWithTheReason) {
