@@ -329,7 +329,7 @@ QCoro::Task<void> PerformanceScreen::exportPdf() {
     const auto meValue = container_.read(profileProvider);
     const ProfileValue* me = meValue.valueOrNull();
     const QString maker = me && *me ? (*me)->name().value_or(t.commonSomeone()) : t.commonSomeone();
-    const WallTime now = OrgClock::local(pobi::Instant::now());
+    const WallTime now = OrgClock::local(pobi::Instant::nowOn(container_.clock()));
     const QString madeAt = formatWallPattern(now, QStringLiteral("d MMM yyyy, HH:mm"), t.localeName());
     RatingsPdfJob job = ratingsPdfJobFor(t, list, byId, madeAt, maker);
     job.regular = payroll_share::pdfAsset(payroll_share::kInterRegular);

@@ -403,13 +403,15 @@ bool opensOnDashOrDot(const QString& line) {
 }
 
 // A balanced wrap, and one that ends on no lone word, never starts a line with a dash or a dot: the
-// time requests' spans, the inbox's shift rows, the next-shift card and the Arabic change sheet keep
-// them at the end of the line before, at every width; where every balanced break would start a line
-// so, the lines stay as plain wrapping gives them.
+// time requests' spans, the inbox's shift rows, the next-shift card, the Arabic change sheet, and the
+// board's and birthday rows whose first part is one long word (where the narrowest balanced lines
+// would break between the word and its dot) keep them at the end of the line before, at every width;
+// where every balanced break would start a line so, the lines stay as plain wrapping gives them.
 TEST(RtlText, NoBalancedLineStartsWithADashOrADot) {
   const WallTime in(2026, 3, 2, 22, 0), out(2026, 3, 3, 6, 30);
   const QString stamp = QStringLiteral("EEE d MMM, HH:mm");
   const auto ar = lookupAppLocalizations(L10nLocale(QStringLiteral("ar")));
+  const auto en = lookupAppLocalizations(L10nLocale(QStringLiteral("en")));
   const struct Case {
     const char* name;
     QString text;
@@ -422,6 +424,11 @@ TEST(RtlText, NoBalancedLineStartsWithADashOrADot) {
       {"the next-shift card", QStringLiteral("Next shift \u00b7 Mon 2 Mar, 22:00 \u2013 Tue 06:30 London"), Qt::LeftToRight},
       {"the Arabic change sheet",
        ar->tsRecordedAt(formatWallPattern(in, stamp, "ar") + QStringLiteral(" \u2013 ") + formatWallPattern(out, stamp, "ar")),
+       Qt::RightToLeft},
+      {"a board row's long first job", en->boardJobMore(QStringLiteral("Housekeeping"), 2), Qt::LeftToRight},
+      {"a birthday line's long name", en->homeBirthdayLine(QStringLiteral("Featherstonehaugh")), Qt::LeftToRight},
+      {"an Arabic board row's long first job",
+       ar->boardJobMore(QStringLiteral("\u0627\u0644\u0645\u0633\u062a\u0648\u062f\u0639\u0627\u062a"), 2),
        Qt::RightToLeft},
   };
   const TextStyle style = AppType::style(500, 14, QColor(Qt::black), 1.3, 0);

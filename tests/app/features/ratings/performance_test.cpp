@@ -13,6 +13,7 @@
 #include "app/features/ratings/logic/performance_rows.h"
 #include "app/features/ratings/ui/performance_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "platform/async/clock.h"
 #include "tests/support/event_wait.h"
 #include "tests/support/pdf_maps.h"
 #include "tests/support/screenshots.h"
@@ -22,9 +23,10 @@
 #include <QKeyEvent>
 #include <QPdfDocument>
 #include <QPdfSelection>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -183,42 +185,83 @@ TEST(Performance, TheScreenRanksTheTeam) {
   });
 }
 
-// The export's made-by line is the organisation's day and time of making with no zone, also when the
-// maker's own clock is half a world away.
+// The device's zone for a scope; the one before comes back after.
+class DeviceZone {
+ public:
+  explicit DeviceZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~DeviceZone() {
+    if (had_) qputenv("TZ", before_);
+    else qunsetenv("TZ");
+    tzset();
+  }
+  DeviceZone(const DeviceZone&) = delete;
+  DeviceZone& operator=(const DeviceZone&) = delete;
+
+ private:
+  bool had_;
+  QByteArray before_;
+};
+
+// The export's made-by line and its file's day are the organisation's day and time of making on the
+// 24-hour clock with no zone, also when the device's clock and the maker's own are half a world away.
 TEST(Performance, TheExportsMadeLineNamesNoZone) {
+  const struct Case {
+    const char* org;
+    const char* device;
+    const char* maker;
+    const char* now;
+    const char* made;
+    const char* file;
+  } cases[] = {
+      {"Pacific/Auckland", "Europe/London", "America/Los_Angeles", "2025-03-09T20:15:00Z",
+       "Made 10 Mar 2025, 09:15 by Max Field", "pobi-ratings-2025-03-10.pdf"},
+      {"Europe/London", "Pacific/Auckland", "Pacific/Auckland", "2025-12-31T23:40:00Z",
+       "Made 31 Dec 2025, 23:40 by Max Field", "pobi-ratings-2025-12-31.pdf"},
+  };
   const QString zoneBefore = OrgClock::timezone();
-  OrgClock::setTimezone(QStringLiteral("Europe/London"));
-  const Profile maker = Profile::fromJson(
-      {{"id", "m"}, {"org_id", "o1"}, {"role", "manager"}, {"full_name", "Max Field"}, {"timezone", "Pacific/Auckland"}});
-  auto shared = std::make_shared<QByteArray>();
-  pobi::ProviderContainer c(pobi::ProviderContainer::Options{
-      .overrides = {profileProvider.overrideWithValue(ProfileValue(maker)), allPeopleProvider.overrideWithValue(kTeam),
-                    orgRatingStatsProvider.overrideWithValue(kStats),
-                    payroll_share::payrollPdfAvailableProvider.overrideWithValue(true),
-                    payroll_share::payrollShareProvider.overrideWithValue(payroll_share::SharePdf(
-                        [shared](QWidget*, QByteArray bytes, QString) -> QCoro::Task<void> {
-                          *shared = bytes;
-                          co_return;
-                        }))}});
-  PerformanceScreen screen(c);
-  screen.resize(390, 844);
-  screen.show();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return screen.shown().state == PerformanceList::State::rows; }, 3000));
-  pobitest::run(screen.exportPdf());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    OrgClock::setTimezone(QString::fromLatin1(c.org));
+    const DeviceZone device(c.device);
+    const QDateTime at = pobi::Instant::parse(QString::fromLatin1(c.now))->toDateTime();
+    ASSERT_NE(at.toLocalTime().time().hour(), OrgClock::local(at).time().hour()) << "the device keeps another clock";
+    pobi::FakeClock clock(at);
+    const Profile maker = Profile::fromJson({{"id", "m"}, {"org_id", "o1"}, {"role", "manager"},
+                                             {"full_name", "Max Field"}, {"timezone", c.maker}});
+    auto shared = std::make_shared<std::pair<QByteArray, QString>>();
+    pobi::ProviderContainer container(pobi::ProviderContainer::Options{
+        .overrides = {profileProvider.overrideWithValue(ProfileValue(maker)), allPeopleProvider.overrideWithValue(kTeam),
+                      orgRatingStatsProvider.overrideWithValue(kStats),
+                      payroll_share::payrollPdfAvailableProvider.overrideWithValue(true),
+                      payroll_share::payrollShareProvider.overrideWithValue(payroll_share::SharePdf(
+                          [shared](QWidget*, QByteArray bytes, QString name) -> QCoro::Task<void> {
+                            *shared = {bytes, name};
+                            co_return;
+                          }))},
+        .clock = &clock});
+    PerformanceScreen screen(container);
+    screen.resize(390, 844);
+    screen.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return screen.shown().state == PerformanceList::State::rows; }, 3000));
+    pobitest::run(screen.exportPdf());
+    ASSERT_TRUE(shared->first.startsWith("%PDF"));
+    EXPECT_EQ(shared->second.toStdString(), c.file);
+    QBuffer buffer(&shared->first);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    ASSERT_EQ(doc.status(), QPdfDocument::Status::Ready);
+    const QString text = doc.getAllText(0).text();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.made))) << text.left(200).toStdString();
+    for (const char* zone : {c.org, c.device, c.maker}) {
+      const QString city = shortZoneName(QString::fromLatin1(zone));
+      EXPECT_FALSE(text.contains(city)) << city.toStdString() << ": " << text.left(200).toStdString();
+    }
+  }
   OrgClock::setTimezone(zoneBefore);
-  ASSERT_TRUE(shared->startsWith("%PDF"));
-  QBuffer buffer(shared.get());
-  buffer.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&buffer);
-  ASSERT_EQ(doc.status(), QPdfDocument::Status::Ready);
-  const QString text = doc.getAllText(0).text();
-  const QString gap = QStringLiteral("[\\s\u00a0]+");
-  const QRegularExpression made(QStringLiteral("Made") + gap + QStringLiteral("\\d{1,2}") + gap + QStringLiteral("\\w{3}") +
-                                gap + QStringLiteral("\\d{4},") + gap + QStringLiteral("\\d\\d:\\d\\d") + gap +
-                                QStringLiteral("by") + gap + QStringLiteral("Max") + gap + QStringLiteral("Field"));
-  EXPECT_TRUE(made.match(text).hasMatch()) << text.left(200).toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("London")) || text.contains(QStringLiteral("Auckland"))) << text.left(200).toStdString();
 }
 
 // F5 reads the stats and the people again; the ranked list stays on screen while they load.

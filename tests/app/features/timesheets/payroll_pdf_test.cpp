@@ -341,35 +341,49 @@ TEST(PayrollPdf, ItsGlyphsReadAsTheirCharactersInEitherFont) {
 }
 
 // A report with a shift clocked in London for an organisation on Auckland: its made-by line gives
-// Auckland's day and time of making and names no zone, in either direction, and the shift's times are
-// Auckland's.
+// Auckland's day and time of making on the 24-hour clock and names no zone, in either direction, and
+// the shift's times are Auckland's. Made in the morning, the afternoon and just after midnight.
 TEST(PayrollPdf, TheMadeTimeNamesNoZone) {
-  PayrollInputs in;
-  in.rows = {WorkerPeriodTotal{Profile::fromJson({{"id", "w"}, {"org_id", "o"}, {"full_name", "Hannah Price"}}), 482,
-                               std::nullopt, std::nullopt, std::nullopt, 10000}};
-  QJsonObject shift = paytest::clocked("2025-03-04T11:56:00Z", "2025-03-04T19:58:00Z").toJson();
-  shift.insert("tz", "Europe/London");
-  in.shifts = {Shift::fromJson(shift)};
-  in.start = QDate(2025, 3, 3);
-  in.end = QDate(2025, 3, 9);
-  in.timeZone = QStringLiteral("Pacific/Auckland");
-  in.withPay = true;
-  in.madeBy = "Olivia Brown";
-  in.nameOf = [](const Profile& p) { return p.displayName(); };
-  in.now = *pobi::Instant::parse("2025-03-09T20:15:00Z");
-  const PayrollReport r = payroll_report::buildPayrollReport(in);
-  EXPECT_EQ(jobFor("en", r).words.madeBy, "Made 10 Mar 09:15 by Olivia Brown");
-  for (const char* language : {"en", "ar"}) {
-    Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
-    ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
-    opened.pdf.render(0, QSize(1240, 1754))
-        .save(pobitest::screenshotDir() + QStringLiteral("/payroll-pdf-made-%1.png").arg(QString::fromLatin1(language)));
-    const QString text = readBack(opened.pdf, 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("09:15"))) << language << ": " << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Auckland")) || text.contains(QStringLiteral("London")))
-        << language << ": " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
+  const struct Case {
+    const char* now;
+    const char* madeBy;
+    const char* time;
+  } cases[] = {
+      {"2025-03-09T20:15:00Z", "Made 10 Mar 09:15 by Olivia Brown", "09:15"},
+      {"2025-03-10T04:05:00Z", "Made 10 Mar 17:05 by Olivia Brown", "17:05"},
+      {"2025-03-10T11:20:00Z", "Made 11 Mar 00:20 by Olivia Brown", "00:20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    PayrollInputs in;
+    in.rows = {WorkerPeriodTotal{Profile::fromJson({{"id", "w"}, {"org_id", "o"}, {"full_name", "Hannah Price"}}), 482,
+                                 std::nullopt, std::nullopt, std::nullopt, 10000}};
+    QJsonObject shift = paytest::clocked("2025-03-04T11:56:00Z", "2025-03-04T19:58:00Z").toJson();
+    shift.insert("tz", "Europe/London");
+    in.shifts = {Shift::fromJson(shift)};
+    in.start = QDate(2025, 3, 3);
+    in.end = QDate(2025, 3, 9);
+    in.timeZone = QStringLiteral("Pacific/Auckland");
+    in.withPay = true;
+    in.madeBy = "Olivia Brown";
+    in.nameOf = [](const Profile& p) { return p.displayName(); };
+    in.now = *pobi::Instant::parse(QString::fromLatin1(c.now));
+    const PayrollReport r = payroll_report::buildPayrollReport(in);
+    EXPECT_EQ(jobFor("en", r).words.madeBy.toStdString(), c.madeBy);
+    for (const char* language : {"en", "ar"}) {
+      Opened opened(waitTask(payroll_pdf::makePayrollPdf(jobFor(language, r))));
+      ASSERT_EQ(opened.pdf.status(), QPdfDocument::Status::Ready) << language;
+      if (&c == cases)
+        opened.pdf.render(0, QSize(1240, 1754))
+            .save(pobitest::screenshotDir() +
+                  QStringLiteral("/payroll-pdf-made-%1.png").arg(QString::fromLatin1(language)));
+      const QString text = readBack(opened.pdf, 0);
+      EXPECT_TRUE(text.contains(QString::fromLatin1(c.time))) << language << ": " << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("Auckland")) || text.contains(QStringLiteral("London")))
+          << language << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("00:56"))) << language << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("08:58"))) << language << ": " << text.toStdString();
+    }
   }
 }
 
