@@ -132,6 +132,11 @@ TEST(TranslatedTexts, PluralsPickTheFormOfEachLanguage)
         {"fr", "notDoneAllFrom 2", [](L t) { return t.notDoneAllFrom(2, u"lun."_s); }, u"Les deux du lun."_s},
         {"it", "notDoneAllFrom 2", [](L t) { return t.notDoneAllFrom(2, u"lun"_s); }, u"Entrambi del lun"_s},
         {"pt", "notDoneAllFrom 3", [](L t) { return t.notDoneAllFrom(3, u"seg."_s); }, u"Todos de seg."_s},
+        // The phone's line speaks to the member with tu, its desktop twin with vous.
+        {"fr", "whichCompanySub 2", [](L t) { return t.whichCompanySub(2); },
+         u"Tu es dans deux entreprises. Change à tout moment depuis la barre du haut."_s},
+        {"fr", "whichCompanySub 3", [](L t) { return t.whichCompanySub(3); },
+         u"Tu es dans 3 entreprises. Change à tout moment depuis la barre du haut."_s},
         {"fr", "whichCompanySubDesktop 2", [](L t) { return t.whichCompanySubDesktop(2); },
          u"Vous êtes dans deux. Changez à tout moment depuis la barre latérale."_s},
         // An other form alone answers every count, 1 included.
