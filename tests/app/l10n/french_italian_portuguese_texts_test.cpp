@@ -71,6 +71,9 @@ TEST(TranslatedTexts, FixedTextsAsGiven)
         {"pt", "chatYou", [](L t) { return t.chatYou(); }, u"Tu"_s},
         {"it", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Consenti «Sempre»"_s},
         {"pt", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Permitir “Sempre”"_s},
+        {"pt", "manageDeactivateBody", [](L t) { return t.manageDeactivateBody(); },
+         u"Deixa de aparecer em horários e folhas de horas e a sessão é terminada em todos os dispositivos. Os seus "
+         u"turnos e o seu pagamento ficam exatamente como estão. Um administrador pode reativá-lo a qualquer momento."_s},
         // Thousands: a narrow no-break space in the milestone, a plain space in the badge.
         {"fr", "prideMilestoneFlats1000", [](L t) { return t.prideMilestoneFlats1000(); }, u"1\u202F000 appartements"_s},
         {"fr", "prideBadgeFlats1000", [](L t) { return t.prideBadgeFlats1000(); }, u"1 000 appartements"_s},
