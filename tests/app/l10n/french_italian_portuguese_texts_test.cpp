@@ -71,6 +71,7 @@ TEST(TranslatedTexts, FixedTextsAsGiven)
         {"pt", "chatYou", [](L t) { return t.chatYou(); }, u"Tu"_s},
         {"it", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Consenti «Sempre»"_s},
         {"pt", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Permitir “Sempre”"_s},
+        {"fr", "reqClockIn", [](L t) { return t.reqClockIn(); }, u"Entrée"_s},
         {"pt", "manageDeactivateBody", [](L t) { return t.manageDeactivateBody(); },
          u"Deixa de aparecer em horários e folhas de horas e a sessão é terminada em todos os dispositivos. Os seus "
          u"turnos e o seu pagamento ficam exatamente como estão. Um administrador pode reativá-lo a qualquer momento."_s},

@@ -94,6 +94,14 @@ TEST(TranslatedTexts, GermanTextsReadAsGiven)
         {"confirmBannerRound ", [](L t) { return t.confirmBannerRound(u""_s); }, u"Deine Runde am "_s},
         {"attachDiscardTakenBody 1", [](L t) { return t.attachDiscardTakenBody(1); }, u"Dein Foto oder Clip geht verloren."_s},
         {"notifHighlightsTitle Mai", [](L t) { return t.notifHighlightsTitle(u"Mai"_s); }, u"Die Highlights im Mai sind da"_s},
+        // A key's own words hold over the glossary's: the guide is a "Leitfaden" where it is named,
+        // an "Anleitung" in the texts that speak of it.
+        {"guideTitle", [](L t) { return t.guideTitle(); }, u"Leitfaden"_s},
+        {"tileGuide", [](L t) { return t.tileGuide(); }, u"Leitfaden"_s},
+        {"guideLoadFailed", [](L t) { return t.guideLoadFailed(); }, u"Die Anleitung konnte nicht geladen werden"_s},
+        {"approvePaidInFull", [](L t) { return t.approvePaidInFull(); }, u"Vollständig gezahlt"_s},
+        {"reqApprove", [](L t) { return t.reqApprove(); }, u"Freigeben"_s},
+        {"performanceShowEveryone", [](L t) { return t.performanceShowEveryone(); }, u"Alle zeigen"_s},
     });
 }
 
