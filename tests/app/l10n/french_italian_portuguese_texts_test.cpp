@@ -71,6 +71,10 @@ TEST(TranslatedTexts, FixedTextsAsGiven)
         {"pt", "chatYou", [](L t) { return t.chatYou(); }, u"Tu"_s},
         {"it", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Consenti «Sempre»"_s},
         {"pt", "trackAllowAlways", [](L t) { return t.trackAllowAlways(); }, u"Permitir “Sempre”"_s},
+        {"fr", "reqClockIn", [](L t) { return t.reqClockIn(); }, u"Entrée"_s},
+        {"pt", "manageDeactivateBody", [](L t) { return t.manageDeactivateBody(); },
+         u"Deixa de aparecer em horários e folhas de horas e a sessão é terminada em todos os dispositivos. Os seus "
+         u"turnos e o seu pagamento ficam exatamente como estão. Um administrador pode reativá-lo a qualquer momento."_s},
         // Thousands: a narrow no-break space in the milestone, a plain space in the badge.
         {"fr", "prideMilestoneFlats1000", [](L t) { return t.prideMilestoneFlats1000(); }, u"1\u202F000 appartements"_s},
         {"fr", "prideBadgeFlats1000", [](L t) { return t.prideBadgeFlats1000(); }, u"1 000 appartements"_s},
@@ -132,6 +136,11 @@ TEST(TranslatedTexts, PluralsPickTheFormOfEachLanguage)
         {"fr", "notDoneAllFrom 2", [](L t) { return t.notDoneAllFrom(2, u"lun."_s); }, u"Les deux du lun."_s},
         {"it", "notDoneAllFrom 2", [](L t) { return t.notDoneAllFrom(2, u"lun"_s); }, u"Entrambi del lun"_s},
         {"pt", "notDoneAllFrom 3", [](L t) { return t.notDoneAllFrom(3, u"seg."_s); }, u"Todos de seg."_s},
+        // The phone's line speaks to the member with tu, its desktop twin with vous.
+        {"fr", "whichCompanySub 2", [](L t) { return t.whichCompanySub(2); },
+         u"Tu es dans deux entreprises. Change à tout moment depuis la barre du haut."_s},
+        {"fr", "whichCompanySub 3", [](L t) { return t.whichCompanySub(3); },
+         u"Tu es dans 3 entreprises. Change à tout moment depuis la barre du haut."_s},
         {"fr", "whichCompanySubDesktop 2", [](L t) { return t.whichCompanySubDesktop(2); },
          u"Vous êtes dans deux. Changez à tout moment depuis la barre latérale."_s},
         // An other form alone answers every count, 1 included.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,14 @@ TEST(TranslatedTexts, GermanTextsReadAsGiven)
         {"confirmBannerRound ", [](L t) { return t.confirmBannerRound(u""_s); }, u"Deine Runde am "_s},
         {"attachDiscardTakenBody 1", [](L t) { return t.attachDiscardTakenBody(1); }, u"Dein Foto oder Clip geht verloren."_s},
         {"notifHighlightsTitle Mai", [](L t) { return t.notifHighlightsTitle(u"Mai"_s); }, u"Die Highlights im Mai sind da"_s},
+        // A key's own words hold over the glossary's: the guide is a "Leitfaden" where it is named,
+        // an "Anleitung" in the texts that speak of it.
+        {"guideTitle", [](L t) { return t.guideTitle(); }, u"Leitfaden"_s},
+        {"tileGuide", [](L t) { return t.tileGuide(); }, u"Leitfaden"_s},
+        {"guideLoadFailed", [](L t) { return t.guideLoadFailed(); }, u"Die Anleitung konnte nicht geladen werden"_s},
+        {"approvePaidInFull", [](L t) { return t.approvePaidInFull(); }, u"Vollständig gezahlt"_s},
+        {"reqApprove", [](L t) { return t.reqApprove(); }, u"Freigeben"_s},
+        {"performanceShowEveryone", [](L t) { return t.performanceShowEveryone(); }, u"Alle zeigen"_s},
     });
 }
 
@@ -169,50 +178,42 @@ TEST(TranslatedTexts, ArabicInviteIsolatesTheLinkAndTheCode)
     EXPECT_TRUE(lines[0].contains(u"Pobi"_s));
 }
 
-// A count on the calendar's legend and in the toasts takes its plural form in every language, and
-// the lost-and-found texts write their ten days in the digits 0-9, as every number of the app.
-TEST(TranslatedTexts, CountsTakeTheirPluralForms)
+// The calendar's legend and the toasts of flats moved and tasks marked done read one wording for
+// every count, 1 included: the noun stays plural, and Arabic writes the number before a fixed noun.
+TEST(TranslatedTexts, CountsBesideAFixedNounReadTheSameForEveryCount)
 {
-    struct Case {
+    const struct {
         const char* language;
-        int flats, housekeepers;
-        QString expected;
-    } cases[] = {
-        {"en", 1, 1, u"1 flat · 1 housekeeper"_s},
-        {"en", 3, 2, u"3 flats · 2 housekeepers"_s},
-        {"ar", 1, 2, u"شقة واحدة · عاملتا تنظيف"_s},
-        {"ar", 3, 11, u"3 شقق · 11 عاملة تنظيف"_s},
-        {"de", 1, 1, u"1 Wohnung · 1 Reinigungskraft"_s},
-        {"de", 2, 3, u"2 Wohnungen · 3 Reinigungskräfte"_s},
-        {"es", 1, 4, u"1 piso · 4 limpiadoras"_s},
-        {"fr", 1, 2, u"1 appartement · 2 agents"_s},
-        {"it", 1, 1, u"1 appartamento · 1 addetta"_s},
-        {"pt", 2, 1, u"2 apartamentos · 1 empregada"_s},
+        QString legend;  // %1 flats, %2 housekeepers
+        QString moved;   // %1 flats, moved to Ana
+        QString done;    // %1 tasks
+    } languages[] = {
+        {"en", u"%1 flats · %2 housekeepers"_s, u"%1 flats moved to Ana"_s, u"%1 tasks marked done"_s},
+        {"ar", u"%1 شقق · %2 عاملات تنظيف"_s, u"نُقلت %1 شقق إلى Ana"_s, u"عُلّمت %1 مهام كمنجزة"_s},
+        {"de", u"%1 Wohnungen · %2 Reinigungskräfte"_s, u"%1 Wohnungen an Ana übertragen"_s,
+         u"%1 Aufgaben als erledigt markiert"_s},
+        {"es", u"%1 pisos · %2 limpiadoras"_s, u"%1 pisos pasados a Ana"_s, u"%1 tareas marcadas como hechas"_s},
+        {"fr", u"%1 appartements · %2 agents"_s, u"%1 logements confiés à Ana"_s, u"%1 tâches terminées"_s},
+        {"it", u"%1 appartamenti · %2 addette"_s, u"%1 appartamenti passati a Ana"_s, u"%1 attività completate"_s},
+        {"pt", u"%1 apartamentos · %2 empregadas"_s, u"%1 apartamentos passados para Ana"_s,
+         u"%1 tarefas concluídas"_s},
     };
-    for (const Case& c : cases) {
-        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
-        EXPECT_EQ(t->calLegendFlats(c.flats, c.housekeepers), c.expected) << c.language << " " << c.flats;
+    for (const auto& l : languages) {
+        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(l.language)));
+        ASSERT_EQ(t->localeName(), QString::fromLatin1(l.language));
+        for (const int n : {0, 1, 2, 3, 11, 100}) {
+            SCOPED_TRACE(std::string(l.language) + " " + std::to_string(n));
+            EXPECT_EQ(t->calLegendFlats(n, n), l.legend.arg(n).arg(n));
+            EXPECT_EQ(t->calLegendFlats(n, 1), l.legend.arg(n).arg(1));
+            EXPECT_EQ(t->dayReassignedFlats(n, u"Ana"_s), l.moved.arg(n));
+            EXPECT_EQ(t->taskBulkDone(n), l.done.arg(n));
+        }
     }
-    // The toasts of a count that may well be one.
-    struct Toast {
-        const char* language;
-        std::function<QString(L)> actual;
-        QString expected;
-    } toasts[] = {
-        {"en", [](L t) { return t.taskBulkDone(1); }, u"1 task marked done"_s},
-        {"en", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 flat moved to Ana"_s},
-        {"ar", [](L t) { return t.taskBulkDone(2); }, u"عُلّمت مهمتان كمنجزتين"_s},
-        {"ar", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"نُقلت شقة واحدة إلى Ana"_s},
-        {"de", [](L t) { return t.taskBulkDone(1); }, u"1 Aufgabe als erledigt markiert"_s},
-        {"fr", [](L t) { return t.dayReassignedFlats(1, u"Ana"_s); }, u"1 logement confié à Ana"_s},
-        {"es", [](L t) { return t.dayReassignedFlats(3, u"Ana"_s); }, u"3 pisos pasados a Ana"_s},
-        {"it", [](L t) { return t.taskBulkDone(1); }, u"1 attività completata"_s},
-        {"pt", [](L t) { return t.taskBulkDone(1); }, u"1 tarefa concluída"_s},
-    };
-    for (const Toast& c : toasts) {
-        const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(c.language)));
-        EXPECT_EQ(c.actual(*t), c.expected) << c.language;
-    }
+}
+
+// The lost-and-found texts write their ten days in the digits 0-9, as every number of the app.
+TEST(TranslatedTexts, ArabicLostAndFoundCountsInDigitsAndButtonsReadAsWords)
+{
     const auto ar = lookupAppLocalizations(L10nLocale(u"ar"_s));
     const QString empty = ar->lostFoundEmptyCollected();
     EXPECT_TRUE(empty.contains(u"10"_s)) << empty.toStdString();

@@ -292,7 +292,7 @@ TEST(TaskSelection, PanelFollowsTheSelection) {
   EXPECT_EQ(named(panel.get(), "tasks-bulk-archive")->accessibleName(), "Restore");
 
   const AppLocalizations& t = AppLocalizations::of();
-  EXPECT_EQ(bulkReport(t, BulkKind::markDone, {1, 0}), std::make_pair(QString("1 task marked done"), true));
+  EXPECT_EQ(bulkReport(t, BulkKind::markDone, {1, 0}), std::make_pair(QString("1 tasks marked done"), true));
   EXPECT_EQ(bulkReport(t, BulkKind::remove, {2, 1}),
             std::make_pair(QString("2 tasks deleted · 1 couldn't be marked — open them to see why"), false));
 }

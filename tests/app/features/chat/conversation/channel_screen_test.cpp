@@ -3488,7 +3488,7 @@ TEST(ChannelScreenPolls, MyVoteStaysAsMadeThroughReadsAndLiveRowsWhileItsWriteRu
   EXPECT_EQ(option(1).votes, 1);
 }
 
-TEST(ChannelScreenTranslation, EveryTextAPartNamesGoesThroughATranslatedText) {
+TEST(ChannelScreenTranslation, MessagesCaptionsAndPollsGoThroughATranslatedText) {
   useEnglish();
   struct KeepDetector {
     decltype(TranslatedText::detectLanguage) kept = TranslatedText::detectLanguage;

@@ -119,7 +119,7 @@ struct ChannelInfo : ::testing::Test {
   }
 };
 
-TEST_F(ChannelInfo, EachViewerGetsTheControlsTheirPartAllows) {
+TEST_F(ChannelInfo, EachViewerGetsTheControlsTheirRoleAllows) {
   const struct {
     const char* name;
     Profile viewer;

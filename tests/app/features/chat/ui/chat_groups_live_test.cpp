@@ -44,7 +44,7 @@ QByteArray jpeg(const QImage& image) {
   return bytes;
 }
 
-TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirPart) {
+TEST(ChatGroupsLive, AManagerRunsAGroupAndTheBackendKeepsEveryoneToTheirRole) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
   const auto& max = org.byRole("manager");
   const auto& hannah = org.members[2];
