@@ -117,7 +117,8 @@ Response setActive(FunctionCall& call) {
 }
 
 // Removes a member for good: only one who works in no other organisation, whose account then has
-// nothing else to keep it.
+// nothing else to keep it. Her login goes, and with it her shifts, hours and pay here; the rest of
+// the organisation's records keep her name.
 Response deleteMember(FunctionCall& call) {
   auto lease = call.ctx.pool->acquire();
   pqxx::work tx(*lease);
@@ -133,6 +134,7 @@ Response deleteMember(FunctionCall& call) {
   tx.exec("reset role");
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, t.user, ids)) return errorReply(404, "That person is not in this organisation.");
+  tx.exec_params("select pobi_meta.forget_member_work($1::uuid, $2::uuid)", t.org, t.user);
   tx.commit();
   forgetOpenSessions();
   storage::removeObjectFiles(call.ctx, ids);

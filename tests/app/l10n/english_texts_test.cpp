@@ -101,6 +101,9 @@ TEST(EnglishTexts, OrganisationsPeopleAndHome)
         {"inviteDaysLeft 6", [](L t) { return t.inviteDaysLeft(6); }, u"6 days left"_s},
         {"orgBetweenHours", [](L t) { return t.orgBetweenHours(4, 24); }, u"Between 4 and 24 hours"_s},
         {"orgBetweenMinutes", [](L t) { return t.orgBetweenMinutes(0, 180); }, u"Between 0 and 180 minutes"_s},
+        {"peopleDeleteWhatGoes", [](L t) { return t.peopleDeleteWhatGoes(u"Ann Lee"_s); },
+         u"Ann Lee's login, shifts, hours and pay are deleted with them. Past reports will no longer include their "
+         u"hours. This cannot be undone."_s},
         {"orgDeleteLosesPeople 1", [](L t) { return t.orgDeleteLosesPeople(1); },
          u"1 person loses access. Usernames you created for staff are deleted."_s},
         {"orgDeleteLosesPeople 5", [](L t) { return t.orgDeleteLosesPeople(5); },

@@ -91,6 +91,7 @@ TEST(TranslatedTexts, GermanTextsReadAsGiven)
         {"prideRanOver 3 12", [](L t) { return t.prideRanOver(3, 12); }, u"3 überzogen · 12 %"_s},
         {"mapEmptyGroupToday handymen", [](L t) { return t.mapEmptyGroupToday(u"handymen"_s); }, u"Keine Handwerker haben heute gearbeitet"_s},
         {"mapEmptyGroupToday managers", [](L t) { return t.mapEmptyGroupToday(u"managers"_s); }, u"Keine Manager haben heute gearbeitet"_s},
+        {"peopleDeleteWhatGoes Ann", [](L t) { return t.peopleDeleteWhatGoes(u"Ann"_s); }, u"Der Zugang, die Schichten, Stunden und der Lohn von Ann werden mit gelöscht. Frühere Berichte enthalten die Stunden dann nicht mehr. Das lässt sich nicht rückgängig machen."_s},
         {"confirmBannerRound ", [](L t) { return t.confirmBannerRound(u""_s); }, u"Deine Runde am "_s},
         {"attachDiscardTakenBody 1", [](L t) { return t.attachDiscardTakenBody(1); }, u"Dein Foto oder Clip geht verloren."_s},
         {"notifHighlightsTitle Mai", [](L t) { return t.notifHighlightsTitle(u"Mai"_s); }, u"Die Highlights im Mai sind da"_s},
