@@ -79,6 +79,10 @@ struct Context {
   std::function<long long()> nowSeconds;
   // Stamps the members whose calls come in; without it nobody is stamped.
   LastSeen* lastSeen = nullptr;
+  // Tests only, unset in a running backend: the realtime listener calls it with each notification it
+  // heard (channel, payload) before it takes it, the lanes woken for what came before, and waits for
+  // it to return, so a test can hold the listener back.
+  std::function<void(const std::string& channel, const std::string& payload)> beforeListenerTakes;
 };
 
 }  // namespace gw

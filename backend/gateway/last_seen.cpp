@@ -13,10 +13,12 @@ namespace {
 // Members remembered at most; past it, those sent over a minute ago are let go.
 constexpr size_t kRemembered = 100000;
 
-// A stamp under a minute old stays: another gateway, or the app's own opening, has just made it.
+// A stamp under a minute old stays: another gateway, or the app's own opening, has just made it. One
+// ahead of the database's clock was never a stamp of a call and would hold every later one off.
 const char* const kStamp =
     "update public.profiles set last_seen_at = now() "
-    "where id = $1::uuid and (last_seen_at is null or last_seen_at < now() - interval '1 minute')";
+    "where id = $1::uuid and (last_seen_at is null or last_seen_at < now() - interval '1 minute' "
+    "or last_seen_at > clock_timestamp())";
 
 }  // namespace
 

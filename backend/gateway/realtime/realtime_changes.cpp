@@ -1617,6 +1617,10 @@ void RealtimeService::Impl::listen() {
         while (!queue.empty() && !stopping) {
           auto [channel, payload] = std::move(queue.front());
           queue.pop_front();
+          if (ctx.beforeListenerTakes) {
+            fanOut->wakeLanes();
+            ctx.beforeListenerTakes(channel, payload);
+          }
           try {
             if (channel == "pobi_realtime")
               deliverChange(payload);

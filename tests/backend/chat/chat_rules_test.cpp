@@ -242,7 +242,8 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
   EXPECT_GT(delivered(ann), first) << "past the new message";
 
   // Members: a worker adds nobody and makes nobody admin; the admin removes Ben, who then reads
-  // nothing of the group and whose open channel of it is closed at once.
+  // nothing of the group and whose open channel of it is closed at once: by the check his removal
+  // itself sets off, since the gateway's periodic check of every channel waits an hour.
   auto other = pobitest::makeOrg({"admin"});
   EXPECT_EQ(admin.client().post("chat_members", {{"channel_id", crew}, {"user_id", other.admin().id}}).status / 100, 4)
       << "nobody of another organisation";
@@ -252,14 +253,15 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
   EXPECT_EQ(superuserValue("select is_admin from public.chat_members where channel_id = $1 and user_id = $2",
                            {crew, ann.id}),
             "f");
-  auto ws = std::make_unique<rttest::WsClient>(rttest::sharedGateway().port(), pobitest::backendEnv().anonKey);
+  rttest::RealtimeGateway gateway(0, [](gw::Config& c) { c.sessionCheckSeconds = 3600; });
+  auto ws = std::make_unique<rttest::WsClient>(gateway.port(), pobitest::backendEnv().anonKey);
   const std::string name = "chat-" + crew + "-1";
   ASSERT_EQ(ws->join(name, {{"private", true}}, ben.token)["status"], "ok");
   EXPECT_EQ(ann.client().del("chat_members?channel_id=eq." + crew + "&user_id=eq." + ben.id).status, 204);
   EXPECT_EQ(superuserValue("select count(*) from public.chat_members where channel_id = $1", {crew}), "3")
       << "a worker removes nobody";
   EXPECT_EQ(admin.client().del("chat_members?channel_id=eq." + crew + "&user_id=eq." + ben.id).status, 204);
-  EXPECT_EQ(ws->next(rttest::topicOf(name), "system", 5000)["payload"]["status"], "error");
+  EXPECT_EQ(ws->next(rttest::topicOf(name), "system", 30000)["payload"]["status"], "error");
   EXPECT_TRUE(column(ben.client().get("chat_messages?select=id&channel_id=eq." + crew), "id").empty());
   EXPECT_EQ(code(post(ben, crew, newId(), "Still here?")), "42501");
 }

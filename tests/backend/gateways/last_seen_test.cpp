@@ -2,7 +2,9 @@
 // on the gateway's clock and never over a stamp under a minute old, whichever gateway she calls; no
 // other member's stamp moves, nor does a call refused its token or one of the service naming her, and
 // a call is answered while its stamp still waits on the database. Being seen is no change of her
-// profile: its "updated_at" stays.
+// profile: its "updated_at" stays. A stamp ahead of the clock is written over. The stamp and the
+// other bookkeeping of a profile are the backend's to write: no member's write of the profile, hers
+// or the office's, sets them, while her own writes of her profile go on as before.
 //
 // Stamps are written one after another in the order the calls came, so once a later member's call
 // has been stamped, an earlier call would have been too: that is how a stamp that never comes is
@@ -157,6 +159,113 @@ TEST(LastSeen, ACallIsAnsweredWhileItsStampWaitsForHerRow) {
   EXPECT_EQ(seenAt(ana), "<null>");
   held->commit();
   EXPECT_TRUE(movesFrom(ana, "<null>"));
+}
+
+// A stamp ahead of the database's clock, however far, is no stamp of a call: her next call writes
+// over it.
+TEST(LastSeen, AStampAheadOfTheClockIsWrittenOverByHerNextCall) {
+  auto org = pobitest::makeOrg({"worker", "worker"});
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& member;
+    const char* stored;
+  };
+  for (const Case& c : std::vector<Case>{{"years ahead", org.members[0], "now() + interval '5 years'"},
+                                         {"two minutes ahead", org.members[1], "now() + interval '2 minutes'"}}) {
+    pobitest::asSuperuser("update public.profiles set last_seen_at = " + std::string(c.stored) + " where id = $1",
+                          {c.member.id});
+    const std::string ahead = seenAt(c.member);
+    const std::string before = superuserValue("select now()::text");
+    ASSERT_EQ(callShared(c.member.token), 200) << c.what;
+    if (!movesFrom(c.member, ahead)) {
+      ADD_FAILURE() << c.what << ": the stamp ahead stayed";
+      continue;
+    }
+    EXPECT_EQ(superuserValue("select (last_seen_at between $2::timestamptz and now())::text from public.profiles "
+                             "where id = $1",
+                             {c.member.id, before}),
+              "true")
+        << c.what;
+  }
+}
+
+// Her own writes, her manager's and her admin's, of the bookkeeping of her profile: each refused and
+// the row left as it was. Her own writes of the rest of her profile, and the opening of the app, still
+// go through.
+TEST(LastSeen, NoMembersWriteSetsAProfilesBookkeepingAndHerOwnWritesGoOn) {
+  // The clock stands still: once she is stamped, her calls stamp her no more.
+  pobitest::InProcessGateway gw({}, {.manualClock = true});
+  auto org = pobitest::makeOrg({"admin", "manager", "worker"});
+  const auto& ann = org.byRole("worker");
+  ASSERT_EQ(callOn(gw, ann.token), 200);
+  ASSERT_TRUE(movesFrom(ann, "<null>"));
+  const auto setBookkeeping = [&] {
+    pobitest::asSuperuser(
+        "update public.profiles set last_seen_at = '2024-03-04T05:06:07Z', app_opened_at = '2024-03-04T05:00:00Z', "
+        "session_count = 4, app_build = 412, app_patch = 3, app_platform = 'linux', other_orgs = 1 where id = $1",
+        {ann.id});
+  };
+  setBookkeeping();
+  const auto bookkeeping = [&] {
+    return superuserValue("select row(last_seen_at, app_opened_at, session_count, app_build, app_patch, app_platform, "
+                          "other_orgs)::text from public.profiles where id = $1",
+                          {ann.id});
+  };
+  const std::string kept = bookkeeping();
+  const std::string path = "/rest/v1/profiles?id=eq." + ann.id;
+  const auto patch = [&](const std::string& token, const json& body) {
+    return gw.send("PATCH", path, headersOf(token), body.dump());
+  };
+
+  enum class Kind { moment, number, text };
+  const std::vector<std::pair<const char*, Kind>> columns = {
+      {"last_seen_at", Kind::moment}, {"app_opened_at", Kind::moment}, {"session_count", Kind::number},
+      {"app_build", Kind::number},    {"app_patch", Kind::number},     {"app_platform", Kind::text},
+      {"other_orgs", Kind::number}};
+  const auto valueOf = [](Kind kind, const std::string& year) -> json {
+    if (year.empty()) return nullptr;
+    if (kind == Kind::moment) return year + "-06-01T08:00:00Z";
+    if (kind == Kind::text) return year;
+    return std::stoi(year);
+  };
+  for (const auto& [who, writer] : std::vector<std::pair<const char*, const pobitest::TestMember*>>{
+           {"herself", &ann}, {"her manager", &org.byRole("manager")}, {"her admin", &org.admin()}})
+    for (const auto& [column, kind] : columns)
+      for (const char* year : {"2031", "2001", ""}) {
+        const json value = valueOf(kind, year);
+        const std::string what = std::string(who) + " sets " + column + " to " + value.dump();
+        auto r = patch(writer->token, {{column, value}});
+        EXPECT_EQ(r.errorField(), "42501") << what << ": " << r.status << " " << r.body;
+        if (bookkeeping() == kept) continue;
+        ADD_FAILURE() << what << " changed the row";
+        setBookkeeping();  // for the cases after it
+      }
+
+  const std::string avatar = ann.id + "/face.jpg";
+  for (const auto& [column, value] : std::vector<std::pair<const char*, json>>{{"full_name", "Ann Other"},
+                                                                               {"language", "de"},
+                                                                               {"timezone", "Europe/Berlin"},
+                                                                               {"avatar_url", avatar},
+                                                                               {"avatar_url", nullptr},
+                                                                               {"presence_mode", "away"},
+                                                                               {"status_text", "On a break"}}) {
+    auto r = patch(ann.token, {{column, value}});
+    EXPECT_EQ(r.status, 204) << column << ": " << r.body;
+    EXPECT_EQ(superuserValue("select " + std::string(column) + "::text from public.profiles where id = $1", {ann.id}),
+              value.is_null() ? "<null>" : value.get<std::string>())
+        << column;
+  }
+  EXPECT_EQ(bookkeeping(), kept) << "her own writes moved the bookkeeping";
+
+  // Opening the app is the backend's own path: it records the build and stamps her.
+  auto opened = gw.send("POST", "/rest/v1/rpc/record_app_open_v2", headersOf(ann.token),
+                        json{{"p_build", 413}, {"p_patch", 1}, {"p_platform", "macos"}}.dump());
+  ASSERT_LT(opened.status, 300) << opened.body;
+  EXPECT_EQ(superuserValue("select concat_ws('|', app_build, app_patch, app_platform, app_opened_at > "
+                           "'2024-03-04T05:00:00Z', last_seen_at > '2024-03-04T05:06:07Z') from public.profiles "
+                           "where id = $1",
+                           {ann.id}),
+            "413|1|macos|t|t");
 }
 
 }  // namespace

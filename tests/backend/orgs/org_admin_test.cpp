@@ -216,6 +216,49 @@ TEST(DeleteOrg, WithoutItsCreatorAnOwnerMayAndAPlainAdminMayNotAndTheCheckSaysTh
   EXPECT_EQ(superuserValue("select count(*) from public.organizations where id = $1", {org.id}), "0");
 }
 
+// A member standing in the deleted organisation moves to her oldest other organisation where she is
+// active, never to one where she is paused; with none, her profile goes with the organisation.
+TEST(DeleteOrg, AMemberMovesOnlyToAnOrganisationWhereSheIsActive) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker", "worker"});
+  const auto& creator = org.members[0];
+  makeCreatorOwner(org, creator);
+  auto active = pobitest::makeOrg({"admin"});
+  auto paused = pobitest::makeOrg({"admin"});
+  auto member = [&](const pobitest::TestMember& m, const pobitest::TestOrg& other, bool isActive, const char* since) {
+    pobitest::addMembership(other.id, m.id, "worker");
+    asSuperuser("update public.org_memberships set active = $3, created_at = now() - $4::interval "
+                "where org_id = $1 and user_id = $2",
+                {other.id, m.id, isActive ? "true" : "false", since});
+  };
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& m;
+    std::string standsIn;
+  };
+  const std::vector<Case> cases = {{"active elsewhere", org.members[1], active.id},
+                                   {"paused elsewhere", org.members[2], "none"},
+                                   {"paused in an older one, active in a newer", org.members[3], active.id}};
+  member(cases[0].m, active, true, "1 day");
+  member(cases[1].m, paused, false, "1 day");
+  member(cases[2].m, paused, false, "2 days");
+  member(cases[2].m, active, true, "1 day");
+
+  const json name = {{"p_confirm_name", org.name}};
+  for (int calls = 0;; ++calls) {
+    auto r = creator.client().rpc("delete_my_org_chunk", name);
+    ASSERT_EQ(r.status, 200) << r.body;
+    if (r.json().get<int>() == 0) break;
+    ASSERT_LT(calls, 20);
+  }
+  auto done = creator.client().rpc("delete_my_org", name);
+  ASSERT_LT(done.status, 300) << done.body;
+  for (const Case& c : cases)
+    EXPECT_EQ(superuserValue("select coalesce((select org_id::text from public.profiles where id = $1), 'none')",
+                             {c.m.id}),
+              c.standsIn)
+        << c.what;
+}
+
 // A table dropped while a deletion walks the organisation's tables is passed over: here the delete of
 // the first table's row drops the second after both were listed.
 TEST(DeleteOrg, ATableDroppedDuringTheDeletionIsPassedOver) {

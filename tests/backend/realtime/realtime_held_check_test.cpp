@@ -1,6 +1,10 @@
 // Rows whose check is held up in the database, on a table of the test's own whose rule waits for a
 // lock the test holds: the rows are on their way while the subscribers change around them.
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -146,6 +150,116 @@ TEST_F(HeldCheck, AMembersSocketsHearTheirChangesInCommitOrder) {
   release();
   EXPECT_EQ(first->next(topicOf(heldName), "postgres_changes", 10000)["payload"]["data"]["record"]["note"], "earlier");
   EXPECT_EQ(second->next(topicOf(laterName), "postgres_changes", 10000)["payload"]["data"]["record"]["id"], pause);
+}
+
+// Holds a gateway's listener before the first change of a row it hears, until let go (at the latest
+// when it goes).
+class ListenerGate {
+ public:
+  explicit ListenerGate(std::string row) : state_(std::make_shared<State>()) { state_->row = std::move(row); }
+  ~ListenerGate() { letGo(); }
+  ListenerGate(const ListenerGate&) = delete;
+  ListenerGate& operator=(const ListenerGate&) = delete;
+
+  std::function<void(const std::string&, const std::string&)> hook() const {
+    return [state = state_](const std::string& channel, const std::string& payload) {
+      if (channel != "pobi_realtime" || payload.find(state->row) == std::string::npos) return;
+      std::unique_lock<std::mutex> lock(state->mu);
+      state->holding = true;
+      state->cv.notify_all();
+      state->cv.wait(lock, [&] { return state->letGo; });
+    };
+  }
+  bool holding(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(state_->mu);
+    return state_->cv.wait_for(lock, bound, [&] { return state_->holding; });
+  }
+  void letGo() {
+    std::lock_guard<std::mutex> lock(state_->mu);
+    state_->letGo = true;
+    state_->cv.notify_all();
+  }
+
+ private:
+  struct State {
+    std::string row;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool holding = false, letGo = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// The listener is held back while the lane reads a row that a later transaction, which the listener
+// has not heard yet, wrote again: the row waits for that transaction's place however long the
+// listener takes (the lane asks it again and again meanwhile), so the member hears no transaction's
+// row before an earlier transaction's change. Each row's note names the transaction that wrote it,
+// in commit order.
+TEST_F(HeldCheck, ARowReadAheadOfTheListenerWaitsForItsWriterHoweverLongTheListenerTakes) {
+  auto org = pobitest::makeOrg({"admin"});
+  auto rowOf = [&](const char* note) {
+    return pobitest::committedValue("insert into " + table_ + " (org_id, note) values ($1, $2) returning id::text",
+                                    {org.id, note});
+  };
+  const std::string g = rowOf("g"), a = rowOf("a"), b = rowOf("b"), c = rowOf("c");
+  ListenerGate listener(c);
+  gateway_ = std::make_unique<pobitest::InProcessGateway>(
+      [this](gw::Config& cfg) { cfg.databaseUrl = pobitest::authenticatorConnectionString(app_); },
+      pobitest::InProcessGateway::Options{.realtime = true, .beforeListenerTakes = listener.hook()});
+  auto ws = connect();
+  const std::string name = "late-" + org.id;
+  subscribe(*ws, name, {{"event", "UPDATE"}, {"schema", "public"}, {"table", table_.substr(7)}}, org.admin().token);
+  auto write = [&](const std::vector<std::pair<std::string, const char*>>& notes) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    for (const auto& [id, note] : notes)
+      tx.exec_params("update " + table_ + " set note = $2 where id = $1", id, std::string(note));
+    tx.commit();
+  };
+
+  // The lane is busy with g's check while a's change reaches it; the listener stops at c's.
+  hold();
+  write({{g, "g0"}});
+  untilACheckWaits();
+  write({{a, "a1"}});
+  write({{c, "c2"}});
+  ASSERT_TRUE(listener.holding(std::chrono::seconds(20))) << "the listener never came to c's change";
+  // Written again before the lane reads a, by a transaction the listener has not heard.
+  write({{b, "b3"}, {a, "a3"}});
+  release();
+
+  // Until the lane has asked the listener three times whether it caught up, or a row went out ahead.
+  std::vector<std::string> heard;
+  auto hear = [&](int boundMs) {
+    heard.push_back(ws->next(topicOf(name), "postgres_changes", boundMs)["payload"]["data"]["record"]["note"]);
+  };
+  std::set<std::string> asked;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (asked.size() < 3 && heard.size() < 2 && std::chrono::steady_clock::now() < until) {
+    try {
+      hear(20);
+    } catch (const std::runtime_error&) {
+    }
+    const std::string at = pobitest::superuserValue(
+        "select coalesce(max(query_start)::text, '') from pg_stat_activity where application_name = $1 "
+        "and query like '%pg_notify(%'",
+        {app_});
+    if (!at.empty()) asked.insert(at);
+  }
+  EXPECT_TRUE(asked.size() >= 3 || heard.size() >= 2) << "the lane neither waited for the listener nor sent a";
+  listener.letGo();
+  try {
+    while (heard.size() < 5) hear(20000);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "heard " << heard.size() << " changes: " << e.what();
+  }
+  std::string order;
+  for (const auto& note : heard) order += note + " ";
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end(),
+                             [](const std::string& x, const std::string& y) { return x.back() < y.back(); }))
+      << "heard out of commit order: " << order;
+  std::multiset<std::string> all(heard.begin(), heard.end());
+  EXPECT_EQ(all, (std::multiset<std::string>{"g0", "c2", "a3", "b3", "a3"})) << order;
 }
 
 // Rows read once per organisation: a binding the database can no longer check (its filter names a

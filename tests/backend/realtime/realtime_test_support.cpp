@@ -24,12 +24,13 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-RealtimeGateway::RealtimeGateway(int port)
+RealtimeGateway::RealtimeGateway(int port, const std::function<void(gw::Config&)>& tweak)
     : gateway_(
-          [](gw::Config& config) {
+          [&tweak](gw::Config& config) {
             config.databaseUrl = pobitest::authenticatorConnectionString("realtime-test");
             config.mailboxDir = (std::filesystem::temp_directory_path() / "realtime-test-mailbox").string();
             config.poolSize = 4;
+            if (tweak) tweak(config);
           },
           pobitest::InProcessGateway::Options{.port = port, .realtime = true}) {}
 

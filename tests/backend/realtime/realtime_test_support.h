@@ -18,8 +18,9 @@ using nlohmann::json;
 
 class RealtimeGateway {
  public:
-  // port 0 picks a free one; a given port is taken again after a restart.
-  explicit RealtimeGateway(int port = 0);
+  // port 0 picks a free one; a given port is taken again after a restart. `tweak` changes its
+  // settings last.
+  explicit RealtimeGateway(int port = 0, const std::function<void(gw::Config&)>& tweak = {});
   int port() const { return gateway_.port(); }
 
  private:

@@ -44,6 +44,7 @@ InProcessGateway::InProcessGateway(const std::function<void(gw::Config&)>& tweak
     ctx_.nowSeconds = wallSeconds;
   lastSeen_ = std::make_unique<gw::LastSeen>(config.databaseUrl, config.statementTimeoutMs, ctx_.nowSeconds);
   ctx_.lastSeen = lastSeen_.get();
+  ctx_.beforeListenerTakes = options.beforeListenerTakes;
   cache_ = std::make_unique<gw::SchemaCache>(config.databaseUrl);
   cache_->reload();
   gateway_ = std::make_unique<gw::Gateway>(ctx_, *cache_);

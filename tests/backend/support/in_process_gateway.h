@@ -27,6 +27,8 @@ struct InProcessGatewayOptions {
   int workerThreads = 2;
   bool realtime = false;     // serve /realtime/v1/websocket too
   bool manualClock = false;  // the clock stands still until advanceClock()
+  // Called by the realtime listener before it takes each notification; it waits for the call.
+  std::function<void(const std::string& channel, const std::string& payload)> beforeListenerTakes;
 };
 
 class InProcessGateway {
