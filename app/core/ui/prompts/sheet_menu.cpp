@@ -16,6 +16,7 @@
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
 #include "app/core/ui/sheets/route_transitions.h"
+#include "app/core/ui/sheets/sheet_glyph_well.h"
 #include "app/core/ui/sheets/sheet_look.h"
 #include "app/core/ui/sheets/shrink_scroll.h"
 #include "app/core/ui/shell/render_lite.h"
@@ -97,33 +98,11 @@ QWidget* confirmPlain(const SheetConfirmAsk& ask, const AppLocalizations& l) {
   return w;
 }
 
-// The glyph form's well.
-class ConfirmWell : public QWidget {
- public:
-  ConfirmWell(LumoGlyph glyph, bool danger) : glyph_(glyph), danger_(danger) {
-    setObjectName(QStringLiteral("sheet-confirm-well"));
-    setFixedSize(52, 52);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto& c = AppTheme::colors();
-    fillRounded(p, rect(), 16, danger_ ? AppTheme::alpha(c.danger, 0.10) : c.lightCream);
-    LumoIcon::paint(p, rect(), glyph_, danger_ ? c.danger : c.deepBrass, 24, {}, layoutDirection());
-  }
-
- private:
-  LumoGlyph glyph_;
-  bool danger_;
-};
-
 QWidget* confirmWithGlyph(const SheetConfirmAsk& ask, const AppLocalizations& l) {
   auto* w = new QWidget;
   QVBoxLayout* col = column(w, QStringLiteral("sheet-confirm"));
   col->setContentsMargins(6, 10, 6, 0);
-  col->addWidget(new ConfirmWell(*ask.glyph, ask.danger), 0, Qt::AlignLeading);
+  col->addWidget(new SheetGlyphWell(*ask.glyph, ask.danger, QStringLiteral("sheet-confirm-well")), 0, Qt::AlignLeading);
   col->addSpacing(16);
   col->addWidget(SheetLook::keyedText(ask.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }, QStringLiteral("sheet-confirm-title")));
   col->addSpacing(8);

@@ -24,6 +24,11 @@ inline constexpr double kCardSidePad = 16;
 inline constexpr double kCardTopPad = 18;
 inline constexpr double kCardBottomPad = 22;
 
+// The glyph well that heads a sheet: its side, corner radius and glyph size.
+inline constexpr int kGlyphWellSide = 52;
+inline constexpr double kGlyphWellRadius = 16;
+inline constexpr double kGlyphWellGlyph = 24;
+
 // White at `alpha` on glass.
 [[nodiscard]] inline QColor white(double alpha) {
   return QColor::fromRgbF(1, 1, 1, float(alpha));
@@ -39,6 +44,16 @@ inline constexpr double kCardBottomPad = 22;
 // Shade brown at `alpha` (rules, shadows).
 [[nodiscard]] inline QColor shade(double alpha) {
   return AppTheme::alpha(AppTheme::colors().shadeBrown, alpha);
+}
+
+// The glyph well's fill and glyph colour: danger at 10 % and danger red for a destructive sheet.
+[[nodiscard]] inline QColor glyphWellFill(bool danger) {
+  const auto& c = AppTheme::colors();
+  return danger ? AppTheme::alpha(c.danger, 0.10) : c.lightCream;
+}
+[[nodiscard]] inline QColor glyphWellInk(bool danger) {
+  const auto& c = AppTheme::colors();
+  return danger ? c.danger : c.deepBrass;
 }
 
 // One line, cut with an ellipsis, placed by `align`.

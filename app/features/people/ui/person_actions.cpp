@@ -15,6 +15,8 @@
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/sheets/liquid_glass_sheet.h"
 #include "app/core/ui/sheets/pop_sheet.h"
+#include "app/core/ui/sheets/sheet_glyph_well.h"
+#include "app/core/ui/sheets/shrink_scroll.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/copy_sensitive.h"
 #include "app/core/util/failure_kinds.h"
@@ -196,12 +198,22 @@ QCoro::Task<std::optional<DeletePersonChoice>> showDeletePersonSheet(QWidget* co
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 8, 0, 0);
   col->setSpacing(12);
-  col->addWidget(new LumoIcon(LumoGlyph::trashBin, 32, AppTheme::colors().danger), 0, Qt::AlignHCenter);
+  col->addWidget(new SheetGlyphWell(LumoGlyph::trashBin, true, QStringLiteral("delete-person-well")), 0,
+                 Qt::AlignHCenter);
   auto* title = new StyledText(t.peopleRemovePermTitle(), [] { return AppType::titleLarge(); });
+  title->setObjectName(QStringLiteral("delete-person-title"));
   title->setAlignment(Qt::AlignHCenter);
   col->addWidget(title);
+  // On a short window the body scrolls and the buttons below it stay in view.
+  auto* body = new QWidget;
+  auto* lines = new QVBoxLayout(body);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(12);
   for (const QString& line : {t.peopleDeleteWhatGoes(name), t.peopleDeleteRecordsLine()})
-    col->addWidget(new StyledText(line, [] { return AppType::style(400, 14, AppTheme::colors().softInk, 1.4); }));
+    lines->addWidget(new StyledText(line, [] { return AppType::style(400, 14, AppTheme::colors().softInk, 1.4); }));
+  auto* scroll = new ShrinkScroll(body);
+  scroll->setObjectName(QStringLiteral("delete-person-body"));
+  col->addWidget(scroll, 1);
   auto pop = [content](DeletePersonChoice c) { popSheet(content, QVariant(int(c))); };
   if (exportOffered && exportAction) {
     auto exporting = std::make_shared<bool>(false);

@@ -1,8 +1,12 @@
 // A member's records before a removal for good: the range they cover, the delete sheet's words on
-// what goes with her in each language, and its export button (offered only with the PDF's fonts,
-// one export at a time, the sheet left open).
+// what goes with her in each language, its export button (offered only with the PDF's fonts, one
+// export at a time, the sheet left open) and its look: the red glyph square over the title, and a
+// body that scrolls on a short window while every button stays in view.
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/paint/kit_style.h"
+#include "app/core/ui/sheets/sheet_glyph_well.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/people/ui/person_actions.h"
 
@@ -12,6 +16,8 @@
 
 #include <QCoroTimer>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,6 +47,13 @@ TEST(PersonRecords, RangeRunsFromTheJoinDayOrFiveYearsBack) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(personRecordsRange(memberSince(c.since), c.today), (PersonRecordsRange{c.start, c.today})) << c.name;
+}
+
+// The whole of `w` lies inside each view that holds it, up to its window.
+bool shownWhole(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size()))) return false;
+  return w->isVisible();
 }
 
 struct DeleteSheet : ::testing::Test {
@@ -123,7 +136,59 @@ TEST_F(DeleteSheet, SaysWhatGoesWithHerInEveryLanguage) {
   }
 }
 
+// From top to bottom: the red-tinted trash square, the title, the body, the two offers and the last
+// row. A window too short for the body scrolls it under the kit's overlay bar; the buttons stay whole.
+TEST_F(DeleteSheet, HeadsWithTheTrashSquareAndScrollsOnlyTheBody) {
+  const pobitest::AppLanguageKept kept;
+  pobitest::useAppStyle();
+  const struct {
+    const char* language;
+    QSize window;
+    bool scrolls;
+  } cases[] = {
+      {"en", {390, 844}, false}, {"ar", {1280, 800}, false}, {"de", {390, 700}, false},
+      {"de", {390, 440}, true},  {"ar", {390, 440}, true},   {"en", {1280, 480}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << " " << c.window.width() << "x" << c.window.height());
+    pobitest::useAppLanguage(QString::fromLatin1(c.language));
+    window.resize(c.window.width(), c.window.height());
+    open(true);
+    QWidget* top = &window.window;
+    auto* well = top->findChild<SheetGlyphWell*>(QStringLiteral("delete-person-well"));
+    ASSERT_TRUE(well);
+    EXPECT_EQ(well->size(), QSize(52, 52));
+    EXPECT_EQ(well->glyph(), LumoGlyph::trashBin);
+    // Inside the square off the glyph, and just beside the square on the sheet.
+    const QImage shot = top->grab().toImage();
+    const QColor tint = shot.pixelColor(well->mapTo(top, QPoint(6, 26)));
+    const QColor sheet = shot.pixelColor(well->mapTo(top, QPoint(-6, 26)));
+    EXPECT_GT(tint.red() - tint.green(), sheet.red() - sheet.green() + 8) << "red-tinted";
+    EXPECT_GT(tint.green(), 160) << "a tint, not the full red";
+    auto* body = top->findChild<QScrollArea*>(QStringLiteral("delete-person-body"));
+    ASSERT_TRUE(body);
+    QList<QWidget*> order{well, top->findChild<QWidget*>(QStringLiteral("delete-person-title")), body};
+    for (const char* key : {"delete-person-export", "delete-person-deactivate", "delete-person-delete"})
+      order << top->findChild<QWidget*>(QString::fromLatin1(key));
+    ASSERT_FALSE(order.contains(nullptr));
+    for (qsizetype i = 1; i < order.size(); ++i)
+      EXPECT_LE(order[i - 1]->mapTo(top, QPoint(0, order[i - 1]->height())).y(), order[i]->mapTo(top, QPoint()).y())
+          << order[i - 1]->objectName().toStdString() << " above " << order[i]->objectName().toStdString();
+    EXPECT_EQ(body->verticalScrollBar()->maximum() > 0, c.scrolls);
+    EXPECT_TRUE(dynamic_cast<const KitStyle*>(body->verticalScrollBar()->style())) << "the kit's bar";
+    EXPECT_EQ(body->viewport()->width(), body->width()) << "the bar lies over the text";
+    for (const char* key : {"delete-person-export", "delete-person-deactivate", "delete-person-cancel",
+                            "delete-person-delete"})
+      EXPECT_TRUE(shownWhole(top->findChild<QWidget*>(QString::fromLatin1(key)))) << key;
+    sheettest::tap(top->findChild<QWidget*>(QStringLiteral("delete-person-cancel")));
+    sheettest::finishMotion(window.nav);
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return answer->done; }));
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return top->findChild<QWidget*>(QStringLiteral("delete-person-sheet")) == nullptr; }));
+  }
+}
+
 TEST(DeleteSheetShots, Screenshots) {
+  const pobitest::AppLanguageKept kept;
   auto build = [](const pobitest::ShotVariant&) { return pobitest::pageUnderNavigator(); };
   auto open = [](QWidget* root) {
     pobi::Navigator* nav = pobitest::navigatorIn(root);
@@ -131,6 +196,10 @@ TEST(DeleteSheetShots, Screenshots) {
     sheettest::finishMotion(nav);
   };
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("delete-person-sheet"), build, open).size(), 5);
+  // A short phone: the body scrolls, the buttons stay.
+  for (const QString& language : {u"de"_s, u"ar"_s})
+    pobitest::shootOne(QStringLiteral("delete-person-sheet"), {QSize(390, 440), language == "ar"_L1}, language, build,
+                       open, "390x440-"_L1 + language);
 }
 
 }  // namespace person_records_tests
