@@ -151,6 +151,13 @@ PointerCard::PointerCard(PointerId id, QString title, QString body, std::functio
   setAccessibleName(title_ + QLatin1Char(' ') + body_);
   setLiveRegion(this);
   setFocusPolicy(Qt::ClickFocus);
+  // While the card is nearly clear its words are hidden; they keep their room, so a card laid out
+  // then (its control moved as it fades in) is as tall as when they show.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   setLayoutFor(300, true, 150);
   // The shadow reaches well past the card, so it is painted under it rather than cut at its edges.
   const Shadows shadow{{AppTheme::alpha(c.ink, 0.24), {0, 16}, 34, 0}};

@@ -1025,6 +1025,10 @@ TEST_F(PointerTipTest, TheRingAndTheCardFollowTheirControlWhenItMoves) {
         << "ring at " << t->ring()->y() << ", control at " << t->mapTo(&page, QPoint(0, 0)).y();
     EXPECT_EQ(t->ring()->size(), t->size() + QSize(24, 24));
     EXPECT_EQ(t->card()->pos() - t->ring()->pos(), cardFromRing) << "the card goes with it";
+    // Placed again as it fades in, the card keeps the height of its words.
+    ASSERT_TRUE(pobitest::waitUntil([&] { return t->card()->gotIt()->isVisible(); }, 1000));
+    EXPECT_EQ(t->card()->height(), t->card()->layout()->totalHeightForWidth(t->card()->width()));
+    EXPECT_GT(t->card()->cardHeight(), 60);
   }
 }
 
