@@ -76,7 +76,9 @@ class FigureLabel : public QWidget {
       }
       QStringList rest = words.mid(i);
       if (!line.isEmpty()) rest.prepend(line);
-      lines << QFontMetricsF(fontFor(style, text_)).elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight, width);
+      QString cut = QFontMetricsF(fontFor(style, text_)).elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight, width);
+      if (const qsizetype n = cut.size(); n >= 2 && cut[n - 1] == QChar(0x2026) && cut[n - 2].isSpace()) cut.remove(n - 2, 1);
+      lines << cut;
       return lines;
     }
     if (!line.isEmpty()) lines << line;
