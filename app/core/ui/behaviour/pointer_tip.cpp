@@ -151,6 +151,13 @@ PointerCard::PointerCard(PointerId id, QString title, QString body, std::functio
   setAccessibleName(title_ + QLatin1Char(' ') + body_);
   setLiveRegion(this);
   setFocusPolicy(Qt::ClickFocus);
+  // While the card is nearly clear its words are hidden; they keep their room, so a card laid out
+  // then (its control moved as it fades in) is as tall as when they show.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   setLayoutFor(300, true, 150);
   // The shadow reaches well past the card, so it is painted under it rather than cut at its edges.
   const Shadows shadow{{AppTheme::alpha(c.ink, 0.24), {0, 16}, 34, 0}};
@@ -240,6 +247,8 @@ PointerTip::PointerTip(Options options, QWidget* parent)
 PointerTip::~PointerTip() {
   *alive_ = false;
   qApp->removeEventFilter(this);
+  for (const QPointer<QWidget>& w : ancestors_)
+    if (w) w->removeEventFilter(this);
   if (showing_ && container_) {
     // Given back on the next turn: the slot's listeners may be tearing down with this view.
     std::weak_ptr<pobi::ContainerCore> core = container_->core();
@@ -270,6 +279,10 @@ bool PointerTip::event(QEvent* e) {
     case QEvent::Hide:
       hideNow();
       break;
+    case QEvent::ParentChange:
+      watchAncestors();
+      schedule();
+      break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::LayoutDirectionChange:
@@ -281,7 +294,21 @@ bool PointerTip::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void PointerTip::watchAncestors() {
+  for (const QPointer<QWidget>& w : ancestors_)
+    if (w) w->removeEventFilter(this);
+  ancestors_.clear();
+  QWidget* win = window();
+  for (QWidget* w = parentWidget(); w && w != win; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    ancestors_.emplace_back(w);
+  }
+}
+
+QPointF PointerTip::targetTopLeft() const { return QPointF(mapTo(window(), QPoint(0, 0))); }
+
 void PointerTip::attach() {
+  watchAncestors();
   if (window_ == window()) return;
   window_ = window();
   window_->installEventFilter(this);
@@ -376,7 +403,8 @@ void PointerTip::evaluate() {
     return;
   }
   if (showing_) {
-    if (!applied_ || pointerMoved(*applied_, *g)) {
+    // A control that moves keeps its size and its card's geometry: the ring and the card go with it.
+    if (!applied_ || pointerMoved(*applied_, *g) || targetTopLeft() != placedAt_) {
       applied_ = g;
       place();
     }
@@ -406,8 +434,8 @@ void PointerTip::evaluate() {
 
 void PointerTip::place() {
   if (!card_ || !applied_) return;
-  QWidget* win = window();
-  const QRectF target(QPointF(mapTo(win, QPoint(0, 0))), QSizeF(size()));
+  placedAt_ = targetTopLeft();
+  const QRectF target(placedAt_, QSizeF(size()));
   ring_->setGeometry(target.adjusted(-12, -12, 12, 12).toRect());
   card_->setLayoutFor(applied_->cardWidth, applied_->below, applied_->arrow);
   const double left = target.center().x() + applied_->cardShift - applied_->cardWidth / 2;
@@ -473,6 +501,9 @@ void PointerTip::pointerEvent(QEvent* e) {
 
 bool PointerTip::eventFilter(QObject* watched, QEvent* e) {
   if (watched == window_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) schedule();
+  if (e->type() == QEvent::Move && watched != window_ && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isAncestorOf(this))
+    schedule();
   if (showing_ && !done_ && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) &&
       watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_) {
     // A press that nobody takes travels up the parents as the same event; count it once.

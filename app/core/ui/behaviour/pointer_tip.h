@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 class QVariantAnimation;
 
@@ -75,6 +76,8 @@ class PointerTip : public QWidget {
  private:
   void schedule();
   void attach();
+  void watchAncestors();
+  [[nodiscard]] QPointF targetTopLeft() const;
   void hideNow();
   void place();
   [[nodiscard]] std::optional<PointerGeometry> geometryNow();
@@ -88,6 +91,9 @@ class PointerTip : public QWidget {
   pobi::ProviderContainer* container_ = nullptr;
   std::vector<std::unique_ptr<pobi::Subscription>> subs_;
   QPointer<QWidget> window_;
+  // The views between the tip and its window: a move of any of them moves the control.
+  std::vector<QPointer<QWidget>> ancestors_;
+  QPointF placedAt_;  // where the ring and the card were last put for the control, in the window
   PointerCard* card_ = nullptr;
   QWidget* ring_ = nullptr;
   QVariantAnimation* fade_;

@@ -91,8 +91,9 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
     if (o.subtitle) {
       auto* sub = new QHBoxLayout;
       setStartEndMargins(this, sub, QMargins(52, 4, 0, 0));  // under the title, past the well and its gap
-      sub->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
-                          QStringLiteral("glass-header-subtitle")));
+      subtitle_ = SheetLook::keyedText(*o.subtitle, [] { return AppType::style(400, 13.5, AppTheme::colors().muted); },
+                                       QStringLiteral("glass-header-subtitle"));
+      sub->addWidget(subtitle_);
       outer->addLayout(sub);
     }
     return;
@@ -108,11 +109,16 @@ GlassSheetHeader::GlassSheetHeader(Options o, QWidget* parent) : QWidget(parent)
   column->addWidget(balancedTitle(o.title, [] { return AppType::style(600, 24, {}, 1.2, -0.48); }));
   if (o.subtitle) {
     column->addSpacing(3);
-    column->addWidget(SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
-                           QStringLiteral("glass-header-subtitle")));
+    subtitle_ = SheetLook::keyedText(*o.subtitle, [] { return AppType::style(500, 15, AppTheme::colors().muted); },
+                                     QStringLiteral("glass-header-subtitle"));
+    column->addWidget(subtitle_);
   }
   row->addLayout(column, 1);
   row->addWidget(close_, 0, Qt::AlignTop);
+}
+
+void GlassSheetHeader::setSubtitle(const QString& subtitle) {
+  if (subtitle_) subtitle_->setText(subtitle);
 }
 
 // ---- caption, panel, rule
@@ -369,6 +375,13 @@ void GlassFullSheet::showEvent(QShowEvent* e) {
 }
 
 void GlassFullSheet::resizeEvent(QResizeEvent*) { layOut(); }
+
+bool GlassFullSheet::event(QEvent* e) {
+  // The header and the band stand outside any layout: when what they hold changes its size (a foot
+  // button shown once its figures load, a subtitle that now takes two lines) they are placed again.
+  if (e->type() == QEvent::LayoutRequest) layOut();
+  return QWidget::event(e);
+}
 
 void GlassFullSheet::layOut() {
   const int w = width();

@@ -35,9 +35,12 @@ class GlassSheetHeader : public QWidget {
   };
   explicit GlassSheetHeader(Options options, QWidget* parent = nullptr);
   [[nodiscard]] GlassCloseDisc* closeDisc() const { return close_; }
+  // A header made with a subtitle says another one, as what it heads changes.
+  void setSubtitle(const QString& subtitle);
 
  private:
   GlassCloseDisc* close_;
+  StyledText* subtitle_ = nullptr;
 };
 
 // A small capitalised caption above a group of rows.
@@ -123,6 +126,7 @@ class GlassFullSheet : public QWidget {
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
+  bool event(QEvent* e) override;
   void showEvent(QShowEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;

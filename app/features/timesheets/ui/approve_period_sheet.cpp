@@ -137,13 +137,12 @@ ApprovePeriodSheet::ApprovePeriodSheet(pobi::ProviderContainer& container, Times
   confirm_ = new GlassSheetButton({});
   confirm_->setObjectName(QStringLiteral("approve-confirm"));
   footCol->addWidget(confirm_);
-  const QString range = approveDateText(query_.start) + QStringLiteral(" – ") + approveDateText(end_);
+  header_ = new GlassSheetHeader({.title = t.approveSheetTitle(),
+                                  .subtitle = subtitle(),
+                                  .glyph = LumoGlyph::tickRing,
+                                  .closeKey = QStringLiteral("approve-close")});
   auto* sheet = new GlassFullSheet(
-      {.header = new GlassSheetHeader({.title = t.approveSheetTitle(),
-                                       .subtitle = t.notifShiftEndedByAppBody(isolatedRun(t.localeName(), name_),
-                                                                              isolatedRun(t.localeName(), range)),
-                                       .glyph = LumoGlyph::tickRing,
-                                       .closeKey = QStringLiteral("approve-close")}),
+      {.header = header_,
        .children = {endSlot_, noticeSlot_, figuresSlot_, new GlassSectionLabel(t.approvePayNowLabel(currencySymbol(OrgMoney::code()))),
                     payNow_, remainderSlot_, new GlassSectionLabel(t.punchNoteOptional()), note_, locks, warningSlot_},
        .foot = foot,
@@ -162,7 +161,15 @@ void ApprovePeriodSheet::setNote(const QString& text) { note_->setText(text); }
 
 void ApprovePeriodSheet::setEnd(QDate day) {
   end_ = std::clamp(day, query_.start, today_);
+  header_->setSubtitle(subtitle());
   watch_->rebuildNow();
+}
+
+// The name and the range approved: the first day asked for, the last day chosen.
+QString ApprovePeriodSheet::subtitle() const {
+  const AppLocalizations& t = uiTexts(this);
+  const QString range = approveDateText(query_.start) + QStringLiteral(" – ") + approveDateText(end_);
+  return t.notifShiftEndedByAppBody(isolatedRun(t.localeName(), name_), isolatedRun(t.localeName(), range));
 }
 
 void ApprovePeriodSheet::render() {

@@ -21,6 +21,7 @@ namespace app {
 
 class GlassPlainField;
 class GlassSheetButton;
+class GlassSheetHeader;
 class StyledText;
 
 struct ApprovalResult {
@@ -57,6 +58,7 @@ class ApprovePeriodSheet : public QWidget {
 
  private:
   void render();
+  [[nodiscard]] QString subtitle() const;
   void fail(std::exception_ptr failure, qint64 owed);
   pobi::ProviderContainer& container_;
   TimesheetQuery query_;
@@ -64,6 +66,7 @@ class ApprovePeriodSheet : public QWidget {
   QDate today_;
   QDate end_;
   QString name_;
+  GlassSheetHeader* header_ = nullptr;
   pobi::WatchScope* watch_ = nullptr;
   std::optional<Timesheet> timesheet_;
   std::optional<qint64> owedNow_;

@@ -420,10 +420,10 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   c->addWidget(new PeriodBlock(std::move(block)));
   // Money may change: an admin in the office view, on dates no approval holds yet.
   // Days still to come cannot be approved: the sheet would end the range at today, before its start.
-  // The button names the range the sheet approves.
+  // The button names the whole period; the sheet it opens stops at today and says the period is not over.
   if (mayChangeMoney && approveHook() && start_ <= OrgClock::today()) {
     c->addSpacing(6);
-    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, approvableEnd(end_, OrgClock::today()))),
+    c->addWidget(new GlassSheetButton({.label = t.tsApproveRange(rangeOf(start_, end_)),
                                        .onPressed = busy_ ? std::function<void()>()
                                                           : [self] { if (self) (void)self->approve(); },
                                        .primary = true,

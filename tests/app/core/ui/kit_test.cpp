@@ -985,6 +985,53 @@ TEST_F(PointerTipTest, OneAtATimeAndSeenOnceClosed) {
   EXPECT_TRUE(shown->done());
 }
 
+// The ring stands on its control grown by 12 on every side, and the card under it, also after the
+// control moves without changing its size: pushed down inside its own column, or with the column that
+// holds it.
+TEST_F(PointerTipTest, TheRingAndTheCardFollowTheirControlWhenItMoves) {
+  for (const bool ownColumn : {true, false}) {
+    SCOPED_TRACE(ownColumn ? "its own column" : "the column holding it");
+    QWidget page;
+    page.resize(390, 844);
+    auto* above = new QWidget;
+    above->setFixedHeight(20);
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    auto* gap = new QWidget;
+    gap->setFixedHeight(10);
+    column->addWidget(gap);
+    auto* button = new QLabel(QStringLiteral("a"));
+    button->setFixedSize(120, 44);
+    auto* t = new PointerTip({.id = PointerId::clockIn, .show = true, .title = QStringLiteral("Tap here"),
+                              .body = QStringLiteral("to start."), .child = button, .container = container.get()});
+    column->addWidget(t, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    auto* outer = new QVBoxLayout(&page);
+    outer->addWidget(above);
+    outer->addWidget(holder, 1);  // room to spare: what moves keeps its size all along
+    page.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return t->showing() && t->ring() && t->ring()->isVisible(); }, 2000));
+    const auto onControl = [&] {
+      const QRect control(t->mapTo(&page, QPoint(0, 0)), t->size());
+      return t->ring()->geometry() == control.adjusted(-12, -12, 12, 12);
+    };
+    ASSERT_TRUE(pobitest::waitUntil(onControl, 1000));
+    const QPoint cardFromRing = t->card()->pos() - t->ring()->pos();
+    const QPoint before = t->mapTo(&page, QPoint(0, 0));
+    (ownColumn ? gap : above)->setFixedHeight(80);
+    ASSERT_TRUE(pobitest::waitUntil([&] { return t->mapTo(&page, QPoint(0, 0)) != before; }, 1000));
+    EXPECT_EQ(t->mapTo(&page, QPoint(0, 0)), before + QPoint(0, ownColumn ? 70 : 60)) << "moved, not resized";
+    EXPECT_TRUE(pobitest::waitUntil(onControl, 1000))
+        << "ring at " << t->ring()->y() << ", control at " << t->mapTo(&page, QPoint(0, 0)).y();
+    EXPECT_EQ(t->ring()->size(), t->size() + QSize(24, 24));
+    EXPECT_EQ(t->card()->pos() - t->ring()->pos(), cardFromRing) << "the card goes with it";
+    // Placed again as it fades in, the card keeps the height of its words.
+    ASSERT_TRUE(pobitest::waitUntil([&] { return t->card()->gotIt()->isVisible(); }, 1000));
+    EXPECT_EQ(t->card()->height(), t->card()->layout()->totalHeightForWidth(t->card()->width()));
+    EXPECT_GT(t->card()->cardHeight(), 60);
+  }
+}
+
 TEST_F(PointerTipTest, SeenKeyKeepsItAwayAndDropsThePendingKey) {
   prefs->setBool(pointerSeenKey(PointerId::clockIn, "m1", "o1"), true);
   prefs->setBool(pointerPendingKey(PointerId::clockIn, "m1", "o1"), true);

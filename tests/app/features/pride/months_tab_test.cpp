@@ -290,4 +290,67 @@ TEST(HomeMonthCards, ShowOnTheirDaysOfTheMonth) {
   }
 }
 
+// Each label keeps its style's size on at most two lines broken between words; one that needs more
+// ends with an ellipsis. German and Spanish have the longest labels.
+TEST(HomeMonthCards, ALabelKeepsItsSizeOnTwoLinesAndEndsWithAnEllipsisWhereItNeedsMore) {
+  const PersonMonth month = *PersonMonth::fromJson(QJsonDocument::fromJson(
+      R"({"month": "2031-02-01", "days": 19, "flats": 12, "on_time": 9, "late": 1, "ratings": {"count": 4, "avg": 4.26}})").object());
+  const struct {
+    const char* language;
+    QString (AppLocalizations::*label)() const;
+    bool whole;
+  } cases[] = {{"de", &AppLocalizations::prideAverageRating, false},
+               {"de", &AppLocalizations::prideDaysWorked, true},
+               {"de", &AppLocalizations::prideWithinUsual, false},
+               {"es", &AppLocalizations::prideWithinUsual, false},
+               {"es", &AppLocalizations::prideFlatsCleaned, true}};
+  const auto catalogue = AppLocalizations::current();
+  const QLocale locale;
+  pobi::ProviderContainer cont(options(QDate(2031, 3, 3), month));
+  for (const auto& k : cases) {
+    pobitest::useAppLanguage(QString::fromLatin1(k.language));
+    const AppLocalizations& t = uiTexts();
+    const QString label = (t.*k.label)();
+    SCOPED_TRACE(label.toStdString());
+    QWidget page;
+    auto* col = new QVBoxLayout(&page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->addWidget(new MonthCard(cont));
+    col->addStretch(1);
+    page.resize(390, 844);
+    page.show();
+    ASSERT_TRUE(pobitest::waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("home-month-card")); }, 1000));
+    pobitest::settleView();
+    QWidget* view = nullptr;
+    for (QWidget* w : page.findChildren<QWidget*>())
+      if (w->accessibleName() == label && w->isVisible()) view = w;
+    ASSERT_NE(view, nullptr);
+    QStringList painted;
+    QImage image(view->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    setTextPaintListener([&painted](const QString& text) { painted << text; });
+    view->render(&image);
+    setTextPaintListener({});
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+    const TextStyle style = AppType::style(500, 11.5);
+    EXPECT_GE(ink.height(), int(style.size * 0.7)) << "drawn at its style's size, not scaled down";
+    EXPECT_LE(view->height(), int(std::ceil(style.lineHeight() * 2))) << "two lines at most";
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_LE(painted.size(), 2);
+    const QString shown = painted.join(QLatin1Char(' '));
+    if (k.whole) {
+      EXPECT_EQ(shown.toStdString(), label.toStdString());
+    } else {
+      ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(label.startsWith(shown.chopped(1))) << shown.toStdString();
+    }
+  }
+  QApplication::setLayoutDirection(Qt::LeftToRight);
+  QLocale::setDefault(locale);
+  AppLocalizations::setCurrent(catalogue);
+}
+
 }  // namespace months_tab_test

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoroSignal>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,13 @@ Timesheet sheetOf(const TimesheetQuery& q, qint64 gross) {
   return ts;
 }
 
+QCoro::Task<void> aTurn() {
+  QTimer turn;
+  turn.setSingleShot(true);
+  turn.start(0);
+  co_await qCoro(&turn, &QTimer::timeout);
+}
+
 struct Approve : ::testing::Test {
   std::shared_ptr<pobitest::FakeTransport> http = std::make_shared<pobitest::FakeTransport>();
   pobi::BackendClient client{"http://backend.test", "anon", http, pobi::AuthOptions{.autoRefreshToken = false}};
@@ -49,6 +58,8 @@ struct Approve : ::testing::Test {
   qint64 gross = 10000;
   std::optional<WorkerPayBalance> balance;
   std::function<void(Timesheet&)> shape;
+  // A turn of the event loop passes before each answer, as on a real network.
+  bool aTurnPerRead = false;
   int timesheetReads = 0;
   std::unique_ptr<pobi::ProviderContainer> container;
   sheettest::Window w;
@@ -66,17 +77,20 @@ struct Approve : ::testing::Test {
                 Profile::fromJson({{"id", "a1"}, {"org_id", "o1"}, {"role", "admin"}, {"full_name", "Ada"}}))),
             supabaseClientProvider.overrideWithValue(&client),
             timesheetProvider.overrideWith([this](pobi::Ref&, const TimesheetQuery& q) -> QCoro::Task<Timesheet> {
-              ++timesheetReads;
-              Timesheet ts = sheetOf(q, gross);
-              if (shape) shape(ts);
+              Approve* self = this;  // what the read needs, kept in its own frame before it waits
+              const TimesheetQuery query = q;
+              ++self->timesheetReads;
+              if (self->aTurnPerRead) co_await aTurn();
+              Timesheet ts = sheetOf(query, self->gross);
+              if (self->shape) self->shape(ts);
               co_return ts;
             }),
             payBalanceProvider.overrideWith(
                 [this](pobi::Ref&, const QString&) -> QCoro::Task<std::optional<WorkerPayBalance>> { co_return balance; }),
         }});
   }
-  void open(QDate start = QDate(2026, 6, 1), QDate end = QDate(2026, 6, 7)) {
-    sheet = new ApprovePeriodSheet(*container, TimesheetQuery{"w1", start, end}, worker(), kApproveToday);
+  void open(QDate start = QDate(2026, 6, 1), QDate end = QDate(2026, 6, 7), QDate today = kApproveToday) {
+    sheet = new ApprovePeriodSheet(*container, TimesheetQuery{"w1", start, end}, worker(), today);
     outcome = pobi::test::watchTask(showLiquidGlassSheet<ApprovalResult>(w.base, sheet));
     sheettest::finishMotion(w.nav);
     ASSERT_TRUE(sheettest::pumpUntil([&] { return sheet->owedNow().has_value(); }));
@@ -225,6 +239,42 @@ TEST_F(Approve, MovingTheEndReprefillsUntilPayNowIsTyped) {
   sheet->setEnd(QDate(2026, 6, 4));
   ASSERT_TRUE(sheettest::pumpUntil([&] { return sheet->owedNow() == 4000; }));
   EXPECT_EQ(sheet->payNowText(), "20");
+}
+
+// Moving the end loads the new range with the button held back meanwhile; then the header names the
+// first day asked for and the new last day, and the button stands whole in the sheet's foot.
+TEST_F(Approve, ANewEndIsNamedInTheHeaderAndItsButtonShowsOnceItsFiguresLoad) {
+  const struct {
+    const char* what;
+    QDate start, end, today, moved;
+    QString opened, range;
+  } cases[] = {{"mid-week", QDate(2026, 6, 1), QDate(2026, 6, 7), QDate(2026, 6, 10), QDate(2026, 6, 5),
+                QStringLiteral("1 Jun 2026 \u2013 7 Jun 2026"), QStringLiteral("1 Jun 2026 \u2013 5 Jun 2026")},
+               {"a week across the year's end, on New Year's Day", QDate(2026, 12, 28), QDate(2027, 1, 3),
+                QDate(2027, 1, 1), QDate(2026, 12, 30), QStringLiteral("28 Dec 2026 \u2013 1 Jan 2027"),
+                QStringLiteral("28 Dec 2026 \u2013 30 Dec 2026")}};
+  aTurnPerRead = true;
+  for (const auto& k : cases) {
+    open(k.start, k.end, k.today);
+    const auto subtitle = [&] {
+      auto* line = sheet->findChild<StyledText*>(QStringLiteral("glass-header-subtitle"));
+      return line ? line->text().toStdString() : std::string("<none>");
+    };
+    EXPECT_EQ(subtitle(), tx().notifShiftEndedByAppBody(QStringLiteral("Hannah Price"), k.opened).toStdString()) << k.what;
+    sheet->setEnd(k.moved);
+    EXPECT_FALSE(sheet->confirmButton()->isVisibleTo(sheet)) << k.what << ": held back while the new range loads";
+    ASSERT_TRUE(sheettest::pumpUntil([&] { return sheet->owedNow() && sheet->confirmButton()->isVisibleTo(sheet); }))
+        << k.what;
+    settle();
+    EXPECT_EQ(subtitle(), tx().notifShiftEndedByAppBody(QStringLiteral("Hannah Price"), k.range).toStdString()) << k.what;
+    GlassSheetButton* button = sheet->confirmButton();
+    const QRect shown(button->mapTo(sheet, QPoint(0, 0)), button->size());
+    EXPECT_GE(button->height(), button->sizeHint().height()) << k.what;
+    EXPECT_TRUE(sheet->rect().contains(shown)) << k.what;
+    EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << k.what << ": nothing of it cut off";
+    w.nav->pop();
+    sheettest::finishMotion(w.nav);
+  }
 }
 
 TEST(ApproveBreakdown, OneContractSendsNoContractsAndTwoSendBothInOrder) {

@@ -379,9 +379,10 @@ TEST(WorkerTimesheetScreen, ApprovingNeedsTheSheetAnAdminAndOpenDatesAndSaysWhat
             "Approved · " + formatMoney(3000) + " paid · " + formatMoney(2000) + " pending");
 }
 
-// At a moment in London and at one whose date in Auckland is already the next day's, so the range
-// ends at the organisation's today, never the device's.
-TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
+// The button names the whole period; the sheet it opens stops at the organisation's today (never the
+// device's) and says the period has not ended. Mid-week in London, in Auckland a day ahead of UTC, and
+// a week across the year's end on both sides of Auckland's midnight.
+TEST(WorkerTimesheetScreen, TheApproveButtonNamesThePeriodAndItsSheetStopsAtToday) {
   auto asked = std::make_shared<std::optional<TimesheetQuery>>();
   WorkerTimesheetScreen::approveHook() = [asked](QWidget*, TimesheetQuery q,
                                                  Profile) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
@@ -395,19 +396,29 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     const char* zone;
     QDate start;
     QString range;  // empty: no Approve
-    QDate end;
+    QDate end;      // the sheet's last day; its notice shows while that is today
+    bool notEnded = false;
     bool locked = false;
-  } cases[] = {{"the week holding today ends at today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
-                QStringLiteral("3 Mar \u2013 5 Mar"), QDate(2025, 3, 5)},
-               {"a past week keeps its own end", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
+  } cases[] = {{"the week holding today", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 3, 3),
+                QStringLiteral("3 Mar \u2013 9 Mar"), QDate(2025, 3, 5), true},
+               {"a past week", "2025-03-05T12:00:00Z", "Europe/London", QDate(2025, 2, 24),
                 QStringLiteral("24 Feb \u2013 2 Mar"), QDate(2025, 3, 2)},
                {"Auckland's today is Thursday while UTC's is Wednesday", "2025-03-05T20:00:00Z", "Pacific/Auckland",
-                QDate(2025, 3, 3), QStringLiteral("3 Mar \u2013 6 Mar"), QDate(2025, 3, 6)},
+                QDate(2025, 3, 3), QStringLiteral("3 Mar \u2013 9 Mar"), QDate(2025, 3, 6), true},
+               {"a week across the year's end, on its last evening", "2026-12-31T22:30:00Z", "Europe/London",
+                QDate(2026, 12, 28), QStringLiteral("28 Dec \u2013 3 Jan"), QDate(2026, 12, 31), true},
+               {"the same week, on Auckland's New Year's Day", "2026-12-31T12:00:00Z", "Pacific/Auckland",
+                QDate(2026, 12, 28), QStringLiteral("28 Dec \u2013 3 Jan"), QDate(2027, 1, 1), true},
+               {"the week before, once it is over", "2027-01-01T00:30:00Z", "Europe/London", QDate(2026, 12, 21),
+                QStringLiteral("21 Dec \u2013 27 Dec"), QDate(2026, 12, 27)},
+               {"a week not yet begun offers no Approve", "2025-03-09T12:00:00Z", "Europe/London", QDate(2025, 3, 10)},
+               {"it has begun where Auckland's Monday already is", "2025-03-09T12:00:00Z", "Pacific/Auckland",
+                QDate(2025, 3, 10), QStringLiteral("10 Mar \u2013 16 Mar"), QDate(2025, 3, 10), true},
                // Weeks now start on Sunday; the Monday week before was approved and holds this Sunday.
                {"a week whose first day is approved offers no Approve", "2024-03-14T12:00:00Z", "Europe/London",
-                QDate(2024, 3, 10), {}, {}, true},
+                QDate(2024, 3, 10), {}, {}, false, true},
                {"nor does it once the week has ended", "2024-03-20T12:00:00Z", "Europe/London", QDate(2024, 3, 10), {},
-                {}, true}};
+                {}, false, true}};
   for (const auto& k : cases) {
     pobi::FakeClock clock(QDateTime::fromString(QString::fromLatin1(k.now), Qt::ISODate));
     pobi::ScopedClock scoped(clock);
@@ -417,9 +428,9 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     w->show();
     pobitest::settleView();
     auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+    EXPECT_EQ(has(w.get(), "locked-banner"), k.locked) << k.what;
     if (k.range.isEmpty()) {
       EXPECT_EQ(button, nullptr) << k.what;
-      EXPECT_TRUE(has(w.get(), "locked-banner")) << k.what;
       continue;
     }
     ASSERT_TRUE(button) << k.what;
@@ -428,8 +439,10 @@ TEST(WorkerTimesheetScreen, TheApproveButtonNamesTheRangeItsSheetApproves) {
     pobitest::settleView();
     ASSERT_TRUE(asked->has_value()) << k.what;
     EXPECT_EQ((*asked)->start, k.start) << k.what;
+    EXPECT_EQ((*asked)->end, k.start.addDays(6)) << k.what << ": the sheet is asked for the whole period";
     ApprovePeriodSheet sheet(*stage.c, **asked, kWorker, OrgClock::today());
-    EXPECT_EQ(sheet.end(), k.end) << k.what << ": the sheet approves what the button says";
+    EXPECT_EQ(sheet.end(), k.end) << k.what;
+    EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("approve-not-ended")) != nullptr, k.notEnded) << k.what;
     asked->reset();
   }
   OrgClock::setTimezone(kZone);
@@ -456,7 +469,7 @@ TEST(WorkerTimesheetScreen, AfterTheWeekStartMovesTheRangeTakesTheNewPeriodWhose
     auto* button = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
     return button ? button->options().label.toStdString() : "<no button>";
   };
-  const std::string rest = t.tsApproveRange(QStringLiteral("11 Mar \u2013 14 Mar")).toStdString();
+  const std::string rest = t.tsApproveRange(QStringLiteral("11 Mar \u2013 17 Mar")).toStdString();
   ASSERT_TRUE(pobitest::waitUntil([&] { return approveLabel() == rest; }, 3000)) << approveLabel();
   *weekStart = 7;
   written(QStringLiteral("org_settings"), *stage.c);

@@ -22,7 +22,7 @@ struct NotApprovedPay {
 using RangePay = std::function<std::optional<qint64>(const QDate& start, const QDate& end)>;
 
 // The last day an approval of a range takes: its own last day, or today while the range runs on past
-// it. The approve button names this range and the sheet approves it.
+// it: the range the approve sheet takes.
 [[nodiscard]] QDate approvableEnd(const QDate& end, const QDate& today);
 
 // Maximal runs of days no locked period covers; unlocked periods cover nothing.

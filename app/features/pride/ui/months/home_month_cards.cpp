@@ -6,6 +6,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/features/pride/data/pride_months_providers.h"
@@ -21,7 +22,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -38,27 +43,79 @@ class Rule : public QWidget {
 
 TextStyle labelStyle() { return AppType::style(500, 11.5, AppTheme::colors().muted); }
 
-// Lines a text takes when wrapped at words into `width`; a word wider than the width counts as too many.
-int wrappedLines(const QString& text, const QFont& font, double width) {
-  const QFontMetricsF fm(font);
-  int lines = 1;
-  double x = 0;
-  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const double w = fm.horizontalAdvance(word);
-    if (w > width) return 99;
-    const double needed = x > 0 ? x + fm.horizontalAdvance(QLatin1Char(' ')) + w : w;
-    if (needed > width) {
-      ++lines;
-      x = w;
-    } else {
-      x = needed;
-    }
+// A figure's grey label: at most two lines at its style's size, broken between words. Where the words
+// need more, or a word is wider than a line, the last line shown takes the rest cut with an ellipsis.
+class FigureLabel : public QWidget {
+ public:
+  explicit FigureLabel(QString text) : text_(std::move(text)) {
+    setObjectName(QStringLiteral("month-figure-label"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(text_);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
   }
-  return lines;
-}
 
-// A big figure over a grey label of at most two lines; a label that cannot wrap into two is scaled
-// down onto one.
+  [[nodiscard]] QStringList linesAt(double width) const {
+    const TextStyle style = labelStyle();
+    const auto fits = [&](const QString& line) { return textWidth(style, line) <= width; };
+    const QStringList words = text_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+      const QString longer = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+      if (fits(longer)) {
+        line = longer;
+        continue;
+      }
+      if (!line.isEmpty() && lines.isEmpty()) {  // the word starts the second line
+        lines << line;
+        line.clear();
+        --i;
+        continue;
+      }
+      QStringList rest = words.mid(i);
+      if (!line.isEmpty()) rest.prepend(line);
+      QString cut = QFontMetricsF(fontFor(style, text_)).elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight, width);
+      if (const qsizetype n = cut.size(); n >= 2 && cut[n - 1] == QChar(0x2026) && cut[n - 2].isSpace()) cut.remove(n - 2, 1);
+      lines << cut;
+      return lines;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+  }
+
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override {
+    return int(std::ceil(labelStyle().lineHeight() * double(std::max<qsizetype>(1, linesAt(w).size()))));
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int natural = int(std::ceil(textWidth(labelStyle(), text_))) + 1;
+    return {natural, heightForWidth(natural)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 1)}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const TextStyle style = labelStyle();
+    const double lh = style.lineHeight();
+    const QStringList lines = linesAt(width());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      drawText(p, QRectF(0, double(i) * lh, width(), lh), style, lines[i],
+               {.wrap = false, .direction = layoutDirection(), .quietCut = true});
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    if (e->oldSize().width() != width()) updateGeometry();  // another width may take another number of lines
+  }
+
+ private:
+  QString text_;
+};
+
+// A big figure over its label.
 class Figure : public QWidget {
  public:
   Figure(const QString& value, const QString& label, bool star) {
@@ -73,22 +130,9 @@ class Figure : public QWidget {
     if (star) top->addWidget(new StarGlyph(1, 13, StarRow::ratingGold()), 0, Qt::AlignVCenter);
     top->addStretch(1);
     col->addLayout(top);
-    label_ = new StyledText(label, labelStyle);
-    label_->setMaxLines(2);
-    col->addWidget(label_);
+    col->addWidget(new FigureLabel(label));
     col->addStretch(1);
   }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    const bool shrink = wrappedLines(label_->text(), labelStyle().font, width()) > 2;
-    label_->setShrinkToFit(shrink);
-    if (!shrink) label_->setMaxLines(2);
-  }
-
- private:
-  StyledText* label_;
 };
 
 QWidget* figure(const QString& value, const QString& label, bool star) { return new Figure(value, label, star); }
