@@ -9,6 +9,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/map_look.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/patient_busy.h"
@@ -816,7 +817,7 @@ void RouteMap::buildSheet() {
       card = new RouteShiftCard({.label = label,
                                  .onMap = onMap,
                                  .duration = duration,
-                                 .inTime = hm(s.clockInAt(), s.tz(), locale),
+                                 .inTime = formatWallTimeOn(OrgClock::inZone(s.clockInAt(), s.tz()), in_.day, locale),
                                  .inLabel = t.routeClockedIn(),
                                  .outTime = s.clockOutAt() ? hm(*s.clockOutAt(), s.tz(), locale) : QString(),
                                  .outLabel = s.clockOutAt() ? t.routeClockedOut() : t.tsStillRunning(),
