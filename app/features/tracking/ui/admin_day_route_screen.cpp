@@ -765,15 +765,22 @@ void RouteMap::buildSheet() {
   const QList<Shift> drawable = drawableShifts(sorted);
   const QString onMapId = drawable.isEmpty() ? QString() : drawable.last().id();
   const pobi::Instant now = pobi::Instant::now();
+  // Today's figures are of the shifts begun today: one carried over from the day before keeps its
+  // card, points and chip, its time counted on the day it began.
+  const auto counted = [&](const Shift& s) { return !in_.today || OrgClock::local(s.clockInAt()).date() == in_.day; };
   std::chrono::microseconds worked{0};
   qsizetype pings = 0;
+  int shifts = 0;
   std::optional<pobi::Instant> lastOut;
   for (const Shift& s : sorted) {
-    worked += s.activeElapsed(now);
+    if (counted(s)) {
+      worked += s.activeElapsed(now);
+      ++shifts;
+    }
     pings += route.pings.value(s.id()).size();
     if (s.clockOutAt() && (!lastOut || *lastOut < *s.clockOutAt())) lastOut = s.clockOutAt();
   }
-  QString line = t.routeShiftsAndPoints(int(sorted.size()), int(pings));
+  QString line = t.routeShiftsAndPoints(shifts, int(pings));
   if (metres_ >= 100) line += QStringLiteral(" · ") + t.routeTravelled(distanceLabel(t, metres_));
   QWidget* chip = nullptr;
   std::optional<QString> chipText;
