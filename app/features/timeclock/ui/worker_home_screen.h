@@ -4,6 +4,7 @@
 // queued punches when it is first shown and whenever the app comes back to the foreground.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/timeclock/data/shift.h"
+#include "platform/state/provider.h"
 
 #include <QList>
 #include <QWidget>
@@ -12,7 +13,6 @@
 #include <optional>
 
 namespace pobi {
-class ProviderContainer;
 class WatchScope;
 }  // namespace pobi
 
@@ -61,6 +61,7 @@ class WorkerHomeScreen : public QWidget {
   QWidget* doors_ = nullptr;
   QString doorKey_;
   bool flushedOnce_ = false;
+  pobi::Subscription followToday_;
 };
 
 }  // namespace app
