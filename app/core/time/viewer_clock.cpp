@@ -56,6 +56,15 @@ QString formatViewerRange(const QDateTime& start, const QDateTime& end, const QS
   return text;
 }
 
+std::optional<QString> weekdayOffDay(const WallTime& wall, const QDate& day, const QString& localeName) {
+  if (wall.date() == day) return std::nullopt;
+  return formatWallPattern(wall, QStringLiteral("EEE"), localeName);
+}
+
+QString formatWallTimeOn(const WallTime& wall, const QDate& day, const QString& localeName) {
+  return formatWallPattern(wall, wall.date() == day ? QStringLiteral("HH:mm") : QStringLiteral("EEE HH:mm"), localeName);
+}
+
 QString isolatedTime(QStringView localeName, const QString& time) {
   if (!isRightToLeftLanguage(localeName)) return time;
   return QChar(0x2066) + time + QChar(0x2069);

@@ -3,6 +3,7 @@
 
 #include "platform/backend/instant.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -12,6 +13,7 @@
 namespace app {
 
 class Profile;
+class WallTime;
 }  // namespace app
 
 namespace pobi {
@@ -48,6 +50,13 @@ inline constexpr const char* kViewerInstantPattern = "EEE d MMM, HH:mm";
                                         const QString& zone, bool withZone = true);
 [[nodiscard]] QString formatViewerRange(const pobi::Instant& start, const pobi::Instant& end,
                                         const QString& localeName, const QString& zone, bool withZone = true);
+
+// A clock time as the list of `day` writes it: "23:30" when the reading falls on that day, else with its
+// short weekday, "Wed 23:30", so a time of another day never reads as one later that day.
+[[nodiscard]] QString formatWallTimeOn(const WallTime& wall, const QDate& day, const QString& localeName);
+// The short weekday alone ("Wed"), or none on `day`: for a time written with more after it (its
+// zone's name), where the weekday stands before the whole.
+[[nodiscard]] std::optional<QString> weekdayOffDay(const WallTime& wall, const QDate& day, const QString& localeName);
 
 // "09:00 – 17:30" kept as one left-to-right run in a right-to-left language, where the two ends and
 // any zone names would otherwise change places; in the others the plain text.

@@ -412,7 +412,11 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     QList<QWidget*> rows;
     for (const Shift& s : day.running()) {
       const bool isLong = day.isLong(s);
-      QString line = t.clockInAt(isolatedTime(t.localeName(), timeOf(s.clockInAt(), s)));
+      // A shift carried over from an earlier day says which day it began on.
+      QString in = isolatedTime(t.localeName(), timeOf(s.clockInAt(), s));
+      if (const auto weekday = weekdayOffDay(OrgClock::inZone(s.clockInAt(), s.tz()), selected_, locale))
+        in = *weekday + QLatin1Char(' ') + in;
+      QString line = t.clockInAt(in);
       const QString place = s.locationSkipped() ? t.shiftNoLocation() : s.clockInAddress().value_or(QString());
       if (!place.isEmpty()) line += QStringLiteral(" · ") + isolatedRun(t.localeName(), place);
       std::optional<QString> second;

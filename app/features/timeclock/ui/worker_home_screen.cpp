@@ -9,6 +9,7 @@
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"
+#include "app/core/time/follow_today.h"
 #include "app/core/time/viewer_clock.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/cards/home_door.h"
@@ -139,8 +140,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   setObjectName(QStringLiteral("worker-home"));
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), 16, pad.right(), pad.bottom() + 20);
+  keepClearOfFoot();
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));
@@ -191,12 +191,21 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) flush();
   });
+  // From the organisation's midnight today's shifts are the new day's; the greeting follows its date.
+  followToday_ = followOrgToday(container_, orgTodayProvider, [this](QDate) { container_.invalidate(todayShiftsProvider); });
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }
 
+void WorkerHomeScreen::keepClearOfFoot() {
+  const QMargins pad = FootReserve::scrollPaddingOf(this);
+  column_->layout()->setContentsMargins(pad.left(), 16, pad.right(), pad.bottom());
+}
+
 void WorkerHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // The page is made before it stands in its shell: the bar's reserve is known once it shows there.
+  keepClearOfFoot();
   if (!flushedOnce_) {
     flushedOnce_ = true;
     QTimer::singleShot(0, this, [this] { flush(); });
@@ -229,7 +238,11 @@ void WorkerHomeScreen::render() {
   const bool canSwitch = canSwitchOrgFrom(memberships, std::nullopt);
   const QString first = firstName(profile, t);
   const QString zone = viewerZoneOf(profile);
-  const QString greetingKey = first + QLatin1Char('|') + zone + QLatin1Char('|') + orgName + (canSwitch ? "+" : "-");
+  // The date line reads the organisation's today, so a new day builds it again.
+  const pobi::AsyncValue<QDate> orgDay = w.watch(orgTodayProvider);
+  const QString day = orgDay.valueOrNull() ? orgDay.valueOrNull()->toString(Qt::ISODate) : QString();
+  const QString greetingKey =
+      first + QLatin1Char('|') + zone + QLatin1Char('|') + orgName + (canSwitch ? "+" : "-") + day;
   if (greetingKey != greetingKey_) {
     greetingKey_ = greetingKey;
     if (greeting_) {

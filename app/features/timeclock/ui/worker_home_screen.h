@@ -4,6 +4,7 @@
 // queued punches when it is first shown and whenever the app comes back to the foreground.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/timeclock/data/shift.h"
+#include "platform/state/provider.h"
 
 #include <QList>
 #include <QWidget>
@@ -12,7 +13,6 @@
 #include <optional>
 
 namespace pobi {
-class ProviderContainer;
 class WatchScope;
 }  // namespace pobi
 
@@ -44,6 +44,8 @@ class WorkerHomeScreen : public QWidget {
 
  private:
   void render();
+  // The bottom keeps the last card clear of a floating bar: its reserve and 20.
+  void keepClearOfFoot();
   void flush();
   void openToday();
 
@@ -61,6 +63,7 @@ class WorkerHomeScreen : public QWidget {
   QWidget* doors_ = nullptr;
   QString doorKey_;
   bool flushedOnce_ = false;
+  pobi::Subscription followToday_;
 };
 
 }  // namespace app

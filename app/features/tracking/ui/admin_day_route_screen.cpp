@@ -9,6 +9,7 @@
 #include "app/core/theme/app_type.h"
 #include "app/core/theme/map_look.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/feedback/patient_busy.h"
@@ -764,15 +765,22 @@ void RouteMap::buildSheet() {
   const QList<Shift> drawable = drawableShifts(sorted);
   const QString onMapId = drawable.isEmpty() ? QString() : drawable.last().id();
   const pobi::Instant now = pobi::Instant::now();
+  // Today's figures are of the shifts begun today: one carried over from the day before keeps its
+  // card, points and chip, its time counted on the day it began.
+  const auto counted = [&](const Shift& s) { return !in_.today || OrgClock::local(s.clockInAt()).date() == in_.day; };
   std::chrono::microseconds worked{0};
   qsizetype pings = 0;
+  int shifts = 0;
   std::optional<pobi::Instant> lastOut;
   for (const Shift& s : sorted) {
-    worked += s.activeElapsed(now);
+    if (counted(s)) {
+      worked += s.activeElapsed(now);
+      ++shifts;
+    }
     pings += route.pings.value(s.id()).size();
     if (s.clockOutAt() && (!lastOut || *lastOut < *s.clockOutAt())) lastOut = s.clockOutAt();
   }
-  QString line = t.routeShiftsAndPoints(int(sorted.size()), int(pings));
+  QString line = t.routeShiftsAndPoints(shifts, int(pings));
   if (metres_ >= 100) line += QStringLiteral(" · ") + t.routeTravelled(distanceLabel(t, metres_));
   QWidget* chip = nullptr;
   std::optional<QString> chipText;
@@ -816,7 +824,7 @@ void RouteMap::buildSheet() {
       card = new RouteShiftCard({.label = label,
                                  .onMap = onMap,
                                  .duration = duration,
-                                 .inTime = hm(s.clockInAt(), s.tz(), locale),
+                                 .inTime = formatWallTimeOn(OrgClock::inZone(s.clockInAt(), s.tz()), in_.day, locale),
                                  .inLabel = t.routeClockedIn(),
                                  .outTime = s.clockOutAt() ? hm(*s.clockOutAt(), s.tz(), locale) : QString(),
                                  .outLabel = s.clockOutAt() ? t.routeClockedOut() : t.tsStillRunning(),

@@ -10,6 +10,7 @@
 #include "app/core/theme/map_look.h"
 #include "app/core/time/follow_today.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/datetime/day_picker.h"
@@ -76,7 +77,8 @@ QCoro::Task<void> openRouteOf(QPointer<QWidget> place, QString workerId, QString
 // A duration never breaks across lines: a narrow row wraps at the dots between the parts instead.
 QString unbroken(QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); }
 
-QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const pobi::Instant& now, bool hidden) {
+QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const QDate& day, const pobi::Instant& now,
+                bool hidden) {
   QList<Shift> shifts = route.shifts;
   std::stable_sort(shifts.begin(), shifts.end(), [](const Shift& a, const Shift& b) { return a.clockInAt() < b.clockInAt(); });
   const QString locale = t.localeName();
@@ -85,7 +87,9 @@ QString rowLine(const AppLocalizations& t, const WorkerDayRoute& route, const po
   for (const Shift& s : shifts)
     if (s.isActive()) running = &s;
   if (running) {
-    line = t.mapRowStillIn(liveHm(running->clockInAt(), running->tz(), locale), unbroken(shortDuration(running->activeElapsed(now), t)));
+    // A shift carried over from an earlier day says which day it began on.
+    const QString in = formatWallTimeOn(OrgClock::inZone(running->clockInAt(), running->tz()), day, locale);
+    line = t.mapRowStillIn(in, unbroken(shortDuration(running->activeElapsed(now), t)));
   } else if (!shifts.isEmpty()) {
     const Shift* latest = nullptr;
     std::chrono::microseconds worked{0};
@@ -1159,7 +1163,7 @@ void LiveMapBody::buildPanel() {
                                 .memberId = r.workerId,
                                 .profile = profile,
                                 .name = r.name,
-                                .line = rowLine(t, r, now, hidden),
+                                .line = rowLine(t, r, in_.day, now, hidden),
                                 .hidden = hidden,
                                 .selected = selected,
                                 .trailing = selected ? std::optional(t.mapDayRoute()) : std::nullopt,

@@ -7,6 +7,7 @@
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/duration_format.h"
 #include "app/core/time/work_clock.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/admin/ui/admin_home_screen.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -58,6 +60,14 @@ struct Punch {
   const char* in;
   const char* out = nullptr;       // none: still running
   const char* pausedAt = nullptr;  // on a break since then
+  const char* shownIn = nullptr;   // a running one's clock-in as today's lists write it
+};
+
+// The head of someone's route of today: the time worked today and the shifts begun today.
+struct RouteHead {
+  Who who;
+  const char* worked;
+  int shifts;
 };
 
 struct Moment {
@@ -72,6 +82,10 @@ struct Moment {
   int longShifts;             // at 16 hours
   Who sinceBefore;            // on the clock from before the organisation's midnight, on a break
   std::vector<Who> missed;
+  std::vector<RouteHead> heads;
+  Punch beganToday;           // running since after midnight (added when not among the punches)
+  const char* dateLineBefore; // the worker's home a moment before midnight, and after it
+  const char* dateLine;
 };
 
 void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
@@ -80,18 +94,24 @@ const Moment kMoments[] = {
     // Hugo in since 23:30 and on a break, Max since 10:45 the day before, Harry since 00:10; Nina
     // worked the day before only. Max's 13 hours 35 are not yet long.
     {"LondonAtTwentyPastMidnight", "Europe/London", "2026-02-18T00:20",
-     {{hugo, "2026-02-17T23:30", nullptr, "2026-02-18T00:05"},
-      {max, "2026-02-17T10:45"},
-      {harry, "2026-02-18T00:10"},
+     {{hugo, "2026-02-17T23:30", nullptr, "2026-02-18T00:05", "Tue 23:30"},
+      {max, "2026-02-17T10:45", nullptr, nullptr, "Tue 10:45"},
+      {harry, "2026-02-18T00:10", nullptr, nullptr, "00:10"},
       {nina, "2026-02-17T09:00", "2026-02-17T17:00"}},
-     "2026-02-18T00:00", {hugo, nina}, {hugo, max, harry}, 1, 0, hugo, {nina}},
+     "2026-02-18T00:00", {hugo, nina}, {hugo, max, harry}, 1, 0, hugo, {nina},
+     {{hugo, "Under 1m", 0}, {max, "Under 1m", 0}, {harry, nullptr, 1}},
+     {harry, "2026-02-18T00:10"}, "TUESDAY 17 FEB", "WEDNESDAY 18 FEB"},
     // Harry in since 22:00 and on a break, Max since 10:45 the day before (20 hours 15: long);
     // Hugo came and went this morning; nobody clocked in on the organisation's today is running.
+    // Nina worked the day before.
     {"AucklandAtSevenInTheMorning", "Pacific/Auckland", "2026-06-17T07:00",
-     {{harry, "2026-06-16T22:00", nullptr, "2026-06-17T06:40"},
-      {max, "2026-06-16T10:45"},
-      {hugo, "2026-06-17T05:00", "2026-06-17T06:00"}},
-     "2026-06-17T06:00", {harry, nina}, {harry, max}, 1, 1, harry, {nina}},
+     {{harry, "2026-06-16T22:00", nullptr, "2026-06-17T06:40", "Tue 22:00"},
+      {max, "2026-06-16T10:45", nullptr, nullptr, "Tue 10:45"},
+      {hugo, "2026-06-17T05:00", "2026-06-17T06:00"},
+      {nina, "2026-06-16T09:00", "2026-06-16T17:00"}},
+     "2026-06-17T06:00", {harry, nina}, {harry, max}, 1, 1, harry, {nina},
+     {{harry, "Under 1m", 0}, {max, "Under 1m", 0}, {hugo, "1h 0m", 1}},
+     {hugo, "2026-06-17T06:30"}, "TUESDAY 16 JUN", "WEDNESDAY 17 JUN"},
 };
 
 struct OnTheClockLive : ::testing::TestWithParam<Moment> {
@@ -116,14 +136,7 @@ struct OnTheClockLive : ::testing::TestWithParam<Moment> {
     for (Who w : {hugo, max, harry, nina})
       tx.exec_params("update public.profiles set full_name = $2 where id = $1", member(w).id, std::string(kNames[w]));
     const auto utc = [&](const char* wall) { return wallIn(m.zone, wall).toString(Qt::ISODateWithMs).toStdString(); };
-    for (const Punch& p : m.punches) {
-      const auto row = tx.exec_params1(
-          "insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status, paused_at) "
-          "values ($1, $2, $3::timestamptz, $4::timestamptz, $5, $6::timestamptz) returning id",
-          org.id, member(p.who).id, utc(p.in), p.out ? std::optional(utc(p.out)) : std::nullopt,
-          std::string(p.out ? "completed" : "active"), p.pausedAt ? std::optional(utc(p.pausedAt)) : std::nullopt);
-      if (!p.out) running[p.who] = row[0].c_str();
-    }
+    for (const Punch& p : m.punches) punch(tx, p);
     for (Who w : m.planned)
       tx.exec_params("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, published_at) "
                      "values ($1, $2, $3::timestamptz, $3::timestamptz + interval '8 hours', "
@@ -133,6 +146,15 @@ struct OnTheClockLive : ::testing::TestWithParam<Moment> {
     const QDateTime now = wallIn(m.zone, m.now);
     today = now.toTimeZone(QTimeZone(QByteArray(m.zone))).date();
     pinned = std::make_unique<pobitest::ShiftedClock>(now);
+  }
+  void punch(pqxx::work& tx, const Punch& p) {
+    const auto utc = [&](const char* wall) { return wallIn(m.zone, wall).toString(Qt::ISODateWithMs).toStdString(); };
+    const auto row = tx.exec_params1(
+        "insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status, paused_at) "
+        "values ($1, $2, $3::timestamptz, $4::timestamptz, $5, $6::timestamptz) returning id",
+        org.id, member(p.who).id, utc(p.in), p.out ? std::optional(utc(p.out)) : std::nullopt,
+        std::string(p.out ? "completed" : "active"), p.pausedAt ? std::optional(utc(p.pausedAt)) : std::nullopt);
+    if (!p.out) running[p.who] = row[0].c_str();
   }
   void TearDown() override {
     host.reset();
@@ -164,6 +186,11 @@ struct OnTheClockLive : ::testing::TestWithParam<Moment> {
     pobitest::run(c->future(orgTimezoneProvider), 20'000);
     return *c;
   }
+  void signOut() {
+    host.reset();
+    c.reset();
+    client.reset();
+  }
   template <typename Screen>
   Screen* put(Screen* screen) {
     host->layout()->addWidget(screen);
@@ -172,6 +199,18 @@ struct OnTheClockLive : ::testing::TestWithParam<Moment> {
   QString textOf(const char* key) const {
     auto* s = host->findChild<StyledText*>(QString::fromLatin1(key));
     return s ? s->text() : QStringLiteral("<none>");
+  }
+  // The texts of the view's own text pieces, each whole.
+  static QStringList textsIn(const QWidget* view) {
+    QStringList out;
+    if (view)
+      for (const StyledText* t : view->findChildren<StyledText*>()) out << t->text();
+    return out;
+  }
+  QString lineOf(const QString& key) const {
+    auto* row = host->findChild<QWidget*>(key);
+    auto* line = row ? row->findChild<StyledText*>(QStringLiteral("map-row-line")) : nullptr;
+    return line ? line->text() : QStringLiteral("<none>");
   }
   // Every text the view paints, whoever paints it.
   static QString drawnBy(QWidget* view) {
@@ -212,6 +251,11 @@ TEST_P(OnTheClockLive, TheClockDayHoldsEveryRunningShiftAndMissesNobodyOnTheCloc
   EXPECT_TRUE(shown);
   EXPECT_EQ(textOf("clock-summary-count"), count());
   for (Who w : m.onTheClock) EXPECT_NE(rowOf(w), nullptr) << kNames[w] << " runs";
+  // A clock-in of an earlier day carries its weekday; one of today its time alone.
+  for (const Punch& p : m.punches)
+    if (p.shownIn)
+      EXPECT_TRUE(textsIn(rowOf(p.who)).contains(texts().clockInAt(q(p.shownIn))))
+          << kNames[p.who] << ": " << textsIn(rowOf(p.who)).join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(textOf("clock-stat-long-count"), QString::number(m.longShifts));
   for (Who w : {hugo, max, harry, nina}) {
     const bool missed = std::find(m.missed.begin(), m.missed.end(), w) != m.missed.end();
@@ -246,12 +290,92 @@ TEST_P(OnTheClockLive, TheLiveMapAndTheDayRouteShowEveryRunningShift) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(textOf("map-sheet-number"), count());
   for (Who w : m.onTheClock) EXPECT_NE(rowOf(w), nullptr) << kNames[w] << " is listed";
+  for (const Punch& p : m.punches)
+    if (p.shownIn)
+      EXPECT_TRUE(lineOf(QStringLiteral("map-row-") + id(p.who)).startsWith(texts().mapRowStillIn(q(p.shownIn), QString())))
+          << lineOf(QStringLiteral("map-row-") + id(p.who)).toStdString();
   delete map;
 
   auto* route = put(new AdminDayRouteScreen(c, {.day = today, .workerId = id(m.sinceBefore)}));
+  const auto card = [&] { return route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[m.sinceBefore])); };
+  EXPECT_TRUE(pobitest::waitUntil([&] { return card() != nullptr; }, 20'000))
+      << "today's route holds the shift begun before midnight";
+  const auto since = std::find_if(m.punches.begin(), m.punches.end(), [&](const Punch& p) { return p.who == m.sinceBefore; });
+  EXPECT_TRUE(textsIn(card()).contains(q(since->shownIn))) << textsIn(card()).join(QLatin1Char('|')).toStdString();
+}
+
+struct LocalTiles {
+  trackingtest::TileServer tiles;
+  LocalTiles() { TileSources::overrideForTests(TileSources{tiles.tileTemplate(), {}, QStringLiteral("© OpenStreetMap"), {}}); }
+  ~LocalTiles() { TileSources::overrideForTests(std::nullopt); }
+};
+
+TEST_P(OnTheClockLive, TodaysRouteCountsTheShiftsBegunTodayAndKeepsOneCarriedOver) {
+  LocalTiles tiles;
+  auto& c = signIn();
+  host->resize(1280, 800);
+  for (const RouteHead& h : m.heads) {
+    SCOPED_TRACE(kNames[h.who]);
+    auto* route = put(new AdminDayRouteScreen(c, {.day = today, .workerId = id(h.who)}));
+    const QString line = texts().routeShiftsAndPoints(h.shifts, 0);
+    const bool shown = pobitest::waitUntil([&] {
+      return textOf("map-sheet-line") == line && (!h.worked || textOf("map-sheet-number") == q(h.worked));
+    }, 20'000);
+    EXPECT_TRUE(shown) << textOf("map-sheet-number").toStdString() << " / " << textOf("map-sheet-line").toStdString();
+    if (running.count(h.who)) {
+      EXPECT_NE(route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[h.who])), nullptr);
+      const auto* chip = route->findChild<QWidget*>(QStringLiteral("map-status-chip"));
+      EXPECT_TRUE(chip && chip->accessibleName() == texts().calloutOnTheClock());
+    }
+    delete route;
+  }
+}
+
+// The day before shows the shifts begun on it, and none begun since, running or not.
+TEST_P(OnTheClockLive, TheDayBeforesMapAndRoutesLeaveOutTodaysRunningShifts) {
+  if (!running.count(m.beganToday.who)) {
+    auto db = pobitest::superuser();
+    pqxx::work tx(*db);
+    punch(tx, m.beganToday);
+    tx.commit();
+  }
+  const Who late = m.beganToday.who;
+  std::set<Who> before;
+  for (const Punch& p : m.punches)
+    if (dayOf(p.in) < today) before.insert(p.who);
+  ASSERT_EQ(before.count(late), 0u);
+  LocalTiles tiles;
+  auto& c = signIn();
+  host->resize(1280, 800);
+  auto* map = put(new AdminLiveMapScreen(c));
+  const auto rowOf = [&](Who w) { return map->findChild<QWidget*>(QStringLiteral("map-row-") + id(w)); };
+  ASSERT_TRUE(pobitest::waitUntil([&] { return rowOf(late) != nullptr; }, 20'000)) << "today lists the late one";
+  map->shiftDay(-1);
+  const bool shown = pobitest::waitUntil([&] {
+    return textOf("map-sheet-number") == QString::number(before.size()) &&
+           std::all_of(before.begin(), before.end(), [&](Who w) { return rowOf(w) != nullptr; });
+  }, 20'000);
+  EXPECT_TRUE(shown) << textOf("map-sheet-number").toStdString();
+  EXPECT_EQ(rowOf(late), nullptr);
+  delete map;
+
+  // The day before's route of the one on the clock since then is that day's as it was.
+  auto* route = put(new AdminDayRouteScreen(c, {.day = today.addDays(-1), .workerId = id(m.sinceBefore)}));
   EXPECT_TRUE(pobitest::waitUntil([&] {
-    return route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[m.sinceBefore])) != nullptr;
-  }, 20'000)) << "today's route holds the shift begun before midnight";
+    return route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[m.sinceBefore])) &&
+           textOf("map-sheet-line") == texts().routeShiftsAndPoints(1, 0);
+  }, 20'000)) << textOf("map-sheet-line").toStdString();
+  delete route;
+  route = put(new AdminDayRouteScreen(c, {.day = today.addDays(-1), .workerId = id(late)}));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return route->findChild<QWidget*>(QStringLiteral("route-no-shift")); }, 20'000));
+  EXPECT_EQ(route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[late])), nullptr);
+
+  // Her own route of the day before too.
+  signOut();
+  auto& hers = signIn(late);
+  route = put(new AdminDayRouteScreen(hers, {.day = today.addDays(-1), .ownRoute = true}));
+  EXPECT_TRUE(pobitest::waitUntil([&] { return route->findChild<QWidget*>(QStringLiteral("route-no-shift")); }, 20'000));
+  EXPECT_EQ(route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[late])), nullptr);
 }
 
 TEST_P(OnTheClockLive, TheBoardAndTheDayReportSayWhoIsOnTheClockAndOnABreakNow) {
@@ -302,6 +426,34 @@ TEST_P(OnTheClockLive, TheWorkersHomeNeverSaysNothingIsClockedWhileSheIsOnTheClo
   EXPECT_TRUE(pobitest::waitUntil([&] {
     return route->findChild<QWidget*>(QStringLiteral("route-shift-") + q(running[m.sinceBefore])) != nullptr;
   }, 20'000));
+}
+
+// A moment before the organisation's midnight her home shows the day ending; at midnight it turns
+// to the new day by itself: its date, its greeting and today's shifts.
+TEST_P(OnTheClockLive, TheWorkersHomeTurnsToTheNewDayAtTheOrganisationsMidnight) {
+  const QDateTime midnight = QDateTime(today, QTime(0, 0), QTimeZone(QByteArray(m.zone)));
+  pinned.reset();
+  pinned = std::make_unique<pobitest::ShiftedClock>(midnight.addSecs(-12));
+  auto& c = signIn(nina);
+  auto* home = put(new WorkerHomeScreen(c));
+  const auto door = [&] {
+    // The row paints its line; a dot keeps to the word before it.
+    auto* d = home->findChild<QWidget*>(QStringLiteral("home-door-today"));
+    return d ? drawnBy(d).replace(QChar(0x00A0), QLatin1Char(' ')) : QString();
+  };
+  const QString done = texts().todayDoorDone(formatDuration(texts(), 8 * 60, true), 1);
+  const bool evening = pobitest::waitUntil([&] {
+    return textOf("home-date-line") == q(m.dateLineBefore) && door().contains(done);
+  }, 9'000);
+  ASSERT_TRUE(evening && pobi::Clock::instance().nowMs() < midnight.toMSecsSinceEpoch())
+      << textOf("home-date-line").toStdString() << " / " << door().toStdString();
+  EXPECT_EQ(textOf("home-greeting"), texts().homeGreeting(texts().greetingEvening(), QStringLiteral("Nina")));
+
+  const bool morning = pobitest::waitUntil([&] {
+    return textOf("home-date-line") == q(m.dateLine) && door().contains(texts().todayNothingClocked());
+  }, 30'000);
+  EXPECT_TRUE(morning) << textOf("home-date-line").toStdString() << " / " << door().toStdString();
+  EXPECT_EQ(textOf("home-greeting"), texts().homeGreeting(texts().greetingMorning(), QStringLiteral("Nina")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, OnTheClockLive, ::testing::ValuesIn(kMoments),

@@ -541,6 +541,44 @@ TEST_F(Shells, AWorkerReachesTheirProfileFromBothForms) {
   EXPECT_EQ(f->desktop()->current(), QStringLiteral("profile"));
 }
 
+// At a phone's size the worker's home scrolls its last card to 20 above the floating bar, as the bar
+// stands whichever tab was built first; on a desktop window, with no bar, to 20 above the window's foot.
+TEST_F(Shells, TheWorkersHomeEndsClearOfTheBar) {
+  // On the clock with punches waiting and one refused: the home is taller than a phone.
+  const app::Shift running = app::Shift::fromJson(QJsonObject{
+      {"id", "s1"}, {"org_id", "o1"}, {"worker_id", "m1"}, {"clock_in_at", "2026-03-02T08:00:00Z"},
+      {"status", "active"}, {"source", "app"}, {"created_at", "2026-03-02T08:00:00Z"}, {"tz", "Europe/London"}});
+  const QList<app::PendingPunch> pending{app::PendingPunch::create(
+      {}, *pobi::Instant::parse("2026-03-02T08:00:00Z"), app::PunchKind::clockIn, {}, {}, "o1")};
+  const QList<app::DroppedPunch> dropped{{.id = "1", .kind = app::PunchKind::clockOut,
+                                          .at = *pobi::Instant::parse("2026-03-01T17:05:00Z"), .reason = "open task"}};
+  auto& c = containerFor(
+      profileOf(QStringLiteral("worker"), true), nullptr,
+      {app::activeShiftProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<std::optional<app::Shift>> { co_return running; }),
+       app::todayShiftsProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<QList<app::Shift>> { co_return {running}; }),
+       app::pendingPunchesProvider.overrideWith([pending](pobi::Ref&) -> QCoro::Task<QList<app::PendingPunch>> { co_return pending; }),
+       app::droppedPunchesProvider.overrideWith([dropped](pobi::Ref&) -> QCoro::Task<QList<app::DroppedPunch>> { co_return dropped; }),
+       app::orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London"))});
+  std::unique_ptr<QWidget> frame(app::makeWorkerFrame(c));
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    frame->resize(size);
+    frame->show();
+    pobitest::settleView();
+    auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("worker-home-scroll"));
+    auto* last = frame->findChild<QWidget*>(QStringLiteral("my-schedule-card"));
+    ASSERT_TRUE(scroll && last);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the home is taller than its window";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    pobitest::settleView();
+    const int bottom = last->mapTo(frame.get(), QPoint(0, last->height())).y();
+    auto* bar = frame->findChild<QWidget*>(QStringLiteral("shell-bottom-bar"));
+    const int foot = bar && bar->isVisible() ? bar->mapTo(frame.get(), QPoint(0, 0)).y()
+                                             : scroll->viewport()->mapTo(frame.get(), QPoint(0, scroll->viewport()->height())).y();
+    EXPECT_EQ(foot - bottom, 20);
+  }
+}
+
 // Asked over the shell only: a shell kept behind the terms page waits until it is shown, and a
 // member asked once is not asked by the next shell.
 TEST(CompanyQuestion, WaitsForTheShellOnScreenAndIsAskedOnce) {
