@@ -816,16 +816,18 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     QPixmap pixmap((QSizeF(size) * dpr).toSize());
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
-    {
+    const QStringList texts = textsPaintedBy([&] {
       QPainter pp(&pixmap);
       pp.setLayoutDirection(view_->viewport()->layoutDirection());
       pp.setRenderHints(p->renderHints());
       QStyleOptionViewItem at = option;
       at.rect.moveTopLeft(QPoint(-spanLeft, kPictureBleed));
       paintRow(&pp, at, index);
-    }
-    shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice};
+    });
+    shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice, .texts = texts};
     keepPicture(L);
+  } else {
+    retellTexts(shot.texts);
   }
   drawPixmapInBands(*p, QRectF(option.rect.topLeft() + QPoint(spanLeft, -kPictureBleed), QSizeF(size)), shot.pixmap,
                     QRectF(shot.pixmap.rect()));

@@ -229,12 +229,14 @@ class MessageDelegate : public QStyledItemDelegate {
   void paintBubble(QPainter& p, const QModelIndex& index) const;
 
   struct Layout;
-  // A row painted once for its look, width and direction, with what it shows beyond its look.
+  // A row painted once for its look, width and direction, with what it shows beyond its look, and
+  // the words painted into it.
   struct RowPicture {
     QPixmap pixmap;
     QSize size;
     qint64 stored = 0;
     VoiceLook voice;
+    QStringList texts;
   };
   // Row pictures painted since the start, for tests that a changed row is painted anew.
   [[nodiscard]] int picturesMade() const { return pictured_; }
