@@ -73,7 +73,8 @@ class CatalogueTexts {
   [[nodiscard]] bool loaded() const { return !raw_.isEmpty(); }
   [[nodiscard]] const QHash<QString, QString>& raw() const { return raw_; }
 
-  // The keys whose text this one is, plain or filled in.
+  // The keys whose text this one is, plain or filled in (a plural or select in each of its forms);
+  // also a plain text in capitals or followed by a clock time, as a tag says "IN 10:54".
   [[nodiscard]] QStringList keysSaying(const QString& painted, const QSet<QString>& among = {}) const {
     build();
     QStringList keys;
@@ -83,10 +84,73 @@ class CatalogueTexts {
       if ((!among.isEmpty() && !among.contains(p.key)) || !painted.contains(p.longest)) continue;
       if (p.re.match(painted).hasMatch()) keys << p.key;
     }
+    if (keys.isEmpty()) {
+      static const QRegularExpression timed(QStringLiteral("^(.*\\S)\\s+\\d{1,2}:\\d{2}$"));
+      const QRegularExpressionMatch m = timed.match(painted);
+      for (const QString& key : folded_.values((m.hasMatch() ? m.captured(1) : painted).toCaseFolded()))
+        if (among.isEmpty() || among.contains(key)) keys << key;
+    }
+    keys.removeDuplicates();
     return keys;
   }
 
+  // A text's forms: each plural or select at the top level replaced by each of its branches in turn
+  // (their own ones expanded too), a plain parameter kept as it is. At most `cap` forms.
+  static QStringList formsOf(const QString& text, int cap = 32) {
+    QStringList forms{QString()};
+    const auto append = [&](const QStringList& tails) {
+      QStringList next;
+      for (const QString& head : forms)
+        for (const QString& tail : tails)
+          if (next.size() < cap) next << head + tail;
+      forms = next;
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+      const qsizetype open = text.indexOf(QLatin1Char('{'), i);
+      if (open < 0) {
+        append({text.mid(i)});
+        break;
+      }
+      append({text.mid(i, open - i)});
+      const qsizetype close = matching(text, open);
+      if (close < 0) {
+        append({text.mid(open)});
+        break;
+      }
+      const QString inner = text.mid(open + 1, close - open - 1);
+      const QStringList parts = inner.split(QLatin1Char(','));
+      const QString kind = parts.size() >= 3 ? parts[1].trimmed() : QString();
+      if (kind != QLatin1String("plural") && kind != QLatin1String("select") && kind != QLatin1String("selectordinal")) {
+        append({text.mid(open, close - open + 1)});
+      } else {
+        // After "name, kind," come the branches: a selector, then its body in braces.
+        const qsizetype start = inner.indexOf(QLatin1Char(','), inner.indexOf(QLatin1Char(',')) + 1) + 1;
+        QStringList branches;
+        for (qsizetype at = inner.indexOf(QLatin1Char('{'), start); at >= 0;) {
+          const qsizetype end = matching(inner, at);
+          if (end < 0) break;
+          branches << formsOf(inner.mid(at + 1, end - at - 1), cap);
+          at = inner.indexOf(QLatin1Char('{'), end + 1);
+        }
+        append(branches.isEmpty() ? QStringList{text.mid(open, close - open + 1)} : branches);
+      }
+      i = close + 1;
+    }
+    return forms;
+  }
+
  private:
+  // The brace that closes the one at `open`; -1 when none does.
+  static qsizetype matching(const QString& text, qsizetype open) {
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+      if (text[i] == QLatin1Char('{')) ++depth;
+      else if (text[i] == QLatin1Char('}') && --depth == 0) return i;
+    }
+    return -1;
+  }
+
   // Literal runs at the top level and the parameters between them.
   static std::optional<Pattern> patternOf(const QString& key, const QString& text) {
     QString re = QStringLiteral("^");
@@ -134,18 +198,23 @@ class CatalogueTexts {
   void build() const {
     if (built_) return;
     built_ = true;
-    for (auto it = raw_.begin(); it != raw_.end(); ++it) {
-      if (!it.value().contains(QLatin1Char('{'))) {
-        plain_.insert(plainOf(it.value()), it.key());
-        continue;
+    for (auto it = raw_.begin(); it != raw_.end(); ++it)
+      for (const QString& form : formsOf(it.value())) {
+        if (!form.contains(QLatin1Char('{'))) {
+          const QString plain = plainOf(form);
+          plain_.insert(plain, it.key());
+          // A tag or a chip may write it in capitals, or before a time.
+          if (plain.size() >= 2) folded_.insert(plain.toCaseFolded(), it.key());
+          continue;
+        }
+        if (auto p = patternOf(it.key(), form)) patterns_.push_back(std::move(*p));
       }
-      if (auto p = patternOf(it.key(), it.value())) patterns_.push_back(std::move(*p));
-    }
   }
 
   QHash<QString, QString> raw_;
   mutable bool built_ = false;
   mutable QMultiHash<QString, QString> plain_;
+  mutable QMultiHash<QString, QString> folded_;  // the plain texts, case-folded
   mutable std::vector<Pattern> patterns_;
 };
 

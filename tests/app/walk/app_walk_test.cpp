@@ -5,15 +5,19 @@
 // by side under the heap checks. After each place and the sign-out the window is looked at as the
 // member sees it (tests/support/window_checks.h). The window also changes form both ways with a
 // conversation open and on every page of the signed-out door, and nothing of the old form may stay:
-// no widget left on the window, no row laid out for the old width. On every place, and in the
-// conversation with its pinned message, the language changes to the pass's other one and back, and
-// nothing the window shows may stay in the words of the one before; and Escape, wherever the focus
-// was left, closes the top layer and nothing else.
+// no widget left on the window, no row laid out for the old width. On every place, in the
+// conversation with its pinned message, its poll and its unread divider, and on a day route with its
+// punch tags, the language changes to the pass's other one and back (in the conversation to German
+// too, which keeps the direction), and nothing the window shows may stay in the words of the one
+// before, a toast shown before the change included; and Escape, wherever the focus was left, closes
+// the top layer and nothing else.
 #include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/i18n/chosen_language.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
 #include "app/features/auth/ui/login_screen.h"
@@ -25,6 +29,8 @@
 #include "app/core/domain/orders/data/drafts_repository.h"
 #include "app/features/orders/ui/drafts_screen.h"
 #include "app/features/tracking/data/tile_loader.h"
+#include "app/features/tracking/ui/admin_day_route_screen.h"
+#include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/l10n/app_localizations.h"
 #include "app/root/shells/shell_frame.h"
 #include "platform/ui/navigator.h"
@@ -42,6 +48,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -108,18 +115,47 @@ void switchLanguage(pobitest::DemoDevice& d, const QString& to) {
   pobitest::settleView();
 }
 
+void checkConversations(QWidget* window, const std::string& where);
+
+// A toast on the place, one that stays until it is acted on, as one may be when the member changes
+// the language; on the window when it is shown.
+bool raiseToast(QWidget* place) {
+  if (!place) return false;
+  const app::AppLocalizations& t = app::uiTexts(place);
+  app::AppFeedback::error(place, t.chatActionFailed(), app::FeedbackAction{t.commonRetry(), [] {}}, t.failCheckSignal());
+  for (app::ToastBar* bar : place->window()->findChildren<app::ToastBar*>())
+    if (bar->isVisible() && !bar->leaving()) return true;
+  return false;
+}
+
+// The place's language changes to each of `others` (the pass's other one when none) and back; with
+// `toastOn`, a toast is raised there before each change.
 void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, const std::string& where,
-                          const QSet<QString>& stored = {}) {
-  const QString other = language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en");
-  for (const auto& [from, to] : {std::pair{language, other}, std::pair{other, language}}) {
-    step(where, QStringLiteral("language to ") + to);
-    switchLanguage(d, to);
-    // What the server stored in a language of its moment (an inbox row the app does not word) is data.
-    const QStringList left =
-        pobitest::textsLeftIn(d.root.get(), from, to, stored + pobitest::storedWordsShownIn(d.root.get()));
-    EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
-                                << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
-  }
+                          const QSet<QString>& stored = {}, QStringList others = {}, QWidget* toastOn = nullptr) {
+  if (others.isEmpty()) others << (language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en"));
+  const QPointer<QWidget> toastPlace = toastOn;
+  // The window before and after each change, for the reader of the shots.
+  const QString shot = QStringLiteral("walk-") + QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-'));
+  for (const QString& other : others)
+    for (const auto& [from, to] : {std::pair{language, other}, std::pair{other, language}}) {
+      step(where, QStringLiteral("language to ") + to);
+      if (toastOn) {
+        EXPECT_TRUE(raiseToast(toastPlace)) << where << ": no toast on the window before the change to " << to.toStdString();
+        hold(250);  // faded in
+        pobitest::renderScreenshot(d.root.get(), shot + QStringLiteral("-%1-toast").arg(from), 1.0);
+      }
+      switchLanguage(d, to);
+      if (toastOn) pobitest::renderScreenshot(d.root.get(), shot + QStringLiteral("-%1-to-%2").arg(from, to), 1.0);
+      // What the server stored in a language of its moment (an inbox row the app does not word) is data.
+      const QStringList left =
+          pobitest::textsLeftIn(d.root.get(), from, to, stored + pobitest::storedWordsShownIn(d.root.get()));
+      EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
+                                  << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
+      checkConversations(d.root.get(), where + " in " + to.toStdString());
+    }
+  // The member would see to one left on the window.
+  if (toastOn)
+    for (app::ToastBar* bar : d.root->findChildren<app::ToastBar*>()) bar->dismiss();
 }
 
 // Escape closes the top layer of the window and only it, wherever the focus was left: on the place
@@ -161,7 +197,8 @@ void checkEscape(QWidget* window, const std::string& where) {
   }
 }
 
-// Conversations on the window keep no row laid out for a width or page column they no longer have.
+// Conversations on the window keep no row laid out for a width, page column or language they no
+// longer have.
 void checkConversations(QWidget* window, const std::string& where) {
   for (app::MessageListView* list : window->findChildren<app::MessageListView*>()) {
     if (!list->isVisible()) continue;
@@ -186,16 +223,44 @@ void resizeBothWays(QWidget* window, const std::string& where) {
   }
 }
 
-// A conversation of the member's chat list, opened as a tap opens it: one with a pinned message when
-// the member has one, so its strip is on the window through the change of language and both changes
-// of form.
-void walkConversation(pobitest::DemoDevice& d, const QString& username, const QString& language,
-                      const std::string& where) {
-  const QString pinned = QString::fromStdString(pobitest::superuserValue(
+// The member's chat with a pinned message, if she has one.
+QString pinnedChatOf(const QString& username) {
+  return QString::fromStdString(pobitest::superuserValue(
       "select coalesce(min(p.channel_id::text), '') from public.chat_pins p"
       " join public.chat_members m on m.channel_id = p.channel_id join public.profiles u on u.id = m.user_id"
       " where u.username = $1 and (p.expires_at is null or p.expires_at > now())",
       {username.toStdString()}));
+}
+
+// For one pass, the member has read her chat with a pinned message only up to just before its poll,
+// so it opens at its unread divider beside the poll; her read mark is put back afterwards.
+struct UnreadFromThePoll {
+  std::string chat, username, before;
+  explicit UnreadFromThePoll(const QString& user) : chat(pinnedChatOf(user).toStdString()), username(user.toStdString()) {
+    if (chat.empty()) return;
+    const std::string member = " and m.user_id = (select id from public.profiles where username = $2)";
+    before = pobitest::superuserValue("select coalesce(m.last_read_at::text, '') from public.chat_members m"
+                                      " where m.channel_id = $1::uuid" + member, {chat, username});
+    pobitest::asSuperuser("update public.chat_members m set last_read_at = coalesce((select max(p.created_at)"
+                          " from public.chat_messages p where p.channel_id = m.channel_id and p.kind = 'poll'"
+                          " and p.deleted_at is null) - interval '1 second', m.last_read_at)"
+                          " where m.channel_id = $1::uuid" + member, {chat, username});
+  }
+  ~UnreadFromThePoll() {
+    if (!chat.empty())
+      pobitest::asSuperuser("update public.chat_members m set last_read_at = nullif($3, '')::timestamptz"
+                            " where m.channel_id = $1::uuid and m.user_id = (select id from public.profiles"
+                            " where username = $2)", {chat, username, before});
+  }
+};
+
+// A conversation of the member's chat list, opened as a tap opens it: one with a pinned message when
+// the member has one, so its strip, its poll and its unread divider are on the window through the
+// changes of language (one of them to German, which keeps the direction, with a toast on the
+// window) and both changes of form.
+void walkConversation(pobitest::DemoDevice& d, const QString& username, const QString& language,
+                      const std::string& where) {
+  const QString pinned = pinnedChatOf(username);
   QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
   ASSERT_TRUE(frame) << where;
   int tab = -1;
@@ -233,13 +298,70 @@ void walkConversation(pobitest::DemoDevice& d, const QString& username, const QS
         if (strip->isVisible()) return true;
       return false;
     }, 20'000)) << where << ": the conversation shows no pinned message";
+  if (!pinned.isEmpty() && list) {
+    // The poll and the unread divider on the screen together, the earlier of them at its top.
+    const app::MessageListModel* model = list->messageModel();
+    int poll = -1, divider = -1;
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      poll = divider = -1;
+      for (int i = 0; list && i < model->rowCount(); ++i) {
+        if (model->row(i).message.kind == app::MessageKind::poll) poll = i;
+        if (model->row(i).unreadAbove > 0) divider = i;
+      }
+      return poll >= 0 && divider >= 0;
+    }, 20'000)) << where << ": the conversation shows " << (poll < 0 ? "no poll" : "no unread divider");
+    if (list && poll >= 0 && divider >= 0) {
+      list->scrollTo(model->index(std::min(poll, divider)), QAbstractItemView::PositionAtTop);
+      pobitest::settleView();
+      for (const int row : {poll, divider})
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(model->index(row))))
+            << where << ": row " << row << " of the conversation is not on the screen";
+    }
+  }
   hold();
   checkConversations(d.root.get(), where + " conversation");
-  checkLanguageFollows(d, language, where + " conversation");
+  checkLanguageFollows(d, language, where + " conversation", {},
+                       language == QLatin1String("en") ? QStringList{QStringLiteral("de"), QStringLiteral("ar")}
+                                                       : QStringList{QStringLiteral("en")},
+                       list);
   resizeBothWays(d.root.get(), where + " conversation");
   EXPECT_TRUE(list && list->isVisible()) << where << ": the conversation closed with the change of form";
   if (list)
     if (pobi::Route* route = pobi::Route::of(list)) route->navigator()->popToBase();
+  hold(300);
+}
+
+// The day route of the demo team's worker on the clock, opened as the live map's row opens it, with
+// its punch tag on the map and a toast on the window through the changes of language.
+void walkDayRoute(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
+  const std::string worker = pobitest::superuserValue(
+      "select p.id::text || '|' || coalesce(p.full_name, p.username) || '|' ||"
+      " (now() at time zone public.hk_org_zone(p.org_id))::date::text"
+      " from public.profiles p join public.shifts s on s.worker_id = p.id and s.status = 'active'"
+      " where p.username = 'harry' and s.clock_in_lat is not null limit 1");
+  const QStringList parts = QString::fromStdString(worker).split(QLatin1Char('|'));
+  ASSERT_EQ(parts.size(), 3) << where << ": the demo team has no worker on the clock with a punch";
+  QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
+  ASSERT_TRUE(frame) << where;
+  step(where, QStringLiteral("day route of ") + parts[1]);
+  [[maybe_unused]] auto opening = app::openWorkerRoute(frame, parts[0], parts[1], QDate::fromString(parts[2], Qt::ISODate));
+  QPointer<app::RouteMap> route;
+  ASSERT_TRUE(pobitest::waitUntil([&] {
+    for (app::RouteMap* r : d.root->findChildren<app::RouteMap*>())
+      if (r->isVisible() && r->geometryReady() && r->map() && r->map()->markerBox(QStringLiteral("route-person-pin")))
+        route = r;
+    return bool(route);
+  }, 30'000)) << where << ": the day route did not open";
+  hold();
+  const std::string at = where + " day route";
+  checkWindow(d.root.get(), at);
+  const QString tag = app::uiTexts(route).punchIn().toUpper() + QLatin1Char(' ');
+  const QStringList shown = pobitest::shownTexts(d.root.get());
+  EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& s) { return s.startsWith(tag); }))
+      << at << ": no punch tag on the map:\n  " << shown.join(QStringLiteral("\n  ")).toStdString();
+  checkLanguageFollows(d, language, at, {}, {}, route);
+  if (route)
+    if (pobi::Route* page = pobi::Route::of(route)) page->navigator()->pop();
   hold(300);
 }
 
@@ -446,6 +568,7 @@ void walk(const QString& username, app::ShellKind kind) {
       const std::string where = username.toStdString() + " " + tag(size, language).toStdString();
       SCOPED_TRACE(where);
       const MemberLanguage speaks(username, language);
+      const UnreadFromThePoll unread(username);
       const QWidget* main = nullptr;
       pobitest::WindowWatch watch(&main);
       windows = &watch;
@@ -462,6 +585,8 @@ void walk(const QString& username, app::ShellKind kind) {
       pobitest::settleView();
       pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);
       walkConversation(d, username, language, where);
+      if (::testing::Test::HasFatalFailure()) return;
+      if (kind == app::ShellKind::manager) walkDayRoute(d, language, where);
       if (::testing::Test::HasFatalFailure()) return;
       // The window changes form (the sidebar comes or goes), then the member signs out from there.
       step(where, QStringLiteral("resize and sign out"));

@@ -472,6 +472,14 @@ void ToastBar::dismiss() {
 
 void ToastBar::paintEvent(QPaintEvent*) { paintCardShadow(this, card_, kind_); }
 
+void ToastBar::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  // Its words are of the language before: it goes at once, without fading in them.
+  dismiss();
+  hide();
+}
+
 void ToastBar::mousePressEvent(QMouseEvent* e) {
   pressAt_ = e->position();
   pressed_ = true;
@@ -547,6 +555,13 @@ class OverSheetMessage : public QWidget {
   }
   void paintEvent(QPaintEvent*) override {
     paintCardShadow(this, card_, kind_);
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    // Its words are of the language before: it goes at once.
+    if (e->type() != QEvent::LanguageChange) return;
+    if (AppFeedback::overSheetToast() == this) AppFeedback::removeOver();
+    else hide();
   }
   void resizeEvent(QResizeEvent*) override {
     setMask(card_->geometry().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom));

@@ -1,7 +1,8 @@
 #pragma once
 // Toasts: one service tells the member what just happened. A toast shows at the bottom of the
 // nearest toast host (a page's message area), or over the open sheet or dialog in the window's
-// overlay; a new toast replaces the old one at once; navigation clears them.
+// overlay; a new toast replaces the old one at once; navigation clears them, and a change of
+// language closes them at once (a toast holds the words it was given, not what they were made of).
 
 #include "app/core/ui/glyphs/lumo_icon.h"
 
@@ -142,6 +143,7 @@ class ToastBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

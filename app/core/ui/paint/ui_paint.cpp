@@ -21,6 +21,7 @@
 #include <cmath>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -48,6 +49,12 @@ TextCutListener& cutListener() {
 TextPaintListener& paintListener() {
   static TextPaintListener listener;
   return listener;
+}
+
+// The texts of the pictures this thread paints now, innermost last.
+std::vector<QStringList*>& keptTexts() {
+  thread_local std::vector<QStringList*> open;
+  return open;
 }
 
 // A wrapped line that ends inside a word: the letters on both sides of the break.
@@ -287,6 +294,25 @@ double textWidth(const TextStyle& style, const QString& text) {
 void setTextCutListener(TextCutListener listener) { cutListener() = std::move(listener); }
 void setTextPaintListener(TextPaintListener listener) { paintListener() = std::move(listener); }
 
+QStringList textsPaintedBy(const std::function<void()>& paint) {
+  QStringList texts;
+  keptTexts().push_back(&texts);
+  paint();
+  keptTexts().pop_back();
+  texts.removeDuplicates();
+  return texts;
+}
+
+void notePaintedText(const QString& text) {
+  if (const TextPaintListener& told = paintListener()) told(text);
+  for (QStringList* kept : keptTexts()) kept->append(text);
+}
+
+void retellTexts(const QStringList& texts) {
+  if (const TextPaintListener& told = paintListener())
+    for (const QString& text : texts) told(text);
+}
+
 Qt::LayoutDirection readingDirection(const QString& text, Qt::LayoutDirection layout) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t u = text[i].unicode();
@@ -360,7 +386,7 @@ void drawLeadParagraph(QPainter& p, const QRectF& box, const TextStyle& style, i
 QSizeF drawText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                 const TextLayoutOptions& options) {
   if (text.isEmpty()) return {};
-  if (const TextPaintListener& told = paintListener()) told(text);
+  notePaintedText(text);
   const Qt::LayoutDirection layoutDir = resolved(options.direction, &p);
   const Qt::LayoutDirection reading = readingDirection(text, layoutDir);
   const QFont font = fontFor(style, text);

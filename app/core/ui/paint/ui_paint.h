@@ -73,6 +73,14 @@ void setTextCutListener(TextCutListener listener);
 // nothing of the old one) listens while the window is rendered.
 using TextPaintListener = std::function<void(const QString& text)>;
 void setTextPaintListener(TextPaintListener listener);
+// A view that keeps a painted picture of itself keeps its words with it: `paint` runs, and the texts
+// drawText painted meanwhile are returned. Put down again, the picture tells them to a listening
+// check (`retellTexts`), so what a window says is read from what it shows, not from what it would
+// paint afresh.
+[[nodiscard]] QStringList textsPaintedBy(const std::function<void()>& paint);
+void retellTexts(const QStringList& texts);
+// What drawText does with every text it paints, for a view that paints one by other means.
+void notePaintedText(const QString& text);
 // The direction `text` reads in within a `layout`: right to left when the layout is and the text
 // holds any right-to-left letter, else the text's first strong letter's, left to right when it has
 // none (numbers and phone numbers keep their order in every layout).

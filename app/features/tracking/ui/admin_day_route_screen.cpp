@@ -502,6 +502,14 @@ void RouteMap::resizeEvent(QResizeEvent*) {
   if (sheet_) sheet_->setMaxWidth(sheetWidthAt(this));
 }
 
+void RouteMap::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The punch tags say "In" and "Out" in the new words: the layers are built again.
+  if (e->type() != QEvent::LanguageChange || !layersFor_) return;
+  layersFor_.reset();
+  refreshView();
+}
+
 void RouteMap::refreshView() {
   const QList<GeometryWork> list = work();
   if (cache_->needsSync(list)) scheduleSync();

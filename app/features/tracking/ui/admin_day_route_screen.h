@@ -103,6 +103,7 @@ class RouteMap : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void refreshView();

@@ -642,6 +642,8 @@ size_t LiveMapBody::keyFor() const {
   k = mix(k, in_.allRoutes);
   k = mix(k, in_.isToday);
   k = mix(k, selected_ ? qHash(selected_->workerId) + 1 : 0);
+  // The selected person's punch tags speak the language.
+  k = mix(k, qHash(uiTexts(this).localeName()));
   size_t colours = 0;
   for (auto it = colours_.cbegin(); it != colours_.cend(); ++it)
     colours = mix(colours, qHash(it.key()) ^ it.value().rgba());

@@ -287,6 +287,38 @@ TEST_F(ToastTest, OverASheetTheToastStandsInTheWindowAndLeavesWithThePop) {
   EXPECT_FALSE(AppFeedback::showing().value());
 }
 
+// A toast holds the words it was given: a change of language takes it off the screen at once, on the
+// page and over a sheet alike, and the flag goes down with it. The next toast shows as ever.
+TEST_F(ToastTest, AChangeOfLanguageClosesTheToastsOnScreenAtOnce) {
+  auto* nav = new pobi::Navigator(new QWidget, &page);
+  nav->resize(page.size());
+  nav->show();
+  auto* sheet = new QWidget;
+  nav->pushRoute(sheet, pobi::RouteOptions{.kind = pobi::RouteKind::Sheet});
+  settle();
+  AppFeedback::error(&page, QStringLiteral("Couldn't save"), FeedbackAction{QStringLiteral("Try again"), [] {}});
+  QPointer<ToastBar> bar = current();
+  AppFeedback::error(sheet, QStringLiteral("Couldn't add that"), FeedbackAction{QStringLiteral("Try again"), [] {}});
+  QPointer<QWidget> over = AppFeedback::overSheetToast();
+  ASSERT_TRUE(bar && over);
+  settle();
+  ASSERT_TRUE(bar->isVisible() && over->isVisible());
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&page, &changed);
+  EXPECT_TRUE(bar->isHidden()) << "the page's toast left at once";
+  EXPECT_TRUE(bar->leaving());
+  EXPECT_TRUE(over->isHidden()) << "the toast over the sheet left at once";
+  EXPECT_EQ(AppFeedback::overSheetToast(), nullptr);
+  settle();
+  EXPECT_FALSE(AppFeedback::showing().value());
+  pobitest::waitUntil([&] { return bar.isNull() && over.isNull(); }, 1000);
+  EXPECT_TRUE(bar.isNull() && over.isNull()) << "both went";
+  AppFeedback::info(&page, QStringLiteral("Synced"));
+  ASSERT_TRUE(current());
+  EXPECT_TRUE(current()->isVisible());
+  EXPECT_TRUE(AppFeedback::showing().value());
+}
+
 TEST_F(ToastTest, FailureWording) {
   // A time-out: the not-sure texts, with Check only when the caller can check.
   AppFeedback::failure(&page, std::make_exception_ptr(pobi::TimeoutException(20000)), QStringLiteral("Couldn't save"), {},

@@ -30,6 +30,7 @@
 #include "tests/app/features/tracking/tile_server.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/destination_frame.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 
 #include <QBuffer>
@@ -685,6 +686,48 @@ TEST(LiveMapScreen, TheSelectedPersonsPunchTagsComeWholeAfterTheirPin) {
   for (qsizetype i = at + 1; i < markers.size(); ++i) {
     EXPECT_EQ(markers[i].key, QStringLiteral("live-tag-") + QString::number(i - at - 1)) << "marker " << i;
     EXPECT_TRUE(drawsItsDot(markers[i])) << "marker " << i << ": the tag whole, its dot with its chip";
+  }
+}
+
+// The punch tags `window` shows in `language`'s words ("IN 10:54").
+QStringList punchTagsShown(QWidget* window, const char* language) {
+  const std::unique_ptr<const AppLocalizations> t(lookupAppLocalizations(L10nLocale(QString::fromLatin1(language))));
+  QStringList out;
+  for (const QString& text : pobitest::shownTexts(window))
+    for (const QString& word : {t->punchIn(), t->punchOut()})
+      if (text.startsWith(word.toUpper() + QLatin1Char(' '))) out << text;
+  return out;
+}
+
+// The member changes the language with a map open: the punch tags of the day route, and those of the
+// person chosen on the live map, say it in the new words at once.
+TEST(DayRouteScreen, ThePunchTagsSpeakANewLanguageAtOnce) {
+  pobitest::AppLanguageKept kept;
+  pobitest::useAppLanguage(QStringLiteral("en"));
+  Harness h;
+  HannahsRoute route(h);
+  ASSERT_TRUE(route.ready());
+  std::unique_ptr<QWidget> live(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
+  live->resize(390, 844);
+  live->show();
+  AdminLiveMapScreen* s = liveMapIn(live.get());
+  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+  s->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now, QStringLiteral("Europe/London"),
+                               QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
+  ASSERT_TRUE(waitFor([&] { return s->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value(); }));
+  pobitest::settleView();
+  for (QWidget* window : {route.frame.get(), live.get()}) {
+    const QString name = window == live.get() ? QStringLiteral("live map") : QStringLiteral("day route");
+    ASSERT_FALSE(punchTagsShown(window, "en").isEmpty()) << name.toStdString();
+    for (const auto& [from, to] : {std::pair{"en", "ar"}, std::pair{"ar", "de"}}) {
+      pobitest::useAppLanguage(QString::fromLatin1(to));
+      QEvent changed(QEvent::LanguageChange);
+      QCoreApplication::sendEvent(window, &changed);
+      pobitest::settleView();
+      EXPECT_FALSE(punchTagsShown(window, to).isEmpty()) << name.toStdString() << " in " << to;
+      EXPECT_TRUE(punchTagsShown(window, from).isEmpty()) << name.toStdString() << " still in " << from;
+    }
+    pobitest::useAppLanguage(QStringLiteral("en"));
   }
 }
 

@@ -47,6 +47,7 @@ double rowLabelWidth(const TextStyle& style, const QString& text) {
 void paintRowText(QPainter& p, const QRectF& box, const TextStyle& style, const QString& text,
                   const TextLayoutOptions& o) {
   if (text.isEmpty()) return;
+  notePaintedText(text);
   // A row painted into its picture takes the list's direction from the painter.
   const bool onWidget = p.device() && p.device()->devType() == QInternal::Widget;
   const Qt::LayoutDirection dir =

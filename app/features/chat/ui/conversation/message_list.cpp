@@ -296,6 +296,7 @@ struct MessageDelegate::Layout {
   double page = 0;  // the page column it was laid out for: the pane's cap can change without the width
   int height = 0;
   bool rtl = false;
+  QString language;  // the words the row says of its own (a poll's, the unread divider's)
   double left = 0, right = 0;  // the content column
   QRectF dayPill, unread, line;
   QRectF avatar, bubble, sender, forwarded, quote, content, meta, failed, seen, reactions;
@@ -397,16 +398,19 @@ std::shared_ptr<const MessageDelegate::Layout> MessageDelegate::layoutOf(const M
   const size_t sig = r.sig ? r.sig : r.signature();
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
   const double page = pageFor(width);
+  const AppLocalizations& t = uiTexts(view_);
+  const QString language = t.localeName();
   if (auto it = cache_.constFind(r.key); !fresh && it != cache_.cend() && (*it)->signature == sig &&
-                                         (*it)->width == width && (*it)->page == page && (*it)->rtl == rtl)
+                                         (*it)->width == width && (*it)->page == page && (*it)->rtl == rtl &&
+                                         (*it)->language == language)
     return *it;
   ++made_;
-  const AppLocalizations& t = uiTexts(view_);
   auto L = std::make_shared<Layout>();
   L->signature = sig;
   L->width = width;
   L->page = page;
   L->rtl = rtl;
+  L->language = language;
   L->left = std::floor((width - page) / 2);
   L->right = L->left + page;
   double y = 0;
@@ -676,15 +680,18 @@ QSize MessageDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& 
   const MessageRow& r = model->row(index.row());
   const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
   const double page = pageFor(width);
-  // A row keeps its height while its look, the width and the page stay: the view asks every row
-  // after an insert.
-  if (r.laidWidth == width && r.laidPage == page && r.laidRtl == rtl && r.sig) return {width, r.laidHeight};
+  const QString language = uiTexts(view_).localeName();
+  // A row keeps its height while its look, the width, the page and the language stay: the view asks
+  // every row after an insert.
+  if (r.laidWidth == width && r.laidPage == page && r.laidRtl == rtl && r.laidLanguage == language && r.sig)
+    return {width, r.laidHeight};
   const int height = int(layoutOf(r, width)->height);
   if (r.sig) {
     r.laidHeight = height;
     r.laidWidth = width;
     r.laidPage = page;
     r.laidRtl = rtl;
+    r.laidLanguage = language;
   }
   return {width, height};
 }
@@ -816,16 +823,18 @@ void MessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     QPixmap pixmap((QSizeF(size) * dpr).toSize());
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
-    {
+    const QStringList texts = textsPaintedBy([&] {
       QPainter pp(&pixmap);
       pp.setLayoutDirection(view_->viewport()->layoutDirection());
       pp.setRenderHints(p->renderHints());
       QStyleOptionViewItem at = option;
       at.rect.moveTopLeft(QPoint(-spanLeft, kPictureBleed));
       paintRow(&pp, at, index);
-    }
-    shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice};
+    });
+    shot = {.pixmap = pixmap, .size = size, .stored = stored, .voice = voice, .texts = texts};
     keepPicture(L);
+  } else {
+    retellTexts(shot.texts);
   }
   drawPixmapInBands(*p, QRectF(option.rect.topLeft() + QPoint(spanLeft, -kPictureBleed), QSizeF(size)), shot.pixmap,
                     QRectF(shot.pixmap.rect()));
@@ -1622,7 +1631,13 @@ bool MessageListView::viewportEvent(QEvent* e) {
 
 void MessageListView::changeEvent(QEvent* e) {
   QAbstractItemView::changeEvent(e);
-  if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::FontChange) doItemsLayout();
+  // A new language rewords what rows say of their own (a poll's head and foot, the unread divider)
+  // and may change their heights.
+  if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::FontChange ||
+      e->type() == QEvent::LanguageChange) {
+    doItemsLayout();
+    viewport()->update();
+  }
 }
 
 void MessageListView::showEvent(QShowEvent* e) {

@@ -1,7 +1,7 @@
 #pragma once
 // The conversation's rows as a model and a painted delegate: a long chat scrolls without a widget per
-// message, a row is laid out once per look and width and kept, and a new message, a receipt or a
-// reaction repaints only the rows whose look changed.
+// message, a row is laid out once per look, width and language and kept, and a new message, a
+// receipt or a reaction repaints only the rows whose look changed.
 #include "app/core/domain/chat/data/chat_models.h"
 #include "app/features/chat/logic/receipts.h"
 #include "app/features/chat/ui/conversation/translated_text.h"
@@ -108,6 +108,7 @@ struct MessageRow {
   mutable int laidWidth = -1;
   mutable double laidPage = -1;
   mutable bool laidRtl = false;
+  mutable QString laidLanguage;
 };
 
 class MessageListModel : public QAbstractListModel {
@@ -229,12 +230,14 @@ class MessageDelegate : public QStyledItemDelegate {
   void paintBubble(QPainter& p, const QModelIndex& index) const;
 
   struct Layout;
-  // A row painted once for its look, width and direction, with what it shows beyond its look.
+  // A row painted once for its look, width, direction and language, with what it shows beyond its
+  // look, and the words painted into it.
   struct RowPicture {
     QPixmap pixmap;
     QSize size;
     qint64 stored = 0;
     VoiceLook voice;
+    QStringList texts;
   };
   // Row pictures painted since the start, for tests that a changed row is painted anew.
   [[nodiscard]] int picturesMade() const { return pictured_; }
@@ -296,7 +299,7 @@ class MessageListView : public QAbstractItemView {
   [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
-  // Every row measured again: a new width or direction, or a list started over.
+  // Every row measured again: a new width, direction or language, or a list started over.
   void doItemsLayout() override;
   void reset() override;
 

@@ -195,8 +195,9 @@ void PobiMap::setMarkers(MapMarkers markers) {
         ++refused;
         continue;
       }
-      markers_.append(
-          {m.point, world0Of(m.point), m.size, m.alignment, drawMarker(m, dpr, layoutDirection()), m.paint, m.onTap, m.key});
+      QPixmap pixmap;
+      const QStringList texts = textsPaintedBy([&] { pixmap = drawMarker(m, dpr, layoutDirection()); });
+      markers_.append({m.point, world0Of(m.point), m.size, m.alignment, pixmap, texts, m.paint, m.onTap, m.key});
     }
   }
   noteRefusedMarkers(refused);
@@ -493,6 +494,7 @@ void PobiMap::paintEvent(QPaintEvent*) {
       p.restore();
       continue;
     }
+    retellTexts(m.texts);
     p.drawPixmap(topLeft, m.pixmap);
   }
 }

@@ -137,6 +137,7 @@ class PobiMap : public QWidget {
     QSizeF size;
     QPointF alignment;
     QPixmap pixmap;  // drawn once: panning only moves it
+    QStringList texts;  // the words drawn into it
     std::function<void(QPainter&, const QRectF&)> paint;  // drawn afresh where words stay words
     std::function<void()> onTap;
     QString key;

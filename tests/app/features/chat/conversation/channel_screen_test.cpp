@@ -70,6 +70,7 @@
 #include "tests/app/core/live/live_test_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/surface_wait.h"
 
@@ -3765,6 +3766,53 @@ TEST(ChannelScreenUnread, OpeningBringsTheUnreadDividerIntoView) {
   const QRect divider = list->visualRect(list->messageModel()->index(anchor));
   EXPECT_TRUE(list->viewport()->rect().intersects(divider)) << "the divider is at " << divider.top();
   EXPECT_FALSE(list->atBottom()) << "the first unread message shows, not the newest";
+}
+
+// The member changes the language with the chat open: what the rows say of their own, the poll's
+// head and foot and the unread divider, is said in the new words at once, also between two languages
+// of one direction, whose rows keep their width and their direction.
+TEST(ChannelScreenUnread, ThePollAndTheDividerSpeakANewLanguageAtOnce) {
+  pobitest::AppLanguageKept kept;
+  pobitest::useAppLanguage(QStringLiteral("en"));
+  Conversation fx;
+  fx.page = {msg("m0", "hannah", 59, "Morning."),
+             msg("p1", "harry", 60, {}, MessageKind::poll,
+                 {{"question", "Who takes the late round?"},
+                  {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}),
+             msg("m2", "hannah", 61, "I can.")};
+  fx.unread = 1;
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  ASSERT_TRUE(fx.settle(s.get(), [&] {
+    const MessageListModel* model = s->list()->messageModel();
+    return model->rowCount() == 3 && model->row(2).unreadAbove == 1;
+  }));
+  pobitest::settleView();
+  // The words of each language's catalogue that these rows paint.
+  const auto wordsOf = [](const char* language) {
+    const std::unique_ptr<const AppLocalizations> t(lookupAppLocalizations(L10nLocale(QString::fromLatin1(language))));
+    return QStringList{t->chatPollVotes(2), t->chatPollViewVotes(), t->chatUnreadDivider(1)};
+  };
+  const QStringList english = wordsOf("en");
+  QStringList shown = pobitest::shownTexts(s.get());
+  for (const QString& word : english) ASSERT_TRUE(shown.contains(word)) << word.toStdString();
+  for (const char* language : {"de", "en"}) {
+    SCOPED_TRACE(language);
+    const int made = s->list()->messageDelegate()->layoutsMade();
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(s.get(), &changed);
+    pobitest::settleView();
+    EXPECT_GE(s->list()->messageDelegate()->layoutsMade() - made, 2) << "the poll and the row under the divider laid out again";
+    shown = pobitest::shownTexts(s.get());
+    const QStringList now = wordsOf(language), before = wordsOf(QString::fromLatin1(language) == "de" ? "en" : "de");
+    for (qsizetype i = 0; i < now.size(); ++i) {
+      EXPECT_TRUE(shown.contains(now[i])) << now[i].toStdString() << " in " << shown.join(" | ").toStdString();
+      EXPECT_FALSE(shown.contains(before[i])) << before[i].toStdString() << " stays";
+    }
+    EXPECT_TRUE(s->list()->staleRowsOnScreen().isEmpty());
+  }
 }
 
 // The send queue with no conversation open on its chat, over a backend that cannot be reached or
