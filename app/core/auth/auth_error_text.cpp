@@ -32,13 +32,18 @@ bool rateLimited(const AuthFailure& e) {
 
 }  // namespace
 
-QString authErrorText(std::exception_ptr error, const AppLocalizations& texts, const std::optional<QString>& stackTrace,
-                      const QString& label) {
+namespace {
+
+enum class AuthSentence { offline, wrongPassword, noAccount, tooManyTries, alreadyUsed, smsFailed, providerDown, codeWrong, somethingWrong };
+
+struct AuthReading {
+  AuthSentence sentence;
+  std::optional<QString> reportAs;  // what the member cannot fix goes out under this label
+};
+
+AuthReading readAuthFailure(std::exception_ptr error, const QString& label) {
   const auto e = authFailureOf(error);
-  if (!e) {
-    CrashReporting::report(label, error, stackTrace);
-    return texts.loginOffline();
-  }
+  if (!e) return {AuthSentence::offline, label};
   const QString& code = e->code;
   const QString& msg = e->message;
   auto anyCode = [&](std::initializer_list<const char*> codes) {
@@ -47,26 +52,55 @@ QString authErrorText(std::exception_ptr error, const AppLocalizations& texts, c
     return false;
   };
   if (code == QLatin1String("invalid_credentials") || msg.contains(QLatin1String("invalid login")))
-    return texts.authWrongPassword();
-  if (msg.contains(QLatin1String("signups not allowed"))) return texts.authNoAccount();
-  if (rateLimited(*e)) return texts.authTooManyTries();
-  if (anyCode({"phone_exists", "email_exists"})) return texts.authAlreadyUsed();
+    return {AuthSentence::wrongPassword, std::nullopt};
+  if (msg.contains(QLatin1String("signups not allowed"))) return {AuthSentence::noAccount, std::nullopt};
+  if (rateLimited(*e)) return {AuthSentence::tooManyTries, std::nullopt};
+  if (anyCode({"phone_exists", "email_exists"})) return {AuthSentence::alreadyUsed, std::nullopt};
   if (code == QLatin1String("sms_send_failed") || msg.contains(QLatin1String("error sending")) ||
       msg.contains(QLatin1String("sms"))) {
     // 60200 is an invalid number: the member's to fix, not ours.
-    if (!msg.contains(QLatin1String("60200"))) CrashReporting::report(label, error, stackTrace);
-    return texts.authSmsFailed();
+    return {AuthSentence::smsFailed, msg.contains(QLatin1String("60200")) ? std::nullopt : std::optional(label)};
   }
   if (anyCode({"provider_disabled", "phone_provider_disabled", "email_provider_disabled"}) ||
-      msg.contains(QLatin1String("audience")) || msg.contains(QLatin1String("provider is"))) {
-    CrashReporting::report(label + QStringLiteral(" (provider config)"), error, stackTrace);
-    return texts.authProviderDown();
-  }
+      msg.contains(QLatin1String("audience")) || msg.contains(QLatin1String("provider is")))
+    return {AuthSentence::providerDown, label + QStringLiteral(" (provider config)")};
   if (anyCode({"otp_expired", "otp_disabled"}) || msg.contains(QLatin1String("expired")) ||
       msg.contains(QLatin1String("invalid")))
-    return texts.authCodeWrong();
-  CrashReporting::report(label, error, stackTrace);
+    return {AuthSentence::codeWrong, std::nullopt};
+  return {AuthSentence::somethingWrong, label};
+}
+
+QString sentenceIn(AuthSentence sentence, const AppLocalizations& texts) {
+  switch (sentence) {
+    case AuthSentence::offline: return texts.loginOffline();
+    case AuthSentence::wrongPassword: return texts.authWrongPassword();
+    case AuthSentence::noAccount: return texts.authNoAccount();
+    case AuthSentence::tooManyTries: return texts.authTooManyTries();
+    case AuthSentence::alreadyUsed: return texts.authAlreadyUsed();
+    case AuthSentence::smsFailed: return texts.authSmsFailed();
+    case AuthSentence::providerDown: return texts.authProviderDown();
+    case AuthSentence::codeWrong: return texts.authCodeWrong();
+    case AuthSentence::somethingWrong: return texts.authSomethingWrong();
+  }
   return texts.authSomethingWrong();
+}
+
+AuthSentence readAndReport(std::exception_ptr error, const std::optional<QString>& stackTrace, const QString& label) {
+  const AuthReading reading = readAuthFailure(error, label);
+  if (reading.reportAs) CrashReporting::report(*reading.reportAs, error, stackTrace);
+  return reading.sentence;
+}
+
+}  // namespace
+
+QString authErrorText(std::exception_ptr error, const AppLocalizations& texts, const std::optional<QString>& stackTrace,
+                      const QString& label) {
+  return sentenceIn(readAndReport(error, stackTrace, label), texts);
+}
+
+AuthErrorWords authErrorWords(std::exception_ptr error, const std::optional<QString>& stackTrace, const QString& label) {
+  const AuthSentence sentence = readAndReport(error, stackTrace, label);
+  return [sentence](const AppLocalizations& texts) { return sentenceIn(sentence, texts); };
 }
 
 bool isAuthRateLimited(std::exception_ptr error) {

@@ -150,14 +150,19 @@ void LoginScreen::render() {
   face_ = face;
   const QString key = QString::number(int(face)) + QLatin1Char('/') + QString::number(int(greeting())) +
                       QLatin1Char('/') + QString::number(usernameMode_);
-  if (key != builtKey_) {
+  // A change of language makes the face again in the new words, keeping what was typed; the intro
+  // words itself again, keeping its page.
+  const QString language = face == Face::intro ? QString() : AppLocalizations::of(this).localeName();
+  if (key != builtKey_ || language != builtLanguage_) {
+    const bool again = key == builtKey_;
     builtKey_ = key;
-    buildFace();
+    builtLanguage_ = language;
+    buildFace(again);
   }
   refresh();
 }
 
-void LoginScreen::buildFace() {
+void LoginScreen::buildFace(bool again) {
   const AppLocalizations& t = AppLocalizations::of(this);
   QWidget* old = current_;
   frame_ = nullptr;
@@ -181,7 +186,7 @@ void LoginScreen::buildFace() {
   } else {
     AuthScaffoldOptions o;
     o.languagePill = new LanguagePill(container_);
-    o.rise = !moved_;
+    o.rise = !moved_ && !again;
     o.panelPicture = new SignInPicture(380);
     QList<QWidget*> children;
     if (forcedReason_) children << new FrontDoorNotice(*forcedReason_) << gap(16);
@@ -307,13 +312,13 @@ void LoginScreen::refresh() {
   if (face_ == Face::intro || !frame_) return;
   const AppLocalizations& t = AppLocalizations::of(this);
   frame_->setBackEnabled(!busy_);
-  if (errorLine_) errorLine_->setMessage(error_);
+  if (errorLine_) errorLine_->setMessage(wordsIn(error_, this));
   auto b = main_->options();
   b.busy = busy_ ? std::optional<BusyVerb>(BusyVerb::work) : std::nullopt;
   if (face_ == Face::signIn) {
-    frame_->setHidePicture(fieldError_.has_value() || offline_ || error_.has_value());
+    frame_->setHidePicture(bool(fieldError_) || offline_ || bool(error_));
     if (phoneField_) {
-      phoneField_->setError(fieldError_);
+      phoneField_->setError(wordsIn(fieldError_, this));
       phoneField_->setFieldEnabled(!busy_);
       auto* lay = suggestion_->layout();
       while (lay->count() > 0) {
@@ -333,7 +338,7 @@ void LoginScreen::refresh() {
       suggestion_->setVisible(better.has_value());
     }
     if (usernameField_) {
-      usernameField_->setError(fieldError_);
+      usernameField_->setError(wordsIn(fieldError_, this));
       KeyboardDismiss::setEnabledHoldingFocus(usernameEdit_->parentWidget(), {usernameEdit_}, !busy_);
     }
     modeLink_->setVisible(!offline_);
@@ -355,8 +360,8 @@ void LoginScreen::refresh() {
 }
 
 void LoginScreen::clearErrors() {
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   offline_ = false;
   refresh();
 }
@@ -389,8 +394,8 @@ void LoginScreen::switchMode() {
   AppHaptics::tick();
   usernameMode_ = !usernameMode_;
   lastTyped_ = usernameMode_ ? username_->text() : phone_->text();
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   offline_ = false;
   render();
 }
@@ -401,8 +406,8 @@ void LoginScreen::useAnother(bool flag) {
   tries_.typedAgain();
   usingAnother_ = flag;
   moved_ = true;
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   offline_ = false;
   render();
 }
@@ -422,21 +427,21 @@ void LoginScreen::open(QWidget* page, const QString& name) {
 
 QCoro::Task<void> LoginScreen::continueSignIn() {
   if (busy_) co_return;
-  const AppLocalizations& t = AppLocalizations::of(this);
   const auto typed = typedId();
   if (!typed) {
     AppHaptics::failure();
     if (!usernameMode_) {
-      fieldError_ = phoneErrorFor(phone_->text(), country_, t);
-      if (!fieldError_) fieldError_ = t.phoneInvalid();
+      fieldError_ = [number = phone_->text(), country = country_](const AppLocalizations& t) {
+        return phoneErrorFor(number, country, t).value_or(t.phoneInvalid());
+      };
       refresh();
     }
     co_return;
   }
   QPointer<LoginScreen> self(this);
   busy_ = true;
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   offline_ = false;
   refresh();
   std::exception_ptr failure;
@@ -449,14 +454,14 @@ QCoro::Task<void> LoginScreen::continueSignIn() {
       open(new PasswordPage(container_, typed->id, typed->shown), QStringLiteral("password"));
     } else if (step == SignInStep::slowDown) {
       AppHaptics::failure();
-      fieldError_ = AppLocalizations::of(this).signInSlowDown();
+      fieldError_ = [](const AppLocalizations& t) { return t.signInSlowDown(); };
     } else if (typed->id.kind != LoginIdKind::phone) {
       // A username or address without a password: no code goes out, and the account is not named.
       AppHaptics::failure();
-      fieldError_ = AppLocalizations::of(this).signInUsernameUnknown();
+      fieldError_ = [](const AppLocalizations& t) { return t.signInUsernameUnknown(); };
     } else if (const qint64 wait = container_.read(otpBackoffProvider).waitFor(typed->id.identifier); wait > 0) {
       AppHaptics::failure();
-      fieldError_ = AppLocalizations::of(this).authCodeWait(formatWait(wait));
+      fieldError_ = [wait](const AppLocalizations& t) { return t.authCodeWait(formatWait(wait)); };
     } else {
       QCoro::Task<void> sending = repo.sendPhoneOtp(typed->id.identifier, true);
       co_await std::move(sending);
@@ -474,7 +479,7 @@ QCoro::Task<void> LoginScreen::continueSignIn() {
     if (looksOffline(failure) || isTimeout(failure))
       offline_ = true;
     else
-      error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("sign in continue"));
+      error_ = authErrorWords(failure, std::nullopt, QStringLiteral("sign in continue"));
   }
   if (!self) co_return;
   busy_ = false;
@@ -489,8 +494,8 @@ QCoro::Task<void> LoginScreen::signInRemembered() {
   if (!last) co_return;
   QPointer<LoginScreen> self(this);
   busy_ = true;
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   offline_ = false;
   refresh();
   auto signingIn = signInByPassword(self.data(), container_, idOf(*last), password_->text(), tries_);

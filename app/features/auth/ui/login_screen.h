@@ -6,6 +6,7 @@
 #include "app/core/auth/phone_number.h"
 #include "app/core/auth/sign_in_memory.h"
 #include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -64,7 +65,8 @@ class LoginScreen : public QWidget {
     QString shown;
   };
   void render();
-  void buildFace();
+  // `again`: the same face in other words, without its entrance.
+  void buildFace(bool again);
   void refresh();
   void clearErrors();
   void typed();
@@ -87,14 +89,15 @@ class LoginScreen : public QWidget {
   bool busy_ = false;
   std::optional<QString> forcedReason_;
   bool offline_ = false;
-  std::optional<QString> fieldError_;
-  std::optional<QString> error_;
+  ShownWords fieldError_;
+  ShownWords error_;
   QString lastPassword_;
   QString lastTyped_;
   PasswordTries tries_;
 
   Face face_ = Face::signIn;
   QString builtKey_;
+  QString builtLanguage_;
   QStackedLayout* stack_;
   QPointer<QWidget> current_;
   // The pieces of the face on show.

@@ -4,7 +4,6 @@
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_in_memory.h"
 #include "app/features/auth/logic/password_tries.h"
-#include "app/l10n/app_localizations.h"
 
 #include <exception>
 
@@ -28,7 +27,7 @@ QCoro::Task<PasswordSignIn> signInByPassword(QPointer<QWidget> screen, pobi::Pro
   } else if (isWrongPassword(failure)) {
     tries.wrongPassword();
   } else {
-    outcome.error = authErrorText(failure, AppLocalizations::of(screen), std::nullopt, QStringLiteral("password sign in"));
+    outcome.error = authErrorWords(failure, std::nullopt, QStringLiteral("password sign in"));
   }
   co_return outcome;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // Signing in with a password, as the remembered-account door and the password page both do it.
+#include "app/core/auth/auth_error_text.h"
 #include "app/core/auth/auth_repository.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 namespace pobi {
 class ProviderContainer;
@@ -19,7 +18,7 @@ class PasswordTries;
 
 struct PasswordSignIn {
   bool failed = false;
-  std::optional<QString> error;  // for a failure other than a wrong password
+  AuthErrorWords error;  // for a failure other than a wrong password
 };
 
 // While the screen stands, a success notes the password door and starts the tries over, and a wrong

@@ -28,6 +28,11 @@ QWidget* gap(int height) {
   return w;
 }
 
+std::optional<QString> wordsIn(const ShownWords& words, const QWidget* place) {
+  if (!words) return std::nullopt;
+  return words(AppLocalizations::of(place));
+}
+
 QWidget* stacked(const QList<QWidget*>& parts, int between) {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);

@@ -13,6 +13,7 @@ class QLineEdit;
 
 namespace app {
 
+class AppLocalizations;
 class AuthField;
 class PasswordEye;
 class TextController;
@@ -79,6 +80,11 @@ class WelcomeBackCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
 };
+
+// A message a page keeps on show, put in the words of the language on screen each time it is shown.
+using ShownWords = std::function<QString(const AppLocalizations&)>;
+// The message in the language of `place`; none without one.
+[[nodiscard]] std::optional<QString> wordsIn(const ShownWords& words, const QWidget* place);
 
 // A column of widgets with fixed gaps between them, the way the sign-in pages stack their pieces.
 [[nodiscard]] QWidget* stacked(const QList<QWidget*>& parts, int gap = 0);

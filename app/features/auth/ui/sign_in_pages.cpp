@@ -47,9 +47,20 @@ namespace app {
 
 namespace {
 
+// Puts `frame` on `page`, in place of the one it showed before.
 void fill(QWidget* page, AuthScaffold* frame) {
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(0, 0, 0, 0);
+  auto* col = static_cast<QVBoxLayout*>(page->layout());
+  if (!col) {
+    col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+  }
+  while (QLayoutItem* item = col->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
   col->addWidget(frame);
 }
 
@@ -127,30 +138,39 @@ void closeAuthPage(QWidget* w) {
 // --- PasswordPage -----------------------------------------------------------------------------------
 
 PasswordPage::PasswordPage(pobi::ProviderContainer& container, LoginId id, QString shown, QWidget* parent)
-    : QWidget(parent), container_(container), id_(std::move(id)), tries_(this, [this] { refresh(); }) {
+    : QWidget(parent), container_(container), id_(std::move(id)), shown_(std::move(shown)),
+      tries_(this, [this] { refresh(); }) {
   setObjectName(QStringLiteral("password-page"));
+  password_ = new TextController(this);
+  connect(password_, &TextController::changed, this, [this] {
+    if (password_->text() == lastPassword_) return;
+    lastPassword_ = password_->text();
+    tries_.typedAgain();
+    error_ = {};
+    refresh();
+  });
+  build();
+}
+
+// The page's views around what was typed: made again in the new words when the language changes.
+void PasswordPage::build() {
   const AppLocalizations& t = AppLocalizations::of(this);
   const bool phone = id_.kind == LoginIdKind::phone;
-  password_ = new TextController(this);
+  const bool again = frame_ != nullptr;  // the same page in other words comes without its entrance
+  const bool visible = box_ && box_->shown();
   box_ = new PasswordBox({.label = t.loginPassword(),
                           .hint = t.passwordFieldHint(),
                           .fieldKey = QStringLiteral("password-field"),
                           .errorKey = QStringLiteral("password-error"),
                           .controller = password_,
                           .onSubmit = [this] { submit(); }});
-  connect(password_, &TextController::changed, this, [this] {
-    if (password_->text() == lastPassword_) return;
-    lastPassword_ = password_->text();
-    tries_.typedAgain();
-    error_.reset();
-    refresh();
-  });
+  box_->setShown(visible);
   forgot_ = new AuthTextDoor(t.loginForgot(), [this] {
     (void)pushAuthPage(this, new ForgotPasswordPage(container_, id_), QStringLiteral("forgot-password"));
   }, AppTheme::colors().accent, 44, DoorAlign::end);
   forgot_->setObjectName(QStringLiteral("login-forgot"));
   errorLine_ = new AuthErrorLine;
-  chip_ = new AuthIdentityChip(shown, phone, [this] {
+  chip_ = new AuthIdentityChip(shown_, phone, [this] {
     if (!busy_) closeAuthPage(this);
   });
   submit_ = mainButton(t.loginSubmit(), QStringLiteral("login-submit"));
@@ -170,10 +190,16 @@ PasswordPage::PasswordPage(pobi::ProviderContainer& container, LoginId id, QStri
   o.children = {box_, forgotRow, errorLine_};
   o.foot = {submit_};
   o.languagePill = new LanguagePill(container_);
+  o.rise = !again;
   frame_ = new AuthScaffold(o);
   fill(this, frame_);
   focusWhenShown(box_->edit());  // on a desktop too: the member came here to type it
   refresh();
+}
+
+void PasswordPage::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) build();
 }
 
 void PasswordPage::refresh() {
@@ -183,7 +209,7 @@ void PasswordPage::refresh() {
   forgot_->setEnabled(!busy_);
   chip_->setChangeEnabled(!busy_);
   frame_->setBackEnabled(!busy_);
-  errorLine_->setMessage(error_);
+  errorLine_->setMessage(wordsIn(error_, this));
   GlassSheetButton::Options b = submit_->options();
   const bool ready = !password_->text().isEmpty() && !tries_.locked();
   b.onPressed = ready ? std::function<void()>([this] { submit(); }) : std::function<void()>();
@@ -195,7 +221,7 @@ QCoro::Task<void> PasswordPage::submit() {
   if (busy_ || tries_.locked() || password_->text().isEmpty()) co_return;
   QPointer<PasswordPage> self(this);
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   auto signingIn = signInByPassword(self.data(), container_, id_, password_->text(), tries_);
   const PasswordSignIn outcome = co_await std::move(signingIn);
@@ -213,10 +239,22 @@ QCoro::Task<void> PasswordPage::submit() {
 CodePage::CodePage(pobi::ProviderContainer& container, CodePageArgs args, QWidget* parent)
     : QWidget(parent), container_(container), args_(std::move(args)) {
   setObjectName(QStringLiteral("code-page"));
-  const AppLocalizations& t = AppLocalizations::of(this);
   code_ = new TextController(this);
   connect(code_, &TextController::changed, this, [this] { refresh(); });
-  field_ = new OtpCodeField({.controller = code_, .onComplete = [this](const QString& code) { verify(code); }});
+  lockTimer_.setInterval(1000);
+  connect(&lockTimer_, &QTimer::timeout, this, &CodePage::tick);
+  build();
+}
+
+// The page's views around the code typed so far: made again in the new words when the language
+// changes, the boxes keeping the focus they had.
+void CodePage::build() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const bool again = field_ != nullptr;
+  const bool focused = again && field_->input()->hasFocus();
+  resendButton_ = nullptr;  // it goes with the page it stood on
+  field_ = new OtpCodeField(
+      {.controller = code_, .onComplete = [this](const QString& code) { verify(code); }, .autofocus = !again});
   field_->setObjectName(QStringLiteral("code-boxes"));
 
   // "Sent to <target>", the target in bold; a number reads left to right in every language.
@@ -264,11 +302,20 @@ CodePage::CodePage(pobi::ProviderContainer& container, CodePageArgs args, QWidge
   o.children = children;
   o.onBack = [this] { closeAuthPage(this); };
   o.languagePill = new LanguagePill(container_);
+  o.rise = !again;
   fill(this, new AuthScaffold(o));
-  lockTimer_.setInterval(1000);
-  connect(&lockTimer_, &QTimer::timeout, this, &CodePage::tick);
   rebuildResend();
   refresh();
+  // The new boxes show at the next turn; the focus goes to them then.
+  if (focused)
+    QTimer::singleShot(0, field_->input(), [input = QPointer<QWidget>(field_->input())] {
+      if (input && input->isEnabled()) input->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CodePage::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) build();
 }
 
 void CodePage::rebuildResend() {
@@ -293,9 +340,9 @@ void CodePage::rebuildResend() {
 void CodePage::refresh() {
   const bool locked = lockSeconds_ > 0;
   field_->setFieldEnabled(!busy_ && !(locked && boxesLocked_));
-  field_->setError(!locked && error_.has_value() && code_->text().isEmpty());
+  field_->setError(!locked && bool(error_) && code_->text().isEmpty());
   field_->setShownOnError(wrongCode_);
-  errorLine_->setMessage(locked ? std::nullopt : error_);
+  errorLine_->setMessage(locked ? std::nullopt : wordsIn(error_, this));
   waitCard_->setVisible(locked);
   if (locked) waitText_->setText(AppLocalizations::of(this).authCodeWait(formatWait(qint64(lockSeconds_) * 1000)));
   busyView_->setVisible(busy_);
@@ -308,7 +355,7 @@ QCoro::Task<void> CodePage::verify(QString code) {
   if (busy_ || (lockSeconds_ > 0 && boxesLocked_)) co_return;
   QPointer<CodePage> self(this);
   busy_ = true;
-  error_.reset();
+  error_ = {};
   wrongCode_.reset();
   refresh();
   std::exception_ptr failure;
@@ -325,7 +372,7 @@ QCoro::Task<void> CodePage::verify(QString code) {
   } else {
     AppHaptics::failure();
     if (self) {
-      error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("otp verify"));
+      error_ = authErrorWords(failure, std::nullopt, QStringLiteral("otp verify"));
       if (isAuthRateLimited(failure)) {
         wrongCode_.reset();
         lock(true);
@@ -361,10 +408,10 @@ QCoro::Task<void> CodePage::resend() {
     AppHaptics::failure();
     if (!self) co_return;
     if (isAuthRateLimited(failure)) {
-      error_.reset();
+      error_ = {};
       lock(false);
     } else {
-      error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("otp resend"));
+      error_ = authErrorWords(failure, std::nullopt, QStringLiteral("otp resend"));
     }
   }
   if (!self) co_return;
@@ -389,7 +436,7 @@ void CodePage::tick() {
   if (lockSeconds_ <= 0) {
     lockSeconds_ = 0;
     lockTimer_.stop();
-    error_.reset();
+    error_ = {};
   }
   refresh();
 }
@@ -399,7 +446,6 @@ void CodePage::tick() {
 ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, LoginId id, QWidget* parent)
     : QWidget(parent), container_(container), id_(std::move(id)) {
   setObjectName(QStringLiteral("forgot-password-page"));
-  const AppLocalizations& t = AppLocalizations::of(this);
   const QString suffix = QLatin1Char('@') + QString::fromLatin1(kUsernameDomain);
   if (id_.kind == LoginIdKind::username || id_.identifier.endsWith(suffix))
     face_ = Face::username;
@@ -407,13 +453,44 @@ ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, Login
     face_ = Face::number;
   else
     face_ = Face::address;
+  if (face_ == Face::address) address_ = new TextController(id_.identifier, this);
+  if (face_ == Face::number) {
+    country_ = devicePhoneCountry();
+    QString text;
+    if (const auto n = readInternational(id_.identifier); n && !n->country.code.isEmpty()) {
+      country_ = n->country;
+      text = spacedNsn(n->nationalNumber, country_);
+      if (text.isEmpty()) text = id_.identifier;
+    } else {
+      text = id_.identifier;
+    }
+    number_ = new TextController(text, this);
+    lastNumber_ = text;
+    connect(number_, &TextController::changed, this, [this] {
+      if (number_->text() == lastNumber_) return;
+      lastNumber_ = number_->text();
+      clearNumberErrors();
+    });
+  }
+  build();
+}
 
+// The page's views around what was typed: made again in the new words when the language changes.
+void ForgotPasswordPage::build() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const bool again = layout() != nullptr;  // a page made before comes back without its entrance
   AuthScaffoldOptions o;
   o.title = t.forgotTitle();
   o.languagePill = new LanguagePill(container_);
+  o.rise = !again;
   o.onBack = [this] {
     if (!busy_) closeAuthPage(this);
   };
+  addressEdit_ = nullptr;
+  numberField_ = nullptr;
+  switchSlot_ = nullptr;
+  errorLine_ = nullptr;
+  send_ = nullptr;
   switch (face_) {
     case Face::username: {
       o.identityChip = new AuthIdentityChip(id_.identifier.section(QLatin1Char('@'), 0, 0), false);
@@ -441,7 +518,6 @@ ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, Login
     }
     case Face::address: {
       o.subtitle = t.forgotSub();
-      address_ = new TextController(id_.identifier, this);
       auto* content = new QWidget;
       auto* row = new QHBoxLayout(content);
       row->setContentsMargins(0, 0, 0, 0);
@@ -455,32 +531,11 @@ ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, Login
       errorLine_ = new AuthErrorLine;
       o.children = {new AuthField({.label = t.forgotField(), .input = content, .sidePadding = 16}), gap(12), errorLine_};
       send_ = mainButton(t.forgotSend(), QStringLiteral("forgot-send"));
-      send_->setOptions([&] {
-        auto b = send_->options();
-        b.onPressed = [this] { sendToAddress(); };
-        return b;
-      }());
       o.foot = {send_};
       break;
     }
     case Face::number: {
       o.subtitle = t.forgotSubNumber();
-      country_ = devicePhoneCountry();
-      QString text;
-      if (const auto n = readInternational(id_.identifier); n && !n->country.code.isEmpty()) {
-        country_ = n->country;
-        text = spacedNsn(n->nationalNumber, country_);
-        if (text.isEmpty()) text = id_.identifier;
-      } else {
-        text = id_.identifier;
-      }
-      number_ = new TextController(text, this);
-      lastNumber_ = text;
-      connect(number_, &TextController::changed, this, [this] {
-        if (number_->text() == lastNumber_) return;
-        lastNumber_ = number_->text();
-        clearNumberErrors();
-      });
       numberField_ = new PhoneNumberField({.label = t.loginPhoneLabel(),
                                            .hint = t.loginPhoneLabel(),
                                            .controller = number_,
@@ -506,13 +561,18 @@ ForgotPasswordPage::ForgotPasswordPage(pobi::ProviderContainer& container, Login
   refresh();
 }
 
+void ForgotPasswordPage::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) build();
+}
+
 void ForgotPasswordPage::refresh() {
   if (face_ == Face::username) return;
-  if (errorLine_) errorLine_->setMessage(error_);
+  if (errorLine_) errorLine_->setMessage(wordsIn(error_, this));
   if (addressEdit_) KeyboardDismiss::setEnabledHoldingFocus(addressEdit_->parentWidget(), {addressEdit_}, !busy_);
   if (numberField_) {
     numberField_->setFieldEnabled(!busy_);
-    numberField_->setError(fieldError_);
+    numberField_->setError(wordsIn(fieldError_, this));
     auto* lay = switchSlot_->layout();
     while (lay->count() > 0) {
       QLayoutItem* item = lay->takeAt(0);
@@ -535,7 +595,7 @@ void ForgotPasswordPage::refresh() {
   send_->setOptions(b);
 }
 
-void ForgotPasswordPage::refuse(std::optional<QString> box, std::optional<QString> field) {
+void ForgotPasswordPage::refuse(ShownWords box, ShownWords field) {
   AppHaptics::failure();
   fieldError_ = std::move(field);
   error_ = std::move(box);
@@ -544,8 +604,8 @@ void ForgotPasswordPage::refuse(std::optional<QString> box, std::optional<QStrin
 
 void ForgotPasswordPage::clearNumberErrors() {
   if (!fieldError_ && !error_ && !betterCountry_) return;
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   betterCountry_.reset();
   refresh();
 }
@@ -557,10 +617,9 @@ QCoro::Task<void> ForgotPasswordPage::openCode(CodePageArgs args) {
 
 QCoro::Task<void> ForgotPasswordPage::sendToAddress() {
   if (busy_) co_return;
-  const AppLocalizations& t = AppLocalizations::of(this);
   const QString text = address_->text().trimmed();
   if (text.isEmpty()) {
-    refuse(t.loginEnterIdentifier());
+    refuse([](const AppLocalizations& t) { return t.loginEnterIdentifier(); });
     co_return;
   }
   const LoginId id = parseLoginId(text, devicePhoneCountry());
@@ -571,16 +630,16 @@ QCoro::Task<void> ForgotPasswordPage::sendToAddress() {
   }
   const QString suffix = QLatin1Char('@') + QString::fromLatin1(kUsernameDomain);
   if (id.kind == LoginIdKind::username || id.identifier.endsWith(suffix)) {
-    refuse(t.forgotAskAdmin());
+    refuse([](const AppLocalizations& t) { return t.forgotAskAdmin(); });
     co_return;
   }
   if (const qint64 wait = container_.read(otpBackoffProvider).waitFor(id.identifier); wait > 0) {
-    refuse(t.authCodeWait(formatWait(wait)));
+    refuse([wait](const AppLocalizations& t) { return t.authCodeWait(formatWait(wait)); });
     co_return;
   }
   QPointer<ForgotPasswordPage> self(this);
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   container_.notifier(passwordResetRequestedProvider).set(true);
   std::exception_ptr failure;
@@ -604,7 +663,7 @@ QCoro::Task<void> ForgotPasswordPage::sendToAddress() {
   } else {
     container_.notifier(passwordResetRequestedProvider).set(false);
     AppHaptics::failure();
-    error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("forgot password send"));
+    error_ = authErrorWords(failure, std::nullopt, QStringLiteral("forgot password send"));
   }
   if (!self) co_return;
   busy_ = false;
@@ -613,33 +672,33 @@ QCoro::Task<void> ForgotPasswordPage::sendToAddress() {
 
 QCoro::Task<void> ForgotPasswordPage::sendToNumber() {
   if (busy_) co_return;
-  const AppLocalizations& t = AppLocalizations::of(this);
-  std::optional<QString> problem = phoneErrorFor(number_->text(), country_, t);
-  if (!problem) {
+  if (!phoneErrorFor(number_->text(), country_, AppLocalizations::of(this))) {
     if (const auto e164 = toE164(number_->text(), country_)) {
       QCoro::Task<void> texting = askThenText(*e164);
       co_await std::move(texting);
       co_return;
     }
-    problem = t.phoneInvalid();
   }
   const auto better = betterCountryFor(number_->text(), country_, pinnedPhoneCountries());
-  if (better) problem = t.phoneNotValidFor(QLatin1Char('+') + dialCodeOf(country_));
-  refuse(std::nullopt, problem);
+  ShownWords problem = [number = number_->text(), country = country_](const AppLocalizations& t) {
+    return phoneErrorFor(number, country, t).value_or(t.phoneInvalid());
+  };
+  if (better)
+    problem = [dial = QLatin1Char('+') + dialCodeOf(country_)](const AppLocalizations& t) { return t.phoneNotValidFor(dial); };
+  refuse({}, problem);
   betterCountry_ = better;
   refresh();
 }
 
 QCoro::Task<void> ForgotPasswordPage::askThenText(QString number) {
-  const AppLocalizations& t = AppLocalizations::of(this);
   if (const qint64 wait = container_.read(otpBackoffProvider).waitFor(number); wait > 0) {
-    refuse(t.authCodeWait(formatWait(wait)));
+    refuse([wait](const AppLocalizations& t) { return t.authCodeWait(formatWait(wait)); });
     co_return;
   }
   QPointer<ForgotPasswordPage> self(this);
   busy_ = true;
-  fieldError_.reset();
-  error_.reset();
+  fieldError_ = {};
+  error_ = {};
   refresh();
   std::exception_ptr failure;
   bool sent = false;
@@ -649,9 +708,9 @@ QCoro::Task<void> ForgotPasswordPage::askThenText(QString number) {
     const SignInStep step = co_await std::move(asking);
     if (!self) co_return;
     if (step == SignInStep::newAccount) {
-      refuse(std::nullopt, AppLocalizations::of(this).forgotNoAccount());
+      refuse({}, [](const AppLocalizations& t) { return t.forgotNoAccount(); });
     } else if (step == SignInStep::slowDown) {
-      refuse(AppLocalizations::of(this).authTooManyTries());
+      refuse([](const AppLocalizations& t) { return t.authTooManyTries(); });
     } else {
       container_.notifier(passwordResetRequestedProvider).set(true);
       QCoro::Task<void> sending = repo.sendPhoneOtp(number, false);
@@ -669,7 +728,7 @@ QCoro::Task<void> ForgotPasswordPage::askThenText(QString number) {
   } else if (failure) {
     container_.notifier(passwordResetRequestedProvider).set(false);
     AppHaptics::failure();
-    error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("forgot password send"));
+    error_ = authErrorWords(failure, std::nullopt, QStringLiteral("forgot password send"));
   }
   if (!self) co_return;
   busy_ = false;
@@ -681,10 +740,32 @@ QCoro::Task<void> ForgotPasswordPage::askThenText(QString number) {
 NewPasswordScreen::NewPasswordScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("new-password-screen"));
-  const AppLocalizations& t = AppLocalizations::of(this);
   resetWording_ = container_.read(passwordResetRequestedProvider);
   password_ = new TextController(this);
   again_ = new TextController(this);
+  connect(password_, &TextController::changed, this, [this] {
+    lengthBroken_ = false;
+    typedEither();
+  });
+  connect(again_, &TextController::changed, this, [this] {
+    matchBroken_ = false;
+    typedEither();
+  });
+  // Leaving the first field tells at once when it is too short.
+  focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+    if (first_ && old == first_->edit()) {
+      lengthBroken_ = lengthRule().has_value();
+      refresh();
+    }
+  });
+  build();
+}
+
+// The page's views around what was typed: made again in the new words when the language changes.
+void NewPasswordScreen::build() {
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const bool again = frame_ != nullptr;  // the same page in other words comes without its entrance
+  const bool visible = first_ && first_->shown();
   first_ = new PasswordBox({.label = t.accountNewPassword(),
                             .hint = t.pwRuleLength(),
                             .fieldKey = QStringLiteral("new-password"),
@@ -695,24 +776,11 @@ NewPasswordScreen::NewPasswordScreen(pobi::ProviderContainer& container, QWidget
                              .fieldKey = QStringLiteral("new-password-again"),
                              .controller = again_,
                              .onSubmit = [this] { save(); }});
+  first_->setShown(visible);
+  second_->setShown(visible);
   // One eye for both fields.
   connect(first_, &PasswordBox::shownChanged, second_, &PasswordBox::setShown);
   connect(second_, &PasswordBox::shownChanged, first_, &PasswordBox::setShown);
-  connect(password_, &TextController::changed, this, [this] {
-    lengthError_.reset();
-    typedEither();
-  });
-  connect(again_, &TextController::changed, this, [this] {
-    matchError_.reset();
-    typedEither();
-  });
-  // Leaving the first field tells at once when it is too short.
-  focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-    if (old == first_->edit()) {
-      lengthError_ = lengthRule();
-      refresh();
-    }
-  });
   rules_ = new PasswordRules(password_, again_);
   errorLine_ = new AuthErrorLine;
   save_ = mainButton(t.newPasswordSave(), QStringLiteral("new-password-save"));
@@ -727,9 +795,15 @@ NewPasswordScreen::NewPasswordScreen(pobi::ProviderContainer& container, QWidget
   o.children = {first_, gap(14), second_, gap(14), rules_, gap(12), errorLine_};
   o.foot = {save_, gap(6), centred(out_)};
   o.keyboardFoot = QList<QWidget*>{save_};
+  o.rise = !again;
   frame_ = new AuthScaffold(o);
   fill(this, frame_);
   refresh();
+}
+
+void NewPasswordScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) build();
 }
 
 // Closing the window moves the focus while the children go; this screen is no longer there to hear it.
@@ -751,12 +825,13 @@ void NewPasswordScreen::typedEither() {
 }
 
 void NewPasswordScreen::refresh() {
-  first_->setError(lengthError_);
-  second_->setError(matchError_ ? matchError_ : (mismatchShown_ ? matchRule() : std::nullopt));
+  first_->setError(lengthBroken_ ? lengthRule() : std::nullopt);
+  const AppLocalizations& t = AppLocalizations::of(this);
+  second_->setError(matchBroken_ ? std::optional(t.newPasswordMismatchYet()) : mismatchShown_ ? matchRule() : std::nullopt);
   first_->setFieldEnabled(!busy_);
   second_->setFieldEnabled(!busy_);
   out_->setEnabled(!busy_);
-  errorLine_->setMessage(error_);
+  errorLine_->setMessage(wordsIn(error_, this));
   auto b = save_->options();
   b.onPressed = PasswordRules::allMet(password_->text(), again_->text()) ? std::function<void()>([this] { save(); })
                                                                          : std::function<void()>();
@@ -766,16 +841,16 @@ void NewPasswordScreen::refresh() {
 
 QCoro::Task<void> NewPasswordScreen::save() {
   if (busy_) co_return;
-  lengthError_ = lengthRule();
-  matchError_ = matchRule();
-  if (lengthError_ || matchError_) {
+  lengthBroken_ = lengthRule().has_value();
+  matchBroken_ = matchRule().has_value();
+  if (lengthBroken_ || matchBroken_) {
     AppHaptics::failure();
     refresh();
     co_return;
   }
   QPointer<NewPasswordScreen> self(this);
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   std::exception_ptr failure;
   try {
@@ -801,7 +876,7 @@ QCoro::Task<void> NewPasswordScreen::save() {
     if (self) container_.notifier(passwordResetRequestedProvider).set(false);
   } else {
     AppHaptics::failure();
-    if (self) error_ = authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("set password"));
+    if (self) error_ = authErrorWords(failure, std::nullopt, QStringLiteral("set password"));
   }
   if (!self) co_return;
   busy_ = false;

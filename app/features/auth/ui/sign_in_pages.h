@@ -5,6 +5,7 @@
 #include "app/core/auth/login_id.h"
 #include "app/core/auth/phone_number.h"
 #include "app/features/auth/logic/password_tries.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -41,20 +42,25 @@ class PasswordPage : public QWidget {
   PasswordPage(pobi::ProviderContainer& container, LoginId id, QString shown, QWidget* parent = nullptr);
   QCoro::Task<void> submit();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
+  void build();
   void refresh();
 
   pobi::ProviderContainer& container_;
   LoginId id_;
+  QString shown_;
   TextController* password_;
-  PasswordBox* box_;
-  AuthTextDoor* forgot_;
-  AuthIdentityChip* chip_;
-  AuthErrorLine* errorLine_;
-  GlassSheetButton* submit_;
-  AuthScaffold* frame_;
+  PasswordBox* box_ = nullptr;
+  AuthTextDoor* forgot_ = nullptr;
+  AuthIdentityChip* chip_ = nullptr;
+  AuthErrorLine* errorLine_ = nullptr;
+  GlassSheetButton* submit_ = nullptr;
+  AuthScaffold* frame_ = nullptr;
   bool busy_ = false;
-  std::optional<QString> error_;
+  ShownWords error_;
   QString lastPassword_;
   PasswordTries tries_;
 };
@@ -77,7 +83,11 @@ class CodePage : public QWidget {
   [[nodiscard]] int lockSeconds() const { return lockSeconds_; }
   [[nodiscard]] OtpCodeField* codeField() const { return field_; }
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
+  void build();
   void lock(bool boxes);
   void tick();
   void refresh();
@@ -86,18 +96,18 @@ class CodePage : public QWidget {
   pobi::ProviderContainer& container_;
   CodePageArgs args_;
   TextController* code_;
-  OtpCodeField* field_;
-  AuthErrorLine* errorLine_;
-  QWidget* waitCard_;
-  StyledText* waitText_;
-  QWidget* resendSlot_;
+  OtpCodeField* field_ = nullptr;
+  AuthErrorLine* errorLine_ = nullptr;
+  QWidget* waitCard_ = nullptr;
+  StyledText* waitText_ = nullptr;
+  QWidget* resendSlot_ = nullptr;
   QWidget* resendButton_ = nullptr;
-  QWidget* busyView_;
+  QWidget* busyView_ = nullptr;
   QWidget* firstTimeLine_ = nullptr;
-  QWidget* change_;
+  QWidget* change_ = nullptr;
   bool busy_ = false;
   int resendRound_ = 0;
-  std::optional<QString> error_;
+  ShownWords error_;
   std::optional<QString> wrongCode_;
   int lockSeconds_ = 0;
   bool boxesLocked_ = true;
@@ -112,11 +122,15 @@ class ForgotPasswordPage : public QWidget {
   QCoro::Task<void> sendToAddress();
   QCoro::Task<void> sendToNumber();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   enum class Face { address, number, username };
+  void build();
   QCoro::Task<void> askThenText(QString number);
   QCoro::Task<void> openCode(CodePageArgs args);
-  void refuse(std::optional<QString> box, std::optional<QString> field = {});
+  void refuse(ShownWords box, ShownWords field = {});
   void clearNumberErrors();
   void refresh();
 
@@ -128,8 +142,8 @@ class ForgotPasswordPage : public QWidget {
   PhoneCountry country_;
   std::optional<PhoneCountry> betterCountry_;
   bool busy_ = false;
-  std::optional<QString> fieldError_;
-  std::optional<QString> error_;
+  ShownWords fieldError_;
+  ShownWords error_;
   QString lastNumber_;
   QWidget* addressEdit_ = nullptr;
   PhoneNumberField* numberField_ = nullptr;
@@ -147,7 +161,11 @@ class NewPasswordScreen : public QWidget {
   QCoro::Task<void> save();
   QCoro::Task<void> signOut();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
+  void build();
   void typedEither();
   void refresh();
   [[nodiscard]] std::optional<QString> lengthRule() const;
@@ -156,19 +174,20 @@ class NewPasswordScreen : public QWidget {
   pobi::ProviderContainer& container_;
   TextController* password_;
   TextController* again_;
-  PasswordBox* first_;
-  PasswordBox* second_;
-  PasswordRules* rules_;
-  AuthErrorLine* errorLine_;
-  GlassSheetButton* save_;
-  AuthTextDoor* out_;
-  AuthScaffold* frame_;
+  PasswordBox* first_ = nullptr;
+  PasswordBox* second_ = nullptr;
+  PasswordRules* rules_ = nullptr;
+  AuthErrorLine* errorLine_ = nullptr;
+  GlassSheetButton* save_ = nullptr;
+  AuthTextDoor* out_ = nullptr;
+  AuthScaffold* frame_ = nullptr;
   bool busy_ = false;
   bool resetWording_ = false;
   bool mismatchShown_ = false;
-  std::optional<QString> error_;
-  std::optional<QString> lengthError_;
-  std::optional<QString> matchError_;
+  ShownWords error_;
+  // The rules found broken at the last check, shown until the field is typed in again.
+  bool lengthBroken_ = false;
+  bool matchBroken_ = false;
   QMetaObject::Connection focusLink_;
 };
 

@@ -51,6 +51,10 @@ class IntroPage : public QWidget {
       : QWidget(parent), picture_(picture), title_(std::move(title)) {
     picture_->setParent(this);
   }
+  void setTitle(const QString& title) {
+    title_ = title;
+    update();
+  }
   void setPictureHeight(double h) {
     pictureHeight_ = h;
     layOut();
@@ -249,18 +253,33 @@ WelcomeIntroScreen::WelcomeIntroScreen(pobi::ProviderContainer& container, std::
   auto* column = new QVBoxLayout(foot_);
   column->setContentsMargins(20, 8, 20, 26);
   column->setSpacing(4);
-  auto* start = new GlassSheetButton({.label = t.introGetStarted(),
+  start_ = new GlassSheetButton({.label = t.introGetStarted(),
                                       .onPressed = std::move(onGetStarted),
                                       .primary = true,
                                       .glyph = LumoGlyph::arrowGo,
                                       .glyphAfter = true,
                                       .key = QStringLiteral("intro-get-started")});
-  start->setObjectName(QStringLiteral("intro-get-started"));
-  column->addWidget(start);
-  auto* have = new AuthTextDoor(t.introHaveAccount(), std::move(onHaveAccount), AppTheme::colors().inkText, 44,
-                                DoorAlign::centre);
-  have->setObjectName(QStringLiteral("intro-have-account"));
-  column->addWidget(have, 0, Qt::AlignHCenter);
+  start_->setObjectName(QStringLiteral("intro-get-started"));
+  column->addWidget(start_);
+  have_ = new AuthTextDoor(t.introHaveAccount(), std::move(onHaveAccount), AppTheme::colors().inkText, 44,
+                           DoorAlign::centre);
+  have_->setObjectName(QStringLiteral("intro-have-account"));
+  column->addWidget(have_, 0, Qt::AlignHCenter);
+}
+
+// A language picked on the intro words it again where it stands, on the page it stands on; the
+// titles' height follows the new words.
+void WelcomeIntroScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  const AppLocalizations& t = AppLocalizations::of(this);
+  const QStringList heads = titles(t);
+  for (int i = 0; i < pager_->pages().size(); ++i) pager_->pages()[i]->setTitle(heads.value(i));
+  GlassSheetButton::Options start = start_->options();
+  start.label = t.introGetStarted();
+  start_->setOptions(start);
+  have_->setText(t.introHaveAccount());
+  place();
 }
 
 int WelcomeIntroScreen::page() const { return pager_->page(); }

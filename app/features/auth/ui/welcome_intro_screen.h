@@ -13,6 +13,8 @@ class QVariantAnimation;
 
 namespace app {
 
+class AuthTextDoor;
+class GlassSheetButton;
 class IntroPager;
 
 class WelcomeIntroScreen : public QWidget {
@@ -38,6 +40,7 @@ class WelcomeIntroScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
 
@@ -48,6 +51,8 @@ class WelcomeIntroScreen : public QWidget {
   IntroPager* pager_;
   QWidget* dots_;
   QWidget* foot_;
+  GlassSheetButton* start_;
+  AuthTextDoor* have_;
   double titleHeight_ = 0;
   double pictureHeight_ = 0;
 };

@@ -123,7 +123,7 @@ QString hintOf(const std::exception_ptr& e) {
 
 AuthScaffoldOptions stepFrame(pobi::ProviderContainer& c, const QString& title, const QString& subtitle,
                               QList<QWidget*> children, QList<QWidget*> foot, double side,
-                              std::function<void()> onBack) {
+                              std::function<void()> onBack, bool rise) {
   AuthScaffoldOptions o;
   o.title = title;
   o.subtitle = subtitle;
@@ -134,6 +134,7 @@ AuthScaffoldOptions stepFrame(pobi::ProviderContainer& c, const QString& title, 
   o.languagePill = new LanguagePill(c);
   o.keyboardAware = true;
   o.sidePadding = side;
+  o.rise = rise;
   return o;
 }
 
@@ -174,7 +175,7 @@ AuthScaffold* WelcomeScreen::page() const { return page_; }
 
 void WelcomeScreen::go(Step step) {
   step_ = step;
-  error_.reset();
+  error_ = {};
   build();
 }
 
@@ -191,6 +192,18 @@ void WelcomeScreen::back() {
     case Step::code:
     case Step::org: go(Step::name); return;
   }
+}
+
+// A language picked on a step makes the step again in the new words, keeping what was typed and the
+// rule it was found to break.
+void WelcomeScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  if (nameError_) nameError_ = nameRule(name_->text());
+  if (orgError_) orgError_ = orgRule(orgName_->text());
+  rewording_ = true;
+  build();
+  rewording_ = false;
 }
 
 void WelcomeScreen::build() {
@@ -226,7 +239,7 @@ QWidget* WelcomeScreen::wayStep() {
   static_cast<QVBoxLayout*>(foot->layout())->addSpacing(10);
   static_cast<QVBoxLayout*>(foot->layout())->addWidget(signOutDoor, 0, Qt::AlignHCenter);
   page_ = new AuthScaffold(stepFrame(container_, t.whichWayTitle(), t.whichWaySub(),
-                                     {columnOf({{0, create}, {12, invited}})}, {foot}, 20, [this] { back(); }));
+                                     {columnOf({{0, create}, {12, invited}})}, {foot}, 20, [this] { back(); }, !rewording_));
   field_ = nullptr;
   edit_ = nullptr;
   codeField_ = nullptr;
@@ -256,12 +269,12 @@ QWidget* WelcomeScreen::textStep(const TextStep& at) {
                                 *error = rule(controller->text());
                                 refresh();
                               }});
-  errorLine_ = new AuthErrorLine(error_);
+  errorLine_ = new AuthErrorLine(wordsIn(error_, this));
   main_ = new GlassSheetButton({});
   main_->setObjectName(at.buttonKey);
   page_ = new AuthScaffold(stepFrame(container_, at.title, at.subtitle,
                                      {columnOf({{0, field_}, {0, new CharsLeft(at.controller, at.max)}, {8, errorLine_}})},
-                                     {main_}, 24, [this] { back(); }));
+                                     {main_}, 24, [this] { back(); }, !rewording_));
   codeField_ = nullptr;
   pasteSlot_ = nullptr;
   privacy_ = nullptr;
@@ -300,7 +313,7 @@ QWidget* WelcomeScreen::codeStep() {
                                     .hasError = codeInvalid_,
                                     .enabled = !busy_});
   codeField_->setObjectName(QStringLiteral("welcome-code"));
-  errorLine_ = new AuthErrorLine(error_);
+  errorLine_ = new AuthErrorLine(wordsIn(error_, this));
   errorLine_->setObjectName(QStringLiteral("welcome-code-error"));
   auto* slot = new QWidget;
   (new QVBoxLayout(slot))->setContentsMargins(0, 0, 0, 0);
@@ -310,7 +323,7 @@ QWidget* WelcomeScreen::codeStep() {
   main_->setObjectName(QStringLiteral("welcome-code-continue"));
   page_ = new AuthScaffold(stepFrame(container_, t.inviteCodeTitle(), t.inviteCodeSub(),
                                      {columnOf({{0, codeField_}, {8, errorLine_}, {10, slot}, {12, privacy_}})},
-                                     {main_}, 24, [this] { back(); }));
+                                     {main_}, 24, [this] { back(); }, !rewording_));
   field_ = nullptr;
   edit_ = nullptr;
   QPointer<InviteCodeField> field = codeField_;
@@ -341,7 +354,7 @@ void WelcomeScreen::refresh() {
   const AppLocalizations& t = AppLocalizations::of(this);
   if (page_) page_->setBackEnabled(!busy_);
   if (edit_) KeyboardDismiss::setEnabledHoldingFocus(edit_->parentWidget(), {edit_}, !busy_);
-  if (errorLine_) errorLine_->setMessage(error_);
+  if (errorLine_) errorLine_->setMessage(wordsIn(error_, this));
   if (field_) field_->setError(step_ == Step::name ? nameError_ : orgError_);
   if (codeField_) {
     codeField_->setHasError(codeInvalid_);
@@ -380,7 +393,7 @@ void WelcomeScreen::refresh() {
   main_->setOptions(b);
 }
 
-void WelcomeScreen::setError(std::optional<QString> error) {
+void WelcomeScreen::setError(ShownWords error) {
   error_ = std::move(error);
   refresh();
 }
@@ -435,7 +448,7 @@ QCoro::Task<void> WelcomeScreen::saveName() {
     co_return;
   }
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   std::exception_ptr failure;
   try {
@@ -448,7 +461,7 @@ QCoro::Task<void> WelcomeScreen::saveName() {
   busy_ = false;
   if (failure) {
     AppHaptics::failure();
-    setError(authErrorText(failure, AppLocalizations::of(this), std::nullopt, QStringLiteral("save name")));
+    setError(authErrorWords(failure, std::nullopt, QStringLiteral("save name")));
     co_return;
   }
   go(joining_ ? Step::code : Step::org);
@@ -464,7 +477,7 @@ QCoro::Task<void> WelcomeScreen::peekCode() {
   if (busy_ || code_->text().size() != 8) co_return;
   QPointer<WelcomeScreen> self(this);
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   std::optional<InvitePeek> peek;
   std::exception_ptr failure;
@@ -476,14 +489,13 @@ QCoro::Task<void> WelcomeScreen::peekCode() {
   }
   if (!self) co_return;
   busy_ = false;
-  const AppLocalizations& t = AppLocalizations::of(this);
   if (failure) {
     AppHaptics::failure();
     if (isRefusal(failure)) {
-      setError(failureReason(t, failure));
+      setError([failure](const AppLocalizations& t) { return failureReason(t, failure); });
     } else {
       CrashReporting::report(QStringLiteral("peek invite"), failure);
-      setError(t.loginOffline());
+      setError([](const AppLocalizations& t) { return t.loginOffline(); });
     }
     revealCodeError();
     co_return;
@@ -491,7 +503,7 @@ QCoro::Task<void> WelcomeScreen::peekCode() {
   if (!peek) {
     AppHaptics::failure();
     codeInvalid_ = true;
-    setError(t.inviteCodeInvalid());
+    setError([](const AppLocalizations& t) { return t.inviteCodeInvalid(); });
     revealCodeError();
     co_return;
   }
@@ -536,14 +548,13 @@ QCoro::Task<bool> WelcomeScreen::join() {
     failure = std::current_exception();
   }
   if (!self) co_return false;
-  const AppLocalizations& t = AppLocalizations::of(this);
   if (failure) {
     AppHaptics::failure();
     if (isRefusal(failure)) {
-      setError(failureReason(t, failure));
+      setError([failure](const AppLocalizations& t) { return failureReason(t, failure); });
     } else {
       CrashReporting::report(QStringLiteral("accept invite"), failure);
-      setError(t.loginOffline());
+      setError([](const AppLocalizations& t) { return t.loginOffline(); });
     }
     revealCodeError();
     co_return false;
@@ -551,7 +562,7 @@ QCoro::Task<bool> WelcomeScreen::join() {
   if (!joined) {
     AppHaptics::failure();
     codeInvalid_ = true;
-    setError(t.inviteCodeInvalid());
+    setError([](const AppLocalizations& t) { return t.inviteCodeInvalid(); });
     revealCodeError();
     co_return false;
   }
@@ -572,7 +583,7 @@ QCoro::Task<void> WelcomeScreen::create() {
     co_return;
   }
   busy_ = true;
-  error_.reset();
+  error_ = {};
   refresh();
   std::exception_ptr failure;
   try {
@@ -592,12 +603,12 @@ QCoro::Task<void> WelcomeScreen::create() {
     co_return;
   }
   AppHaptics::failure();
-  const AppLocalizations& t = AppLocalizations::of(this);
   if (isRefusal(failure)) {
-    setError(hintOf(failure) == QLatin1String("pobi_not_owner") ? t.orgCreateOwnersOnly() : failureReason(t, failure));
+    const bool owners = hintOf(failure) == QLatin1String("pobi_not_owner");
+    setError([failure, owners](const AppLocalizations& t) { return owners ? t.orgCreateOwnersOnly() : failureReason(t, failure); });
   } else {
     CrashReporting::report(QStringLiteral("create organisation"), failure);
-    setError(t.loginOffline());
+    setError([](const AppLocalizations& t) { return t.loginOffline(); });
   }
 }
 
@@ -633,7 +644,7 @@ void WelcomeScreen::codeChanged() {
   lastCode_ = text;
   if (codeInvalid_ || (step_ == Step::code && error_)) {
     codeInvalid_ = false;
-    error_.reset();
+    error_ = {};
   }
   refresh();
 }

@@ -6,6 +6,7 @@
 #include "app/core/orgs/create_org.h"
 #include "app/core/ui/behaviour/action_guards.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/features/auth/ui/sign_in_kit.h"
 #include "platform/state/provider.h"
 
 #include <QCoroTask>
@@ -45,13 +46,16 @@ class WelcomeScreen : public QWidget {
   [[nodiscard]] bool joining() const { return joining_; }
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] bool codeInvalid() const { return codeInvalid_; }
-  [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+  [[nodiscard]] std::optional<QString> error() const { return wordsIn(error_, this); }
   [[nodiscard]] const QString& requestId() const { return requestId_; }
   [[nodiscard]] AuthScaffold* page() const;
 
   // The name and organisation rules: the message, or none when the text passes.
   [[nodiscard]] static std::optional<QString> nameRule(const QString& name);
   [[nodiscard]] static std::optional<QString> orgRule(const QString& name);
+
+ protected:
+  void changeEvent(QEvent* e) override;
 
  private:
   void go(Step step);
@@ -94,7 +98,7 @@ class WelcomeScreen : public QWidget {
   QWidget* nameStep();
   QWidget* codeStep();
   QWidget* orgStep();
-  void setError(std::optional<QString> error);
+  void setError(ShownWords error);
 
   pobi::ProviderContainer& container_;
   QStackedLayout* stack_;
@@ -103,7 +107,7 @@ class WelcomeScreen : public QWidget {
   bool busy_ = false;
   bool codeInvalid_ = false;
   std::optional<InvitePeek> peek_;
-  std::optional<QString> error_;
+  ShownWords error_;
   std::optional<QString> nameError_;
   std::optional<QString> orgError_;
   TextController* name_;
@@ -113,6 +117,7 @@ class WelcomeScreen : public QWidget {
   QString requestId_;
   OneAtATime chooser_;
   bool checkCodeAgain_ = false;
+  bool rewording_ = false;  // the step made again in the words of a new language
 
   // The views of the step shown.
   QPointer<AuthScaffold> page_;

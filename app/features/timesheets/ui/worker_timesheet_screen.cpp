@@ -7,6 +7,7 @@
 #include "app/core/widgets/timeclock/shift_row_menu.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
 #include "app/core/domain/timesheets/logic/approval_split.h"
+#include "app/core/widgets/scheduling/schedule_pieces.h"
 #include "app/core/widgets/timesheets/shift_changes_sheet.h"
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/money/money.h"
@@ -215,8 +216,12 @@ void WorkerTimesheetScreen::render() {
   }
   members_.clear();
   for (const Profile& p : orgProfilesNow(*watch_).values()) members_.insert(p.id(), p);
+  QWidget* shown = view_->current();
   view_->setValue<Timesheet>(watch_->watch(timesheetProvider(query())),
                              [this](const Timesheet& ts) { return build(ts); });
+  // Built again over the timesheet on show (a reload, a change to what it reads, while a sheet stands
+  // over it): the page stays where it was scrolled to. Another range comes through its placeholder.
+  if (QWidget* now = view_->current(); shown && now != shown) keepScrollPlace(shown, now);
 }
 
 QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {

@@ -30,6 +30,7 @@
 #include "app/features/timesheets/ui/worker_own_timesheet_screen.h"
 #include "app/features/timesheets/ui/worker_timesheet_screen.h"
 #include "app/l10n/app_localizations.h"
+#include "app/main.h"
 #include "platform/async/clock.h"
 #include "tests/app/core/domain/timesheets/pay_fixtures.h"
 #include "tests/support/destination_frame.h"
@@ -38,6 +39,9 @@
 #include "tests/support/sheet_shots.h"
 
 #include <QCoroSignal>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -592,6 +596,52 @@ TEST(WorkerTimesheetScreen, TheOfficeOpensTheClockDayOfATappedDayOnceAtATime) {
     EXPECT_EQ(opened.size(), 2) << "the worker's own day is no clock day";
   }
   clockDayOpener() = {};
+}
+
+// The admin scrolled down to Approve; while its sheet stands over the timesheet, moving the sheet's
+// end reads the new range, and what that read refreshes (the team, the periods) builds the timesheet
+// again behind the sheet: it stays where it stood, on a phone and beside the list.
+TEST(WorkerTimesheetScreen, TheTimesheetBehindTheApproveSheetKeepsItsPlaceWhenItIsBuiltAgain) {
+  installAppBehaviours();
+  WorkerTimesheetScreen::approveHook() = [](QWidget* context, TimesheetQuery q,
+                                            Profile worker) -> QCoro::Task<std::optional<WorkerTimesheetScreen::Approved>> {
+    auto opening = showApprovePeriodSheet(context, ProvidersOf::providers(context), std::move(q), std::move(worker));
+    (void)co_await std::move(opening);
+    co_return std::nullopt;
+  };
+  const auto shownBar = [](QWidget* root) -> QScrollBar* {
+    for (auto* area : root->findChildren<QScrollArea*>(QStringLiteral("timesheet-scroll")))
+      if (area->isVisible()) return area->verticalScrollBar();
+    return nullptr;
+  };
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    Stage stage(kAdmin);
+    std::unique_ptr<QWidget> w(stage.screen(kWorker, false, size));
+    w->resize(size);
+    w->show();
+    pobitest::settleView();
+    QScrollBar* bar = shownBar(w.get());
+    ASSERT_TRUE(bar && bar->maximum() > 0) << size.width();
+    bar->setValue(bar->maximum() / 2);
+    const int stood = bar->value();
+    const QPointer<QScrollBar> before(bar);
+    auto* approve = w->findChild<GlassSheetButton*>(QStringLiteral("ts-approve"));
+    ASSERT_TRUE(approve) << size.width();
+    approve->options().onPressed();
+    pobitest::settleView();
+    auto* sheet = w->findChild<ApprovePeriodSheet*>();
+    ASSERT_TRUE(sheet) << size.width();
+    sheet->setEnd(kMon.addDays(3));
+    stage.c->invalidate(payPeriodsProvider);
+    pobitest::settleView();
+    ASSERT_TRUE(before.isNull()) << size.width() << ": the timesheet is built again";
+    QScrollBar* now = shownBar(w.get());
+    ASSERT_TRUE(now) << size.width();
+    EXPECT_EQ(now->value(), stood) << size.width() << ": the timesheet went back to its top";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    pobitest::settleView();
+  }
+  WorkerTimesheetScreen::approveHook() = {};
 }
 
 TEST(WorkerTimesheetScreen, Screenshots) {
