@@ -166,8 +166,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
   l->addWidget(host);
 
   columnLayout_ = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
+  FootReserve::keepClear(columnLayout_, QMargins(16, 8, 16, 20));
   columnLayout_->setSpacing(12);
   search_ = new GlassSearchField({.hint = t.peopleSearch(),
                                   .onChanged =

@@ -140,7 +140,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   setObjectName(QStringLiteral("worker-home"));
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
-  keepClearOfFoot();
+  FootReserve::keepClear(col, QMargins(20, 16, 20, 20));
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));
@@ -197,15 +197,8 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   watch_->rebuildNow();
 }
 
-void WorkerHomeScreen::keepClearOfFoot() {
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  column_->layout()->setContentsMargins(pad.left(), 16, pad.right(), pad.bottom());
-}
-
 void WorkerHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // The page is made before it stands in its shell: the bar's reserve is known once it shows there.
-  keepClearOfFoot();
   if (!flushedOnce_) {
     flushedOnce_ = true;
     QTimer::singleShot(0, this, [this] { flush(); });

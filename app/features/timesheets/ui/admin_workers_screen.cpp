@@ -103,8 +103,7 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(host);
   columnLayout_ = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
+  FootReserve::keepClear(columnLayout_, QMargins(16, 8, 16, 20));
   columnLayout_->setSpacing(12);
   QPointer<AdminWorkersScreen> self(this);
   topLine_ = new QHBoxLayout;
