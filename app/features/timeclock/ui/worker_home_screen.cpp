@@ -6,6 +6,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/widgets/orgs/org_switcher_sheet.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"
@@ -140,7 +141,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   setObjectName(QStringLiteral("worker-home"));
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
-  FootReserve::keepClear(col, QMargins(20, 16, 20, 20));
+  FootReserve::keepClear(col, QMargins(AppMetrics::kContentSide, 16, AppMetrics::kContentSide, 20));
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));

@@ -582,13 +582,14 @@ TEST_F(Shells, EveryTabEndsClearOfTheBar) {
     bool atLeast = false;  // the phone's gap is the least, the rest its own
     const char* rows = nullptr;
     const char* last = nullptr;
+    int side = -1;  // from the last row to the view's edges
   } ends[] = {
       {K::manager, "home", "admin-home-scroll", 20, 20},
       {K::manager, "clock", "clock-day-scroll", 20, 20},
       {K::manager, "chat", "chat-scroll", 20, 16},
       {K::manager, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
       {K::manager, "more", "admin-more-scroll", 20, -1},
-      {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card"},
+      {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card", 16},
       {K::worker, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
       {K::worker, "chat", "chat-scroll", 20, 16},
       {K::worker, "flats", "today-scroll", 20, 24},
@@ -651,6 +652,11 @@ TEST_F(Shells, EveryTabEndsClearOfTheBar) {
       scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
       pobitest::settleView();
       if (!last) return std::nullopt;
+      if (e.side >= 0) {
+        const int left = last->mapTo(scroll->viewport(), QPoint(0, 0)).x();
+        EXPECT_EQ(left, e.side);
+        EXPECT_EQ(scroll->viewport()->width() - left - last->width(), e.side);
+      }
       const int bottom = last->mapTo(window, QPoint(0, last->height())).y();
       auto* bar = window->findChild<QWidget*>(QStringLiteral("shell-bottom-bar"));
       const int foot = bar && bar->isVisible() ? bar->mapTo(window, QPoint(0, 0)).y()
