@@ -3,6 +3,8 @@
 namespace app::AppMetrics {
 // Padding around a page's content.
 inline constexpr int kPagePadding = 24;
+// The sides of a page's scrolled list of cards.
+inline constexpr int kContentSide = 16;
 // Space between a title and the text under it.
 inline constexpr int kTitleGap = 12;
 // The widest a page's text and cards grow when the page stands alone on a wide window.

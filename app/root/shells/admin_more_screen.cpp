@@ -66,8 +66,7 @@ void AdminMoreScreen::render() {
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   rowIds_.clear();
   auto* col = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
+  FootReserve::keepClear(col, QMargins(20, 8, 20, 20));
   col->setSpacing(8);
 
   QPointer<AdminMoreScreen> self(this);
@@ -98,11 +97,12 @@ void AdminMoreScreen::render() {
       }
     }
     if (rows.empty()) continue;
+    // Between groups only: the last card ends where the list's padding starts.
+    if (col->count() > 0) col->addSpacing(12);
     auto* label = new GlassSectionLabel(group.title);
     label->setObjectName(group.moreKey);
     col->addWidget(label);
     col->addWidget(new FrameListCard({.rows = rows}));
-    col->addSpacing(12);
   }
   col->addStretch(1);
 }

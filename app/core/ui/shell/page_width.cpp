@@ -207,6 +207,52 @@ QMargins FootReserve::scrollPaddingOf(const QWidget* place) {
   return {20, 20, 20, int(std::ceil(of(place))) + 20};
 }
 
+namespace {
+
+// Lives on a scrolled list's widget: pads its layout clear of the foot each time the list shows.
+class FootClearance : public QObject {
+ public:
+  explicit FootClearance(QWidget* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+  static FootClearance* on(QWidget* list) {
+    for (QObject* o : list->children())
+      if (auto* c = dynamic_cast<FootClearance*>(o)) return c;
+    return new FootClearance(list);
+  }
+
+  void keep(QMargins padding, int clear) {
+    padding_ = padding;
+    clear_ = clear;
+    apply();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == list_ && e->type() == QEvent::Show) apply();
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  void apply() {
+    QLayout* layout = list_->layout();
+    if (!layout) return;
+    const double foot = FootReserve::of(list_);
+    QMargins m = padding_;
+    if (foot > 0) m.setBottom(int(std::ceil(foot)) + clear_);
+    if (m != layout->contentsMargins()) layout->setContentsMargins(m);
+  }
+
+  QWidget* list_;
+  QMargins padding_;
+  int clear_ = 20;
+};
+
+}  // namespace
+
+void FootReserve::keepClear(QLayout* layout, QMargins padding, int clear) {
+  if (QWidget* list = layout ? layout->parentWidget() : nullptr) FootClearance::on(list)->keep(padding, clear);
+}
+
 QMargins withFoot(const QWidget*, QMargins padding) { return padding; }
 
 FootBand::FootBand(QWidget* parent) : QWidget(parent) { ToastHost::standAbove(this); }

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QAbstractScrollArea;
+class QLayout;
 
 namespace app {
 
@@ -34,6 +35,11 @@ class FootReserve {
   [[nodiscard]] static double of(const QWidget* place);
   // 20 on every side, plus the reserved height at the bottom.
   [[nodiscard]] static QMargins scrollPaddingOf(const QWidget* place);
+  // Pads a scrolled list's own `layout` by `padding`; where a foot is reserved, its last row stands
+  // `clear` above the foot instead of the padding's bottom. A page is often made before it stands
+  // under the foot (a shell builds its tabs first), so the bottom is read again each time the list
+  // shows. Called again for a new layout on the same widget, it pads that one.
+  static void keepClear(QLayout* layout, QMargins padding, int clear = 20);
 };
 
 // The height a shell's floating top bar covers over the pages it holds (0 outside a shell). The shell

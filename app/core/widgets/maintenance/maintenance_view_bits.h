@@ -83,12 +83,14 @@ struct DayPage {
 };
 inline DayPage buildDayPage(QWidget* page, const QString& emptyText, bool withListHead = false) {
   auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("jobs-day-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(16, 4, 16, 24);
+  // Its end stands clear of a phone's floating bar.
+  FootReserve::keepClear(column, QMargins(16, 4, 16, 24));
   column->setSpacing(FlatWorkLook::kListGap);
   scroll->setWidget(new PageWidth(list, std::nullopt, true));
   QWidget* listSide = scroll;

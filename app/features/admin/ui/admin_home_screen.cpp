@@ -485,8 +485,7 @@ void AdminHomeScreen::render() {
   delete column_->layout();
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   auto* col = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  col->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
+  FootReserve::keepClear(col, QMargins(20, 8, 20, 20));
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
   // The banners keep their own gap below (none while hidden): they stand in one run with the card

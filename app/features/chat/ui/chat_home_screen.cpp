@@ -232,7 +232,7 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   list_ = new QVBoxLayout(inner);
-  list_->setContentsMargins(0, 0, 0, int(FootReserve::of(this)) + 16);
+  FootReserve::keepClear(list_, QMargins(0, 0, 0, 16));
   list_->setSpacing(0);
   async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, t.commonSomethingWentWrong(), 4,
                          AsyncLoadingShape::rows);

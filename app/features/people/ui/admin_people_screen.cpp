@@ -9,6 +9,7 @@
 #include "app/core/widgets/ratings/rating_summaries.h"
 #include "app/core/money/money.h"
 #include "app/core/orgs/org_memberships.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/behaviour/shown_when_placed.h"
@@ -166,8 +167,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
   l->addWidget(host);
 
   columnLayout_ = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
+  FootReserve::keepClear(columnLayout_, QMargins(AppMetrics::kContentSide, 8, AppMetrics::kContentSide, 20));
   columnLayout_->setSpacing(12);
   search_ = new GlassSearchField({.hint = t.peopleSearch(),
                                   .onChanged =

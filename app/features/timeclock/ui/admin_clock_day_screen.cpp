@@ -114,6 +114,7 @@ AdminTodayScreen::AdminTodayScreen(pobi::ProviderContainer& container, std::opti
 
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("clock-day-scroll"));
   auto* col = new QVBoxLayout(column_);
+  FootReserve::keepClear(col, QMargins(20, 8, 20, 20));
   col->setSpacing(12);
   wide_ = pobi::Desktop::of(this);
   mine_ = new QWidget(this);
@@ -601,8 +602,6 @@ void AdminTodayScreen::setTicking(bool on) {
 
 void AdminTodayScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  column_->layout()->setContentsMargins(pad.left(), 8, pad.right(), pad.bottom());
   setTicking(wantsTicking_);
 }
 

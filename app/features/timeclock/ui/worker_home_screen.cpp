@@ -6,6 +6,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/widgets/orgs/org_switcher_sheet.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/duration_format.h"
@@ -140,7 +141,7 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   setObjectName(QStringLiteral("worker-home"));
   column_ = ShellPages::scrolledColumn(this, QStringLiteral("worker-home-scroll"));
   auto* col = new QVBoxLayout(column_);
-  keepClearOfFoot();
+  FootReserve::keepClear(col, QMargins(AppMetrics::kContentSide, 16, AppMetrics::kContentSide, 20));
   col->setSpacing(0);
   col->addWidget(new AnnouncementBanner(container_));
   col->addWidget(new BadgeWatch(container_));
@@ -197,15 +198,8 @@ WorkerHomeScreen::WorkerHomeScreen(pobi::ProviderContainer& container, QWidget* 
   watch_->rebuildNow();
 }
 
-void WorkerHomeScreen::keepClearOfFoot() {
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  column_->layout()->setContentsMargins(pad.left(), 16, pad.right(), pad.bottom());
-}
-
 void WorkerHomeScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // The page is made before it stands in its shell: the bar's reserve is known once it shows there.
-  keepClearOfFoot();
   if (!flushedOnce_) {
     flushedOnce_ = true;
     QTimer::singleShot(0, this, [this] { flush(); });

@@ -44,8 +44,6 @@ class WorkerHomeScreen : public QWidget {
 
  private:
   void render();
-  // The bottom keeps the last card clear of a floating bar: its reserve and 20.
-  void keepClearOfFoot();
   void flush();
   void openToday();
 

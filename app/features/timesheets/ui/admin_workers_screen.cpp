@@ -6,6 +6,7 @@
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/money/money.h"
 #include "app/core/orgs/org_members.h"
+#include "app/core/theme/app_metrics.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/time/icu_patterns.h"
@@ -103,8 +104,7 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(host);
   columnLayout_ = new QVBoxLayout(column_);
-  const QMargins pad = FootReserve::scrollPaddingOf(this);
-  columnLayout_->setContentsMargins(16, 8, 16, pad.bottom());
+  FootReserve::keepClear(columnLayout_, QMargins(AppMetrics::kContentSide, 8, AppMetrics::kContentSide, 20));
   columnLayout_->setSpacing(12);
   QPointer<AdminWorkersScreen> self(this);
   topLine_ = new QHBoxLayout;

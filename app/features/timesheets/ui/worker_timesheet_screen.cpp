@@ -237,7 +237,8 @@ QWidget* WorkerTimesheetScreen::build(const Timesheet& ts) {
   auto* page = new QWidget;
   auto* column = ShellPages::scrolledColumn(page, QStringLiteral("timesheet-scroll"));
   auto* c = new QVBoxLayout(column);
-  c->setContentsMargins(withFoot(this, QMargins(16, 16, 16, 12)));
+  // On a phone's tab its end stands 16 clear of the floating bar.
+  FootReserve::keepClear(c, withFoot(this, QMargins(16, 16, 16, 12)), 16);
   c->setSpacing(12);
   QPointer<WorkerTimesheetScreen> self(this);
   const auto onRange = [self](QDate s, QDate e) { if (self) self->setRange(s, e); };

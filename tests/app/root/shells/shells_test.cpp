@@ -6,8 +6,11 @@
 #include "app/core/domain/notifications/data/notification_repository.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/scheduling/data/scheduling_providers.h"
+#include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/timesheets/data/shift_edit_repository.h"
+#include "app/core/domain/timesheets/data/timesheet_providers.h"
+#include "app/core/domain/timesheets/logic/timesheet_builder.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/orgs/org_memberships.h"
 #include "app/core/widgets/orgs/org_pill.h"
@@ -541,10 +544,63 @@ TEST_F(Shells, AWorkerReachesTheirProfileFromBothForms) {
   EXPECT_EQ(f->desktop()->current(), QStringLiteral("profile"));
 }
 
-// At a phone's size the worker's home scrolls its last card to 20 above the floating bar, as the bar
-// stands whichever tab was built first; on a desktop window, with no bar, to 20 above the window's foot.
-TEST_F(Shells, TheWorkersHomeEndsClearOfTheBar) {
-  // On the clock with punches waiting and one refused: the home is taller than a phone.
+// The end of the rows `scroll` shows: the widget named `last`, or else a tall block put after the
+// rows of the widget named `rows` (the scrolled column by default), before any gap or stretch under
+// them; the block stands for a day long enough to scroll, whatever the page holds.
+QWidget* endOfRows(QScrollArea* scroll, const char* rows, const char* last) {
+  if (last) return scroll->widget()->findChild<QWidget*>(QString::fromLatin1(last));
+  QWidget* box = rows ? scroll->widget()->findChild<QWidget*>(QString::fromLatin1(rows)) : scroll->widget();
+  if (box && !box->layout())
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->layout()) box = child;
+  auto* column = box ? qobject_cast<QBoxLayout*>(box->layout()) : nullptr;
+  if (!column) return nullptr;
+  if (auto* block = box->findChild<QWidget*>(QStringLiteral("end-block"), Qt::FindDirectChildrenOnly)) return block;
+  int at = 0;
+  for (int i = 0; i < column->count(); ++i) {
+    QWidget* w = column->itemAt(i)->widget();
+    const bool gap = w && w->metaObject() == &QWidget::staticMetaObject && w->children().isEmpty();
+    if (w && !gap && !w->isHidden()) at = i + 1;
+  }
+  auto* block = new QWidget;
+  block->setObjectName(QStringLiteral("end-block"));
+  block->setFixedHeight(1200);
+  column->insertWidget(at, block);
+  return block;
+}
+
+// Every tab of each role's phone shell scrolls its rows to 20 above the floating bar, whichever tab
+// was built first and whatever was read before (the tasks' own gap leaves more, the hours 16); on a
+// desktop window, with no bar, the rows keep their own padding above the window's foot.
+TEST_F(Shells, EveryTabEndsClearOfTheBar) {
+  using K = app::ShellKind;
+  struct End {
+    K shell;
+    const char* tab;
+    const char* scroll;
+    int phone, desktop;  // a desktop gap below 0: no such place there, its rows stand in the sidebar
+    bool atLeast = false;  // the phone's gap is the least, the rest its own
+    const char* rows = nullptr;
+    const char* last = nullptr;
+    int side = -1;  // from the last row to the view's edges
+  } ends[] = {
+      {K::manager, "home", "admin-home-scroll", 20, 20},
+      {K::manager, "clock", "clock-day-scroll", 20, 20},
+      {K::manager, "chat", "chat-scroll", 20, 16},
+      {K::manager, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
+      {K::manager, "more", "admin-more-scroll", 20, -1},
+      {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card", 16},
+      {K::worker, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
+      {K::worker, "chat", "chat-scroll", 20, 16},
+      {K::worker, "flats", "today-scroll", 20, 24},
+      {K::worker, "jobs", "jobs-day-scroll", 20, 24},
+      {K::worker, "hours", "timesheet-scroll", 16, 12},
+  };
+  struct Role {
+    const char* role;
+    bool housekeeper, handyman;
+  } roles[] = {{"admin", false, false}, {"manager", false, false}, {"worker", true, false}, {"worker", false, true}};
+  // On the clock with punches waiting and one refused: the worker's home is taller than a phone.
   const app::Shift running = app::Shift::fromJson(QJsonObject{
       {"id", "s1"}, {"org_id", "o1"}, {"worker_id", "m1"}, {"clock_in_at", "2026-03-02T08:00:00Z"},
       {"status", "active"}, {"source", "app"}, {"created_at", "2026-03-02T08:00:00Z"}, {"tz", "Europe/London"}});
@@ -552,30 +608,90 @@ TEST_F(Shells, TheWorkersHomeEndsClearOfTheBar) {
       {}, *pobi::Instant::parse("2026-03-02T08:00:00Z"), app::PunchKind::clockIn, {}, {}, "o1")};
   const QList<app::DroppedPunch> dropped{{.id = "1", .kind = app::PunchKind::clockOut,
                                           .at = *pobi::Instant::parse("2026-03-01T17:05:00Z"), .reason = "open task"}};
-  auto& c = containerFor(
-      profileOf(QStringLiteral("worker"), true), nullptr,
-      {app::activeShiftProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<std::optional<app::Shift>> { co_return running; }),
-       app::todayShiftsProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<QList<app::Shift>> { co_return {running}; }),
-       app::pendingPunchesProvider.overrideWith([pending](pobi::Ref&) -> QCoro::Task<QList<app::PendingPunch>> { co_return pending; }),
-       app::droppedPunchesProvider.overrideWith([dropped](pobi::Ref&) -> QCoro::Task<QList<app::DroppedPunch>> { co_return dropped; }),
-       app::orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London"))});
-  std::unique_ptr<QWidget> frame(app::makeWorkerFrame(c));
-  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-    SCOPED_TRACE(size.width());
-    frame->resize(size);
-    frame->show();
-    pobitest::settleView();
-    auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("worker-home-scroll"));
-    auto* last = frame->findChild<QWidget*>(QStringLiteral("my-schedule-card"));
-    ASSERT_TRUE(scroll && last);
-    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the home is taller than its window";
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    pobitest::settleView();
-    const int bottom = last->mapTo(frame.get(), QPoint(0, last->height())).y();
-    auto* bar = frame->findChild<QWidget*>(QStringLiteral("shell-bottom-bar"));
-    const int foot = bar && bar->isVisible() ? bar->mapTo(frame.get(), QPoint(0, 0)).y()
-                                             : scroll->viewport()->mapTo(frame.get(), QPoint(0, scroll->viewport()->height())).y();
-    EXPECT_EQ(foot - bottom, 20);
+  // A list of tasks ends in its own gap.
+  QList<app::Task> tasks;
+  for (int i = 0; i < 6; ++i)
+    tasks << app::Task::fromJson(QJsonObject{{"id", QStringLiteral("t%1").arg(i)}, {"org_id", "o1"}, {"title", "Mop the stairs"},
+                                             {"status", "open"}, {"created_by", "m1"}, {"assignee_id", "m1"},
+                                             {"created_at", "2026-03-01T09:00:00Z"}, {"due_at", "2099-03-02T09:00:00Z"}});
+  // Every other read answers an empty list.
+  client = std::make_unique<pobi::BackendClient>("http://backend.test", "anon", std::make_shared<pobitest::FakeTransport>(),
+                                                 pobi::AuthOptions{.autoRefreshToken = false});
+  for (const Role& r : roles) {
+    SCOPED_TRACE(std::string(r.role) + (r.housekeeper ? " housekeeper" : "") + (r.handyman ? " handyman" : ""));
+    auto& c = containerFor(
+        profileOf(QString::fromLatin1(r.role), r.housekeeper, r.handyman), nullptr,
+        {app::supabaseClientProvider.overrideWithValue(client.get()),
+         app::activeShiftProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<std::optional<app::Shift>> { co_return running; }),
+         app::todayShiftsProvider.overrideWith([running](pobi::Ref&) -> QCoro::Task<QList<app::Shift>> { co_return {running}; }),
+         app::pendingPunchesProvider.overrideWith([pending](pobi::Ref&) -> QCoro::Task<QList<app::PendingPunch>> { co_return pending; }),
+         app::droppedPunchesProvider.overrideWith([dropped](pobi::Ref&) -> QCoro::Task<QList<app::DroppedPunch>> { co_return dropped; }),
+         app::orgTimezoneProvider.overrideWithValue(QStringLiteral("Europe/London")),
+         app::myTasksProvider.overrideWith([tasks](pobi::Ref&) -> QCoro::Task<QList<app::Task>> { co_return tasks; }),
+         app::orgTasksProvider.overrideWith([tasks](pobi::Ref&) -> QCoro::Task<QList<app::Task>> { co_return tasks; }),
+         app::payCadenceProvider.overrideWith([](pobi::Ref&, const QString&) -> QCoro::Task<app::PayCadence> {
+           co_return app::PayCadence(app::PayCycle::weeks, 1, QDate(2026, 3, 2));
+         }),
+         app::timesheetProvider.overrideWith([](pobi::Ref&, const app::TimesheetQuery& q) -> QCoro::Task<app::Timesheet> {
+           co_return app::buildTimesheet(q.start, q.end, {}, QStringLiteral("Europe/London"));
+         })});
+    const bool worker = QString::fromLatin1(r.role) == QStringLiteral("worker");
+    const K kind = worker ? K::worker : K::manager;
+    pobi::Navigator root;
+    app::ProvidersOf::setScope(&root, &c);
+    std::unique_ptr<QWidget> workerFrame(worker ? app::makeWorkerFrame(c) : nullptr);
+    app::ShellFrame* f = worker ? static_cast<app::ShellFrame*>(workerFrame.get()) : hostShell(root, c, {390, 844})->frame();
+    QWidget* window = f->window();
+    // How far above the bar's top, or the foot of the page's view, the page's rows end at full scroll.
+    const auto endGap = [&](QWidget* page, const End& e) -> std::optional<int> {
+      auto* scroll = page ? page->findChild<QScrollArea*>(QString::fromLatin1(e.scroll)) : nullptr;
+      if (!scroll || !scroll->isVisible()) return std::nullopt;
+      QPointer<QWidget> last = endOfRows(scroll, e.rows, e.last);
+      pobitest::settleView();
+      if (!last || !last->isVisible() || scroll->verticalScrollBar()->maximum() == 0) return std::nullopt;
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      pobitest::settleView();
+      if (!last) return std::nullopt;
+      if (e.side >= 0) {
+        const int left = last->mapTo(scroll->viewport(), QPoint(0, 0)).x();
+        EXPECT_EQ(left, e.side);
+        EXPECT_EQ(scroll->viewport()->width() - left - last->width(), e.side);
+      }
+      const int bottom = last->mapTo(window, QPoint(0, last->height())).y();
+      auto* bar = window->findChild<QWidget*>(QStringLiteral("shell-bottom-bar"));
+      const int foot = bar && bar->isVisible() ? bar->mapTo(window, QPoint(0, 0)).y()
+                                               : scroll->viewport()->mapTo(window, QPoint(0, scroll->viewport()->height())).y();
+      return foot - bottom;
+    };
+    // The phone's tabs are made afresh after the desktop form, over what it has read.
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+      SCOPED_TRACE(size.width());
+      window->resize(size);
+      window->show();
+      pobitest::settleView();
+      const bool phone = size.width() < 1024;
+      ASSERT_EQ(f->desktopForm(), !phone);
+      for (const app::ShellTab& tab : f->model().tabs) {
+        SCOPED_TRACE(tab.id.toStdString());
+        const End* e = std::find_if(std::begin(ends), std::end(ends), [&](const End& x) { return x.shell == kind && tab.id == QLatin1String(x.tab); });
+        ASSERT_NE(e, std::end(ends)) << "a tab without its end";
+        if (!phone && e->desktop < 0) continue;
+        QWidget* page = nullptr;
+        if (phone) {
+          f->selectTab(tabOf(f, tab.id));
+          pobitest::settleView();
+          page = f->tabStack()->builtAt(tabOf(f, tab.id));
+        } else {
+          f->pick(tab.id);
+          pobitest::settleView();
+          page = f->desktop()->contentOf(tab.id);
+        }
+        const std::optional<int> gap = endGap(page, *e);
+        ASSERT_TRUE(gap) << "no rows that scroll in " << e->scroll;
+        if (phone && e->atLeast) EXPECT_GE(*gap, e->phone);
+        else EXPECT_EQ(*gap, phone ? e->phone : e->desktop);
+      }
+    }
   }
 }
 

@@ -459,7 +459,8 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   scroll->viewport()->setAutoFillBackground(false);
   list_ = new QWidget;
   column_ = new QVBoxLayout(list_);
-  column_->setContentsMargins(16, 4, 16, 24);
+  // Its end stands clear of a phone's floating bar.
+  FootReserve::keepClear(column_, QMargins(16, 4, 16, 24));
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list_, std::nullopt, true));
 
