@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include <map>
@@ -23,6 +25,15 @@
 #include <vector>
 
 namespace pobitest {
+
+// A break in a text, however it is written: the kit lays a catalogue text's "\n" out as a line
+// separator.
+inline QString sameBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (const QChar c : {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator), QChar(u'\r')})
+    text.replace(c, QLatin1Char('\n'));
+  return text;
+}
 
 // Invisible marks and the kit's unbreakable stand-ins say nothing of the language.
 inline QString plainOf(const QString& text) {
@@ -75,8 +86,9 @@ class CatalogueTexts {
 
   // The keys whose text this one is, plain or filled in (a plural or select in each of its forms);
   // also a plain text in capitals or followed by a clock time, as a tag says "IN 10:54".
-  [[nodiscard]] QStringList keysSaying(const QString& painted, const QSet<QString>& among = {}) const {
+  [[nodiscard]] QStringList keysSaying(const QString& shown, const QSet<QString>& among = {}) const {
     build();
+    const QString painted = sameBreaks(shown);
     QStringList keys;
     for (const QString& key : plain_.values(painted))
       if (among.isEmpty() || among.contains(key)) keys << key;
@@ -199,7 +211,7 @@ class CatalogueTexts {
     if (built_) return;
     built_ = true;
     for (auto it = raw_.begin(); it != raw_.end(); ++it)
-      for (const QString& form : formsOf(it.value())) {
+      for (const QString& form : formsOf(sameBreaks(it.value()))) {
         if (!form.contains(QLatin1Char('{'))) {
           const QString plain = plainOf(form);
           plain_.insert(plain, it.key());
@@ -219,7 +231,8 @@ class CatalogueTexts {
 };
 
 // Every text `window` shows: what the kit paints while the window is rendered, and the texts of the
-// toolkit's own labels, buttons and field hints that are shown.
+// toolkit's own labels (a rich one as it reads, without its markup), buttons and field hints that are
+// shown.
 inline QStringList shownTexts(QWidget* window) {
   QStringList out;
   app::setTextPaintListener([&out](const QString& text) { out << text; });
@@ -228,7 +241,11 @@ inline QStringList shownTexts(QWidget* window) {
   app::setTextPaintListener({});
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
-    if (auto* label = qobject_cast<QLabel*>(w)) out << label->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      const bool rich = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+      out << (rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text());
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) out << button->text();
     else if (auto* field = qobject_cast<QLineEdit*>(w)) out << field->placeholderText();
   }
