@@ -8,15 +8,17 @@
 // no widget left on the window, no row laid out for the old width. On every place, in the
 // conversation with its pinned message, its poll and its unread divider, and on a day route with its
 // punch tags, the language changes to the pass's other one and back (in the conversation to German
-// too, which keeps the direction), and nothing the window shows may stay in the words of the one
-// before, a toast shown before the change included; and Escape, wherever the focus was left, closes
-// the top layer and nothing else.
+// too, which keeps the direction), and on every page of the signed-out door through the page's own
+// language pill, and nothing the window shows may stay in the words of the one before, a toast shown
+// before the change included; and Escape, wherever the focus was left, closes the top layer and
+// nothing else.
 #include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
 #include "app/core/i18n/chosen_language.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/prompts/language_sheet.h"
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
@@ -128,10 +130,12 @@ bool raiseToast(QWidget* place) {
   return false;
 }
 
-// The place's language changes to each of `others` (the pass's other one when none) and back; with
-// `toastOn`, a toast is raised there before each change.
+// The place's language changes to each of `others` (the pass's other one when none) and back, as
+// `change` changes it (the member's setting when none); with `toastOn`, a toast is raised there
+// before each change.
 void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, const std::string& where,
-                          const QSet<QString>& stored = {}, QStringList others = {}, QWidget* toastOn = nullptr) {
+                          const QSet<QString>& stored = {}, QStringList others = {}, QWidget* toastOn = nullptr,
+                          const std::function<void(const QString&)>& change = {}) {
   if (others.isEmpty()) others << (language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en"));
   const QPointer<QWidget> toastPlace = toastOn;
   // The window before and after each change, for the reader of the shots.
@@ -144,7 +148,8 @@ void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, cons
         hold(250);  // faded in
         pobitest::renderScreenshot(d.root.get(), shot + QStringLiteral("-%1-toast").arg(from), 1.0);
       }
-      switchLanguage(d, to);
+      if (change) change(to);
+      else switchLanguage(d, to);
       if (toastOn) pobitest::renderScreenshot(d.root.get(), shot + QStringLiteral("-%1-to-%2").arg(from, to), 1.0);
       // What the server stored in a language of its moment (an inbox row the app does not word) is data.
       const QStringList left =
@@ -365,14 +370,54 @@ void walkDayRoute(pobitest::DemoDevice& d, const QString& language, const std::s
   hold(300);
 }
 
-// Every page of the signed-out door, each through both changes of form: the sign-in screen's faces
-// (welcome back, another account, a username), and the pages over it (password, one-time code,
-// forgotten password, the intro).
-void walkSignedOut(pobitest::DemoDevice& d, const QString& username, const std::string& where) {
+// A signed-out member changes the language on the page in front: with its language pill and the
+// sheet that opens, or, on a page without one, as the device's choice (there is no member's own).
+void chooseLanguageSignedOut(pobitest::DemoDevice& d, QWidget* page, const QString& to, const std::string& where) {
+  app::PressFeedback* pill = nullptr;
+  if (page)
+    for (app::PressFeedback* p : page->findChildren<app::PressFeedback*>(QStringLiteral("language-pill")))
+      if (p->isVisible()) pill = p;
+  const auto shownSheet = [&d]() -> app::LanguageSheet* {
+    for (app::LanguageSheet* s : d.root->findChildren<app::LanguageSheet*>())
+      if (s->isVisible()) return s;
+    return nullptr;
+  };
+  QPointer<app::PressFeedback> row;
+  if (pill) {
+    pill->activate();
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      app::LanguageSheet* sheet = shownSheet();
+      return sheet && (row = sheet->rowFor(to));
+    }, 10'000)) << where << ": the language pill opened no sheet offering " << to.toStdString();
+  }
+  if (row) row->activate();
+  else d.container().notifier(app::chosenLanguageProvider).set(to);
+  EXPECT_TRUE(pobitest::waitUntil([&] {
+    const auto now = app::AppLocalizations::current();
+    return now && now->localeName() == to && !shownSheet();
+  }, 10'000)) << where << ": the language did not change to " << to.toStdString();
+  pobitest::settleView();
+}
+
+// The signed-out page's language changes, as its member changes it, to German and Arabic and back
+// from English, to English and back from Arabic.
+void checkSignedOutLanguage(pobitest::DemoDevice& d, const QPointer<QWidget>& page, const QString& language,
+                            const std::string& where) {
+  checkLanguageFollows(d, language, where, {},
+                       language == QLatin1String("en") ? QStringList{QStringLiteral("de"), QStringLiteral("ar")}
+                                                       : QStringList{QStringLiteral("en")},
+                       nullptr, [&](const QString& to) { chooseLanguageSignedOut(d, page, to, where); });
+}
+
+// Every page of the signed-out door, each through both changes of form and the changes of language:
+// the sign-in screen's faces (welcome back, another account, a username), and the pages over it
+// (password, one-time code, forgotten password, the intro).
+void walkSignedOut(pobitest::DemoDevice& d, const QString& username, const QString& language, const std::string& where) {
   QWidget* window = d.root.get();
   resizeBothWays(window, where + " welcome back");
   QPointer<app::LoginScreen> login = d.find<app::LoginScreen>();
   ASSERT_TRUE(login) << where;
+  checkSignedOutLanguage(d, login.data(), language, where + " welcome back");
   pobi::ProviderContainer& c = d.container();
   const QString email = team().at(username).email;
   const app::LoginId id{app::LoginIdKind::email, email.toLower()};
@@ -389,6 +434,7 @@ void walkSignedOut(pobitest::DemoDevice& d, const QString& username, const std::
     (void)app::pushAuthPage(login, page, name);
     hold(600);
     resizeBothWays(window, where + " " + name.toStdString());
+    checkSignedOutLanguage(d, page, language, where + " " + name.toStdString());
     if (page)
       if (pobi::Route* route = pobi::Route::of(page)) route->navigator()->pop();
     hold(600);
@@ -397,9 +443,11 @@ void walkSignedOut(pobitest::DemoDevice& d, const QString& username, const std::
   d.click(QStringLiteral("login-other"));
   hold(600);
   resizeBothWays(window, where + " another account");
+  checkSignedOutLanguage(d, login.data(), language, where + " another account");
   d.click(QStringLiteral("login-mode"));
   hold(600);
   resizeBothWays(window, where + " a username");
+  checkSignedOutLanguage(d, login.data(), language, where + " a username");
 }
 
 QString tag(QSize size, const QString& language) {
@@ -597,7 +645,7 @@ void walk(const QString& username, app::ShellKind kind) {
       EXPECT_TRUE(d.on(QStringLiteral("page-login"))) << where << ": on " << pobitest::currentPage(d.root.get()).toStdString();
       hold();
       checkWindow(d.root.get(), where + " signed out");
-      walkSignedOut(d, username, where);
+      walkSignedOut(d, username, language, where);
       windows = nullptr;
       if (::testing::Test::HasFatalFailure()) return;
     }
