@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
 #include <QWindow>
@@ -213,6 +214,48 @@ inline QStringList underTheBar(QWidget* tab, QWidget* bar) {
     if (scrolled) continue;
     const QRect box(press->mapTo(window, QPoint(0, 0)), press->size());
     if (box.intersects(covered)) out << QStringLiteral("under the bar: ") + window_detail::where(press);
+  }
+  return out;
+}
+
+// The page's own scroll area: the largest one shown on it.
+inline QScrollArea* mainScrollOf(QWidget* page) {
+  QScrollArea* out = nullptr;
+  if (!page) return out;
+  const auto area = [](const QWidget* w) { return qint64(w->width()) * w->height(); };
+  for (QScrollArea* a : page->findChildren<QScrollArea*>())
+    if (a->isVisible() && a->widget() && (!out || area(a) > area(out))) out = a;
+  return out;
+}
+
+// What of a phone tab's scrolled content ends under the floating bottom bar while it is scrolled to
+// its end: its last rows must stay clear of the bar. What shows of it counts: what a tap reaches, and
+// whatever paints with nothing shown inside it (a text, an icon, a card's ground), each as far as
+// the scroll areas it stands in let it show; a card's soft shadow does not count. `clear` gets the room
+// left between the lowest of them and the bar's top (negative under it).
+inline QStringList underTheFootBar(QScrollArea* scroll, QWidget* bar, int* clear = nullptr) {
+  QStringList out;
+  if (!scroll || !scroll->widget() || !bar || !bar->isVisible()) return out;
+  QWidget* window = scroll->window();
+  const QRect covered(bar->mapTo(window, QPoint(0, 0)), QSize(bar->width(), window->height()));
+  for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+    const bool tappable = qobject_cast<app::PressFeedback*>(w) != nullptr;
+    // A bare widget paints nothing of its own: a gap or a holder of others.
+    const bool bare = w->metaObject() == &QWidget::staticMetaObject && !w->autoFillBackground();
+    if (!tappable && (bare || qobject_cast<app::ShadowUnderlay*>(w) || !window_detail::shownChildren(w).isEmpty()))
+      continue;
+    QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != scroll; p = p->parentWidget())
+      if (auto* inner = qobject_cast<QAbstractScrollArea*>(p)) box &= QRect(inner->viewport()->mapTo(window, QPoint(0, 0)), inner->viewport()->size());
+    box &= QRect(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
+    if (box.isEmpty()) continue;
+    if (clear) *clear = std::min(*clear, covered.top() - box.bottom() - 1);
+    if (box.intersects(covered))
+      out << QStringLiteral("%1 below the bar's top at %2: %3")
+                 .arg(box.bottom() + 1 - covered.top())
+                 .arg(covered.top())
+                 .arg(window_detail::where(w));
   }
   return out;
 }

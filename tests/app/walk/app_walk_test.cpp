@@ -11,7 +11,8 @@
 // too, which keeps the direction), and on every page of the signed-out door through the page's own
 // language pill, and nothing the window shows may stay in the words of the one before, a toast shown
 // before the change included; and Escape, wherever the focus was left, closes the top layer and
-// nothing else.
+// nothing else. On a phone, each tab scrolled to its end keeps its content clear of the floating tab
+// bar.
 #include "app/core/widgets/auth/auth_routes.h"
 #include "app/core/auth/auth_providers.h"
 #include "app/core/auth/sign_out.h"
@@ -513,6 +514,38 @@ void walkOrderPages(pobitest::DemoDevice& d, const QString& language, const std:
   hold(300);
 }
 
+// The phone tab scrolled to its end, as far as more rows load: its last content stands clear of the
+// floating tab bar. Back at its top afterwards.
+void checkTabEnd(app::ShellFrame* frame, int tab, const std::string& where) {
+  const QPointer<QWidget> page = frame->tabStack() ? frame->tabStack()->slotAt(tab) : nullptr;
+  step(where, QStringLiteral("at its end"));
+  QPointer<QScrollArea> scroll;
+  // A page made again meanwhile (new words, new data) brings a scroll area of its own.
+  for (int end = -1, tries = 0; tries < 8; ++tries) {
+    if (!scroll) {
+      scroll = pobitest::mainScrollOf(page);
+      end = -1;
+    }
+    if (!scroll || scroll->verticalScrollBar()->maximum() == end) break;
+    end = scroll->verticalScrollBar()->maximum();
+    scroll->verticalScrollBar()->setValue(end);
+    hold(300);
+  }
+  if (!scroll) return;
+  int clear = frame->height();
+  const QStringList under = pobitest::underTheFootBar(scroll, frame->bottomBar(), &clear);
+  step(where, QStringLiteral("ends %1 above the tab bar").arg(clear));
+  EXPECT_TRUE(under.isEmpty()) << where << ": at the page's end, under the tab bar:\n  "
+                               << under.join(QStringLiteral("\n  ")).toStdString();
+  // The page's end, for the reader of the shots.
+  pobitest::windowPixels(frame->window())
+      .save(pobitest::screenshotDir() + QStringLiteral("/walk-") +
+            QString::fromStdString(where).replace(QLatin1Char(' '), QLatin1Char('-')) +
+            (under.isEmpty() ? QStringLiteral("-end.png") : QStringLiteral("-end-under-the-tab-bar.png")));
+  scroll->verticalScrollBar()->setValue(0);
+  hold(300);
+}
+
 // Every destination the shell offers the member now, opened in turn: tabs through the shell itself,
 // the rest as the phone's More list and home tools open them (a page over the shell), or through
 // the sidebar on a desktop-size window.
@@ -563,6 +596,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& lang
     checkLanguageFollows(d, language, where + " tab " + tabs[i].toStdString());
     checkEscape(frame->window(), where + " tab " + tabs[i].toStdString());
     if (tabs[i] == QLatin1String("tasks")) walkOrderPages(d, language, where + " tab " + tabs[i].toStdString());
+    if (frame) checkTabEnd(frame, i, where + " tab " + tabs[i].toStdString());
   }
   for (const QString& id : places) {
     if (tabs.contains(id) || !app::ShellScreens::has(kind, id)) continue;
