@@ -1,5 +1,6 @@
 // pobi-backend: the local stand-in for the hosted backend. Settings come from the environment
 // (scripts/backend writes them); nothing secret is built in.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ long long envNumber(const char* name, long long fallback) {
     std::cerr << "ignoring " << name << "=" << v << ": not a number\n";
     return fallback;
   }
+}
+
+// The cores this process may run on, as nproc counts them: a gateway started under taskset, or in a
+// container given two cores, serves (and shares its connections) as on a machine of two.
+int usableCores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) return CPU_COUNT(&cores);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -102,7 +111,7 @@ int main() {
                              realtime.accept(std::move(socket), std::move(request), std::move(hold));
                            }});
     server.setLoopRoutes(gw::Gateway::servedOnLoop);
-    const int loops = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int loops = usableCores();
     server.start(loops, cfg.poolSize);
     // Each loop opens its share of the database connections now rather than on its first requests;
     // not with fewer connections than loops, where a loop's share is one it opens only when used.

@@ -14,6 +14,9 @@ namespace {
 struct KnownOrg {
   std::string org;
   std::chrono::steady_clock::time_point asked;
+  bool known = false;
+  // Counts her forgettings: an answer asked before the last of them is not kept.
+  unsigned long long forgotten = 0;
 };
 
 std::mutex orgsMutex;
@@ -23,33 +26,49 @@ constexpr std::chrono::seconds kKeepOrg{60};
 
 }  // namespace
 
-std::string memberOrg(const Config& config, const std::string& userId) {
+std::optional<std::string> memberOrg(const Config& config, const std::string& userId) {
   const auto now = std::chrono::steady_clock::now();
+  unsigned long long forgotten = 0;
   {
     std::lock_guard<std::mutex> lock(orgsMutex);
-    auto it = knownOrgs.find(userId);
-    if (it != knownOrgs.end() && now - it->second.asked < kKeepOrg) return it->second.org;
+    if (knownOrgs.size() > 50000) knownOrgs.clear();
+    // Made before asking, so that a change heard meanwhile finds her.
+    const KnownOrg& known = knownOrgs[userId];
+    if (known.known && now - known.asked < kKeepOrg) return known.org;
+    forgotten = known.forgotten;
   }
   std::string org;
   try {
     // A plain read of one row, never waiting on a lock: the connection comes straight back. It counts
     // against the member alone, as the organisation is what it asks.
-    auto lease = PgConnections::of(config).acquire(userId);
+    auto lease = PgConnections::of(config).acquireAlone(userId);
     PgResult r = (*lease)->exec("select pobi_meta.member_org($1::uuid)", {userId});
     if (!r) {
       (*lease)->broken = true;
-      return org;  // asked again on the next call
+      return std::nullopt;  // asked again on the next call
     }
-    // Refused (an id that is no member's) is an answer too: counted against the member alone.
+    // Refused (an id that is no member's) is an answer too: a member without an organisation.
     if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
       org = PQgetvalue(r.get(), 0, 0);
   } catch (const std::exception&) {
-    return org;
+    return std::nullopt;
   }
   std::lock_guard<std::mutex> lock(orgsMutex);
-  if (knownOrgs.size() > 50000) knownOrgs.clear();
-  knownOrgs[userId] = KnownOrg{org, now};
+  KnownOrg& known = knownOrgs[userId];
+  if (known.forgotten == forgotten) {
+    known.org = org;
+    known.asked = now;
+    known.known = true;
+  }
   return org;
+}
+
+void forgetMemberOrg(const std::string& userId) {
+  std::lock_guard<std::mutex> lock(orgsMutex);
+  auto it = knownOrgs.find(userId);  // most changes heard are of members this gateway never served
+  if (it == knownOrgs.end()) return;
+  it->second.known = false;
+  ++it->second.forgotten;
 }
 
 }  // namespace gw

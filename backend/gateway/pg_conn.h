@@ -5,6 +5,8 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,20 +60,25 @@ struct PgConnection {
 };
 
 // Connections of the request paths for one database. On a serving loop each loop keeps its own share
-// of the pool and a request waits for one of them parked; elsewhere the process shares one pool. One
-// member holds at most that share at once, and a few more connections stand beside it for the others;
-// the members of one organisation together leave one at least for the other organisations. So the
-// calls of a member, or of an organisation, that wait on the database (a lock, a long statement)
-// never hold up another organisation's call, and their further calls wait for one of their own.
+// of the pool open and a request waits for a connection parked; elsewhere the process shares one pool.
+// What the loops keep is common to their calls, first come first, a member taking her share of it at
+// most and an organisation all but one; past it a loop may open more, a reserve counted over all the
+// loops for those who hold little: a member one at a time, an organisation a few members' worth, the
+// callers with none (no account, none yet, paused) together as an organisation. So calls that wait
+// on the database (a lock, a long statement) hold up only the further calls of their own member or
+// organisation, never a colleague's next to one, two or three of them, nor anyone else's beside two
+// such organisations, and the process opens a bounded number of connections whoever waits.
 class PgConnections {
  public:
   class Lease {
    public:
-    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c, std::string member, std::string org)
-        : pool_(pool), c_(std::move(c)), member_(std::move(member)), org_(std::move(org)) {}
+    // `group` null: counted against the member alone; `reserve`: out of the reserve.
+    Lease(PgConnections& pool, std::unique_ptr<PgConnection> c, std::string member, std::optional<std::string> group,
+          bool reserve)
+        : pool_(pool), c_(std::move(c)), member_(std::move(member)), group_(std::move(group)), reserve_(reserve) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { pool_.release(std::move(c_), member_, org_); }
+    ~Lease() { pool_.release(std::move(c_), member_, group_ ? &*group_ : nullptr, reserve_); }
     PgConnection& operator*() { return *c_; }
     PgConnection* operator->() { return c_.get(); }
 
@@ -79,28 +86,38 @@ class PgConnections {
     PgConnections& pool_;
     std::unique_ptr<PgConnection> c_;
     std::string member_;
-    std::string org_;
+    std::optional<std::string> group_;
+    bool reserve_;
   };
 
   // The pool of this thread's loop, or the process's, for the database and pool size of `config`.
   static PgConnections& of(const Config& config);
 
-  // `share` connections for one member at most, and a quarter as many more for the others.
-  PgConnections(std::string conninfo, int share, bool onLoop);
+  // `share` connections kept open, and a quarter as many more (one at least) beside them, counting
+  // what callers hold with the other pools of `shares`; the share grows with the pool size and loops
+  // asked for (of()).
+  struct Shares;
+  PgConnections(std::string conninfo, int share, bool onLoop, std::shared_ptr<Shares> shares);
   ~PgConnections();
   // A connection for `member` (whom the request is for: a user id, or what stands for a caller
-  // without an account) of `org` (her organisation; empty for none), waiting for one as the calling
-  // thread waits.
-  std::unique_ptr<Lease> acquire(const std::string& member, const std::string& org = std::string());
-  // Opens the connections of one member's share not open yet, so the first requests find them
-  // ready; quietly stops at the first that fails.
+  // without an account) of `org`, her organisation, or "" for a caller without one; waiting for one
+  // as the calling thread waits.
+  std::unique_ptr<Lease> acquire(const std::string& member, const std::string& org);
+  // The same counted against `member` alone, for the gateway's own one-row reads about her (her
+  // session, her organisation), which never wait on a lock.
+  std::unique_ptr<Lease> acquireAlone(const std::string& member);
+  // Opens the connections of the share not open yet, so the first requests find them ready; quietly
+  // stops at the first that fails.
   void fill();
 
  private:
-  void release(std::unique_ptr<PgConnection> c, const std::string& member, const std::string& org);
-  void grow(int share);
+  std::unique_ptr<Lease> take(const std::string& member, const std::string* group);
+  void release(std::unique_ptr<PgConnection> c, const std::string& member, const std::string* group, bool reserve);
+  void grow(int poolSize, int loops);
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct Waiter;
+  std::shared_ptr<Impl> impl_;
+  std::pair<int, int> grownTo_;  // the pool size and loops last given, by the pool's own thread
 };
 
 }  // namespace gw

@@ -955,8 +955,24 @@ Response RestService::handle(const Request& request) {
   // Whom the request's database connection counts against: the member, or the address of a caller
   // without an account.
   const std::string holder = caller.userId.empty() ? caller.role + " " + request.peer : caller.userId;
-  // And the organisation it counts against as well, so that many members of one never stall another.
-  const std::string org = caller.userId.empty() ? std::string() : memberOrg(ctx_.config, caller.userId);
+  // And her organisation as well, so that many members of one never stall another; those without one
+  // count together. The service key, the operators' own, counts against itself alone, as does a member
+  // whose organisation could not be read.
+  const std::optional<std::string> org =
+      caller.role == "service_role" ? std::nullopt
+      : caller.userId.empty()       ? std::optional<std::string>(std::string())
+                                    : memberOrg(ctx_.config, caller.userId);
+  auto connection = [&] {
+    auto& pool = PgConnections::of(ctx_.config);
+    return org ? pool.acquire(holder, *org) : pool.acquireAlone(holder);
+  };
+  // A call that may have written may have moved her to another organisation: her next call asks.
+  struct ForgetOrgAfterWrite {
+    const std::string* member;
+    ~ForgetOrgAfterWrite() {
+      if (member) forgetMemberOrg(*member);
+    }
+  } forgetOrgAfterWrite{isRead || caller.userId.empty() ? nullptr : &caller.userId};
 
   try {
     // Decoded, "%00" is U+0000, which no filter value or argument may hold.
@@ -973,7 +989,7 @@ Response RestService::handle(const Request& request) {
       if (!plan) plan = plans.keep(key, buildReadPlan(*cat, name, request, ctx_.config.maxRows, prefer.count, single));
       const long long offset = plan->offset;
 
-      auto lease = PgConnections::of(ctx_.config).acquire(holder, org);
+      auto lease = connection();
       RequestTransaction tx(**lease, true, settings());
       // The rows, the total when asked for, and the end of the read-only transaction: one round trip.
       const bool counted = !plan->countSql.empty();
@@ -1044,7 +1060,7 @@ Response RestService::handle(const Request& request) {
     levelQuery.limit.erase(q::Path{});
     levelQuery.offset.erase(q::Path{});
 
-    auto lease = PgConnections::of(ctx_.config).acquire(holder, org);
+    auto lease = connection();
     auto tx = std::make_unique<RequestTransaction>(**lease, isRead, settings());
 
     Response response;

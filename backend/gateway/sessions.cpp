@@ -60,7 +60,7 @@ SessionState sessionState(const Context& ctx, const nlohmann::json& claims) {
   try {
     if (loop::current()) {
       // On a serving loop: the loop's own connections, which park the request instead of the loop.
-      auto lease = PgConnections::of(ctx.config).acquire(sub);
+      auto lease = PgConnections::of(ctx.config).acquireAlone(sub);
       PgResult r = (*lease)->exec(sql, {sid, sub});
       if (!r) (*lease)->broken = true;
       if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return SessionState::Unreachable;

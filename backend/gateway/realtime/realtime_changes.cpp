@@ -31,6 +31,7 @@
 #include <boost/asio/post.hpp>
 
 #include "backend/gateway/json_text.h"
+#include "backend/gateway/member_orgs.h"
 #include "backend/gateway/pg_conn.h"
 #include "backend/gateway/realtime/realtime_internal.h"
 #include "backend/gateway/sessions.h"
@@ -1566,6 +1567,11 @@ bool RealtimeService::Impl::mayEndAccess(std::string_view table) {
 
 void RealtimeService::Impl::recheckAfterChange(const json& n) {
   const std::string table = n.value("table", std::string());
+  // The organisation a member's calls count against is read from her profile: one written anywhere
+  // is read again at her next call here.
+  if (table == "profiles")
+    if (auto key = n.find("key"); key != n.end() && key->is_object())
+      if (auto id = key->find("id"); id != key->end() && id->is_string()) forgetMemberOrg(id->get<std::string>());
   // A new row gives access; only a changed or removed one can take it away.
   if (!mayEndAccess(table) || n.value("type", std::string()) == "INSERT") return;
   auto field = [&](const char* part, const char* name) {

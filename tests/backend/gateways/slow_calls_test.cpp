@@ -1,18 +1,26 @@
-// Calls of one, two and three members of one organisation that wait on the database, with one gateway
-// and with three as served (a loop per core, the usual pool): another organisation's call is answered
-// while they all still wait, and when the statement timeout cuts a member's calls off each answers 503
-// in plain words, whatever its size, with nothing written.
+// Calls that wait on the database, with one gateway and with three as served (a loop per core, the
+// usual pool): one, two, three and ten members of one organisation, one member each of two, two
+// accounts with no organisation, two paused members, a member who has just switched organisation
+// beside three of the one she left; their calls replays of their checklist lines, REST reads or
+// procedures. While they all still wait, a colleague of theirs, a member of a third organisation and
+// an account with no organisation are each answered. When the statement timeout cuts a member's
+// calls off, each answers 503 in plain words, whatever its size, with nothing written.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include "tests/backend/support/backend_support.h"
+#include "tests/backend/support/call_gate.h"
 #include "tests/backend/support/gateway_process.h"
 #include "tests/backend/support/locked_line.h"
 #include "tests/support/event_wait.h"
@@ -31,12 +39,16 @@ struct Gateways {
       all.back()->start();
     }
   }
-  pobitest::HttpResponse rpc(size_t n, const std::string& name, const std::string& token, const std::string& body) {
-    return pobitest::httpRequestTo("127.0.0.1", all[n]->port(), "POST", "/rest/v1/rpc/" + name,
+  pobitest::HttpResponse send(size_t n, const std::string& method, const std::string& target, const std::string& token,
+                              const std::string& body = {}) {
+    return pobitest::httpRequestTo("127.0.0.1", all[n]->port(), method, target,
                                    {{"apikey", pobitest::backendEnv().anonKey},
                                     {"Authorization", "Bearer " + token},
                                     {"Content-Type", "application/json"}},
                                    body);
+  }
+  pobitest::HttpResponse rpc(size_t n, const std::string& name, const std::string& token, const std::string& body) {
+    return send(n, "POST", "/rest/v1/rpc/" + name, token, body);
   }
   std::vector<std::unique_ptr<pobitest::GatewayProcess>> all;
 };
@@ -45,73 +57,199 @@ bool answered(std::future<pobitest::HttpResponse>& call) {
   return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// The members of one organisation replay their own lines on each gateway, all waiting on the lines'
-// locks: eighteen calls of each at least, and three of each for every loop, enough to take every
-// connection a loop has if one member, or one organisation, could. Another organisation's admin asks
-// each gateway for her organisation meanwhile. A call that queued behind them would wait for as long
-// as the test holds the locks.
+// What the slow callers call: replays of their own checklist lines whose rows the test holds, or
+// reads and procedures held at a gate of their own.
+enum class Slow { Replays, Reads, Procedures };
+
+const char* nameOf(Slow calls) {
+  return calls == Slow::Replays ? "replays" : calls == Slow::Reads ? "reads" : "procedures";
+}
+
+// Who waits: members of one organisation, of a second, accounts of the open sign-up in none, paused
+// members of the first, and a member of the first who has just switched to a third; each case with
+// slow calls of the kinds given, on one gateway and on three (on one only with `oneGatewayOnly`).
 struct SlowCase {
   const char* name;
-  int gateways;
-  int members;
+  std::vector<Slow> calls;
+  int ofA = 0;
+  int ofB = 0;
+  int withoutOrg = 0;
+  int paused = 0;
+  bool switched = false;
+  int callsEach = 0;  // on each gateway; 0: eighteen at least, and three for every loop
+  bool oneGatewayOnly = false;
+  bool colleagueAsks = true;  // else the first organisation holds all it may, and she waits her turn
 };
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
-class SlowCallsOfOneOrganisation : public testing::TestWithParam<SlowCase> {};
+// Who takes part: the slow callers, and those who call beside them.
+struct Roster {
+  struct Quick {
+    const char* who;
+    pobitest::TestMember member;
+    std::string org;  // what current_org_id answers her, "null" for none
+  };
+  std::vector<pobitest::TestMember> slow;
+  std::vector<Quick> quick;
+};
 
-TEST_P(SlowCallsOfOneOrganisation, AnotherOrganisationsCallIsAnsweredWhileTheyWait) {
-  const int count = GetParam().gateways;
-  const int members = GetParam().members;
-  const int slowCalls = std::max<int>(kSlowCalls, 3 * std::thread::hardware_concurrency());
-  Gateways gateways(count, "120000");
-  pobitest::LockedLine line(members);
-  const auto other = pobitest::makeOrg({"admin"});
-  line.hold();
-  std::vector<std::future<pobitest::HttpResponse>> slow;
-  // A failed step ends the test with the lock let go, so the slow calls end too.
+// The slow callers' calls on the first `count` gateways, enough to take every connection a loop has
+// if a member, an organisation or the callers without one could. Once they all wait, each quick
+// caller asks each of those gateways twice, by a one-row read and by a procedure. A call that queued
+// behind them would wait for as long as the test holds them.
+void everyoneElseIsAnswered(Gateways& gateways, int count, Slow calls, const SlowCase& c) {
+  SCOPED_TRACE(std::string(nameOf(calls)) + " on " + std::to_string(count) + " gateway" + (count > 1 ? "s" : ""));
+  const int slowCalls = c.callsEach ? c.callsEach : std::max<int>(kSlowCalls, 3 * std::thread::hardware_concurrency());
+  Roster roster;
+  std::optional<pobitest::LockedLine> line;
+  std::optional<pobitest::CallGate> gate;
+  std::optional<pobitest::TestMember> switcher;
+  std::string firstOrg;
+  if (calls == Slow::Replays) {
+    line.emplace(c.ofA + 1);  // the last one's line stays free: she is the colleague
+    for (int m = 0; m < c.ofA; ++m) roster.slow.push_back(line->worker(m));
+    roster.quick.push_back({"a colleague", line->worker(c.ofA), "\"" + line->org().id + "\""});
+  } else {
+    gate.emplace();
+    const int ofA = c.ofA + c.paused + (c.switched ? 1 : 0);
+    if (ofA > 0) {
+      std::vector<std::string> roles{"admin"};
+      roles.resize(ofA + 1, "worker");
+      const auto a = pobitest::makeOrg(roles);
+      firstOrg = a.id;
+      for (int m = 0; m < c.ofA + c.paused; ++m) roster.slow.push_back(a.members[m + 1]);
+      for (int m = c.ofA; m < c.ofA + c.paused; ++m) {
+        pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                              {a.id, a.members[m + 1].id});
+        pobitest::asSuperuser("update public.profiles set active = false where id = $1", {a.members[m + 1].id});
+      }
+      if (c.switched) switcher = a.members.back();
+      if (c.colleagueAsks) roster.quick.push_back({"a colleague", a.admin(), "\"" + a.id + "\""});
+    }
+    if (c.ofB > 0) {
+      std::vector<std::string> roles{"admin"};
+      roles.resize(c.ofB + 1, "worker");
+      const auto b = pobitest::makeOrg(roles);
+      for (int m = 0; m < c.ofB; ++m) roster.slow.push_back(b.members[m + 1]);
+      roster.quick.push_back({"a colleague in the second organisation", b.admin(), "\"" + b.id + "\""});
+    }
+    for (int m = 0; m < c.withoutOrg; ++m) roster.slow.push_back(pobitest::makeUser("Signed up"));
+  }
+  const auto third = pobitest::makeOrg({"admin"});
+  roster.quick.push_back({"a member of a third organisation", third.admin(), "\"" + third.id + "\""});
+  roster.quick.push_back({"an account with no organisation", pobitest::makeUser("Just signed up"), "null"});
+
+  if (switcher) {
+    // Her first call has the gateway that serves her switch know her old organisation.
+    pobitest::addMembership(third.id, switcher->id, "worker");
+    ASSERT_EQ(gateways.rpc(0, "current_org_id", switcher->token, "{}").body, "\"" + firstOrg + "\"");
+    const auto moved = gateways.rpc(0, "switch_org", switcher->token, nlohmann::json{{"target", third.id}}.dump());
+    ASSERT_EQ(moved.status, 200) << moved.body;
+    roster.slow.push_back(*switcher);
+  }
+
+  std::vector<std::string> slowIds;
+  for (const auto& m : roster.slow) slowIds.push_back(m.id);
+  if (line) line->hold();
+  if (gate) gate->shut(slowIds);
+  auto waiting = [&] { return line ? line->waiting() : gate->waiting(); };
+  auto letGo = [&] {
+    if (line) line->letGo();
+    if (gate) gate->open();
+  };
+  // A failed step ends the case with the slow calls let go, so they end too.
   struct LetGoFirst {
-    pobitest::LockedLine& line;
-    ~LetGoFirst() { line.letGo(); }
-  } letGoFirst{line};
-  // Each member's calls one after another: the gateway hands connections to its loops in turn, so
-  // every loop gets calls of every member.
+    std::function<void()> letGo;
+    ~LetGoFirst() { letGo(); }
+  } letGoFirst{letGo};
+
+  // Each caller's calls one after another: the gateway hands connections to its loops in turn, so
+  // every loop gets calls of every caller.
+  std::vector<std::future<pobitest::HttpResponse>> slow;
   for (int g = 0; g < count; ++g)
-    for (int m = 0; m < members; ++m)
+    for (size_t m = 0; m < roster.slow.size(); ++m)
       for (int i = 0; i < slowCalls; ++i)
         slow.push_back(std::async(std::launch::async, [&, g, m] {
-          return gateways.rpc(g, "hk_replay_v1", line.worker(m).token, pobitest::LockedLine::replay(line.line(m), 1));
+          const std::string& token = roster.slow[m].token;
+          switch (calls) {
+            case Slow::Replays:
+              return gateways.rpc(g, "hk_replay_v1", token, pobitest::LockedLine::replay(line->line(m), 1));
+            case Slow::Reads:
+              return gateways.send(g, "GET", pobitest::CallGate::kRead, token);
+            case Slow::Procedures:
+              break;
+          }
+          return gateways.rpc(g, pobitest::CallGate::kProcedure, token, "{}");
         }));
-  // Most of them in the database: more than one loop's share of the pool could hold, on any machine.
-  ASSERT_TRUE(pobitest::waitUntil([&] { return line.waiting() >= count * 12; }, 60'000))
-      << line.waiting() << " waiting on the lock";
+  // Until they have all reached the database or a queue of a gateway: as many wait in the database
+  // as the gateways let in, and that number stops growing.
+  int last = -1;
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] {
+        const int now = waiting();
+        const auto at = std::chrono::steady_clock::now();
+        if (now != last) {
+          last = now;
+          since = at;
+        }
+        return now >= count && at - since >= std::chrono::milliseconds(500);
+      },
+      60'000))
+      << waiting() << " waiting in the database";
 
-  for (int g = 0; g < count; ++g) {
-    for (int i = 0; i < 5; ++i) {
-      auto quick = std::async(std::launch::async, [&, g] {
-        return gateways.rpc(g, "current_org_id", other.admin().token, "{}");
-      });
-      const bool ready = quick.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-      if (!ready) line.letGo();  // so that the call stuck behind them ends too
-      ASSERT_TRUE(ready) << "gateway " << g + 1 << ": the call waits behind the slow ones";
-      const auto r = quick.get();
-      EXPECT_EQ(r.status, 200) << r.body;
-      EXPECT_EQ(r.body, "\"" + other.id + "\"");
-    }
+  for (int g = 0; g < count; ++g)
+    for (int round = 0; round < 2; ++round)
+      for (const auto& q : roster.quick) {
+        auto call = std::async(std::launch::async, [&, g, round] {
+          return round == 0 ? gateways.send(g, "GET", "/rest/v1/profiles?select=id&id=eq." + q.member.id, q.member.token)
+                            : gateways.rpc(g, "current_org_id", q.member.token, "{}");
+        });
+        const bool ready = call.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+        if (!ready) letGo();  // so that the call stuck behind them ends too
+        ASSERT_TRUE(ready) << "gateway " << g + 1 << ": " << q.who << " waits behind the slow calls ("
+                           << (round == 0 ? "a read" : "a procedure") << ")";
+        const auto r = call.get();
+        EXPECT_EQ(r.status, 200) << q.who << ": " << r.body;
+        if (round == 1) EXPECT_EQ(r.body, q.org) << q.who;
+      }
+  for (auto& call : slow) EXPECT_FALSE(answered(call)) << "a slow call ended before they were let go";
+  letGo();
+  for (auto& call : slow) {
+    const auto r = call.get();
+    EXPECT_EQ(r.status, 200) << r.body;
   }
-  for (auto& call : slow) EXPECT_FALSE(answered(call)) << "a slow call ended before the lock went";
-  line.letGo();
-  for (auto& call : slow) EXPECT_EQ(call.get().status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowCalls, SlowCallsOfOneOrganisation,
-                         testing::Values(SlowCase{"OneMemberOnOneGateway", 1, 1},
-                                         SlowCase{"TwoMembersOnOneGateway", 1, 2},
-                                         SlowCase{"ThreeMembersOnOneGateway", 1, 3},
-                                         SlowCase{"OneMemberOnThreeGateways", 3, 1},
-                                         SlowCase{"TwoMembersOnThreeGateways", 3, 2},
-                                         SlowCase{"ThreeMembersOnThreeGateways", 3, 3}),
-                         [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+class SlowCalls : public testing::TestWithParam<SlowCase> {};
+
+// Three gateways for each case, its rows one after another: those on one gateway ask the first alone.
+TEST_P(SlowCalls, EveryoneElseIsAnsweredWhileTheyWait) {
+  const SlowCase& c = GetParam();
+  Gateways gateways(c.oneGatewayOnly ? 1 : 3, "120000");
+  for (Slow calls : c.calls)
+    for (int count : {1, 3}) {
+      if (count > 1 && c.oneGatewayOnly) continue;
+      everyoneElseIsAnswered(gateways, count, calls, c);
+      if (HasFatalFailure()) return;
+    }
+}
+
+// Procedures of members of one organisation are their replays.
+INSTANTIATE_TEST_SUITE_P(
+    SlowCalls, SlowCalls,
+    testing::Values(SlowCase{"OneMember", {Slow::Replays, Slow::Reads}, 1},
+                    SlowCase{"TwoMembers", {Slow::Replays, Slow::Reads}, 2},
+                    SlowCase{"ThreeMembers", {Slow::Replays, Slow::Reads}, 3},
+                    SlowCase{"OneMemberEachOfTwoOrganisations", {Slow::Reads, Slow::Procedures}, 1, 1},
+                    SlowCase{"TwoAccountsWithoutAnOrganisation", {Slow::Reads, Slow::Procedures}, 0, 0, 2},
+                    SlowCase{"TwoPausedMembers", {Slow::Reads, Slow::Procedures}, 0, 0, 0, 2},
+                    SlowCase{"AMemberJustSwitchedBesideThreeSheLeft", {Slow::Reads, Slow::Procedures}, 3, 0, 0, 0, true},
+                    // Ten members reading leave the others room only where each read counts for their
+                    // organisation.
+                    SlowCase{"TenMembersReading", {Slow::Reads}, 10, 0, 0, 0, false, 16, true, false}),
+    [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 // Eighteen replays of one worker waiting on the line, and one of more than 64 KiB on each gateway,
 // cut off by a short statement timeout: a timeout is no fault of the server, and the app reads the
@@ -152,3 +290,9 @@ TEST(SlowCalls, ATimedOutCallAnswers503InPlainWordsWhateverItsSizeOnThreeGateway
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // the gateways are child processes
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

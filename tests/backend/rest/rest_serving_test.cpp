@@ -100,7 +100,7 @@ TEST(RestServing, ARequestWaitsForALoopsConnectionWhenTheDatabaseTakesNoMore) {
       "127.0.0.1", 0,
       [&](const gw::Request& r) {
         try {
-          auto lease = gw::PgConnections::of(config).acquire(r.path);
+          auto lease = gw::PgConnections::of(config).acquireAlone(r.path);
           gw::PgResult res = (*lease)->exec(r.path == "/held" ? "select pg_advisory_lock_shared(" + std::to_string(key) +
                                                                     "), pg_advisory_unlock_shared(" + std::to_string(key) + ")"
                                                               : "select 1");
