@@ -385,6 +385,27 @@ TEST_F(Screens, TheStockRowIsForThoseWhoCountAndOpensThePlaces) {
   }
 }
 
+// A count made before the organisation's midnight reads as yesterday's from that midnight on, with
+// the home left open.
+TEST_F(Screens, TheStockRowsDayTurnsAtTheOrganisationsMidnight) {
+  clock.advance(msAt("2026-03-02T23:58:00Z") - clock.nowMs());
+  StockLocation counted{.id = "p1", .name = "Van"};
+  counted.lastCountedAt = pobi::Instant::parse("2026-03-02T23:50:00Z");
+  places = {counted};
+  auto c = container();
+  sheettest::Window w;
+  ProvidersOf::setScope(&w.window, c.get());
+  auto* l = new QVBoxLayout(w.base);
+  l->addWidget(new WorkerHomeScreen(*c));
+  settle(*c);
+  auto* card = w.window.findChild<StockCountCard*>();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->line(), "Counted today");
+  clock.advance(3 * 60'000);
+  settle(*c);
+  EXPECT_EQ(card->line(), "Counted yesterday");
+}
+
 TEST_F(Screens, TheMonthJustEndedStandsBetweenTheClockAndTheDoors) {
   const PersonMonth february = *PersonMonth::fromJson(
       QJsonObject{{"month", "2026-02-01"}, {"days", 12}, {"flats", 40}, {"ratings", QJsonObject{{"count", 3}, {"avg", 4.5}}}});

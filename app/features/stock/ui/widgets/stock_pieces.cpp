@@ -1,6 +1,7 @@
 #include "app/features/stock/ui/widgets/stock_pieces.h"
 
 #include "app/core/domain/stock/logic/stock_subtitle.h"
+#include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/timesheets/widgets/period_navigator.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -238,7 +239,11 @@ void StockCountCard::render() {
   const AppLocalizations& t = uiTexts(this);
   const auto places = watch_->watch(stockLocationsProvider);
   const QList<StockLocation>* list = places.valueOrNull();
-  const QString line = stockSubtitle(t, list ? std::optional(*list) : std::nullopt, OrgClock::today());
+  // Watching the organisation's day words the line again at its midnight: a count made today reads
+  // as yesterday's from then on.
+  const pobi::AsyncValue<QDate> day = watch_->watch(orgTodayProvider);
+  const QString line = stockSubtitle(t, list ? std::optional(*list) : std::nullopt,
+                                     day.valueOrNull() ? *day.valueOrNull() : OrgClock::today());
   if (row_ && line == line_) return;
   line_ = line;
   if (row_) {
