@@ -218,12 +218,14 @@ TEST_F(ServerFunctions, AFailedDeleteSelfKeepsTheAccountAndItsPhoto) {
   ASSERT_EQ(storagetest::uploadObject(*gw_, m.token, "avatars", photo, "me").status, 200);
   size_t files = storagetest::filesOnDisk(*gw_);
   const std::string fn = "pobi_meta.refuse_" + pobitest::uniqueSuffix().substr(0, 8);
-  pobitest::alterShared({"create function " + fn + "() returns trigger language plpgsql as $$ begin "
+  pobitest::alterShared("public.profiles in share row exclusive mode",
+                        {"create function " + fn + "() returns trigger language plpgsql as $$ begin "
                          "if new.id = '" + m.id + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$",
                          "create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " +
                              fn + "()"});
   auto r = call(m.token, "admin-users", {{"action", "delete_self"}});
-  pobitest::alterShared({"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
+  pobitest::alterShared("public.profiles in access exclusive mode",
+                        {"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_FALSE(errorOf(r).empty());
   EXPECT_FALSE(row("select deleted_at is not null from auth.users where id = $1::uuid", m.id)[0].as<bool>());

@@ -117,7 +117,8 @@ void ensureTestSchema() {
                               .versionTable = "pobi_meta.test_schema",
                               .version = kSchemaVersion,
                               .sql = kSchemaSql,
-                              .probes = {"test_items?limit=0", "rpc/test_add?a=1", "rpc/test_echo?p_value=%7B%7D"}});
+                              .probes = {"test_items?limit=0", "rpc/test_add?a=1", "rpc/test_echo?p_value=%7B%7D"},
+                              .sharedTables = {"public.profiles"}});
 }
 
 // The superuser switches to the caller's role like the gateway's own login role does.

@@ -157,13 +157,16 @@ void asSuperuser(const std::string& sql, const std::vector<std::string>& args) {
   tx.commit();
 }
 
-void alterShared(const std::vector<std::string>& statements) {
+void alterShared(const std::string& lock, const std::vector<std::string>& statements) {
   auto db = superuser();
   for (int attempt = 0;; ++attempt) {
     try {
       pqxx::work tx(*db);
-      // While it waits, every new statement on the table queues behind it: wait briefly, and leave
-      // the table to the others longer between tries.
+      // While it waits, every new statement on the table queues behind it: the table's lock is taken
+      // at once or not at all, and the table is left to the others between tries. A lock timeout
+      // alone is not enough: a database whose clock is faked (on-day) never fires its timers, and
+      // the change then waited in the queue for as long as any writer before it.
+      tx.exec("lock table " + lock + " nowait");
       tx.exec("set local lock_timeout = '20ms'");
       for (const std::string& sql : statements) tx.exec(sql);
       tx.commit();
@@ -234,20 +237,29 @@ std::string uniqueSuffix() {
 void ensureTestSchema(const TestSchema& schema) {
   static std::set<std::string> done;
   if (done.count(schema.versionTable + "\n" + schema.version)) return;
-  {
-    auto db = superuser();
-    pqxx::work tx(*db);
-    // Test processes run in parallel; one of them builds the schema.
-    tx.exec_params("select pg_advisory_xact_lock($1)", schema.lockKey);
-    tx.exec("create table if not exists " + schema.versionTable + " (version text primary key)");
-    auto have = tx.exec_params("select 1 from " + schema.versionTable + " where version = $1", schema.version);
-    if (have.empty()) {
-      tx.exec(schema.sql);
-      tx.exec("delete from " + schema.versionTable);
-      tx.exec_params("insert into " + schema.versionTable + " values ($1)", schema.version);
-      tx.exec("notify pgrst, 'reload schema'");
+  auto db = superuser();
+  for (int attempt = 0;; ++attempt) {
+    try {
+      pqxx::work tx(*db);
+      // Test processes run in parallel; one of them builds the schema.
+      tx.exec_params("select pg_advisory_xact_lock($1)", schema.lockKey);
+      tx.exec("create table if not exists " + schema.versionTable + " (version text primary key)");
+      auto have = tx.exec_params("select 1 from " + schema.versionTable + " where version = $1", schema.version);
+      if (have.empty()) {
+        // A build waiting for a shared table would hold every statement on it up behind it.
+        for (const std::string& table : schema.sharedTables)
+          tx.exec("lock table " + table + " in share row exclusive mode nowait");
+        tx.exec(schema.sql);
+        tx.exec("delete from " + schema.versionTable);
+        tx.exec_params("insert into " + schema.versionTable + " values ($1)", schema.version);
+        tx.exec("notify pgrst, 'reload schema'");
+      }
+      tx.commit();
+      break;
+    } catch (const pqxx::sql_error& e) {
+      if (e.sqlstate() != "55P03" || attempt >= 600) throw;  // lock_not_available: try again shortly
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    tx.commit();
   }
   // The gateway reloads its catalogue on the notification; wait for it, bounded.
   auto svc = serviceClient();

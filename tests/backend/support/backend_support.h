@@ -60,9 +60,10 @@ std::unique_ptr<pqxx::connection> superuser();
 std::string superuserValue(const std::string& sql, const std::vector<std::string>& args = {});
 void asSuperuser(const std::string& sql, const std::vector<std::string>& args = {});
 // Statements that change a table every test shares (a trigger made or dropped on profiles), run as the
-// superuser in one transaction that waits for its lock a moment at a time: a change queued behind a
-// long reader would hold every other statement on the table up behind it, all over the suite.
-void alterShared(const std::vector<std::string>& statements);
+// superuser in one transaction that takes `lock` ("public.profiles in share row exclusive mode", the
+// lock the statements need) only when it is free, trying again until it is: a change queued behind a
+// long reader or writer would hold every other statement on the table up behind it, all over the suite.
+void alterShared(const std::string& lock, const std::vector<std::string>& statements);
 // One value of a statement run as the superuser and committed: the id a row was given, for instance.
 std::string committedValue(const std::string& sql, const std::vector<std::string>& args = {});
 // A fresh row id, made by the database.
@@ -127,6 +128,9 @@ struct TestSchema {
   std::string version;
   std::string sql;
   std::vector<std::string> probes;    // e.g. "test_items?limit=0"
+  // Tables every test shares that `sql` ties its own to (a foreign key to public.profiles): each is
+  // locked before the build only when it is free, as alterShared does.
+  std::vector<std::string> sharedTables;
 };
 void ensureTestSchema(const TestSchema& schema);
 

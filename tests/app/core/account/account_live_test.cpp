@@ -322,13 +322,15 @@ TEST(AccountLive, PasswordChangeNeedsTheCurrentPassword) {
 // A trigger that refuses every update of one member's profile row, as a database in trouble would.
 struct RefuseProfileUpdates {
   explicit RefuseProfileUpdates(const std::string& memberId) : fn("pobi_meta.refuse_" + pobitest::uniqueSuffix().substr(0, 8)) {
-    pobitest::alterShared({"create function " + fn + "() returns trigger language plpgsql as $$ begin if new.id = '" +
+    pobitest::alterShared("public.profiles in share row exclusive mode",
+                          {"create function " + fn + "() returns trigger language plpgsql as $$ begin if new.id = '" +
                                memberId + "'::uuid then raise exception 'disk trouble'; end if; return new; end $$",
                            "create trigger " + fn.substr(10) + " before update on public.profiles for each row execute function " +
                                fn + "()"});
   }
   ~RefuseProfileUpdates() {
-    pobitest::alterShared({"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
+    pobitest::alterShared("public.profiles in access exclusive mode",
+                          {"drop trigger " + fn.substr(10) + " on public.profiles", "drop function " + fn + "()"});
   }
   std::string fn;
 };

@@ -275,7 +275,8 @@ TEST(PayAdminLive, APaymentLandingAfterItsTimesheetClosedStillRefreshesThePay) {
   pobitest::asSuperuser("create or replace function public.test_slow_payment() returns trigger language plpgsql as $$ "
                         "begin if new.note = 'Late transfer' then perform pg_sleep(2); end if; return new; end $$",
                         {});
-  pobitest::alterShared({"create or replace trigger test_slow_payment before insert on public.pay_settlements "
+  pobitest::alterShared("public.pay_settlements in share row exclusive mode",
+                         {"create or replace trigger test_slow_payment before insert on public.pay_settlements "
                          "for each row execute function public.test_slow_payment()"});
   sheettest::tap(sheet->saveButton());
   ASSERT_TRUE(sheettest::pumpUntil([&] { return !w->findChild<RecordPaymentSheet*>(); }));
@@ -286,7 +287,8 @@ TEST(PayAdminLive, APaymentLandingAfterItsTimesheetClosedStillRefreshesThePay) {
                                     {week.wes.id}) == "1";
   }, 30'000));
   EXPECT_TRUE(sheettest::pumpUntil([&] { return paid() == 10000; }, 30'000)) << paid().value_or(-1);
-  pobitest::alterShared({"drop trigger test_slow_payment on public.pay_settlements"});
+  pobitest::alterShared("public.pay_settlements in access exclusive mode",
+                         {"drop trigger test_slow_payment on public.pay_settlements"});
 }
 
 // Approved from the timesheet, on a phone and in a desktop's detail pane, with nothing or all of it
