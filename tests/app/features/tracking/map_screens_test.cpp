@@ -716,18 +716,21 @@ TEST(DayRouteScreen, ThePunchTagsSpeakANewLanguageAtOnce) {
                                QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
   ASSERT_TRUE(waitFor([&] { return s->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value(); }));
   pobitest::settleView();
-  for (QWidget* window : {route.frame.get(), live.get()}) {
-    const QString name = window == live.get() ? QStringLiteral("live map") : QStringLiteral("day route");
-    ASSERT_FALSE(punchTagsShown(window, "en").isEmpty()) << name.toStdString();
-    for (const auto& [from, to] : {std::pair{"en", "ar"}, std::pair{"ar", "de"}}) {
-      pobitest::useAppLanguage(QString::fromLatin1(to));
+  const std::vector<std::pair<QWidget*, std::string>> windows{{route.frame.get(), "day route"}, {live.get(), "live map"}};
+  for (const auto& [window, name] : windows) ASSERT_FALSE(punchTagsShown(window, "en").isEmpty()) << name;
+  // As the app does, every window hears the change: one that rebuilds while another is checked
+  // speaks the language of that moment.
+  for (const auto& [from, to] : {std::pair{"en", "ar"}, std::pair{"ar", "de"}, std::pair{"de", "en"}}) {
+    pobitest::useAppLanguage(QString::fromLatin1(to));
+    for (const auto& [window, name] : windows) {
       QEvent changed(QEvent::LanguageChange);
       QCoreApplication::sendEvent(window, &changed);
-      pobitest::settleView();
-      EXPECT_FALSE(punchTagsShown(window, to).isEmpty()) << name.toStdString() << " in " << to;
-      EXPECT_TRUE(punchTagsShown(window, from).isEmpty()) << name.toStdString() << " still in " << from;
     }
-    pobitest::useAppLanguage(QStringLiteral("en"));
+    pobitest::settleView();
+    for (const auto& [window, name] : windows) {
+      EXPECT_FALSE(punchTagsShown(window, to).isEmpty()) << name << " in " << to;
+      EXPECT_TRUE(punchTagsShown(window, from).isEmpty()) << name << " still in " << from;
+    }
   }
 }
 
