@@ -100,6 +100,15 @@ struct Screens : ::testing::Test {
       QCoreApplication::processEvents();
     }
   }
+
+  // The worker's home in `w`, settled, and its stock row if it has one.
+  static StockCountCard* stockCardOfHome(sheettest::Window& w, pobi::ProviderContainer& c) {
+    ProvidersOf::setScope(&w.window, &c);
+    auto* l = new QVBoxLayout(w.base);
+    l->addWidget(new WorkerHomeScreen(c));
+    settle(c);
+    return w.window.findChild<StockCountCard*>();
+  }
 };
 
 TEST(ClockTexts, DurationsAreWrittenAsTheClockShowsThem) {
@@ -357,11 +366,7 @@ TEST_F(Screens, TheStockRowIsForThoseWhoCountAndOpensThePlaces) {
     trades = k.trades;
     auto c = container();
     sheettest::Window w;
-    ProvidersOf::setScope(&w.window, c.get());
-    auto* l = new QVBoxLayout(w.base);
-    l->addWidget(new WorkerHomeScreen(*c));
-    settle(*c);
-    auto* card = w.window.findChild<StockCountCard*>();
+    auto* card = stockCardOfHome(w, *c);
     EXPECT_EQ(card != nullptr, k.shown) << k.what;
     if (!card) continue;
     EXPECT_EQ(card->line(), "Not counted yet") << k.what;
@@ -394,11 +399,7 @@ TEST_F(Screens, TheStockRowsDayTurnsAtTheOrganisationsMidnight) {
   places = {counted};
   auto c = container();
   sheettest::Window w;
-  ProvidersOf::setScope(&w.window, c.get());
-  auto* l = new QVBoxLayout(w.base);
-  l->addWidget(new WorkerHomeScreen(*c));
-  settle(*c);
-  auto* card = w.window.findChild<StockCountCard*>();
+  auto* card = stockCardOfHome(w, *c);
   ASSERT_TRUE(card);
   EXPECT_EQ(card->line(), "Counted today");
   clock.advance(3 * 60'000);
