@@ -612,6 +612,26 @@ struct HannahsRoute {
   [[nodiscard]] bool ready() const { return route && route->map() && route->map()->markerBox("route-person-pin"); }
 };
 
+// The live map at a phone's size with Hannah chosen, once her punch tags are placed.
+struct HannahOnTheLiveMap {
+  std::unique_ptr<QWidget> frame;
+  AdminLiveMapScreen* screen = nullptr;
+  explicit HannahOnTheLiveMap(Harness& h)
+      : frame(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c))) {
+    frame->resize(390, 844);
+    frame->show();
+    screen = liveMapIn(frame.get());
+    if (!waitFor([&] { return loaded(screen); })) return;
+    screen->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now,
+                                      QStringLiteral("Europe/London"), QStringLiteral("Hannah Hughes"), std::nullopt,
+                                      RoutePointKind::ping, QStringLiteral("hannah")});
+    waitFor([&] { return ready(); });
+  }
+  [[nodiscard]] bool ready() const {
+    return screen && screen->body()->map() && screen->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value();
+  }
+};
+
 TEST(DayRouteScreen, ThePunchTagsAreLaidOutAgainAtEachWholeZoom) {
   Harness h;
   HannahsRoute shown(h);
@@ -669,14 +689,9 @@ TEST(DayRouteScreen, TheArrowsComeFirstThenThePersonPinThenThePunchTags) {
 // each whole, over the pin.
 TEST(LiveMapScreen, TheSelectedPersonsPunchTagsComeWholeAfterTheirPin) {
   Harness h;
-  std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
-  frame->resize(390, 844);
-  frame->show();
-  AdminLiveMapScreen* s = liveMapIn(frame.get());
-  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
-  s->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now, QStringLiteral("Europe/London"),
-                               QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
-  ASSERT_TRUE(waitFor([&] { return s->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value(); }));
+  HannahOnTheLiveMap chosen(h);
+  ASSERT_TRUE(chosen.ready());
+  AdminLiveMapScreen* s = chosen.screen;
   const QList<MapMarker>& markers = s->body()->markers();
   const auto pin = std::find_if(markers.cbegin(), markers.cend(),
                                 [](const MapMarker& m) { return m.key == QStringLiteral("live-pin-hannah"); });
@@ -707,16 +722,10 @@ TEST(DayRouteScreen, ThePunchTagsSpeakANewLanguageAtOnce) {
   Harness h;
   HannahsRoute route(h);
   ASSERT_TRUE(route.ready());
-  std::unique_ptr<QWidget> live(pobitest::destinationFrame(*h.c, {390, 844}, "Map", new AdminLiveMapScreen(*h.c)));
-  live->resize(390, 844);
-  live->show();
-  AdminLiveMapScreen* s = liveMapIn(live.get());
-  ASSERT_TRUE(waitFor([&] { return loaded(s); }));
-  s->body()->select(RoutePoint{{51.5010 + 37 * 0.0004, -0.0900 + 37 * 0.0009}, h.day->now, QStringLiteral("Europe/London"),
-                               QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
-  ASSERT_TRUE(waitFor([&] { return s->body()->map()->markerBox(QStringLiteral("live-tag-0")).has_value(); }));
+  HannahOnTheLiveMap live(h);
+  ASSERT_TRUE(live.ready());
   pobitest::settleView();
-  const std::vector<std::pair<QWidget*, std::string>> windows{{route.frame.get(), "day route"}, {live.get(), "live map"}};
+  const std::vector<std::pair<QWidget*, std::string>> windows{{route.frame.get(), "day route"}, {live.frame.get(), "live map"}};
   for (const auto& [window, name] : windows) ASSERT_FALSE(punchTagsShown(window, "en").isEmpty()) << name;
   // As the app does, every window hears the change: one that rebuilds while another is checked
   // speaks the language of that moment.
