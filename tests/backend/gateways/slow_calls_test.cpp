@@ -1,10 +1,11 @@
 // Calls that wait on the database, with one gateway and with three as served (a loop per core, the
 // usual pool): one, two, three and ten members of one organisation, one member each of two, two
 // accounts with no organisation, two paused members, a member who has just switched organisation
-// beside three of the one she left; their calls replays of their checklist lines, REST reads or
-// procedures. While they all still wait, a colleague of theirs, a member of a third organisation and
-// an account with no organisation are each answered. When the statement timeout cuts a member's
-// calls off, each answers 503 in plain words, whatever its size, with nothing written.
+// beside three of the one she left (also on a gateway that hears no row changes), four members each
+// of two organisations; their calls replays of their checklist lines, REST reads or procedures. While
+// they all still wait, a colleague of theirs, a member of a third organisation and an account with no
+// organisation are each answered. When the statement timeout cuts a member's calls off, each answers
+// 503 in plain words, whatever its size, with nothing written.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -19,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/backend/realtime/realtime_test_support.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/backend/support/call_gate.h"
 #include "tests/backend/support/gateway_process.h"
+#include "tests/backend/support/in_process_gateway.h"
 #include "tests/backend/support/locked_line.h"
 #include "tests/support/event_wait.h"
 
@@ -29,19 +32,30 @@ namespace {
 
 constexpr int kSlowCalls = 18;
 
+// `count` gateways as served, or one run in this process without realtime: it hears no row changes,
+// so only a member's own calls can tell it that she may have moved.
 struct Gateways {
-  Gateways(int count, const QString& statementTimeoutMs) {
+  Gateways(int count, const QString& statementTimeoutMs, bool withoutRealtime = false) {
+    if (withoutRealtime) {
+      inProcess = std::make_unique<pobitest::InProcessGateway>([&](gw::Config& config) {
+        config.poolSize = 16;
+        config.statementTimeoutMs = statementTimeoutMs.toInt();
+      });
+      ports.push_back(inProcess->port());
+      return;
+    }
     for (int i = 0; i < count; ++i) {
       all.push_back(std::make_unique<pobitest::GatewayProcess>(std::map<QString, QString>{
           {"POBI_GATEWAYS", QString::number(count)},
           {"POBI_POOL_SIZE", "16"},
           {"POBI_STATEMENT_TIMEOUT_MS", statementTimeoutMs}}));
       all.back()->start();
+      ports.push_back(all.back()->port());
     }
   }
   pobitest::HttpResponse send(size_t n, const std::string& method, const std::string& target, const std::string& token,
                               const std::string& body = {}) {
-    return pobitest::httpRequestTo("127.0.0.1", all[n]->port(), method, target,
+    return pobitest::httpRequestTo("127.0.0.1", ports[n], method, target,
                                    {{"apikey", pobitest::backendEnv().anonKey},
                                     {"Authorization", "Bearer " + token},
                                     {"Content-Type", "application/json"}},
@@ -51,6 +65,8 @@ struct Gateways {
     return send(n, "POST", "/rest/v1/rpc/" + name, token, body);
   }
   std::vector<std::unique_ptr<pobitest::GatewayProcess>> all;
+  std::unique_ptr<pobitest::InProcessGateway> inProcess;
+  std::vector<int> ports;
 };
 
 bool answered(std::future<pobitest::HttpResponse>& call) {
@@ -67,7 +83,8 @@ const char* nameOf(Slow calls) {
 
 // Who waits: members of one organisation, of a second, accounts of the open sign-up in none, paused
 // members of the first, and a member of the first who has just switched to a third; each case with
-// slow calls of the kinds given, on one gateway and on three (on one only with `oneGatewayOnly`).
+// slow calls of the kinds given, on one gateway and on three (on one only with `oneGatewayOnly`, on
+// one that hears no row changes with `withoutRealtime`).
 struct SlowCase {
   const char* name;
   std::vector<Slow> calls;
@@ -78,7 +95,8 @@ struct SlowCase {
   bool switched = false;
   int callsEach = 0;  // on each gateway; 0: eighteen at least, and three for every loop
   bool oneGatewayOnly = false;
-  bool colleagueAsks = true;  // else the first organisation holds all it may, and she waits her turn
+  bool colleagueAsks = true;  // else the organisations hold all they may, and their colleagues wait their turn
+  bool withoutRealtime = false;
 };
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
@@ -132,7 +150,8 @@ void everyoneElseIsAnswered(Gateways& gateways, int count, Slow calls, const Slo
       roles.resize(c.ofB + 1, "worker");
       const auto b = pobitest::makeOrg(roles);
       for (int m = 0; m < c.ofB; ++m) roster.slow.push_back(b.members[m + 1]);
-      roster.quick.push_back({"a colleague in the second organisation", b.admin(), "\"" + b.id + "\""});
+      if (c.colleagueAsks)
+        roster.quick.push_back({"a colleague in the second organisation", b.admin(), "\"" + b.id + "\""});
     }
     for (int m = 0; m < c.withoutOrg; ++m) roster.slow.push_back(pobitest::makeUser("Signed up"));
   }
@@ -141,11 +160,29 @@ void everyoneElseIsAnswered(Gateways& gateways, int count, Slow calls, const Slo
   roster.quick.push_back({"an account with no organisation", pobitest::makeUser("Just signed up"), "null"});
 
   if (switcher) {
-    // Her first call has the gateway that serves her switch know her old organisation.
+    // A read of hers has every gateway know her old organisation (after a procedure a gateway asks
+    // again, as it may have written). The first serves her switch; the others learn of it from the
+    // change of her profile, and have heard it once a channel of hers on them tells it.
     pobitest::addMembership(third.id, switcher->id, "worker");
     ASSERT_EQ(gateways.rpc(0, "current_org_id", switcher->token, "{}").body, "\"" + firstOrg + "\"");
+    for (int g = 0; g < count; ++g)
+      ASSERT_EQ(gateways.send(g, "GET", "/rest/v1/profiles?select=id&id=eq." + switcher->id, switcher->token).status,
+                200);
+    const std::string channel = "switch-" + pobitest::uniqueSuffix();
+    const nlohmann::json herProfile = {
+        {"event", "UPDATE"}, {"schema", "public"}, {"table", "profiles"}, {"filter", "id=eq." + switcher->id}};
+    std::vector<std::unique_ptr<rttest::WsClient>> others;
+    for (int g = 1; g < count; ++g) {
+      others.push_back(std::make_unique<rttest::WsClient>(gateways.ports[g], pobitest::backendEnv().anonKey));
+      const auto joined =
+          others.back()->join(channel, {{"postgres_changes", nlohmann::json::array({herProfile})}}, switcher->token);
+      ASSERT_EQ(joined["status"], "ok") << joined.dump();
+      ASSERT_EQ(others.back()->next(rttest::topicOf(channel), "system")["payload"].value("status", ""), "ok");
+    }
+    const std::string since = rttest::dbNow();
     const auto moved = gateways.rpc(0, "switch_org", switcher->token, nlohmann::json{{"target", third.id}}.dump());
     ASSERT_EQ(moved.status, 200) << moved.body;
+    for (auto& ws : others) ws->nextChange(rttest::topicOf(channel), since, 30'000);
     roster.slow.push_back(*switcher);
   }
 
@@ -227,7 +264,7 @@ class SlowCalls : public testing::TestWithParam<SlowCase> {};
 // Three gateways for each case, its rows one after another: those on one gateway ask the first alone.
 TEST_P(SlowCalls, EveryoneElseIsAnsweredWhileTheyWait) {
   const SlowCase& c = GetParam();
-  Gateways gateways(c.oneGatewayOnly ? 1 : 3, "120000");
+  Gateways gateways(c.oneGatewayOnly ? 1 : 3, "120000", c.withoutRealtime);
   for (Slow calls : c.calls)
     for (int count : {1, 3}) {
       if (count > 1 && c.oneGatewayOnly) continue;
@@ -246,6 +283,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SlowCase{"TwoAccountsWithoutAnOrganisation", {Slow::Reads, Slow::Procedures}, 0, 0, 2},
                     SlowCase{"TwoPausedMembers", {Slow::Reads, Slow::Procedures}, 0, 0, 0, 2},
                     SlowCase{"AMemberJustSwitchedBesideThreeSheLeft", {Slow::Reads, Slow::Procedures}, 3, 0, 0, 0, true},
+                    // Only her own call can tell this gateway she switched.
+                    SlowCase{.name = "AMemberJustSwitchedBesideThreeSheLeftWithoutRealtime",
+                             .calls = {Slow::Reads},
+                             .ofA = 3,
+                             .switched = true,
+                             .oneGatewayOnly = true,
+                             .withoutRealtime = true},
+                    // Two organisations holding all of the reserve they may leave one for anyone else.
+                    SlowCase{.name = "FourMembersEachOfTwoOrganisations",
+                             .calls = {Slow::Reads, Slow::Procedures},
+                             .ofA = 4,
+                             .ofB = 4,
+                             .callsEach = 24,
+                             .colleagueAsks = false},
                     // Ten members reading leave the others room only where each read counts for their
                     // organisation.
                     SlowCase{"TenMembersReading", {Slow::Reads}, 10, 0, 0, 0, false, 16, true, false}),

@@ -101,11 +101,17 @@ std::string HttpResponse::errorField(const char* key) const {
   return parsed[key].get<std::string>();
 }
 
-HttpResponse httpRequestTo(const std::string& host, int port, const std::string& method, const std::string& target,
-                           const HeaderMap& headers, const std::string& body) {
+struct SentRequest::Impl {
   asio::io_context io;
-  asio::ip::tcp::socket socket(io);
-  socket.connect({asio::ip::make_address(host), static_cast<unsigned short>(port)});
+  asio::ip::tcp::socket socket{io};
+  bool head = false;
+};
+
+SentRequest::SentRequest(const std::string& host, int port, const std::string& method, const std::string& target,
+                         const HeaderMap& headers, const std::string& body)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->socket.connect({asio::ip::make_address(host), static_cast<unsigned short>(port)});
+  impl_->head = method == "HEAD";
   http::request<http::string_body> req;
   req.method_string(method);
   req.target(target);
@@ -117,20 +123,32 @@ HttpResponse httpRequestTo(const std::string& host, int port, const std::string&
   req.body() = body;
   req.keep_alive(false);
   req.prepare_payload();
-  http::write(socket, req);
+  http::write(impl_->socket, req);
+}
+
+SentRequest::~SentRequest() = default;
+SentRequest::SentRequest(SentRequest&&) noexcept = default;
+SentRequest& SentRequest::operator=(SentRequest&&) noexcept = default;
+
+HttpResponse SentRequest::answer() {
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
   parser.body_limit(boost::none);
-  parser.skip(method == "HEAD");
-  http::read(socket, buffer, parser);
+  parser.skip(impl_->head);
+  http::read(impl_->socket, buffer, parser);
   auto& res = parser.get();
   HttpResponse out;
   out.status = static_cast<int>(res.result_int());
   for (auto& f : res) out.headers[lower(std::string(f.name_string()))] = std::string(f.value());
   out.body = res.body();
   beast::error_code ec;
-  socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+  impl_->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
   return out;
+}
+
+HttpResponse httpRequestTo(const std::string& host, int port, const std::string& method, const std::string& target,
+                           const HeaderMap& headers, const std::string& body) {
+  return SentRequest(host, port, method, target, headers, body).answer();
 }
 
 HttpResponse httpRequest(const std::string& method, const std::string& target, const HeaderMap& headers,

@@ -53,6 +53,22 @@ HttpResponse httpRequest(const std::string& method, const std::string& target, c
 // The same against another host/port (an in-process gateway, for instance).
 HttpResponse httpRequestTo(const std::string& host, int port, const std::string& method,
                            const std::string& target, const HeaderMap& headers = {}, const std::string& body = {});
+// A request whose connection is made and whose request is written before the constructor returns, so
+// that a server takes requests sent one after another in that order; answer() waits for the answer,
+// once, on any thread.
+class SentRequest {
+ public:
+  SentRequest(const std::string& host, int port, const std::string& method, const std::string& target,
+              const HeaderMap& headers = {}, const std::string& body = {});
+  ~SentRequest();
+  SentRequest(SentRequest&&) noexcept;
+  SentRequest& operator=(SentRequest&&) noexcept;
+  HttpResponse answer();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // A fresh superuser connection to the private cluster's database.
 std::unique_ptr<pqxx::connection> superuser();
