@@ -1,9 +1,9 @@
 -- The demo team's pride: each member's first week (a week after they joined), a ten-in-a-row of the
 -- first housekeeper with the streak behind it and her badges of last month, each field worker's
--- streaks, the last two months' records of each member with figures of their own and the late
--- clock-ins they count, and the team's first hundred flats, already earned and seen, so the profile
--- and home show them without waiting for the timer; the next round finds nothing more to give. Made
--- once: a team with badges keeps them. Variable: org.
+-- streaks, the last two months' records of each member with figures of their own, the late
+-- clock-ins they count and the shifts of the days they count, and the team's first hundred flats,
+-- already earned and seen, so the profile and home show them without waiting for the timer; the
+-- next round finds nothing more to give. Made once: a team with badges keeps them. Variable: org.
 select set_config('seed.org', :'org', false);
 
 do $$
@@ -87,31 +87,82 @@ begin
 end $$;
 
 -- The last two months' records (the month before last was everyone's first), and last month's
--- highlights.
+-- highlights. A record's days are the days of its month with a shift, as the timer counts them, and
+-- its hours are added up from those shifts: each member's month holds a finished shift on as many
+-- days as the figures below give, the days already worked (this week's, the late mornings above)
+-- among them, the others on the member's usual days and hours, so a month with days has its hours.
 do $$
 declare
   org uuid := current_setting('seed.org')::uuid;
-  today date := (now() at time zone public.hk_org_zone(org))::date;
+  zone text := public.hk_org_zone(org);
+  today date := (now() at time zone zone)::date;
   last_month date := (date_trunc('month', today) - interval '1 month')::date;
   before date := (date_trunc('month', today) - interval '2 months')::date;
+  f record;
+  m_from timestamptz;
+  m_to timestamptz;
+  worked integer;
+  added integer;
 begin
   -- Each member's own figures: what they did of the team's work. The owner cleans and mends nothing;
   -- the manager took a few rounds himself.
-  insert into public.pride_months (org_id, user_id, month, data)
-  with figures (username, month, flats, days, avg, ratings, five, on_time, late) as (values
-    ('olivia', before, 0, 0, null::numeric, 0, 0, 0, 0), ('olivia', last_month, 0, 0, null, 0, 0, 0, 0),
-    ('max', before, 9, 3, 4.0, 2, 0, 0, 0), ('max', last_month, 12, 4, 4.5, 2, 1, 0, 0),
-    ('hannah', before, 64, 17, 4.7, 8, 6, 15, 2), ('hannah', last_month, 86, 20, 5.0, 11, 11, 20, 0),
-    ('harry', before, 58, 16, 4.4, 7, 4, 13, 3), ('harry', last_month, 71, 18, 4.6, 9, 6, 16, 2),
-    ('hugo', before, 0, 11, 4.5, 4, 3, 10, 1), ('hugo', last_month, 0, 13, 4.8, 6, 5, 12, 1))
-  select org, m.user_id, f.month, jsonb_build_object(
-           'month', f.month, 'user_id', m.user_id, 'name', p.full_name,
-           'flats', f.flats, 'days', f.days, 'avg', f.avg, 'ratings', f.ratings, 'five', f.five,
-           'on_time', f.on_time, 'late', f.late, 'first_month', f.month = before)
-    from public.org_memberships m join public.profiles p on p.id = m.user_id
-    join figures f on f.username = p.username
-   where m.org_id = org and m.active
-  on conflict do nothing;
+  for f in
+    select m.user_id, p.username, p.full_name, v.month, v.flats, v.days, v.avg, v.ratings, v.five, v.on_time, v.late,
+           (m.created_at at time zone zone)::date as joined
+      from (values
+        ('olivia', before, 0, 0, null::numeric, 0, 0, 0, 0), ('olivia', last_month, 0, 0, null, 0, 0, 0, 0),
+        ('max', before, 9, 3, 4.0, 2, 0, 0, 0), ('max', last_month, 12, 4, 4.5, 2, 1, 0, 0),
+        ('hannah', before, 64, 17, 4.7, 8, 6, 15, 2), ('hannah', last_month, 86, 20, 5.0, 11, 11, 20, 0),
+        ('harry', before, 58, 16, 4.4, 7, 4, 13, 3), ('harry', last_month, 71, 18, 4.6, 9, 6, 16, 2),
+        ('hugo', before, 0, 11, 4.5, 4, 3, 10, 1), ('hugo', last_month, 0, 13, 4.8, 6, 5, 12, 1))
+        as v(username, month, flats, days, avg, ratings, five, on_time, late)
+      join public.profiles p on p.org_id = org and p.username = v.username
+      join public.org_memberships m on m.org_id = org and m.user_id = p.id and m.active
+  loop
+    continue when exists (select 1 from public.pride_months x
+                           where x.org_id = org and x.user_id = f.user_id and x.month = f.month);
+    m_from := f.month::timestamp at time zone zone;
+    m_to := (f.month + interval '1 month')::timestamp at time zone zone;
+    select count(distinct (s.clock_in_at at time zone zone)::date) into worked from public.shifts s
+     where s.org_id = org and s.worker_id = f.user_id and s.clock_in_at >= m_from and s.clock_in_at < m_to;
+    -- The days still to work: the member's usual weekdays first, the days off among them spread over
+    -- the month by a hash of the day, each day after the one they joined and free of any shift or plan.
+    insert into public.shifts (org_id, worker_id, clock_in_at, clock_in_received_at, clock_in_lat, clock_in_lng,
+                               clock_out_at, clock_out_received_at, clock_out_lat, clock_out_lng, status, tz)
+    select org, f.user_id, w.clock_in, w.clock_in, 51.50420, -0.07520, w.clock_out, w.clock_out, 51.50410, -0.07530,
+           'completed', zone
+      from (select ((d.day + h.starts) at time zone zone) - make_interval(mins => 2 + j.n % 9) as clock_in,
+                   ((d.day + least(h.starts + h.length, time '20:00')) at time zone zone)
+                     + make_interval(mins => j.n % 16 - 5) as clock_out
+              from (select f.month + n as day from generate_series(0, 30) n) d
+              cross join lateral (
+                select case when f.username = 'hannah' and extract(isodow from d.day) = 2 then time '12:00'
+                            when f.username = 'harry' and extract(isodow from d.day) = 6 then time '14:00'
+                            else u.starts end as starts,
+                       u.length, extract(isodow from d.day)::int = any (u.weekdays) as usual
+                  from (values ('max', time '09:00', interval '4 hours', array[1, 2, 3, 4, 5]),
+                               ('hannah', time '08:00', interval '8 hours', array[1, 2, 3, 4, 5]),
+                               ('harry', time '09:00', interval '8 hours', array[1, 2, 3, 4, 5, 6]),
+                               ('hugo', time '10:00', interval '8 hours', array[1, 3, 5]))
+                       as u(username, starts, length, weekdays)
+                 where u.username = f.username) h
+              cross join lateral (select get_byte(decode(md5(f.username || d.day), 'hex'), 1) as n) j
+             where d.day < f.month + interval '1 month' and d.day > f.joined and d.day < today
+               and not exists (select 1 from public.shifts s where s.worker_id = f.user_id
+                                and (s.clock_in_at at time zone zone)::date = d.day)
+               and not exists (select 1 from public.planned_shifts s where s.worker_id = f.user_id
+                                and (s.starts_at at time zone zone)::date = d.day)
+             order by not h.usual, md5(f.username || d.day)
+             limit greatest(0, f.days - worked)) w;
+    get diagnostics added = row_count;
+    insert into public.pride_months (org_id, user_id, month, data)
+    values (org, f.user_id, f.month, jsonb_build_object(
+              'month', f.month, 'user_id', f.user_id, 'name', f.full_name, 'flats', f.flats,
+              'days', worked + added,
+              'avg', f.avg, 'ratings', f.ratings, 'five', f.five, 'on_time', f.on_time, 'late', f.late,
+              'first_month', f.month = before))
+    on conflict do nothing;
+  end loop;
 
   insert into public.pride_team_highlights (org_id, month, lines)
   select org, last_month, jsonb_build_array(jsonb_build_object(

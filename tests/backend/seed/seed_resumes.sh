@@ -193,6 +193,20 @@ believable_rows=(
        join (values ('ten_in_row', 'five_star', 10), ('thirty_on_time', 'on_time', 30)) v(badge, kind, n) on v.badge = b.badge
        left join public.pride_streaks s on s.org_id = b.org_id and s.user_id = b.user_id and s.kind = v.kind
        where b.org_id = '$demo_org' and coalesce(s.best, 0) < v.n"
+    "each member has the last two months' records|public.org_memberships m
+       where m.org_id = '$demo_org' and m.active
+         and (select count(*) from public.pride_months x where x.org_id = m.org_id and x.user_id = m.user_id) <> 2"
+    "each month's record counts the days of its month with a shift, and has hours exactly where it has days|public.pride_months x
+       cross join lateral (select pobi_meta.pride_month_view(x.org_id, x.user_id, x.month, true) as v) r
+       where x.org_id = '$demo_org' and ((r.v ->> 'days')::int <> (
+           select count(distinct (s.clock_in_at at time zone 'Europe/London')::date) from public.shifts s
+            where s.org_id = x.org_id and s.worker_id = x.user_id
+              and s.clock_in_at >= x.month::timestamp at time zone 'Europe/London'
+              and s.clock_in_at < (x.month + interval '1 month')::timestamp at time zone 'Europe/London')
+         or ((r.v ->> 'minutes')::int > 0) <> ((r.v ->> 'days')::int > 0))"
+    "nobody clocked in before they joined|public.shifts s
+       join public.org_memberships m on m.org_id = s.org_id and m.user_id = s.worker_id
+       where s.org_id = '$demo_org' and s.clock_in_at < m.created_at"
     "no two members share a month's figures|(select 1 from public.pride_months where org_id = '$demo_org'
        group by month, data - 'name' - 'user_id' having count(*) > 1) x"
     "every flat of a round was put there by a member|public.assignment_flats af

@@ -1,5 +1,6 @@
 // Badge and milestone wording: levelled names, progress lines with grouped targets, the anniversary
-// line, rules by the kind of rated work, month badges by their month, and milestone figures.
+// line, rules by the kind of rated work, month badges by their month, milestone figures, and each
+// milestone inside its reached sentence in every language.
 #include "app/core/domain/pride/logic/pride_wording.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
@@ -97,6 +98,73 @@ TEST(PrideWording, MilestoneFiguresAndProgress) {
   EXPECT_EQ(milestoneLongName(en(), MilestoneKind::people10), QStringLiteral("10 people"));
   EXPECT_EQ(milestoneLongName(en(), MilestoneKind::people50), milestoneName(en(), MilestoneKind::people50));
   EXPECT_EQ(milestoneDate(en(), QDate(2025, 3, 5)), QStringLiteral("5 Mar 2025"));
+}
+
+// The long name goes into the home's and the notification's "reached" sentence, so in every language it
+// has to be a phrase that reads there: a noun phrase, never one with a verb of its own.
+TEST(PrideWording, EveryMilestoneReadsInsideTheReachedSentenceInEveryLanguage) {
+  struct Language {
+    const char* code;
+    std::vector<const char16_t*> sentences;  // one per kind, in declared order
+  };
+  const std::vector<Language> languages = {
+      {"en",
+       {u"Demo Team reached 10 people", u"Demo Team reached 50 people", u"Demo Team reached 1,000 clock-ins",
+        u"Demo Team reached 10,000 clock-ins", u"Demo Team reached 100 flats cleaned",
+        u"Demo Team reached 1,000 flats cleaned", u"Demo Team reached 10,000 flats cleaned",
+        u"Demo Team reached 100 five-star ratings", u"Demo Team reached 30 days with no rating under 5",
+        u"Demo Team reached 100 days with no rating under 5", u"Demo Team reached one year on Pobi"}},
+      {"de",
+       {u"Demo Team hat 10 Personen erreicht", u"Demo Team hat 50 Personen erreicht",
+        u"Demo Team hat 1.000 Einstempelungen erreicht", u"Demo Team hat 10.000 Einstempelungen erreicht",
+        u"Demo Team hat 100 gereinigte Wohnungen erreicht", u"Demo Team hat 1.000 gereinigte Wohnungen erreicht",
+        u"Demo Team hat 10.000 gereinigte Wohnungen erreicht", u"Demo Team hat 100 Fünf-Sterne-Bewertungen erreicht",
+        u"Demo Team hat 30 Tage ohne Bewertung unter 5 erreicht",
+        u"Demo Team hat 100 Tage ohne Bewertung unter 5 erreicht", u"Demo Team hat ein Jahr auf Pobi erreicht"}},
+      {"ar",
+       {u"وصلت Demo Team إلى 10 أشخاص", u"وصلت Demo Team إلى 50 شخصًا", u"وصلت Demo Team إلى 1,000 تسجيل حضور",
+        u"وصلت Demo Team إلى 10,000 تسجيل حضور", u"وصلت Demo Team إلى 100 شقة منظّفة",
+        u"وصلت Demo Team إلى 1,000 شقة منظّفة", u"وصلت Demo Team إلى 10,000 شقة منظّفة",
+        u"وصلت Demo Team إلى 100 تقييم بخمس نجوم", u"وصلت Demo Team إلى 30 يومًا دون تقييم أقل من 5",
+        u"وصلت Demo Team إلى 100 يوم دون تقييم أقل من 5", u"وصلت Demo Team إلى سنة على Pobi"}},
+      {"es",
+       {u"Demo Team ha alcanzado 10 personas", u"Demo Team ha alcanzado 50 personas",
+        u"Demo Team ha alcanzado 1.000 fichajes", u"Demo Team ha alcanzado 10.000 fichajes",
+        u"Demo Team ha alcanzado 100 pisos limpiados", u"Demo Team ha alcanzado 1.000 pisos limpiados",
+        u"Demo Team ha alcanzado 10.000 pisos limpiados", u"Demo Team ha alcanzado 100 valoraciones de cinco estrellas",
+        u"Demo Team ha alcanzado 30 días sin valoraciones por debajo de 5",
+        u"Demo Team ha alcanzado 100 días sin valoraciones por debajo de 5", u"Demo Team ha alcanzado un año en Pobi"}},
+      {"fr",
+       {u"Demo Team a atteint 10 personnes", u"Demo Team a atteint 50 personnes",
+        u"Demo Team a atteint 1\u202F000 pointages", u"Demo Team a atteint 10\u202F000 pointages",
+        u"Demo Team a atteint 100 appartements nettoyés", u"Demo Team a atteint 1\u202F000 appartements nettoyés",
+        u"Demo Team a atteint 10\u202F000 appartements nettoyés", u"Demo Team a atteint 100 notes cinq étoiles",
+        u"Demo Team a atteint 30 jours sans note inférieure à 5",
+        u"Demo Team a atteint 100 jours sans note inférieure à 5", u"Demo Team a atteint un an sur Pobi"}},
+      {"it",
+       {u"Demo Team ha raggiunto 10 persone", u"Demo Team ha raggiunto 50 persone",
+        u"Demo Team ha raggiunto 1.000 timbrature", u"Demo Team ha raggiunto 10.000 timbrature",
+        u"Demo Team ha raggiunto 100 appartamenti puliti", u"Demo Team ha raggiunto 1.000 appartamenti puliti",
+        u"Demo Team ha raggiunto 10.000 appartamenti puliti", u"Demo Team ha raggiunto 100 valutazioni a cinque stelle",
+        u"Demo Team ha raggiunto 30 giorni senza valutazioni sotto il 5",
+        u"Demo Team ha raggiunto 100 giorni senza valutazioni sotto il 5", u"Demo Team ha raggiunto un anno su Pobi"}},
+      {"pt",
+       {u"Demo Team chegou a 10 pessoas", u"Demo Team chegou a 50 pessoas",
+        u"Demo Team chegou a 1.000 entradas registadas", u"Demo Team chegou a 10.000 entradas registadas",
+        u"Demo Team chegou a 100 apartamentos limpos", u"Demo Team chegou a 1.000 apartamentos limpos",
+        u"Demo Team chegou a 10.000 apartamentos limpos", u"Demo Team chegou a 100 avaliações de cinco estrelas",
+        u"Demo Team chegou a 30 dias sem avaliação abaixo de 5", u"Demo Team chegou a 100 dias sem avaliação abaixo de 5",
+        u"Demo Team chegou a um ano no Pobi"}},
+  };
+  for (const Language& language : languages) {
+    const auto t = lookupAppLocalizations(L10nLocale(QString::fromLatin1(language.code)));
+    const QList<MilestoneKind> kinds = milestone_kinds::all();
+    ASSERT_EQ(std::size_t(kinds.size()), language.sentences.size()) << language.code;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+      EXPECT_EQ(t->homeMilestoneReached(QStringLiteral("Demo Team"), milestoneLongName(*t, kinds[i])).toStdString(),
+                QString::fromUtf16(language.sentences[std::size_t(i)]).toStdString())
+          << language.code << " " << milestone_kinds::wireName(kinds[i]).toStdString();
+  }
 }
 
 }  // namespace
