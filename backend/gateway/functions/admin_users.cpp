@@ -54,6 +54,8 @@ Response deleteSelf(FunctionCall& call) {
   pqxx::work tx(*lease);
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, call.caller.userId, ids)) return errorReply(401, "Sign in first");
+  // Her worked history stays with her employers; her plans still to come go, everywhere.
+  tx.exec_params("select pobi_meta.forget_coming_plans($1::uuid)", call.caller.userId);
   tx.commit();
   forgetOpenSessions();
   storage::removeObjectFiles(call.ctx, ids);

@@ -1,7 +1,7 @@
 // Removing a member for good: an admin's delete takes her login and her shifts, hours and pay in the
 // organisation, leaves everyone else's and whatever else she did there, and changes nothing of her
 // work in another organisation; every refused caller writes nothing; a member who closes her own
-// account leaves her work with her employers.
+// account leaves her work with her employers and none of her plans still to come.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -255,6 +255,42 @@ TEST(MemberRemoval, HerOwnAccountDeletionLeavesHerWorkWithHerEmployer) {
   EXPECT_EQ(loginOf(wendy, session), "no sign-in, signed out");
   EXPECT_EQ(workOf(org.id, wendy.id), kAWeek);
   EXPECT_EQ(superuserValue("select hourly_rate::text from public.profiles where id = $1", {wendy.id}), "12.00");
+}
+
+// Her plans still to come leave every week board she was on; what has begun or passed stays, as do
+// everyone else's plans.
+TEST(MemberRemoval, HerOwnAccountDeletionTakesHerPlansStillToComeEverywhere) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& wendy = org.byRole("worker");
+  const auto& colin = org.byRole("worker", 1);
+  pobitest::addMembership(other.id, wendy.id, "worker");
+  // Each plan is named by whose it is and when it starts and ends, from now, in hours.
+  auto plan = [](const TestOrg& in, const std::string& worker, const std::string& name, int from, int to) {
+    asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+                "values ($1, nullif($2, '')::uuid, now() + make_interval(hours => $4::int), "
+                "now() + make_interval(hours => $5::int), $3, now())",
+                {in.id, worker, name, std::to_string(from), std::to_string(to)});
+  };
+  plan(org, wendy.id, "hers past", -50, -42);
+  plan(org, wendy.id, "hers begun", -1, 6);
+  plan(org, wendy.id, "hers tomorrow", 20, 28);
+  plan(org, wendy.id, "hers next week", 170, 178);
+  plan(other, wendy.id, "hers elsewhere past", -30, -26);
+  plan(other, wendy.id, "hers elsewhere tomorrow", 22, 26);
+  plan(org, colin.id, "his tomorrow", 20, 28);
+  plan(org, "", "open tomorrow", 20, 28);
+  const auto r = adminUsers(wendy, {{"action", "delete_self"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select string_agg(title, ', ' order by title) from public.planned_shifts "
+                           "where org_id in ($1, $2)",
+                           {org.id, other.id}),
+            "hers begun, hers elsewhere past, hers past, his tomorrow, open tomorrow");
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1 and type = "
+                           "'planned_shift_removed'",
+                           {wendy.id}),
+            "0")
+      << "nobody tells a closed account";
 }
 
 }  // namespace member_removal
