@@ -54,6 +54,8 @@ Response deleteSelf(FunctionCall& call) {
   pqxx::work tx(*lease);
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, call.caller.userId, ids)) return errorReply(401, "Sign in first");
+  // Her worked history stays with her employers; her plans still to come go, everywhere.
+  tx.exec_params("select pobi_meta.forget_coming_plans($1::uuid)", call.caller.userId);
   tx.commit();
   forgetOpenSessions();
   storage::removeObjectFiles(call.ctx, ids);
@@ -70,7 +72,8 @@ std::string adminOrgOf(pqxx::work& tx, const std::string& caller) {
   return r.empty() ? std::string() : std::string(r[0][0].c_str());
 }
 
-// The member named by "user_id", checked to be another member of the caller's organisation.
+// The member named by "user_id", checked to be another of the caller's organisation's people: active
+// in it, or paused in it where her profile sits. Someone who left it is no longer the office's.
 struct Target {
   std::string org;
   std::string user;
@@ -82,7 +85,9 @@ std::variant<Target, Response> targetOf(pqxx::work& tx, FunctionCall& call) {
   if (org.empty()) return errorReply(403, "Only an admin can do that.");
   const std::string user = bodyText(call.body, "user_id").value_or("");
   auto found = tx.exec_params(
-      "select 1 from public.org_memberships where org_id = $1::uuid and user_id::text = $2", org, user);
+      "select 1 from public.org_memberships where org_id = $1::uuid and user_id::text = $2 "
+      "and pobi_meta.person_of(org_id, user_id)",
+      org, user);
   if (found.empty()) return errorReply(404, "That person is not in this organisation.");
   if (user == call.caller.userId) return errorReply(403, "You can't do that to your own account here.");
   return Target{org, user};

@@ -265,6 +265,48 @@ TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
   }
 }
 
+// A plain worker of Cara's organisation who runs one of her own adds nobody of Cara's to it, paused
+// or active, and ends nobody's login, whichever gateway each step goes through.
+TEST_F(SeveralGateways, NoGatewayLetsAnOrganisationTakeInOrDeleteAPersonItsAdminDoesNotRun) {
+  auto caras = pobitest::makeOrg({"admin", "worker", "worker"});
+  auto eve = pobitest::makeUser("Eve Owner");
+  HttpResponse made = send(1, "POST", "/rest/v1/rpc/create_organisation_v2", eve.token,
+                           json{{"p_name", "Eve's Flats"}}.dump());
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string eves = made.json().get<std::string>();
+  pobitest::addMembership(caras.id, eve.id, "worker");
+  const auto& vera = caras.byRole("worker");
+  const auto& will = caras.byRole("worker", 1);
+  ASSERT_EQ(send(2, "POST", "/functions/v1/admin-users", caras.admin().token,
+                 json{{"action", "set_active"}, {"user_id", vera.id}, {"active", false}}.dump())
+                .status,
+            200);
+  for (int n = 1; n <= 3; ++n)
+    for (const auto* who : {&vera, &will}) {
+      SCOPED_TRACE(who->fullName + " through gateway " + std::to_string(n));
+      EXPECT_EQ(send(n, "POST", "/rest/v1/org_memberships", eve.token,
+                     json{{"org_id", eves}, {"user_id", who->id}, {"role", "worker"}}.dump())
+                    .status,
+                403);
+      EXPECT_EQ(send(n % 3 + 1, "POST", "/functions/v1/admin-users", eve.token,
+                     json{{"action", "delete"}, {"user_id", who->id}}.dump())
+                    .status,
+                404);
+      EXPECT_EQ(send((n + 1) % 3 + 1, "POST", "/auth/v1/token?grant_type=password", "",
+                     json{{"email", who->email}, {"password", who->password}}.dump())
+                    .status,
+                200);
+    }
+  EXPECT_EQ(pobitest::superuserValue("select string_agg(user_id::text, ',') from public.org_memberships "
+                                     "where org_id = $1",
+                                     {eves}),
+            eve.id);
+  EXPECT_EQ(pobitest::superuserValue("select string_agg(active::text, ',' order by user_id::text) "
+                                     "from public.org_memberships where org_id = $1 and user_id in ($2, $3)",
+                                     {caras.id, vera.id, will.id}),
+            vera.id < will.id ? "false,true" : "true,false");
+}
+
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& a = org.admin();

@@ -1,7 +1,7 @@
 // Removing a member for good: an admin's delete takes her login and her shifts, hours and pay in the
 // organisation, leaves everyone else's and whatever else she did there, and changes nothing of her
 // work in another organisation; every refused caller writes nothing; a member who closes her own
-// account leaves her work with her employers.
+// account leaves her work with her employers and none of her plans still to come.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -33,6 +33,19 @@ std::string committed(const std::string& sql, const std::vector<std::string>& ar
   return row[0].c_str();
 }
 
+// A shift she worked on `day`, 09:00 to 17:00 UTC, with a 10-minute break at noon; answers its id.
+std::string workedDay(const std::string& orgId, const std::string& userId, const std::string& day) {
+  const std::string shift =
+      committed("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status, paused_seconds) "
+                "values ($1, $2, ($3 || 'T09:00:00Z')::timestamptz, ($3 || 'T17:00:00Z')::timestamptz, 'completed', "
+                "600) returning id::text",
+                {orgId, userId, day});
+  asSuperuser("insert into public.work_pauses (org_id, worker_id, shift_id, paused_at, resumed_at, seconds) "
+              "values ($1, $2, $3, ($4 || 'T12:00:00Z')::timestamptz, ($4 || 'T12:10:00Z')::timestamptz, 600)",
+              {orgId, userId, shift, day});
+  return shift;
+}
+
 // A week of work in `org` as the office records it: an 8-hour shift on 6 January with a 10-minute
 // break, its route and a change asked of it, an edit in its history, a planned shift, pay terms,
 // her own price for a flat type, a bonus, the week approved with part of it paid.
@@ -50,13 +63,7 @@ void workAWeek(const TestOrg& org, const TestMember& who, const std::string& fla
   auto rate = admin.post("housekeeper_type_rates",
                          {{"org_id", org.id}, {"user_id", who.id}, {"type_option_id", flatType}, {"price", "14.00"}});
   ASSERT_LT(rate.status, 300) << rate.body;
-  const std::string shift =
-      committed("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status, paused_seconds) "
-                "values ($1, $2, '2026-01-06T09:00:00Z', '2026-01-06T17:00:00Z', 'completed', 600) returning id::text",
-                {org.id, who.id});
-  asSuperuser("insert into public.work_pauses (org_id, worker_id, shift_id, paused_at, resumed_at, seconds) "
-              "values ($1, $2, $3, '2026-01-06T12:00:00Z', '2026-01-06T12:10:00Z', 600)",
-              {org.id, who.id, shift});
+  const std::string shift = workedDay(org.id, who.id, "2026-01-06");
   asSuperuser("insert into public.location_pings (org_id, shift_id, worker_id, lat, lng, recorded_at) "
               "values ($1, $3, $2, 51.5, -0.1, '2026-01-06T10:00:00Z')",
               {org.id, who.id, shift});
@@ -143,9 +150,7 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
   pobitest::addMembership(before.id, wendy.id, "worker");
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
               {before.id, wendy.id});
-  asSuperuser("insert into public.shifts (org_id, worker_id, clock_in_at, clock_out_at, status) "
-              "values ($1, $2, '2025-12-01T09:00:00Z', '2025-12-01T12:00:00Z', 'completed')",
-              {before.id, wendy.id});
+  const std::string shiftBefore = workedDay(before.id, wendy.id, "2025-12-01");
   // What else she did here: a round of flats.
   asSuperuser("insert into public.daily_assignments (org_id, work_date, housekeeper_id) values ($1, '2026-01-06', $2)",
               {org.id, wendy.id});
@@ -175,10 +180,11 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
                            "on a.period_id = p.id where p.worker_id = $1",
                            {colin.id}),
             colinsApproval);
-  EXPECT_EQ(superuserValue("select count(*) from public.shifts where org_id = $1 and worker_id = $2",
-                           {before.id, wendy.id}),
-            "1")
-      << "her work elsewhere stays";
+  EXPECT_EQ(superuserValue("select concat_ws('|', (select count(*) from public.shifts where org_id = $1 and "
+                           "worker_id = $2), (select count(*) from public.work_pauses where shift_id = $3))",
+                           {before.id, wendy.id, shiftBefore}),
+            "1|1")
+      << "her work elsewhere stays, with its break";
   EXPECT_EQ(superuserValue("select count(*) from public.daily_assignments where org_id = $1 and housekeeper_id = $2",
                            {org.id, wendy.id}),
             "1")
@@ -249,6 +255,42 @@ TEST(MemberRemoval, HerOwnAccountDeletionLeavesHerWorkWithHerEmployer) {
   EXPECT_EQ(loginOf(wendy, session), "no sign-in, signed out");
   EXPECT_EQ(workOf(org.id, wendy.id), kAWeek);
   EXPECT_EQ(superuserValue("select hourly_rate::text from public.profiles where id = $1", {wendy.id}), "12.00");
+}
+
+// Her plans still to come leave every week board she was on; what has begun or passed stays, as do
+// everyone else's plans.
+TEST(MemberRemoval, HerOwnAccountDeletionTakesHerPlansStillToComeEverywhere) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker"});
+  auto other = pobitest::makeOrg({"admin"});
+  const auto& wendy = org.byRole("worker");
+  const auto& colin = org.byRole("worker", 1);
+  pobitest::addMembership(other.id, wendy.id, "worker");
+  // Each plan is named by whose it is and when it starts and ends, from now, in hours.
+  auto plan = [](const TestOrg& in, const std::string& worker, const std::string& name, int from, int to) {
+    asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+                "values ($1, nullif($2, '')::uuid, now() + make_interval(hours => $4::int), "
+                "now() + make_interval(hours => $5::int), $3, now())",
+                {in.id, worker, name, std::to_string(from), std::to_string(to)});
+  };
+  plan(org, wendy.id, "hers past", -50, -42);
+  plan(org, wendy.id, "hers begun", -1, 6);
+  plan(org, wendy.id, "hers tomorrow", 20, 28);
+  plan(org, wendy.id, "hers next week", 170, 178);
+  plan(other, wendy.id, "hers elsewhere past", -30, -26);
+  plan(other, wendy.id, "hers elsewhere tomorrow", 22, 26);
+  plan(org, colin.id, "his tomorrow", 20, 28);
+  plan(org, "", "open tomorrow", 20, 28);
+  const auto r = adminUsers(wendy, {{"action", "delete_self"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select string_agg(title, ', ' order by title) from public.planned_shifts "
+                           "where org_id in ($1, $2)",
+                           {org.id, other.id}),
+            "hers begun, hers elsewhere past, hers past, his tomorrow, open tomorrow");
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where user_id = $1 and type = "
+                           "'planned_shift_removed'",
+                           {wendy.id}),
+            "0")
+      << "nobody tells a closed account";
 }
 
 }  // namespace member_removal

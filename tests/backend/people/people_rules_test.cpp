@@ -674,6 +674,151 @@ TEST(MembersFromOtherOrgs, EachRuleOfAttachingRefusesOnTheServerAndAnAttachJoins
       << "they keep working where they work";
 }
 
+// Whether the member's password still signs her in, through the test's gateway.
+bool signsIn(const pobitest::TestMember& m) {
+  return authToken("password", {{"email", m.email}, {"password", m.password}}).status == 200;
+}
+
+// Eve works as a plain worker for Cara's organisation and runs one of her own, Eve's; she is also an
+// admin of Dot's. Nobody she does not bring in as attach would joins Eve's, by the table or by attach,
+// and no attempt leaves anybody's login or membership changed.
+TEST(MembersFromOtherOrgs, ATableInsertBringsInOnlyWhomAttachWouldAndNobodyElsesLoginEnds) {
+  auto caras = pobitest::makeOrg({"admin", "worker", "worker"});
+  auto dots = pobitest::makeOrg({"admin", "worker", "worker", "worker", "worker"});
+  auto strangers = pobitest::makeOrg({"admin", "worker"});
+  auto eve = pobitest::makeUser("Eve Owner");
+  auto made = eve.client().rpc("create_organisation_v2", {{"p_name", "Eve's Flats"}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string eves = made.json().get<std::string>();
+  pobitest::addMembership(caras.id, eve.id, "worker");
+  pobitest::addMembership(dots.id, eve.id, "admin");
+  const auto& vera = caras.byRole("worker");
+  const auto& will = caras.byRole("worker", 1);
+  const auto& dan = dots.byRole("worker");
+  const auto& dora = dots.byRole("worker", 1);
+  const auto& pia = dots.byRole("worker", 2);
+  const auto& rex = dots.byRole("worker", 3);
+  // Paused and removed by their own offices, as the app does it.
+  ASSERT_EQ(adminUsers(caras.admin(), {{"action", "set_active"}, {"user_id", vera.id}, {"active", false}}).status, 200);
+  ASSERT_EQ(adminUsers(dots.admin(), {{"action", "set_active"}, {"user_id", pia.id}, {"active", false}}).status, 200);
+  ASSERT_EQ(dots.admin().client().rpc("remove_member_from_org", {{"p_user", rex.id}}).status, 204);
+
+  auto insert = [&](const pobitest::TestMember& who, const std::string& org) {
+    return eve.client().post("org_memberships", {{"org_id", org}, {"user_id", who.id}, {"role", "worker"}}).status;
+  };
+  auto attach = [&](const pobitest::TestMember& who) {
+    return adminUsers(eve, {{"action", "attach"}, {"user_id", who.id}, {"role", "worker"}, {"is_housekeeper", false},
+                            {"is_handyman", false}})
+        .status;
+  };
+  auto membersOfEves = [&] {
+    return superuserValue("select string_agg(user_id::text || ':' || active::text, ',' order by user_id::text) "
+                          "from public.org_memberships where org_id = $1",
+                          {eves});
+  };
+  const std::string onlyEve = membersOfEves();
+  ASSERT_EQ(onlyEve, eve.id + ":true");
+  struct Refused {
+    const char* what;
+    const pobitest::TestMember& who;
+    std::string into;
+  } refused[] = {
+      {"a worker where Eve is a plain worker, paused there", vera, eves},
+      {"a worker where Eve is a plain worker, active there", will, eves},
+      {"a worker where Eve is an admin, paused there", pia, eves},
+      {"a worker where Eve is an admin, removed there", rex, eves},
+      {"a stranger", strangers.byRole("worker"), eves},
+      {"into an organisation Eve works in but does not run", dan, caras.id},
+  };
+  for (const Refused& c : refused) {
+    const std::string before = superuserValue(
+        "select string_agg(org_id::text || ':' || active::text, ',' order by org_id) from public.org_memberships "
+        "where user_id = $1",
+        {c.who.id});
+    EXPECT_EQ(insert(c.who, c.into), 403) << c.what;
+    if (c.into == eves) EXPECT_EQ(attach(c.who), 403) << c.what << ", by attach";
+    // Her login is not Eve's to end.
+    EXPECT_EQ(adminUsers(eve, {{"action", "delete"}, {"user_id", c.who.id}}).status, 404) << c.what;
+    EXPECT_EQ(superuserValue("select string_agg(org_id::text || ':' || active::text, ',' order by org_id) "
+                             "from public.org_memberships where user_id = $1",
+                             {c.who.id}),
+              before)
+        << c.what;
+    EXPECT_TRUE(signsIn(c.who)) << c.what;
+  }
+  EXPECT_EQ(membersOfEves(), onlyEve);
+  // What attach would do, either way in: an active member where Eve is an active admin.
+  EXPECT_EQ(insert(dan, eves), 201);
+  EXPECT_EQ(attach(dora), 200);
+  for (const auto* m : {&dan, &dora}) {
+    EXPECT_EQ(adminUsers(eve, {{"action", "delete"}, {"user_id", m->id}}).status, 409) << m->fullName;
+    EXPECT_TRUE(signsIn(*m)) << m->fullName;
+  }
+  // Paused where she runs Dot's organisation, Eve brings nobody more from it.
+  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+                        {dots.id, eve.id});
+  const auto& late = dots.admin();
+  EXPECT_EQ(insert(late, eves), 403);
+  EXPECT_EQ(attach(late), 403);
+  std::vector<std::string> kept{eve.id + ":true", dan.id + ":true", dora.id + ":true"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(membersOfEves(), kept[0] + "," + kept[1] + "," + kept[2]);
+}
+
+// Fay once worked in Eve's organisation too and left it; her own office has paused her since. Eve
+// takes her back by no way the table or the account function has, nor ends or changes her login.
+TEST(MembersFromOtherOrgs, AFormerMemberIsNeitherBroughtBackNorHerLoginTouchedByTheOfficeSheLeft) {
+  auto caras = pobitest::makeOrg({"admin", "worker"});
+  auto eves = pobitest::makeOrg({"admin", "worker"});
+  const auto& eve = eves.admin();
+  const auto& fay = caras.byRole("worker");
+  pobitest::addMembership(caras.id, eve.id, "worker");
+  pobitest::addMembership(eves.id, fay.id, "worker");
+  ASSERT_EQ(eve.client().rpc("remove_member_from_org", {{"p_user", fay.id}}).status, 204);
+  ASSERT_EQ(adminUsers(caras.admin(), {{"action", "set_active"}, {"user_id", fay.id}, {"active", false}}).status, 200);
+  makeUsernameAccount(fay);
+  const std::string address = superuserValue("select email from auth.users where id = $1", {fay.id});
+  auto hers = [&] {
+    return superuserValue("select concat_ws('|', (select string_agg(org_id::text || ':' || active::text, ',' "
+                          "order by org_id) from public.org_memberships where user_id = $1), "
+                          "(select encrypted_password from auth.users where id = $1))",
+                          {fay.id});
+  };
+  const std::string before = hers();
+  struct Attempt {
+    const char* what;
+    pobitest::HttpResponse answer;
+    int status;
+  } attempts[] = {
+      {"a table update", eve.client().patch("org_memberships?org_id=eq." + eves.id + "&user_id=eq." + fay.id,
+                                            {{"active", true}}),
+       204},
+      {"a table upsert",
+       eve.client().post("org_memberships?on_conflict=org_id,user_id",
+                         json::array({{{"org_id", eves.id}, {"user_id", fay.id}, {"role", "worker"}, {"active", true}}}),
+                         {{"Prefer", "resolution=merge-duplicates"}}),
+       403},
+      {"the account function's reactivation",
+       adminUsers(eve, {{"action", "set_active"}, {"user_id", fay.id}, {"active", true}}), 404},
+      {"a new password", adminUsers(eve, {{"action", "reset_password"}, {"user_id", fay.id}, {"password", "Taken-Over-1"}}),
+       404},
+      {"a new username", adminUsers(eve, {{"action", "set_username"}, {"user_id", fay.id}, {"username", "taken.over"}}),
+       404},
+      {"a delete", adminUsers(eve, {{"action", "delete"}, {"user_id", fay.id}}), 404},
+  };
+  for (const Attempt& a : attempts) EXPECT_EQ(a.answer.status, a.status) << a.what << ": " << a.answer.body;
+  EXPECT_EQ(hers(), before);
+  EXPECT_EQ(authToken("password", {{"email", address}, {"password", fay.password}}).status, 200);
+  // Her own office still brings her back.
+  EXPECT_EQ(adminUsers(caras.admin(), {{"action", "set_active"}, {"user_id", fay.id}, {"active", true}}).status, 200);
+
+  // One who worked only here and was removed keeps her login as well: it is not the office's to end.
+  const auto& rose = eves.byRole("worker");
+  ASSERT_EQ(eve.client().rpc("remove_member_from_org", {{"p_user", rose.id}}).status, 204);
+  EXPECT_EQ(adminUsers(eve, {{"action", "delete"}, {"user_id", rose.id}}).status, 404);
+  EXPECT_EQ(authToken("password", {{"email", rose.email}, {"password", rose.password}}).status, 200);
+}
+
 TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrganisationsRoleAndTakesTheEditorsWrites) {
   TwoOrgs orgs;
   const auto& hanna = orgs.theirs(0);

@@ -135,7 +135,7 @@ TEST(AccessRules, AdminsAddOnlyPeopleFromTheirOtherOrganisations) {
   auto other = pobitest::makeOrg({"admin", "worker"});
   auto strangers = pobitest::makeOrg({"admin"});
   const auto& me = mine.admin();
-  pobitest::addMembership(other.id, me.id, "worker");
+  pobitest::addMembership(other.id, me.id, "admin");
   auto add = [&](const std::string& userId) {
     return me.client().post("org_memberships", {{"org_id", mine.id}, {"user_id", userId}, {"role", "worker"}});
   };
