@@ -162,9 +162,12 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
   ASSERT_EQ(workOf(org.id, colin.id), kAWeek);
   const std::string session = signIn(wendy);
   ASSERT_EQ(loginOf(wendy, session), "signs in, still signed in");
+  const std::string told = superuserValue("select count(*) from public.notifications where org_id = $1", {org.id});
 
   const auto r = adminUsers(org.admin(), {{"action", "delete"}, {"user_id", wendy.id}});
   ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1", {org.id}), told)
+      << "the removal of her shifts tells nobody of hours removed";
 
   EXPECT_EQ(loginOf(wendy, session), "no sign-in, signed out");
   EXPECT_EQ(superuserValue("select concat_ws('|', u.deleted_at is not null, u.email is null, "

@@ -3,6 +3,7 @@
 #include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/timesheets/data/timesheet_providers.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/live/table_writes.h"
 #include "app/core/net/offline.h"
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
@@ -122,6 +123,11 @@ QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& c
   try {
     if (*choice == DeletePersonChoice::remove) {
       co_await repo.deletePerson(member.id());
+      // Her membership and profile closed, and her work here gone with its history and her pay.
+      for (const char* table : {"org_memberships", "profiles", "shifts", "work_pauses", "shift_edit_requests",
+                                "shift_audit", "planned_shifts", "pay_terms", "pay_periods", "pay_deductions",
+                                "pay_settlements"})
+        written(QString::fromLatin1(table), container);
       co_return PersonChange::deleted;
     }
     co_await repo.setActive(member.id(), false);

@@ -5,10 +5,8 @@
 #include "app/core/session/app_providers.h"
 #include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "tests/support/member_client.h"
+#include "tests/support/pdf_text.h"
 
-#include <QBuffer>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,17 +50,6 @@ Seat seatOf(const pobitest::TestMember& member, const std::string& orgId, const 
   return s;
 }
 
-QString textOf(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QPdfDocument pdf;
-  pdf.load(&buffer);
-  QString all;
-  for (int page = 0; page < pdf.pageCount(); ++page) all += pdf.getAllText(page).text() + QLatin1Char('\n');
-  return all;
-}
-
 TEST(PayrollShareLive, AdminsGetAPayrollManagersAnHoursReport) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker"});
   const auto& worker = org.byRole("worker");
@@ -86,7 +73,7 @@ TEST(PayrollShareLive, AdminsGetAPayrollManagersAnHoursReport) {
   run(payroll_share::sharePayrollPdf(&view, *admin.container, rows, monday, sunday, q(worker.id)), 60'000);
   EXPECT_EQ(byAdmin.name, "Payroll-Wes-Park-5-Jan-11-Jan-2026.pdf");
   ASSERT_TRUE(byAdmin.bytes.startsWith("%PDF"));
-  const QString payroll = textOf(byAdmin.bytes);
+  const QString payroll = pobitest::pdfText(byAdmin.bytes);
   EXPECT_TRUE(payroll.contains("How the pay was worked out")) << payroll.toStdString();
   EXPECT_TRUE(payroll.contains("Weekend cover"));
   EXPECT_TRUE(payroll.contains(q(org.name))) << "the organisation's name heads the page";
@@ -95,7 +82,7 @@ TEST(PayrollShareLive, AdminsGetAPayrollManagersAnHoursReport) {
   Seat manager = seatOf(org.byRole("manager"), org.id, "manager", byManager);
   run(payroll_share::sharePayrollPdf(&view, *manager.container, rows, monday, sunday), 60'000);
   EXPECT_TRUE(byManager.name.startsWith("Hours-report-")) << byManager.name.toStdString();
-  const QString hours = textOf(byManager.bytes);
+  const QString hours = pobitest::pdfText(byManager.bytes);
   EXPECT_TRUE(hours.contains("Hours report"));
   EXPECT_FALSE(hours.contains("Gross"));
   EXPECT_FALSE(hours.contains("Weekend cover"));
@@ -121,7 +108,7 @@ TEST(PayrollShareLive, AShiftClockedAwayStandsUnderTheOrganisationsDay) {
   Seat admin = seatOf(org.admin(), org.id, "admin", shared, true, QStringLiteral("Pacific/Auckland"));
   run(payroll_share::sharePayrollPdf(&view, *admin.container, rows, QDate(2026, 1, 5), QDate(2026, 1, 11), q(worker.id)),
       60'000);
-  const QString text = textOf(shared.bytes);
+  const QString text = pobitest::pdfText(shared.bytes);
   EXPECT_TRUE(text.contains("Wed 7 Jan")) << text.toStdString();
   EXPECT_FALSE(text.contains("Tue 6 Jan")) << text.toStdString();
   EXPECT_TRUE(text.contains("00:56")) << text.toStdString();
