@@ -615,7 +615,7 @@ void RouteMap::buildLayers() {
                        out ? RoutePointKind::clockOut : RoutePointKind::clockIn, route.workerId};
       points_ << point;
       consider(where, s.tz(), at);
-      tags << punchTagOf(t, point, out);
+      tags << punchTagOf(t, point, out, in_.day);
     };
     punch(false);
     if (s.clockOutAt()) punch(true);
