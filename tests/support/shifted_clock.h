@@ -19,6 +19,9 @@ class ShiftedClock final : public pobi::Clock {
   ShiftedClock(const ShiftedClock&) = delete;
   ShiftedClock& operator=(const ShiftedClock&) = delete;
 
+  // Back to `at`, ticking on from there; what holds this clock keeps it.
+  void moveTo(const QDateTime& at) { offsetMs_ = at.toMSecsSinceEpoch() - base_.nowMs(); }
+
   [[nodiscard]] qint64 nowMs() const override { return base_.nowMs() + offsetMs_; }
   pobi::TimerId schedule(qint64 delayMs, std::function<void()> fn) override { return base_.schedule(delayMs, std::move(fn)); }
   void cancel(pobi::TimerId id) override { base_.cancel(id); }

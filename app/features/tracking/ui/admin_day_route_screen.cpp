@@ -17,6 +17,7 @@
 #include "app/core/ui/glyphs/person_avatar.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/tracking/data/day_route_providers.h"
+#include "app/features/tracking/logic/day_worked.h"
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/map_layers.h"
 #include "app/features/tracking/ui/tracking_links.h"
@@ -427,13 +428,27 @@ void AdminDayRouteScreen::render() {
   std::function<QCoro::Task<void>()> refreshAction = [self] { return refreshScreen(self); };
   if (route.hasValue()) {
     const std::optional<WorkerDayRoute>& value = route.value();
+    // Today's head counts a shift carried over from an earlier day from midnight, less its pauses
+    // since: the route waits for them the first time.
+    QHash<QString, QList<WorkPause>> pauses;
+    bool pausesLoading = false;
+    if (value && isToday)
+      for (const Shift& s : value->shifts) {
+        if (!begunBeforeDay(s, day)) continue;
+        const auto rows = watch_->watch(workPausesProvider(PausedWork{s.id(), PauseTarget::shift}));
+        if (const QList<WorkPause>* list = rows.valueOrNull()) pauses.insert(s.id(), *list);
+        else if (!rows.hasError()) pausesLoading = true;
+      }
     if (!value || value->shifts.isEmpty()) {
       setBody(new NoShiftThatDay(isToday, refreshAction));
+    } else if (pausesLoading) {
+      if (!map_ || body_ != map_) setBody(new SkeletonMapScreen);
     } else {
       RouteMap::Inputs in{.route = *value,
                           .day = day,
                           .today = isToday,
                           .ownRoute = args_.ownRoute,
+                          .pauses = std::move(pauses),
                           .refresh = refreshAction};
       if (!args_.ownRoute && args_.workerId) {
         const QString worker = *args_.workerId;
@@ -600,7 +615,7 @@ void RouteMap::buildLayers() {
                        out ? RoutePointKind::clockOut : RoutePointKind::clockIn, route.workerId};
       points_ << point;
       consider(where, s.tz(), at);
-      tags << punchTagOf(t, point, out);
+      tags << punchTagOf(t, point, out, in_.day);
     };
     punch(false);
     if (s.clockOutAt()) punch(true);
@@ -772,23 +787,16 @@ void RouteMap::buildSheet() {
   const QList<Shift> sorted = byClockIn(route.shifts);
   const QList<Shift> drawable = drawableShifts(sorted);
   const QString onMapId = drawable.isEmpty() ? QString() : drawable.last().id();
-  const pobi::Instant now = pobi::Instant::now();
-  // Today's figures are of the shifts begun today: one carried over from the day before keeps its
-  // card, points and chip, its time counted on the day it began.
-  const auto counted = [&](const Shift& s) { return !in_.today || OrgClock::local(s.clockInAt()).date() == in_.day; };
-  std::chrono::microseconds worked{0};
+  const pobi::Instant now = pobi::Instant::nowOn(providers_.clock());
+  // Today a shift carried over from an earlier day counts what it worked since midnight.
+  const std::chrono::microseconds worked = workedOnDay(sorted, in_.day, in_.today, now, in_.pauses);
   qsizetype pings = 0;
-  int shifts = 0;
   std::optional<pobi::Instant> lastOut;
   for (const Shift& s : sorted) {
-    if (counted(s)) {
-      worked += s.activeElapsed(now);
-      ++shifts;
-    }
     pings += route.pings.value(s.id()).size();
     if (s.clockOutAt() && (!lastOut || *lastOut < *s.clockOutAt())) lastOut = s.clockOutAt();
   }
-  QString line = t.routeShiftsAndPoints(shifts, int(pings));
+  QString line = t.routeShiftsAndPoints(int(sorted.size()), int(pings));
   if (metres_ >= 100) line += QStringLiteral(" · ") + t.routeTravelled(distanceLabel(t, metres_));
   QWidget* chip = nullptr;
   std::optional<QString> chipText;

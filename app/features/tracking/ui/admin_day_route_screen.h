@@ -2,6 +2,7 @@
 // One worker's route of one organisation day on a map: clock-in and clock-out tags, the cleaned line
 // with arrows, the recorded points, the distance and the last known position; a sheet over the map
 // tells the day shift by shift. Managers open it for a worker; a worker opens their own route.
+#include "app/core/pauses/work_pause.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/features/tracking/data/day_route.h"
@@ -11,6 +12,8 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +81,8 @@ class RouteMap : public QWidget {
     QDate day;
     bool today = false;
     bool ownRoute = false;
+    // Today: the pauses of each shift carried over from an earlier day, by shift id.
+    QHash<QString, QList<WorkPause>> pauses;
     std::function<QCoro::Task<void>()> refresh;
     std::function<void()> openBoard;
     std::function<void()> openPerson;

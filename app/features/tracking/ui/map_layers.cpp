@@ -2,6 +2,7 @@
 
 #include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/time/icu_patterns.h"
+#include "app/core/time/viewer_clock.h"
 #include "app/core/time/work_clock.h"
 #include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/l10n/app_localizations.h"
@@ -14,8 +15,10 @@
 
 namespace app {
 
-PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut) {
-  const QString time = formatWallPattern(OrgClock::inZone(point.at, point.zone), QStringLiteral("HH:mm"), t.localeName());
+PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut, std::optional<QDate> day) {
+  const WallTime wall = OrgClock::inZone(point.at, point.zone);
+  const QString time = !isOut && day ? formatWallTimeOn(wall, *day, t.localeName())
+                                     : formatWallPattern(wall, QStringLiteral("HH:mm"), t.localeName());
   return PunchTag{isOut, ((isOut ? t.punchOut() : t.punchIn()) + QLatin1Char(' ') + time).toUpper(), point};
 }
 

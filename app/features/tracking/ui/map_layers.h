@@ -7,6 +7,7 @@
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "app/features/tracking/ui/widgets/route_layers.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -30,8 +31,10 @@ struct PunchTag {
 // A tag lying nearer than this to the person's pin rides on the pin.
 constexpr double kTagOnPinMetres = 15;
 
-// The punch word and the point's time in its zone ("IN 08:02"), upper-cased.
-[[nodiscard]] PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut);
+// The punch word and the point's time in its zone ("IN 08:02"), upper-cased. Given the shown `day`, a
+// clock-in of another day carries its short weekday, as its shift's card writes it ("IN WED 06:00").
+[[nodiscard]] PunchTag punchTagOf(const AppLocalizations& t, const RoutePoint& point, bool isOut,
+                                  std::optional<QDate> day = std::nullopt);
 // Takes out and returns the last tag that lies nearer than kTagOnPinMetres to the pin.
 [[nodiscard]] std::optional<PunchTag> takeTagAtPin(QList<PunchTag>& tags, const GeoPoint& pin);
 // Where each tag's chip goes so that it covers no other tag's dot, no earlier tag's chip and not the

@@ -203,6 +203,24 @@ TEST(MapMarkersTest, APinWithoutATagIsOnlyTheDiscAtTheBottomOfItsBox) {
   EXPECT_FALSE(rowsEmpty(tagged, int(bleed + 6), int(bleed + 20))) << "the tag above the disc";
 }
 
+// A tag riding on the pin is drawn whole, also one wider than the pin: its chip ends clear of the
+// drawn box's sides, the disc's centre still on the point.
+TEST(MapMarkersTest, ATagWiderThanThePinRidesOnItWhole) {
+  const auto columnEmpty = [](const QImage& img, int x) {
+    for (int y = 0; y < img.height(); ++y)
+      if (qAlpha(img.pixel(x, y)) != 0) return false;
+    return true;
+  };
+  for (const char* label : {"IN 08:02", "ARRIVÉE 06:00", "ARRIVÉE MER. 06:00", "ENTRADA QUA. 06:00"}) {
+    const QString text = QString::fromUtf8(label);
+    const MapMarker m = PersonPinMarker{QStringLiteral("HB"), text, false, true, false, std::nullopt}.at({51.5, -0.12});
+    const QImage img = drawn(m);
+    EXPECT_TRUE(columnEmpty(img, 0) && columnEmpty(img, img.width() - 1)) << label << ": the chip is cut at a side";
+    EXPECT_GE(img.width(), PunchTagMarker::tagSize(text).width()) << label;
+    EXPECT_DOUBLE_EQ(m.alignment.x(), 0) << label;
+  }
+}
+
 // A map without tiles, centred on the point, with these markers.
 std::unique_ptr<PobiMap> mapWith(const QList<MapMarker>& markers) {
   auto map = std::make_unique<PobiMap>(PobiMap::Options{.center = {51.5, -0.12}, .zoom = 15},

@@ -8,6 +8,8 @@
 #include "app/core/domain/tracking/data/tracking_providers.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/session/app_providers.h"
+#include "app/core/time/icu_patterns.h"
+#include "app/core/time/work_clock.h"
 #include "app/core/time/day_key.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/forms/glass_pickers.h"
@@ -32,6 +34,7 @@
 #include "tests/support/destination_frame.h"
 #include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/shifted_clock.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -40,6 +43,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,6 +107,8 @@ struct FakeDay {
                                      person("hugo", "Hugo Holm", "worker", false, true, "2024-01-04T00:00:00Z"),
                                      person("olivia", "Olivia Owens", "admin", false, false, "2024-01-01T00:00:00Z")}};
   QList<WorkerDayRoute> routes;
+  QMap<QDate, QList<WorkerDayRoute>> earlierDays;
+  QHash<QString, QList<WorkPause>> pauses;  // by shift
 
   FakeDay() {
     const pobi::Instant h3 = now.addSecs(-3 * 3600);
@@ -126,9 +132,12 @@ struct FakeDay {
     routes = {hannah, harry, hugo};
   }
 
-  [[nodiscard]] QList<WorkerDayRoute> bare() const {
+  [[nodiscard]] QList<WorkerDayRoute> routesOn(const QDate& day) const {
+    return day == today ? routes : earlierDays.value(day);
+  }
+  [[nodiscard]] QList<WorkerDayRoute> bare(const QDate& day) const {
     QList<WorkerDayRoute> out;
-    for (WorkerDayRoute r : routes) {
+    for (WorkerDayRoute r : routesOn(day)) {
       r.pings.clear();
       out << r;
     }
@@ -139,12 +148,12 @@ struct FakeDay {
 struct Harness {
   QTemporaryDir dir;
   pobi::Prefs prefs{dir.path()};
-  std::shared_ptr<FakeDay> day = std::make_shared<FakeDay>();
+  std::shared_ptr<FakeDay> day;
   const ProfilesById team = day->people;
   trackingtest::TileServer tiles;
   std::unique_ptr<pobi::ProviderContainer> c;
 
-  Harness() {
+  explicit Harness(std::shared_ptr<FakeDay> fake = std::make_shared<FakeDay>()) : day(std::move(fake)) {
     TileSources::overrideForTests(TileSources{tiles.tileTemplate(), {}, QStringLiteral("© OpenStreetMap"), {}});
     signIn(QStringLiteral("olivia"));
   }
@@ -174,18 +183,20 @@ struct Harness {
               co_return QList<Shift>{};
             }),
             dayRoutesProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<QList<WorkerDayRoute>> {
-              co_return day == d->today ? d->routes : QList<WorkerDayRoute>{};
+              co_return d->routesOn(day);
             }),
             dayRoutesBareProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<QList<WorkerDayRoute>> {
-              co_return day == d->today ? d->bare() : QList<WorkerDayRoute>{};
+              co_return d->bare(day);
             }),
             workerDayRouteProvider.overrideWith(
                 [d](pobi::Ref&, const WorkerDayKey& key) -> QCoro::Task<std::optional<WorkerDayRoute>> {
-                  if (key.day != d->today) co_return std::nullopt;
-                  for (const WorkerDayRoute& r : d->routes)
+                  for (const WorkerDayRoute& r : d->routesOn(key.day))
                     if (r.workerId == key.workerId) co_return r;
                   co_return std::nullopt;
                 }),
+            workPausesProvider.overrideWith([d](pobi::Ref&, const PausedWork& work) -> QCoro::Task<QList<WorkPause>> {
+              co_return d->pauses.value(work.id);
+            }),
             myDayRouteProvider.overrideWith([d](pobi::Ref&, const QDate& day) -> QCoro::Task<std::optional<WorkerDayRoute>> {
               if (day != d->today) co_return std::nullopt;
               co_return d->routes.first();
@@ -742,6 +753,206 @@ TEST(DayRouteScreen, ThePunchTagsSpeakANewLanguageAtOnce) {
     }
   }
 }
+
+// --------------------------------------------------------------------------------------------------
+// Hannah's shifts across the organisation's midnight, on a pinned clock in London and in Auckland.
+
+// A shift of hers, in wall times of the organisation's clock.
+struct CarriedPunch {
+  const char* in;
+  const char* out = nullptr;                                     // none: still running
+  const char* pausedAt = nullptr;                                // on a break since then
+  std::vector<std::pair<const char*, const char*>> breaks = {};  // finished ones
+  const char* tz = nullptr;                                      // its own zone, else the organisation's
+  const char* inRow = nullptr;                                   // its card's clock-in, in English
+  int cardMinutes = -1;                                          // its card's time, when checked
+};
+
+struct CarriedCase {
+  const char* name;
+  const char* zone;
+  const char* now;
+  int daysBack;  // the shown day: today, or that many days before it
+  std::vector<CarriedPunch> punches;
+  const char* worked;  // the head's time, in English
+  int workedMinutes;
+  int shifts;
+};
+
+// 19 Feb 2026 is a Thursday; 17 Jun 2026 a Wednesday.
+const CarriedCase kCarried[] = {
+    {"LondonNightShiftSeenAtFive", "Europe/London", "2026-02-20T05:00", 0,
+     {{.in = "2026-02-19T22:00", .inRow = "Thu 22:00", .cardMinutes = 7 * 60}}, "5h 0m", 5 * 60, 1},
+    {"AucklandBegunWednesdaySeenFridayAtTenPastMidnight", "Pacific/Auckland", "2026-06-19T00:10", 0,
+     {{.in = "2026-06-17T06:00", .inRow = "Wed 06:00", .cardMinutes = 42 * 60 + 10}}, "10m", 10, 1},
+    {"LondonABreakAcrossMidnight", "Europe/London", "2026-02-20T02:00", 0,
+     {{.in = "2026-02-19T22:00", .breaks = {{"2026-02-19T23:30", "2026-02-20T00:30"}}, .inRow = "Thu 22:00",
+       .cardMinutes = 3 * 60}},
+     "1h 30m", 90, 1},
+    {"AucklandOnABreakSinceBeforeMidnight", "Pacific/Auckland", "2026-06-19T01:00", 0,
+     {{.in = "2026-06-18T21:00", .pausedAt = "2026-06-18T23:00", .inRow = "Thu 21:00", .cardMinutes = 2 * 60}},
+     "Under 1m", 0, 1},
+    {"LondonAFinishedNightShiftBesideAMorning", "Europe/London", "2026-02-20T10:00", 0,
+     {{.in = "2026-02-19T22:00", .out = "2026-02-20T00:40", .inRow = "Thu 22:00", .cardMinutes = 2 * 60 + 40},
+      {.in = "2026-02-20T08:00", .out = "2026-02-20T09:00", .inRow = "08:00"}},
+     "1h 40m", 100, 2},
+    {"LondonYesterdayCountsTheNightShiftWhole", "Europe/London", "2026-02-20T10:00", 1,
+     {{.in = "2026-02-19T22:00", .out = "2026-02-20T00:40", .inRow = "22:00"}}, "2h 40m", 160, 1},
+    {"AucklandAnEarlierDayCountsAShiftBegunTheEveningBefore", "Pacific/Auckland", "2026-06-19T12:00", 2,
+     {{.in = "2026-06-16T22:00", .out = "2026-06-17T02:00", .inRow = "Tue 22:00"},
+      {.in = "2026-06-17T08:00", .out = "2026-06-17T09:00", .inRow = "08:00"}},
+     "5h 0m", 5 * 60, 2},
+    // Its weekday is that of its own zone: begun today here, yesterday in New York; begun yesterday
+    // here, today in Berlin.
+    {"LondonAShiftInNewYork", "Europe/London", "2026-02-20T00:10", 0,
+     {{.in = "2026-02-20T00:05", .tz = "America/New_York", .inRow = "Thu 19:05"}}, "5m", 5, 1},
+    {"LondonAShiftInBerlin", "Europe/London", "2026-02-20T00:10", 0,
+     {{.in = "2026-02-19T23:30", .tz = "Europe/Berlin", .inRow = "00:30", .cardMinutes = 40}}, "10m", 10, 1},
+};
+
+void PrintTo(const CarriedCase& k, std::ostream* os) { *os << k.name; }
+
+QDateTime wallAt(const char* zone, const char* wall) {
+  const QDateTime plain = QDateTime::fromString(QString::fromLatin1(wall), Qt::ISODate);
+  return QDateTime(plain.date(), plain.time(), QTimeZone(QByteArray(zone))).toUTC();
+}
+
+pobi::Instant instantAt(const char* zone, const char* wall) { return pobi::Instant::fromDateTime(wallAt(zone, wall)); }
+
+// A short time as the sheet writes one.
+QString shortIn(const AppLocalizations& t, int minutes) {
+  if (minutes < 1) return t.routeUnderMinute();
+  return minutes < 60 ? t.durationShortMinutes(minutes) : t.durationShort(minutes / 60, minutes % 60);
+}
+
+// The punch's clock-in as its card writes it in the language of `t`: with the short weekday where the
+// English reading has one.
+QString inRowIn(const AppLocalizations& t, const CarriedCase& k, const CarriedPunch& p) {
+  if (t.localeName().startsWith(QLatin1String("en"))) return QString::fromLatin1(p.inRow);
+  const WallTime wall = OrgClock::inZone(instantAt(k.zone, p.in), QString::fromLatin1(p.tz ? p.tz : k.zone));
+  const QString time = formatWallPattern(wall, QStringLiteral("HH:mm"), t.localeName());
+  if (!QString::fromLatin1(p.inRow).contains(QLatin1Char(' '))) return time;
+  return formatWallPattern(wall, QStringLiteral("EEE"), t.localeName()) + QLatin1Char(' ') + time;
+}
+
+struct CarriedShifts : ::testing::TestWithParam<CarriedCase> {
+  const CarriedCase& k = GetParam();
+  std::shared_ptr<FakeDay> fake = std::make_shared<FakeDay>();
+  QDate shown;
+
+  void SetUp() override {
+    OrgClock::setTimezone(QString::fromLatin1(k.zone));
+    fake->today = wallAt(k.zone, k.now).toTimeZone(QTimeZone(QByteArray(k.zone))).date();
+    shown = fake->today.addDays(-k.daysBack);
+    WorkerDayRoute route{"hannah", "Hannah Hughes", {}, {}};
+    for (size_t i = 0; i < k.punches.size(); ++i) {
+      const CarriedPunch& p = k.punches[i];
+      const QString id = QStringLiteral("c") + QString::number(i);
+      const GeoPoint at{51.5010 + 0.002 * double(i), -0.0900};
+      QJsonObject row{{"id", id}, {"org_id", "o1"}, {"worker_id", "hannah"},
+                      {"clock_in_at", iso(instantAt(k.zone, p.in))}, {"status", p.out ? "completed" : "active"},
+                      {"source", "app"}, {"created_at", iso(instantAt(k.zone, p.in))},
+                      {"tz", QString::fromLatin1(p.tz ? p.tz : k.zone)}, {"clock_in_lat", at.lat}, {"clock_in_lng", at.lng}};
+      if (p.out) {
+        row.insert("clock_out_at", iso(instantAt(k.zone, p.out)));
+        row.insert("clock_out_lat", at.lat);
+        row.insert("clock_out_lng", at.lng + 0.001);
+      }
+      // The breaks as the backend keeps them: the shift's paused seconds and running break, and a
+      // row of each.
+      qint64 paused = 0;
+      QList<WorkPause> rows;
+      for (const auto& [from, to] : p.breaks) {
+        const pobi::Instant a = instantAt(k.zone, from), b = instantAt(k.zone, to);
+        const qint64 secs = (b.epochMicros() - a.epochMicros()) / 1'000'000;
+        paused += secs;
+        rows << WorkPause{id + QStringLiteral("-b") + QString::number(rows.size()), a, b, secs, QStringLiteral("worker"), id};
+      }
+      if (p.pausedAt) {
+        row.insert("paused_at", iso(instantAt(k.zone, p.pausedAt)));
+        rows << WorkPause{id + QStringLiteral("-open"), instantAt(k.zone, p.pausedAt), std::nullopt, std::nullopt,
+                          std::nullopt, id};
+      }
+      row.insert("paused_seconds", double(paused));
+      route.shifts << Shift::fromJson(row);
+      fake->pauses.insert(id, rows);
+    }
+    fake->routes.clear();
+    if (k.daysBack == 0) fake->routes = {route};
+    else fake->earlierDays.insert(shown, {route});
+  }
+  void TearDown() override { OrgClock::setTimezone(QStringLiteral("Europe/London")); }
+};
+
+// Today's head counts a shift begun before the organisation's midnight from that midnight, less its
+// breaks since, as one shift; its card keeps the whole shift. Earlier days count each shift whole. A
+// clock-in of another day than the one shown reads with its weekday on the card and on the punch tag;
+// the shown day's own stay as they were. In English, German and Arabic.
+TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
+  pobitest::AppLanguageKept kept;
+  Harness h(fake);
+  for (const char* language : {"en", "de", "ar"}) {
+    SCOPED_TRACE(language);
+    // Pinned again for each language: the moment, give or take the seconds the screen takes.
+    pobitest::ShiftedClock pinned(wallAt(k.zone, k.now));
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    const std::unique_ptr<const AppLocalizations> t(lookupAppLocalizations(L10nLocale(QString::fromLatin1(language))));
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+        *h.c, {1280, 800}, "Hannah",
+        new AdminDayRouteScreen(*h.c, {.day = shown, .workerId = QStringLiteral("hannah"),
+                                       .workerName = QStringLiteral("Hannah Hughes")})));
+    frame->resize(1280, 800);
+    frame->show();
+    RouteMap* map = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      map = frame->findChild<RouteMap*>();
+      return map && map->geometryReady() && map->findChild<QWidget*>("map-sheet-header") &&
+             map->map() && map->map()->markerBox("route-person-pin");
+    }));
+    pobitest::settleView();
+    const auto texts = [](const QWidget* w) {
+      QStringList out;
+      if (w)
+        for (const StyledText* s : w->findChildren<StyledText*>()) out << s->text();
+      return out;
+    };
+    const auto* number = map->findChild<StyledText*>("map-sheet-number");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), language == std::string("en") ? QString::fromLatin1(k.worked) : shortIn(*t, k.workedMinutes));
+    const QStringList head = texts(map->findChild<QWidget*>("map-sheet-header"));
+    EXPECT_TRUE(head.contains(k.daysBack == 0 ? t->routeWorkedToday() : t->routeWorkedThatDay())) << head.join('|').toStdString();
+    EXPECT_TRUE(head.contains(t->routeShiftsAndPoints(k.shifts, 0))) << head.join('|').toStdString();
+
+    const QStringList tags = punchTagsShown(frame.get(), language);
+    for (size_t i = 0; i < k.punches.size(); ++i) {
+      const CarriedPunch& p = k.punches[i];
+      const QString in = inRowIn(*t, k, p);
+      const QStringList card = texts(map->findChild<QWidget*>(QStringLiteral("route-shift-c") + QString::number(i)));
+      EXPECT_TRUE(card.contains(in)) << i << ": " << card.join('|').toStdString();
+      if (p.cardMinutes >= 0) EXPECT_TRUE(card.contains(shortIn(*t, p.cardMinutes))) << card.join('|').toStdString();
+      const QString tag = (t->punchIn() + QLatin1Char(' ') + in).toUpper();
+      EXPECT_TRUE(tags.contains(tag)) << tag.toStdString() << " among " << tags.join('|').toStdString();
+      if (language == std::string("en"))
+        EXPECT_EQ(tag, QStringLiteral("IN ") + QString::fromLatin1(p.inRow).toUpper());
+    }
+    frame.reset();
+
+    // The live map's row of a shift in its own zone says the same.
+    const CarriedPunch& first = k.punches.front();
+    if (!first.tz) continue;
+    std::unique_ptr<QWidget> live(pobitest::destinationFrame(*h.c, {1280, 800}, "Map", new AdminLiveMapScreen(*h.c)));
+    live->resize(1280, 800);
+    live->show();
+    AdminLiveMapScreen* s = liveMapIn(live.get());
+    ASSERT_TRUE(waitFor([&] { return loaded(s); }));
+    const auto* line = s->body()->findChild<MapPersonRow*>("map-row-hannah")->findChild<StyledText*>("map-row-line");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().startsWith(t->mapRowStillIn(inRowIn(*t, k, first), QString()))) << line->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CarriedShifts, ::testing::ValuesIn(kCarried),
+                         [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
 
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
   Harness h;

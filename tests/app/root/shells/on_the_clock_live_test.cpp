@@ -63,7 +63,8 @@ struct Punch {
   const char* shownIn = nullptr;   // a running one's clock-in as today's lists write it
 };
 
-// The head of someone's route of today: the time worked today and the shifts begun today.
+// The head of someone's route of today: the time worked today, from midnight for a shift begun
+// before it, and the route's shifts.
 struct RouteHead {
   Who who;
   const char* worked;
@@ -99,7 +100,7 @@ const Moment kMoments[] = {
       {harry, "2026-02-18T00:10", nullptr, nullptr, "00:10"},
       {nina, "2026-02-17T09:00", "2026-02-17T17:00"}},
      "2026-02-18T00:00", {hugo, nina}, {hugo, max, harry}, 1, 0, hugo, {nina},
-     {{hugo, "Under 1m", 0}, {max, "Under 1m", 0}, {harry, nullptr, 1}},
+     {{hugo, "5m", 1}, {max, "20m", 1}, {harry, "10m", 1}},
      {harry, "2026-02-18T00:10"}, "TUESDAY 17 FEB", "WEDNESDAY 18 FEB"},
     // Harry in since 22:00 and on a break, Max since 10:45 the day before (20 hours 15: long);
     // Hugo came and went this morning; nobody clocked in on the organisation's today is running.
@@ -110,7 +111,7 @@ const Moment kMoments[] = {
       {hugo, "2026-06-17T05:00", "2026-06-17T06:00"},
       {nina, "2026-06-16T09:00", "2026-06-16T17:00"}},
      "2026-06-17T06:00", {harry, nina}, {harry, max}, 1, 1, harry, {nina},
-     {{harry, "Under 1m", 0}, {max, "Under 1m", 0}, {hugo, "1h 0m", 1}},
+     {{harry, "6h 40m", 1}, {max, "7h 0m", 1}, {hugo, "1h 0m", 1}},
      {hugo, "2026-06-17T06:30"}, "TUESDAY 16 JUN", "WEDNESDAY 17 JUN"},
 };
 
@@ -310,12 +311,14 @@ struct LocalTiles {
   ~LocalTiles() { TileSources::overrideForTests(std::nullopt); }
 };
 
-TEST_P(OnTheClockLive, TodaysRouteCountsTheShiftsBegunTodayAndKeepsOneCarriedOver) {
+TEST_P(OnTheClockLive, TodaysRouteCountsACarriedShiftFromMidnightAndKeepsIt) {
   LocalTiles tiles;
   auto& c = signIn();
   host->resize(1280, 800);
   for (const RouteHead& h : m.heads) {
     SCOPED_TRACE(kNames[h.who]);
+    // The moment again for each route: its time is read to the minute.
+    pinned->moveTo(wallIn(m.zone, m.now));
     auto* route = put(new AdminDayRouteScreen(c, {.day = today, .workerId = id(h.who)}));
     const QString line = texts().routeShiftsAndPoints(h.shifts, 0);
     const bool shown = pobitest::waitUntil([&] {

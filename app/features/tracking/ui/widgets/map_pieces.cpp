@@ -473,14 +473,17 @@ void PersonPinMarker::paint(QPainter& p, const QRectF& pinBox) const {
 }
 
 MapMarker PersonPinMarker::at(const GeoPoint& point) const {
-  // The pin's box with room for the shadow and ring all round; the disc's centre stays on the point.
+  // The pin's box with room for the shadow and ring all round, and at the sides for a tag wider than
+  // the pin ("ARRIVÉE MER. 06:00"); the disc's centre stays on the point.
   const double b = L::kPinBleed;
-  const QSizeF drawn(L::kPinWidth + 2 * b, L::kPinHeight + 2 * b);
+  const double tagSide = tagLabel ? (PunchTagMarker::tagSize(*tagLabel).width() - L::kPinWidth) / 2 + 1 : 0;
+  const double side = std::max(b, std::ceil(tagSide));
+  const QSizeF drawn(L::kPinWidth + 2 * side, L::kPinHeight + 2 * b);
   const double centreFromTop = b + L::kPinHeight / 2 * (1 + anchor.y());
   const QPointF alignment(0, (centreFromTop - drawn.height() / 2) / (drawn.height() / 2));
   PersonPinMarker copy = *this;
   return MapMarker{point, drawn, alignment,
-                   [copy, b](QPainter& p, const QRectF& box) { copy.paint(p, box.adjusted(b, b, -b, -b)); }, {}};
+                   [copy, b, side](QPainter& p, const QRectF& box) { copy.paint(p, box.adjusted(side, b, -side, -b)); }, {}};
 }
 
 // --------------------------------------------------------------------------------------------------
