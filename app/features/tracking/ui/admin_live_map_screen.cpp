@@ -863,7 +863,7 @@ void LiveMapBody::buildLayers() {
         }
       }
       if (selected) {
-        if (in) tags << punchTagOf(t, *in, false);
+        if (in) tags << punchTagOf(t, *in, false, in_.day);
         if (out) tags << punchTagOf(t, *out, true);
       }
     }

@@ -948,6 +948,13 @@ TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
     const auto* line = s->body()->findChild<MapPersonRow*>("map-row-hannah")->findChild<StyledText*>("map-row-line");
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->text().startsWith(t->mapRowStillIn(inRowIn(*t, k, first), QString()))) << line->text().toStdString();
+    // Chosen there, her clock-in tag reads as her row does.
+    s->body()->select(RoutePoint{{51.5010, -0.0900}, instantAt(k.zone, first.in), QString::fromLatin1(first.tz),
+                                 QStringLiteral("Hannah Hughes"), std::nullopt, RoutePointKind::ping, QStringLiteral("hannah")});
+    ASSERT_TRUE(waitFor([&] { return !punchTagsShown(live.get(), language).isEmpty(); }));
+    const QString chosenTag = (t->punchIn() + QLatin1Char(' ') + inRowIn(*t, k, first)).toUpper();
+    const QStringList liveTags = punchTagsShown(live.get(), language);
+    EXPECT_TRUE(liveTags.contains(chosenTag)) << chosenTag.toStdString() << " among " << liveTags.join('|').toStdString();
   }
 }
 
