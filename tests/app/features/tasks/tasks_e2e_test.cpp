@@ -35,6 +35,7 @@
 #include "tests/support/demo_device.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/shifted_clock.h"
 #include "tests/support/sheet_shots.h"
@@ -180,18 +181,20 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   const QString s1 = detail->task()->subtasks[0].id, s2 = detail->task()->subtasks[1].id;
   // One step after the other, each tick settled before the next: a tick's fresh read of the task
   // coming after the next tick's write would find every step done and offer the close twice.
+  // What her screen says, toasts included, when a step goes amiss.
+  const auto herScreen = [&] { return pobitest::shownTexts(hd->root.get()).join(QStringLiteral(" | ")).toStdString(); };
   auto tick1 = detail->toggleSubtask(s1, true);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return tick1.isReady(); }, kLoadedMs));
-  EXPECT_EQ(sql("select status from public.tasks where id = '" + s1.toStdString() + "'"), "done");
+  ASSERT_TRUE(pobitest::waitUntil([&] { return tick1.isReady(); }, kLoadedMs)) << herScreen();
+  EXPECT_EQ(sql("select status from public.tasks where id = '" + s1.toStdString() + "'"), "done") << herScreen();
   EXPECT_EQ(hd->root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")), nullptr)
       << "a step is left: no offer to close";
   auto tick2 = detail->toggleSubtask(s2, true);
   ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, kLoadedMs));
   // The last step offers to close the task; she says yes.
   bool confirmed = false;
-  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmed || (confirmed = confirmSheet(*hd)); }, kLoadedMs));
-  ASSERT_TRUE(pobitest::waitUntil([&] { return tick2.isReady(); }, kLoadedMs));
-  EXPECT_EQ(sql("select status from public.tasks where id = '" + id + "'"), "awaiting_approval");
+  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmed || (confirmed = confirmSheet(*hd)); }, kLoadedMs)) << herScreen();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return tick2.isReady(); }, kLoadedMs)) << herScreen();
+  EXPECT_EQ(sql("select status from public.tasks where id = '" + id + "'"), "awaiting_approval") << herScreen();
   pobitest::settleView();
   pobitest::saveScreenshot(hd->root.get(), QStringLiteral("tasks-e2e-detail-390x844-en"), QSize(390, 844));
 
