@@ -243,7 +243,9 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
 
   // Members: a worker adds nobody and makes nobody admin; the admin removes Ben, who then reads
   // nothing of the group and whose open channel of it is closed at once: by the check his removal
-  // itself sets off, since the gateway's periodic check of every channel waits an hour.
+  // itself sets off, since the gateway's periodic check of every channel waits an hour. Another
+  // test's change that has every channel asked again closes it as well, so a close counts only
+  // when no such change came before it: Ben is put back and removed again until one does.
   auto other = pobitest::makeOrg({"admin"});
   EXPECT_EQ(admin.client().post("chat_members", {{"channel_id", crew}, {"user_id", other.admin().id}}).status / 100, 4)
       << "nobody of another organisation";
@@ -253,15 +255,35 @@ TEST(ChatRules, PostingRulesMembersAndReadMarks) {
   EXPECT_EQ(superuserValue("select is_admin from public.chat_members where channel_id = $1 and user_id = $2",
                            {crew, ann.id}),
             "f");
-  rttest::RealtimeGateway gateway(0, [](gw::Config& c) { c.sessionCheckSeconds = 3600; });
-  auto ws = std::make_unique<rttest::WsClient>(gateway.port(), pobitest::backendEnv().anonKey);
+  rttest::AccessRechecksHeard heard(ben.id);
+  rttest::RealtimeGateway gateway(0, [](gw::Config& c) { c.sessionCheckSeconds = 3600; }, heard.hook());
   const std::string name = "chat-" + crew + "-1";
-  ASSERT_EQ(ws->join(name, {{"private", true}}, ben.token)["status"], "ok");
-  EXPECT_EQ(ann.client().del("chat_members?channel_id=eq." + crew + "&user_id=eq." + ben.id).status, 204);
-  EXPECT_EQ(superuserValue("select count(*) from public.chat_members where channel_id = $1", {crew}), "3")
-      << "a worker removes nobody";
-  EXPECT_EQ(admin.client().del("chat_members?channel_id=eq." + crew + "&user_id=eq." + ben.id).status, 204);
-  EXPECT_EQ(ws->next(rttest::topicOf(name), "system", 30000)["payload"]["status"], "error");
+  const std::string removal = "chat_members?channel_id=eq." + crew + "&user_id=eq." + ben.id;
+  const auto hisRemoval = [&](const json& change) {
+    return change.value("table", "") == "chat_members" && change.value("type", "") == "DELETE" &&
+           change.value("key", json::object()).value("channel_id", "") == crew;
+  };
+  bool closedByItsOwnCheck = false;
+  for (int round = 0; round < 5 && !closedByItsOwnCheck; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) ASSERT_EQ(admin.client().post("chat_members", {{"channel_id", crew}, {"user_id", ben.id}}).status / 100, 2);
+    heard.clear();
+    auto ws = std::make_unique<rttest::WsClient>(gateway.port(), pobitest::backendEnv().anonKey);
+    ASSERT_EQ(ws->join(name, {{"private", true}}, ben.token)["status"], "ok");
+    if (round == 0) {
+      EXPECT_EQ(ann.client().del(removal).status, 204);
+      EXPECT_EQ(superuserValue("select count(*) from public.chat_members where channel_id = $1", {crew}), "3")
+          << "a worker removes nobody";
+    }
+    ASSERT_EQ(admin.client().del(removal).status, 204);
+    try {
+      ASSERT_EQ(ws->next(rttest::topicOf(name), "system", 30000)["payload"]["status"], "error");
+    } catch (const std::exception& e) {
+      FAIL() << "his channel stayed open after his removal: " << e.what();
+    }
+    closedByItsOwnCheck = heard.takenBesides(hisRemoval).empty();
+  }
+  EXPECT_TRUE(closedByItsOwnCheck) << "every close came after another change that has his channels asked again";
   EXPECT_TRUE(column(ben.client().get("chat_messages?select=id&channel_id=eq." + crew), "id").empty());
   EXPECT_EQ(code(post(ben, crew, newId(), "Still here?")), "42501");
 }

@@ -24,7 +24,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-RealtimeGateway::RealtimeGateway(int port, const std::function<void(gw::Config&)>& tweak)
+RealtimeGateway::RealtimeGateway(int port, const std::function<void(gw::Config&)>& tweak, ListenerHook beforeListenerTakes)
     : gateway_(
           [&tweak](gw::Config& config) {
             config.databaseUrl = pobitest::authenticatorConnectionString("realtime-test");
@@ -32,11 +32,56 @@ RealtimeGateway::RealtimeGateway(int port, const std::function<void(gw::Config&)
             config.poolSize = 4;
             if (tweak) tweak(config);
           },
-          pobitest::InProcessGateway::Options{.port = port, .realtime = true}) {}
+          pobitest::InProcessGateway::Options{.port = port, .realtime = true,
+                                              .beforeListenerTakes = std::move(beforeListenerTakes)}) {}
 
 RealtimeGateway& sharedGateway() {
   static RealtimeGateway gateway;
   return gateway;
+}
+
+struct AccessRechecksHeard::State {
+  std::string member;
+  std::mutex mu;
+  std::vector<json> taken;
+};
+
+AccessRechecksHeard::AccessRechecksHeard(std::string member) : state_(std::make_shared<State>()) {
+  state_->member = std::move(member);
+}
+
+ListenerHook AccessRechecksHeard::hook() const {
+  return [state = state_](const std::string& channel, const std::string& payload) {
+    if (channel != "pobi_realtime") return;
+    const json change = json::parse(payload, nullptr, false);
+    if (!change.is_object() || change.value("type", "") == "INSERT") return;
+    const auto named = [&](const char* part, const char* field) {
+      const json p = change.value(part, json::object());
+      return p.is_object() ? p.value(field, std::string()) : std::string();
+    };
+    const std::string table = change.value("table", "");
+    std::string member;
+    if (table == "profiles") member = named("key", "id");
+    else if (table == "chat_members") member = named("key", "user_id");
+    else if (table == "org_memberships") member = named("old", "user_id");
+    else return;
+    if (!member.empty() && member != state->member) return;
+    std::lock_guard<std::mutex> lock(state->mu);
+    state->taken.push_back(change);
+  };
+}
+
+std::vector<json> AccessRechecksHeard::takenBesides(const std::function<bool(const json&)>& own) const {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  std::vector<json> out;
+  for (const json& change : state_->taken)
+    if (!own(change)) out.push_back(change);
+  return out;
+}
+
+void AccessRechecksHeard::clear() {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->taken.clear();
 }
 
 std::string topicOf(const std::string& name) { return "realtime:" + name; }

@@ -16,11 +16,14 @@ namespace rttest {
 
 using nlohmann::json;
 
+using ListenerHook = std::function<void(const std::string& channel, const std::string& payload)>;
+
 class RealtimeGateway {
  public:
   // port 0 picks a free one; a given port is taken again after a restart. `tweak` changes its
-  // settings last.
-  explicit RealtimeGateway(int port = 0, const std::function<void(gw::Config&)>& tweak = {});
+  // settings last; `beforeListenerTakes` sees each notification its listener takes, before it does.
+  explicit RealtimeGateway(int port = 0, const std::function<void(gw::Config&)>& tweak = {},
+                           ListenerHook beforeListenerTakes = {});
   int port() const { return gateway_.port(); }
 
  private:
@@ -29,6 +32,25 @@ class RealtimeGateway {
 
 // One shared gateway for the tests of a binary.
 RealtimeGateway& sharedGateway();
+
+// The changes a gateway's listener takes that have a member's private channels asked again, as the
+// gateway picks them: a membership of any organisation changed (it names no member then) or the
+// member's own gone, her profile or a chat membership of hers changed or gone. Other tests write
+// such changes at any moment, so a test of one way a channel is closed tells a close of its own
+// change from one that came after another change.
+class AccessRechecksHeard {
+ public:
+  explicit AccessRechecksHeard(std::string member);
+  // For RealtimeGateway's beforeListenerTakes.
+  ListenerHook hook() const;
+  // Those taken since the last clear() that `own` does not claim.
+  std::vector<json> takenBesides(const std::function<bool(const json&)>& own) const;
+  void clear();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
 
 class WsClient {
  public:

@@ -2,14 +2,19 @@
 // steps, a place and a photo for Hannah (a second tap sends nothing more); Hannah's list shows it
 // without a refresh, she ticks its steps and marks it done; Max approves it. The task screens are
 // shot at both sizes in English and Arabic.
+#include "app/core/domain/housekeeping/data/housekeeping_providers.h"
 #include "app/core/domain/tasks/data/task_providers.h"
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/widgets/tasks/task_editor_sheet.h"
 #include "app/core/widgets/legal/terms_gate.h"
 #include "app/core/session/intro_done.h"
 #include "app/core/session/session_restart.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
+#include "app/core/ui/feedback/patient_busy.h"
+#include "app/core/ui/media/media_thumbs.h"
 #include "app/core/ui/media/add_photo_sheet.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/i18n/ui_texts.h"
@@ -23,12 +28,14 @@
 #include "app/root/app_runner.h"
 #include "app/root/provider_scope.h"
 #include "app/root/shells/shell_frame.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/router_view.h"
 #include "tests/backend/support/backend_support.h"
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/demo_device.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/shifted_clock.h"
 #include "tests/support/sheet_shots.h"
@@ -37,6 +44,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -60,6 +68,9 @@ std::string sql(const std::string& query) {
 
 using Device = pobitest::DemoDevice;
 
+// How long a step of the road may take on a starved machine: the waits end at their event.
+constexpr int kLoadedMs = 60'000;
+
 QByteArray samplePhoto() {
   QImage img(64, 48, QImage::Format_RGB32);
   img.fill(QColor(120, 160, 200));
@@ -70,14 +81,32 @@ QByteArray samplePhoto() {
   return bytes;
 }
 
-// Answers yes on the confirmation sheet once it stands in the device's window (it may still be
-// sliding in).
+// Answers yes on the confirmation sheet on top of the device's window, once there is one (it may
+// still be sliding in): one under another takes no answer.
 bool confirmSheet(Device& d) {
-  auto* yes = d.root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes"));
-  if (!yes || !yes->options().onPressed) return false;
-  yes->options().onPressed();
+  for (auto* yes : d.root->findChildren<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes"))) {
+    const pobi::Route* route = pobi::Route::of(yes);
+    if (!yes->options().onPressed || !route || !route->isCurrent()) continue;
+    yes->options().onPressed();
+    return true;
+  }
+  return false;
+}
+
+// A shot is taken once what the screen loads has come in: no skeleton or spinner left, every
+// picture drawn.
+bool loadedIn(const QWidget* w) {
+  for (const QWidget* v : w->findChildren<QWidget*>()) {
+    if (!v->isVisible()) continue;
+    if (qobject_cast<const app::SkeletonList*>(v) || qobject_cast<const app::SkeletonCard*>(v) ||
+        qobject_cast<const app::SkeletonRows*>(v) || qobject_cast<const app::BusySpinner*>(v))
+      return false;
+    if (auto* bar = qobject_cast<const QProgressBar*>(v); bar && bar->maximum() == 0) return false;
+    if (auto* thumb = qobject_cast<const app::MediaThumb*>(v); thumb && !thumb->showsPicture()) return false;
+  }
   return true;
 }
+void untilLoaded(const QWidget* w) { EXPECT_TRUE(pobitest::waitUntil([&] { return loadedIn(w); }, kLoadedMs)); }
 
 TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   const std::map<QString, pobitest::DemoMember> team = pobitest::seedDemoTeam();
@@ -103,7 +132,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
       if (w->isVisible()) list = w;
     return list;
   };
-  ASSERT_TRUE(pobitest::waitUntil([&] { return shownList() && !list->list()->inputs().sections.isEmpty(); }, 30'000))
+  ASSERT_TRUE(pobitest::waitUntil([&] { return shownList() && !list->list()->inputs().sections.isEmpty(); }, kLoadedMs))
       << "Hannah's open tasks: "
       << sql("select string_agg(t.title || ' ' || t.status, ', ') from public.tasks t join public.task_assignees a "
              "on a.task_id = t.id where a.profile_id = '" + hannah + "' and t.status <> 'done'");
@@ -112,7 +141,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   auto* md = new Device({1280, 800}, team.at("max"));
   ASSERT_TRUE(md->pastTheGate());
   pobi::ProviderContainer& mc = md->container();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return mc.read(app::profileProvider).hasValue(); }, 20'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return mc.read(app::profileProvider).hasValue(); }, kLoadedMs));
   auto* editor = new app::TaskEditorSheet(mc, {});
   editor->setTitle(title);
   editor->setAssignees({QString::fromStdString(hannah)});
@@ -127,7 +156,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   const std::string id = editor->newId().toStdString();
   ASSERT_TRUE(pobitest::waitUntil([&] {
     return sql("select count(*) from public.task_attachments where task_id = '" + id + "'") == "1";
-  }, 30'000));
+  }, kLoadedMs));
   EXPECT_EQ(sql("select count(*) from public.tasks where org_id = '" + kDemoOrg + "' and title = '" + title.toStdString() + "'"), "1");
   EXPECT_EQ(sql("select count(*) from public.tasks where parent_task_id = '" + id + "'"), "2");
   EXPECT_EQ(sql("select count(*) from public.task_places where task_id = '" + id + "'"), "1");
@@ -142,23 +171,30 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
       for (const app::Task& t : s.tasks)
         if (t.id == tid) return true;
     return false;
-  }, 30'000));
+  }, kLoadedMs));
 
   list->openTask(tid);
   auto* detail = hd->find<app::TaskDetailScreen>();
   ASSERT_NE(detail, nullptr);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return detail->task() && detail->task()->subtasks.size() == 2; }, 20'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return detail->task() && detail->task()->subtasks.size() == 2; }, kLoadedMs));
   EXPECT_EQ(detail->bar().primary, QStringLiteral("task-mark-my-part"));
   const QString s1 = detail->task()->subtasks[0].id, s2 = detail->task()->subtasks[1].id;
-  [[maybe_unused]] auto tick1 = detail->toggleSubtask(s1, true);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s1.toStdString() + "'") == "done"; }, 20'000));
-  [[maybe_unused]] auto tick2 = detail->toggleSubtask(s2, true);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, 20'000));
+  // One step after the other, each tick settled before the next: a tick's fresh read of the task
+  // coming after the next tick's write would find every step done and offer the close twice.
+  // What her screen says, toasts included, when a step goes amiss.
+  const auto herScreen = [&] { return pobitest::shownTexts(hd->root.get()).join(QStringLiteral(" | ")).toStdString(); };
+  auto tick1 = detail->toggleSubtask(s1, true);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return tick1.isReady(); }, kLoadedMs)) << herScreen();
+  EXPECT_EQ(sql("select status from public.tasks where id = '" + s1.toStdString() + "'"), "done") << herScreen();
+  EXPECT_EQ(hd->root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")), nullptr)
+      << "a step is left: no offer to close";
+  auto tick2 = detail->toggleSubtask(s2, true);
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, kLoadedMs));
   // The last step offers to close the task; she says yes.
-  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmSheet(*hd); }, 20'000));
-  ASSERT_TRUE(pobitest::waitUntil([&] {
-    return sql("select status from public.tasks where id = '" + id + "'") == "awaiting_approval";
-  }, 20'000));
+  bool confirmed = false;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmed || (confirmed = confirmSheet(*hd)); }, kLoadedMs)) << herScreen();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return tick2.isReady(); }, kLoadedMs)) << herScreen();
+  EXPECT_EQ(sql("select status from public.tasks where id = '" + id + "'"), "awaiting_approval") << herScreen();
   pobitest::settleView();
   pobitest::saveScreenshot(hd->root.get(), QStringLiteral("tasks-e2e-detail-390x844-en"), QSize(390, 844));
 
@@ -169,7 +205,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   approving->show();
   ASSERT_TRUE(pobitest::waitUntil([&] {
     return approving->task() && approving->task()->status == app::TaskStatus::awaitingApproval;
-  }, 20'000));
+  }, kLoadedMs));
   EXPECT_EQ(approving->bar().primary, QStringLiteral("task-approve"));
   // The bar stands on a band across the page: the rows scrolled to the end stop above it, and
   // nothing under it shows beside the bar.
@@ -195,7 +231,7 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   EXPECT_LE(lastRow, foot->y()) << "scrolled to " << scroll->verticalScrollBar()->value() << " of "
                                 << scroll->verticalScrollBar()->maximum();
   [[maybe_unused]] auto approve = approving->approve();
-  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + id + "'") == "done"; }, 20'000));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + id + "'") == "done"; }, kLoadedMs));
   EXPECT_EQ(sql("select approved_by from public.tasks where id = '" + id + "'"),
             sql("select id from public.profiles where org_id = '" + kDemoOrg + "' and username = 'max'"));
 
@@ -206,19 +242,19 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     return new app::WorkerTasksScreen(hc);
   }, [](QWidget* w) {
     static_cast<app::WorkerTasksScreen*>(w)->setBucket(app::TaskBucket::overdue);
-    pobitest::waitUntil([] { return false; }, 1500);
+    untilLoaded(w);
   });
   pobitest::shootVariants(QStringLiteral("tasks-manager-list"), [&](const pobitest::ShotVariant&) {
     return new app::AdminTasksScreen(mc);
   }, [](QWidget* w) {
     static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::toApprove);
-    pobitest::waitUntil([] { return false; }, 1500);
+    untilLoaded(w);
   });
   pobitest::shootVariants(QStringLiteral("tasks-repeating"), [&](const pobitest::ShotVariant&) {
     return new app::AdminTasksScreen(mc);
   }, [](QWidget* w) {
     static_cast<app::AdminTasksScreen*>(w)->setTab(app::AdminTasksTab::repeating);
-    pobitest::waitUntil([] { return false; }, 1500);
+    untilLoaded(w);
   });
   // As the shell shows her tasks, the task open beside the list on the desktop: nothing cut.
   pobitest::shootVariants(QStringLiteral("tasks-worker-open"), [&](const pobitest::ShotVariant& v) {
@@ -227,8 +263,8 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     frame->findChild<app::WorkerTasksScreen*>()->openTask(tid);
     auto* detail = frame->findChild<app::TaskDetailScreen*>();
     ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
-    pobitest::waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, kLoadedMs));
+    untilLoaded(frame);
   });
   // Her flats of the demo day the same way, the first flat's checklist open (without starting it), on
   // a pinned day: the day line names the date, and on some dates it is cut, as it may be. Her round
@@ -251,14 +287,14 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
       return pobitest::destinationFrame(hc, v.size, app::uiTexts().workerTitleMyFlats(), new app::HousekeeperTodayScreen(hc));
     }, [&](QWidget* frame) {
       auto* today = frame->findChild<app::HousekeeperTodayScreen*>();
-      ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, 20'000));
+      ASSERT_TRUE(pobitest::waitUntil([&] { return !today->cards().isEmpty(); }, kLoadedMs));
       ASSERT_EQ(today->shownDay(), QDate::fromString(QString::fromStdString(pinnedDay), Qt::ISODate));
       app::TodayFlatCard* first = today->cards().first();
       [[maybe_unused]] auto open = app::pushDetail(
           first, new app::FlatChecklistScreen(hc, first->flat(), *today->shownDay()), first->flat().id);
       auto* checklist = frame->findChild<app::FlatChecklistScreen*>();
       ASSERT_NE(checklist, nullptr);
-      pobitest::waitUntil([] { return false; }, 2000);
+      untilLoaded(frame);
     });
   }
   hc.invalidate(app::orgTodayProvider);
@@ -271,19 +307,29 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
     tasks->openTask(tid);
     auto* detail = frame->findChild<app::TaskDetailScreen*>();
     ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, 20'000));
-    pobitest::waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, kLoadedMs));
+    untilLoaded(frame);
   });
   pobitest::shootVariants(QStringLiteral("tasks-detail"), [&](const pobitest::ShotVariant&) {
     return new app::TaskDetailScreen(mc, tid);
-  }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1500); });
+  }, [](QWidget* w) {
+    auto* detail = static_cast<app::TaskDetailScreen*>(w);
+    EXPECT_TRUE(pobitest::waitUntil([&] { return detail->task().has_value(); }, kLoadedMs));
+    untilLoaded(w);
+  });
   pobitest::shootSheetVariants(QStringLiteral("tasks-editor"), [&](const pobitest::ShotVariant&) {
     auto* e = new app::TaskEditorSheet(mc, {});
     e->setTitle(QStringLiteral("Check the smoke alarms"));
     e->setAssignees({QString::fromStdString(hannah)});
     e->addStep(QStringLiteral("Test each alarm"));
     return e;
-  }, [](QWidget*) { pobitest::waitUntil([] { return false; }, 1000); });
+  }, [&](QWidget*) {
+    // The people and places it offers.
+    EXPECT_TRUE(pobitest::waitUntil([&] {
+      return mc.read(app::orgMembersProvider).hasValue() && mc.read(app::flatsProvider).hasValue() &&
+             mc.read(app::flatOptionsProvider(app::FlatOptionKind::building)).hasValue();
+    }, kLoadedMs));
+  });
   pobitest::shootSheetVariants(QStringLiteral("tasks-photo-sheet"), [&](const pobitest::ShotVariant&) {
     return new app::AddPhotoSheet({.multi = true, .allowVideo = true});
   });

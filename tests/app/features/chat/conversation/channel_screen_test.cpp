@@ -86,6 +86,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace app {
 namespace channel_screen_test {
 
@@ -3768,6 +3770,15 @@ TEST(ChannelScreenUnread, OpeningBringsTheUnreadDividerIntoView) {
   EXPECT_FALSE(list->atBottom()) << "the first unread message shows, not the newest";
 }
 
+// A morning's talk around a poll on who takes the late round, the poll sent by `sender`.
+QList<ChatMessage> lateRoundTalk(const QString& sender) {
+  return {msg("m0", "hannah", 59, "Morning."),
+          msg("p1", sender, 60, {}, MessageKind::poll,
+              {{"question", "Who takes the late round?"},
+               {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}),
+          msg("m2", "hannah", 61, "I can.")};
+}
+
 // The member changes the language with the chat open: what the rows say of their own, the poll's
 // head and foot and the unread divider, is said in the new words at once, also between two languages
 // of one direction, whose rows keep their width and their direction.
@@ -3775,11 +3786,7 @@ TEST(ChannelScreenUnread, ThePollAndTheDividerSpeakANewLanguageAtOnce) {
   pobitest::AppLanguageKept kept;
   pobitest::useAppLanguage(QStringLiteral("en"));
   Conversation fx;
-  fx.page = {msg("m0", "hannah", 59, "Morning."),
-             msg("p1", "harry", 60, {}, MessageKind::poll,
-                 {{"question", "Who takes the late round?"},
-                  {"options", QJsonArray{QJsonObject{{"id", "o1"}, {"text", "Hannah"}}, QJsonObject{{"id", "o2"}, {"text", "Harry"}}}}}),
-             msg("m2", "hannah", 61, "I can.")};
+  fx.page = lateRoundTalk("harry");
   fx.unread = 1;
   std::unique_ptr<ChannelScreen> s(fx.open());
   s->resize(390, 844);
@@ -3813,6 +3820,45 @@ TEST(ChannelScreenUnread, ThePollAndTheDividerSpeakANewLanguageAtOnce) {
     }
     EXPECT_TRUE(s->list()->staleRowsOnScreen().isEmpty());
   }
+}
+
+// A change of language gives each row the height its new words take, also a row whose look is
+// otherwise the same in both languages (the list keeps such a row as it was): my own open poll,
+// not my newest message, holds its two foot actions side by side in English and one above the
+// other in German, and the list gives it that height both ways, the rows under it moved along.
+TEST(ChannelScreenUnread, ARowTakesTheHeightOfItsNewWordsAfterAChangeOfLanguage) {
+  pobitest::AppLanguageKept kept;
+  pobitest::useAppLanguage(QStringLiteral("en"));
+  Conversation fx;
+  fx.page = lateRoundTalk("max");
+  fx.page.append(msg("m3", "max", 62, "Thanks!"));  // the read mark, worded anew, goes under my newest
+  std::unique_ptr<ChannelScreen> s(fx.open());
+  s->resize(390, 844);
+  s->show();
+  MessageListView* list = s->list();
+  const MessageListModel* model = list->messageModel();
+  ASSERT_TRUE(fx.settle(s.get(), [&] {
+    return model->rowCount() == 4 && rowOf(s.get(), "chat-msg-p1") >= 0 && model->row(rowOf(s.get(), "chat-msg-p1")).canClosePoll;
+  }));
+  pobitest::settleView();
+  const QModelIndex poll = model->index(rowOf(s.get(), "chat-msg-p1"));
+  const size_t look = model->row(poll.row()).sig;
+  std::map<std::string, int> needs;  // the poll's height for its words in each language
+  for (const char* language : {"de", "en"}) {
+    SCOPED_TRACE(language);
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(s.get(), &changed);
+    pobitest::settleView();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QRect shown = list->visualRect(model->index(row));
+      EXPECT_EQ(shown.height(), list->messageDelegate()->measureAfresh(model->index(row))) << "row " << row;
+      if (row > 0) EXPECT_EQ(shown.top(), list->visualRect(model->index(row - 1)).bottom() + 1) << "row " << row;
+    }
+    EXPECT_EQ(model->row(poll.row()).sig, look) << "the poll's row is kept as it was";
+    needs[language] = list->messageDelegate()->measureAfresh(poll);
+  }
+  EXPECT_GT(needs.at("de"), needs.at("en")) << "German's foot actions stand one above the other";
 }
 
 // The send queue with no conversation open on its chat, over a backend that cannot be reached or
