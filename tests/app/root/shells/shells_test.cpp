@@ -205,12 +205,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                        "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:assistant", "app:settings", "app:language", "app:help"}},
+                        "work:stock", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:assistant", "app:settings", "app:language", "app:help"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                          "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
+                          "work:stock", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
       {"manager", true,
        {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
-        "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
+        "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -229,7 +229,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "chat", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
-                                       "flats-setup", "stock", "lost-found", "assistant", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
+                                       "flats-setup", "stock", "assistant", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
@@ -239,11 +239,21 @@ int tabOf(app::ShellFrame* f, const QString& id) {
   return -1;
 }
 
+// The More list holds the rest, and only places of their own: the found items' log is reached from
+// the stock places, as the stock tool on the home opens them.
 TEST_F(Shells, EveryPlaceOfTheSidebarIsReachableOnAPhone) {
   struct Case {
     const char* role;
     bool housekeeper, handyman;
-  } cases[] = {{"admin", false, false}, {"manager", true, true}, {"manager", false, false}};
+    QStringList more;
+  } cases[] = {
+      {"admin", false, false, {"schedule", "board", "map", "flats-setup", "assistant", "people", "performance", "time-off",
+                               "time-requests", "timesheets", "profile", "language", "settings", "help"}},
+      {"manager", true, true, {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant", "people",
+                               "performance", "time-off", "time-requests", "my-time-off", "timesheets", "profile",
+                               "language", "help"}},
+      {"manager", false, false, {"schedule", "board", "map", "flats-setup", "assistant", "people", "performance", "time-off",
+                                 "time-requests", "my-time-off", "timesheets", "profile", "language", "help"}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : "") + (k.handyman ? " handyman" : ""));
     auto& c = containerFor(profileOf(QString::fromLatin1(k.role), k.housekeeper, k.handyman));
@@ -269,6 +279,8 @@ TEST_F(Shells, EveryPlaceOfTheSidebarIsReachableOnAPhone) {
     pobitest::settleView();
     auto* more = shell->findChild<app::AdminMoreScreen*>();
     ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->rowIds(), k.more);
+    EXPECT_TRUE(phone.contains(QStringLiteral("stock"))) << "no way to the stock places and their found items";
     phone << more->rowIds();
     for (const QString& id : desktop) EXPECT_TRUE(phone.contains(id)) << id.toStdString() << " has no way in on a phone";
   }
