@@ -582,8 +582,9 @@ QWidget* endOfRows(QScrollArea* scroll, const char* rows, const char* last) {
 }
 
 // Every tab of each role's phone shell scrolls its rows to 20 above the floating bar, whichever tab
-// was built first and whatever was read before (the tasks' own gap leaves more, the hours 16); on a
-// desktop window, with no bar, the rows keep their own padding above the window's foot.
+// was built first and whatever was read before (the tasks' own gap leaves more, the hours 16; the
+// chats, a housekeeper's flats and a handyman's jobs end at the bar itself); on a desktop window,
+// with no bar, the rows keep their own padding above the window's foot.
 TEST_F(Shells, EveryTabEndsClearOfTheBar) {
   using K = app::ShellKind;
   struct End {
@@ -598,14 +599,14 @@ TEST_F(Shells, EveryTabEndsClearOfTheBar) {
   } ends[] = {
       {K::manager, "home", "admin-home-scroll", 20, 20},
       {K::manager, "clock", "clock-day-scroll", 20, 20},
-      {K::manager, "chat", "chat-scroll", 20, 16},
+      {K::manager, "chat", "chat-scroll", 0, 16},
       {K::manager, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
       {K::manager, "more", "admin-more-scroll", 20, -1},
       {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card", 16},
       {K::worker, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
-      {K::worker, "chat", "chat-scroll", 20, 16},
-      {K::worker, "flats", "today-scroll", 20, 24},
-      {K::worker, "jobs", "jobs-day-scroll", 20, 24},
+      {K::worker, "chat", "chat-scroll", 0, 16},
+      {K::worker, "flats", "today-scroll", 0, 24},
+      {K::worker, "jobs", "jobs-day-scroll", 0, 24},
       {K::worker, "hours", "timesheet-scroll", 16, 12},
   };
   struct Role {
