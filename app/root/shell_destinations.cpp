@@ -22,7 +22,6 @@
 #include "app/features/scheduling/ui/admin_time_off_screen.h"
 #include "app/features/scheduling/ui/my_schedule_screen.h"
 #include "app/features/settings/ui/admin_org_settings_screen.h"
-#include "app/features/stock/lost_found/ui/lost_found_screen.h"
 #include "app/features/stock/ui/stock_hub_screen.h"
 #include "app/features/tasks/ui/admin_tasks_screen.h"
 #include "app/features/tasks/ui/worker_tasks_screen.h"
@@ -63,7 +62,6 @@ void registerShellScreens() {
   ShellScreens::add(K::manager, "time-requests", [](C& c) -> QWidget* { return new AdminTimeRequestsScreen(c); });
   ShellScreens::add(K::manager, "timesheets", [](C& c) -> QWidget* { return new AdminWorkersScreen(c); });
   ShellScreens::add(K::manager, "stock", [](C& c) -> QWidget* { return new StockHubScreen(c); });
-  ShellScreens::add(K::manager, "lost-found", [](C& c) -> QWidget* { return new LostFoundScreen(c); });
   ShellScreens::add(K::manager, "orders", [](C& c) -> QWidget* { return new DraftsScreen(c); });
   ShellScreens::add(K::manager, "map", [](C& c) -> QWidget* { return new AdminLiveMapScreen(c); });
   ShellScreens::add(K::manager, "performance", [](C& c) -> QWidget* { return new PerformanceScreen(c); });

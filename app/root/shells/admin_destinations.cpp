@@ -66,8 +66,6 @@ std::vector<ManagerPlace> managerPlaces(const AppLocalizations& t) {
                .shows = isHousekeeper, .moreLine = t.moreMyFlatsSub(), .moreKey = "more-my-flats"});
   p.push_back({.id = "my-jobs", .glyph = LumoGlyph::wrenchSoft, .label = t.workerTitleMyJobs(), .group = work,
                .shows = isHandyman, .moreLine = t.moreMyJobsSub(), .moreKey = "more-my-jobs"});
-  p.push_back({.id = "lost-found", .glyph = LumoGlyph::tag, .label = t.lostFoundTitle(), .group = work,
-               .moreKey = "more-lost-found"});
   p.push_back({.id = "assistant", .glyph = LumoGlyph::sparkle, .label = t.assistantTitle(), .group = app,
                .ownsChrome = true, .moreLine = t.assistantHint(), .fullPage = true, .moreKey = "more-assistant"});
   // Team.

@@ -24,11 +24,12 @@ namespace app {
 namespace {
 
 // The more tab's own order, which differs from the sidebar's (the assistant is work here). Every
-// sidebar place that is neither a tab nor a home tool has a row here, so a phone reaches it too.
+// sidebar place that is neither a tab nor a home tool has a row here, so a phone reaches it too; the
+// found items' log is no place of its own: the stock places open it.
 const std::vector<std::pair<QString, QStringList>>& moreOrder() {
   static const std::vector<std::pair<QString, QStringList>> order = {
       {QStringLiteral("work"),
-       {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant", "lost-found"}},
+       {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant"}},
       {QStringLiteral("team"), {"people", "performance", "time-off", "time-requests", "my-time-off"}},
       {QStringLiteral("pay"), {"timesheets"}},
       {QStringLiteral("app"), {"profile", "language", "settings", "help"}},

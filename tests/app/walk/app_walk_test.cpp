@@ -1,7 +1,7 @@
-// The whole app as each role of the demo team: every destination of the member's shell and the
-// order pages under the tasks page, at a phone-size and a desktop-size window, in English and in
-// Arabic, each left open for two seconds with the live feed and the screens' timers running, then a
-// change of window form and the sign-out. A crash anywhere fails it; app_walk.sh runs the roles side
+// The whole app as each role of the demo team: every destination of the member's shell, the
+// order pages under the tasks page and a manager's found items under the stock places, at a
+// phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds
+// with the live feed and the screens' timers running, then a change of window form and the sign-out. A crash anywhere fails it; app_walk.sh runs the roles side
 // by side under the heap checks. After each place and the sign-out the window is looked at as the
 // member sees it (tests/support/window_checks.h). The window also changes form both ways with a
 // conversation open and on every page of the signed-out door, and nothing of the old form may stay:
@@ -514,6 +514,32 @@ void walkOrderPages(pobitest::DemoDevice& d, const QString& language, const std:
   hold(300);
 }
 
+// The found items' log, as a manager opens it: from the row above the stock places, on the stock
+// page just opened. Its checks, then back to the places.
+void walkFoundItems(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
+  const auto shown = [&d](const QString& name) -> QWidget* {
+    for (QWidget* w : d.root->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  const std::string at = where + " found items";
+  QPointer<QWidget> door;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return bool(door = shown(QStringLiteral("lf-door"))); }, 20'000))
+      << where << ": the stock places show no row to the found items";
+  step(where, QStringLiteral("found items"));
+  if (auto* press = door->findChild<app::PressFeedback*>()) press->activate();
+  QPointer<QWidget> log;
+  ASSERT_TRUE(pobitest::waitUntil([&] { return bool(log = shown(QStringLiteral("lost-found"))); }, 20'000))
+      << at << ": did not open";
+  hold();
+  checkWindow(d.root.get(), at);
+  checkLanguageFollows(d, language, at);
+  checkEscape(d.root.get(), at);
+  if (log)
+    if (pobi::Route* route = pobi::Route::of(log)) route->navigator()->pop();
+  hold(300);
+}
+
 // The phone tab scrolled to its end, as far as more rows load: its last content stands clear of the
 // floating tab bar. Back at its top afterwards.
 void checkTabEnd(app::ShellFrame* frame, int tab, const std::string& where) {
@@ -579,6 +605,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& lang
       checkLanguageFollows(d, language, where + " " + id.toStdString());
       checkEscape(frame->window(), where + " " + id.toStdString());
       if (id == QLatin1String("tasks")) walkOrderPages(d, language, where + " " + id.toStdString());
+      if (id == QLatin1String("stock")) walkFoundItems(d, language, where + " " + id.toStdString());
     }
     return;
   }
@@ -613,6 +640,7 @@ void walkShell(pobitest::DemoDevice& d, app::ShellKind kind, const QString& lang
     if (frame) checkWindow(frame->window(), where + " page " + id.toStdString());
     if (frame) checkLanguageFollows(d, language, where + " page " + id.toStdString());
     if (frame) checkEscape(frame->window(), where + " page " + id.toStdString());
+    if (frame && id == QLatin1String("stock")) walkFoundItems(d, language, where + " page " + id.toStdString());
     // With nothing over it, the page is the top layer: Escape takes it back, and nothing else.
     if (frame && page) {
       if (QWidget* f = QApplication::focusWidget()) f->clearFocus();

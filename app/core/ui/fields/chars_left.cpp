@@ -76,8 +76,6 @@ double CharsLeft::fraction() const { return limit_ > 0 ? std::clamp(double(used(
 QSize CharsLeft::sizeHint() const { return {120, 7 + int(kRing)}; }
 
 void CharsLeft::paintEvent(QPaintEvent*) {
-  // A bare track under an empty field says nothing: the ring comes with the first character.
-  if (!shows()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const AppColorRoles& c = AppTheme::colors();

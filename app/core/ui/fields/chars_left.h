@@ -22,8 +22,6 @@ class CharsLeft : public QWidget {
   [[nodiscard]] int left() const;
   [[nodiscard]] bool warning() const { return left() <= warnAt_; }
   [[nodiscard]] double fraction() const;
-  // Whether the ring is drawn: once something is typed.
-  [[nodiscard]] bool shows() const { return used() > 0; }
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:

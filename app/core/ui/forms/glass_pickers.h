@@ -90,6 +90,8 @@ class GlassSearchField : public QWidget {
   [[nodiscard]] QString text() const;
   // The caller resets the text; no change is reported.
   void setText(const QString& text);
+  // The words shown while it is empty, and heard as its name (a new language's, say).
+  void setHint(const QString& hint);
   [[nodiscard]] bool clearShown() const;
   [[nodiscard]] QSize sizeHint() const override;
 

@@ -89,8 +89,8 @@ inline DayPage buildDayPage(QWidget* page, const QString& emptyText, bool withLi
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
-  // Its end stands clear of a phone's floating bar.
-  FootReserve::keepClear(column, QMargins(16, 4, 16, 24));
+  // Its end stands at a phone's floating bar, no further.
+  FootReserve::keepClear(column, QMargins(16, 4, 16, 24), 0);
   column->setSpacing(FlatWorkLook::kListGap);
   scroll->setWidget(new PageWidth(list, std::nullopt, true));
   QWidget* listSide = scroll;

@@ -232,7 +232,8 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   list_ = new QVBoxLayout(inner);
-  FootReserve::keepClear(list_, QMargins(0, 0, 0, 16));
+  // Its end stands at a phone's floating bar, no further.
+  FootReserve::keepClear(list_, QMargins(0, 0, 0, 16), 0);
   list_->setSpacing(0);
   async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, t.commonSomethingWentWrong(), 4,
                          AsyncLoadingShape::rows);

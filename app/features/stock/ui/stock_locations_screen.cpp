@@ -307,7 +307,11 @@ void StockLocationsScreen::placeFoot() {
   const std::pair<bool, bool> footFor{manages_, desktop};
   if (footFor_ != footFor) {
     footFor_ = footFor;
-    if (foot_) foot_->deleteLater(), foot_ = nullptr;
+    if (foot_) {
+      foot_->hide();
+      foot_->deleteLater();
+      foot_ = nullptr;
+    }
     if (manages_) {
       QPointer<StockLocationsScreen> self(this);
       const auto add = [self] {
@@ -336,6 +340,14 @@ void StockLocationsScreen::placeFoot() {
 
 void StockLocationsScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  placeFoot();
+}
+
+// The foot keeps the words it was made with: a new language makes it again.
+void StockLocationsScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  footFor_.reset();
   placeFoot();
 }
 

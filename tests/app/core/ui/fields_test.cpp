@@ -2,6 +2,7 @@
 // invite codes, password rules, the characters-left ring and the resend countdown.
 #include "app/core/auth/phone_number.h"
 #include "app/core/i18n/ui_texts.h"
+#include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/resend_countdown_button.h"
 #include "app/core/ui/fields/chars_left.h"
 #include "app/core/ui/fields/code_cell.h"
@@ -382,10 +383,8 @@ TEST(CharsLeft, CountsWhatPeopleSeeAsCharacters) {
   TextController text;
   CharsLeft ring(&text, 20);
   EXPECT_EQ(ring.fraction(), 0.0) << "only a track while empty";
-  EXPECT_FALSE(ring.shows()) << "no bare ring under an empty field";
   EXPECT_EQ(ring.accessibleName(), uiTexts(&ring).charsLeftShort(20));
   text.setText(QString::fromUtf8("caf\u00e9 \U0001F44D\U0001F3FD"));  // an accented letter and a toned emoji
-  EXPECT_TRUE(ring.shows());
   EXPECT_EQ(ring.accessibleName(), uiTexts(&ring).charsLeftShort(14));
   EXPECT_EQ(ring.used(), 6);
   EXPECT_EQ(ring.left(), 14);
@@ -395,6 +394,41 @@ TEST(CharsLeft, CountsWhatPeopleSeeAsCharacters) {
   text.setText(QString(25, QLatin1Char('x')));
   EXPECT_EQ(ring.left(), 0);
   EXPECT_EQ(ring.fraction(), 1.0) << "a full circle at the limit";
+}
+
+// The ring as drawn at the end edge in both directions: its track stands under an empty field, and
+// the used share runs clockwise from the top over it, so the top turns accent while the foot stays
+// track.
+TEST(CharsLeft, DrawsItsTrackBeforeAnythingIsTyped) {
+  const AppColorRoles& colors = AppTheme::colors();
+  const auto near = [](QColor got, QColor want) {
+    return got.alpha() > 200 && std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
+           std::abs(got.blue() - want.blue()) < 24;
+  };
+  const auto name = [](QColor c) { return c.name(QColor::HexArgb).toStdString(); };
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+    TextController text;
+    CharsLeft ring(&text, 20);
+    ring.setLayoutDirection(direction);
+    ring.resize(ring.sizeHint());
+    // The ring's square: 22 wide, 7 below the field, 4 in from the end edge; its stroke circles 8.25 from the middle.
+    const int middleX = direction == Qt::LeftToRight ? ring.width() - 4 - 11 : 4 + 11;
+    const QPoint top(middleX, 10), foot(middleX, 26);
+    const auto drawn = [&ring] {
+      QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      ring.render(&image, {}, {}, QWidget::DrawChildren);  // the ring alone, on nothing
+      return image;
+    };
+    QImage empty = drawn();
+    EXPECT_TRUE(near(empty.pixelColor(top), colors.skeleton)) << name(empty.pixelColor(top));
+    EXPECT_TRUE(near(empty.pixelColor(foot), colors.skeleton)) << name(empty.pixelColor(foot));
+    text.setText(QStringLiteral("Harbour"));
+    const QImage typed = drawn();
+    EXPECT_TRUE(near(typed.pixelColor(top), colors.accent)) << name(typed.pixelColor(top));
+    EXPECT_TRUE(near(typed.pixelColor(foot), colors.skeleton)) << name(typed.pixelColor(foot));
+  }
 }
 
 }  // namespace

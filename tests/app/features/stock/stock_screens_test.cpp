@@ -20,8 +20,10 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 #include "tests/app/core/ui/sheet_test_support.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -395,6 +397,36 @@ TEST(LostFoundDoorRowTaps, ManagersOpenTheLogAndWorkersTheForm) {
                      : w.window.findChild<LostFoundFormScreen*>() != nullptr;
     }, 3000)) << (manager ? "the log" : "the form");
     EXPECT_EQ(w.window.findChild<LostFoundFormScreen*>() != nullptr, !manager);
+  }
+}
+
+// The office's only way to the log, so the log opened there speaks each new language at once: its
+// title, its search and its foot included, and so do the places beside it on a desktop-size window.
+TEST(LostFoundDoorRowTaps, TheLogOpenedFromThePlacesFollowsAChangeOfLanguage) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    Screens s("manager");
+    s.places = {StockLocation{.id = "p1", .name = "Cupboard"}};
+    s.found = {foundItem("a", false)};
+    sheettest::Window w(size.width(), size.height());
+    s.show(w, new StockLocationsScreen(*s.c));
+    QWidget* door = s.shown(&w.window, "lf-door");
+    ASSERT_TRUE(door);
+    sheettest::tap(door->findChild<PressFeedback*>());
+    ASSERT_TRUE(s.shown(&w.window, "lf-log")) << "the log did not open";
+    const auto speak = [&](const char* language) {
+      AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(lookupAppLocalizations(L10nLocale(language))));
+      QApplication::setLayoutDirection(QString(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+      QEvent changed(QEvent::LanguageChange);
+      QCoreApplication::sendEvent(&w.window, &changed);
+      s.shown(&w.window, "lf-log");
+    };
+    speak("ar");
+    EXPECT_EQ(pobitest::textsLeftIn(&w.window, "en", "ar"), QStringList());
+    EXPECT_TRUE(s.shown(&w.window, "lf-log")) << "no foot after the change";
+    speak("en");
+    EXPECT_EQ(pobitest::textsLeftIn(&w.window, "ar", "en"), QStringList());
+    QApplication::setLayoutDirection(Qt::LeftToRight);
   }
 }
 

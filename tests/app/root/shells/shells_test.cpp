@@ -205,12 +205,12 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
     QStringList rows;  // group id: row ids
   } cases[] = {
       {"admin", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                        "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:assistant", "app:settings", "app:language", "app:help"}},
+                        "work:stock", "team:people", "team:performance", "team:time-off", "team:time-requests", "pay:timesheets", "app:assistant", "app:settings", "app:language", "app:help"}},
       {"manager", false, {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup",
-                          "work:stock", "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
+                          "work:stock", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
       {"manager", true,
        {"work:cleaning", "work:maintenance", "work:board", "work:list", "work:map", "work:schedule", "work:flats-setup", "work:stock", "work:my-flats",
-        "work:lost-found", "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
+        "team:people", "team:performance", "team:time-off", "team:time-requests", "team:my-time-off", "pay:timesheets", "app:assistant", "app:language", "app:help"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : ""));
@@ -229,7 +229,7 @@ TEST_F(Shells, OnlyRegisteredPlacesThatTheRoleAllowsShow) {
   for (const app::ShellDestination& d : app::adminDestinations(t, &admin, scratch))
     destinations << d.id;
   EXPECT_EQ(destinations, QStringList({"home", "clock", "chat", "tasks", "cleaning", "maintenance", "board", "list", "map", "schedule",
-                                       "flats-setup", "stock", "lost-found", "assistant", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
+                                       "flats-setup", "stock", "assistant", "people", "performance", "time-off", "time-requests", "timesheets", "settings", "profile", "inbox", "help"}));
   for (const char* id : {"board", "settings", "my-flats"}) app::ShellScreens::remove(K::manager, QString::fromLatin1(id));
 }
 
@@ -239,11 +239,21 @@ int tabOf(app::ShellFrame* f, const QString& id) {
   return -1;
 }
 
+// The More list holds the rest, and only places of their own: the found items' log is reached from
+// the stock places, as the stock tool on the home opens them.
 TEST_F(Shells, EveryPlaceOfTheSidebarIsReachableOnAPhone) {
   struct Case {
     const char* role;
     bool housekeeper, handyman;
-  } cases[] = {{"admin", false, false}, {"manager", true, true}, {"manager", false, false}};
+    QStringList more;
+  } cases[] = {
+      {"admin", false, false, {"schedule", "board", "map", "flats-setup", "assistant", "people", "performance", "time-off",
+                               "time-requests", "timesheets", "profile", "language", "settings", "help"}},
+      {"manager", true, true, {"schedule", "board", "map", "flats-setup", "my-flats", "my-jobs", "assistant", "people",
+                               "performance", "time-off", "time-requests", "my-time-off", "timesheets", "profile",
+                               "language", "help"}},
+      {"manager", false, false, {"schedule", "board", "map", "flats-setup", "assistant", "people", "performance", "time-off",
+                                 "time-requests", "my-time-off", "timesheets", "profile", "language", "help"}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.role) + (k.housekeeper ? " housekeeper" : "") + (k.handyman ? " handyman" : ""));
     auto& c = containerFor(profileOf(QString::fromLatin1(k.role), k.housekeeper, k.handyman));
@@ -269,6 +279,8 @@ TEST_F(Shells, EveryPlaceOfTheSidebarIsReachableOnAPhone) {
     pobitest::settleView();
     auto* more = shell->findChild<app::AdminMoreScreen*>();
     ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->rowIds(), k.more);
+    EXPECT_TRUE(phone.contains(QStringLiteral("stock"))) << "no way to the stock places and their found items";
     phone << more->rowIds();
     for (const QString& id : desktop) EXPECT_TRUE(phone.contains(id)) << id.toStdString() << " has no way in on a phone";
   }
@@ -570,8 +582,9 @@ QWidget* endOfRows(QScrollArea* scroll, const char* rows, const char* last) {
 }
 
 // Every tab of each role's phone shell scrolls its rows to 20 above the floating bar, whichever tab
-// was built first and whatever was read before (the tasks' own gap leaves more, the hours 16); on a
-// desktop window, with no bar, the rows keep their own padding above the window's foot.
+// was built first and whatever was read before (the tasks' own gap leaves more, the hours 16; the
+// chats, a housekeeper's flats and a handyman's jobs end at the bar itself); on a desktop window,
+// with no bar, the rows keep their own padding above the window's foot.
 TEST_F(Shells, EveryTabEndsClearOfTheBar) {
   using K = app::ShellKind;
   struct End {
@@ -586,14 +599,14 @@ TEST_F(Shells, EveryTabEndsClearOfTheBar) {
   } ends[] = {
       {K::manager, "home", "admin-home-scroll", 20, 20},
       {K::manager, "clock", "clock-day-scroll", 20, 20},
-      {K::manager, "chat", "chat-scroll", 20, 16},
+      {K::manager, "chat", "chat-scroll", 0, 16},
       {K::manager, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
       {K::manager, "more", "admin-more-scroll", 20, -1},
       {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card", 16},
       {K::worker, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
-      {K::worker, "chat", "chat-scroll", 20, 16},
-      {K::worker, "flats", "today-scroll", 20, 24},
-      {K::worker, "jobs", "jobs-day-scroll", 20, 24},
+      {K::worker, "chat", "chat-scroll", 0, 16},
+      {K::worker, "flats", "today-scroll", 0, 24},
+      {K::worker, "jobs", "jobs-day-scroll", 0, 24},
       {K::worker, "hours", "timesheet-scroll", 16, 12},
   };
   struct Role {

@@ -459,8 +459,8 @@ HousekeeperTodayScreen::HousekeeperTodayScreen(pobi::ProviderContainer& provider
   scroll->viewport()->setAutoFillBackground(false);
   list_ = new QWidget;
   column_ = new QVBoxLayout(list_);
-  // Its end stands clear of a phone's floating bar.
-  FootReserve::keepClear(column_, QMargins(16, 4, 16, 24));
+  // Its end stands at a phone's floating bar, no further.
+  FootReserve::keepClear(column_, QMargins(16, 4, 16, 24), 0);
   column_->setSpacing(L::kListGap);
   scroll->setWidget(new PageWidth(list_, std::nullopt, true));
 

@@ -341,13 +341,32 @@ LostFoundScreen::LostFoundScreen(pobi::ProviderContainer& container, QWidget* pa
   sv->setContentsMargins(16, 8, 16, 4);
   sv->addWidget(search_);
   page_->addWidget(new PageWidth(searchRow));
-  pobi::ProviderContainer* c = &container_;
-  QPointer<LostFoundScreen> self(this);
-  foot_ = new FootPill(t.lostFoundLogItem(), [self, c] {
-    if (self) (void)pushPage(self, new LostFoundFormScreen(*c, std::nullopt), uiTexts(self).lostFoundLogItem());
-  }, LumoGlyph::plus, QStringLiteral("lf-log"), true, this);
+  makeFoot();
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
+}
+
+void LostFoundScreen::makeFoot() {
+  if (foot_) {
+    foot_->hide();
+    foot_->deleteLater();
+  }
+  pobi::ProviderContainer* c = &container_;
+  QPointer<LostFoundScreen> self(this);
+  foot_ = new FootPill(uiTexts(this).lostFoundLogItem(), [self, c] {
+    if (self) (void)pushPage(self, new LostFoundFormScreen(*c, std::nullopt), &AppLocalizations::lostFoundLogItem);
+  }, LumoGlyph::plus, QStringLiteral("lf-log"), true, this);
+}
+
+void LostFoundScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  // The search and the foot keep the words they were made with.
+  search_->setHint(uiTexts(this).commonSearchHint());
+  makeFoot();
+  foot_->pinToFoot();
+  foot_->show();
+  foot_->raise();
 }
 
 void LostFoundScreen::setTab(LostFoundTab tab) {
@@ -553,7 +572,7 @@ QCoro::Task<std::optional<LostFoundAction>> showLostFoundDetail(QWidget* context
 }
 
 void openLostFound(QWidget* context, pobi::ProviderContainer& container) {
-  (void)pushPage(context, new LostFoundScreen(container), uiTexts(context).lostFoundTitle());
+  (void)pushPage(context, new LostFoundScreen(container), &AppLocalizations::lostFoundTitle);
 }
 
 }  // namespace app

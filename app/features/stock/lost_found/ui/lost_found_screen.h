@@ -73,9 +73,11 @@ class LostFoundScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void render();
+  void makeFoot();
   pobi::ProviderContainer& container_;
   LostFoundTab tab_ = LostFoundTab::waiting;
   QString query_;
@@ -95,7 +97,7 @@ class LostFoundScreen : public QWidget {
 QCoro::Task<std::optional<LostFoundAction>> showLostFoundDetail(QWidget* context, pobi::ProviderContainer& container,
                                                                LostFoundItem item);
 
-// Pushes the log as a page titled "Lost & found".
+// Pushes the log as a page titled "Lost & found", in the language shown.
 void openLostFound(QWidget* context, pobi::ProviderContainer& container);
 
 }  // namespace app
