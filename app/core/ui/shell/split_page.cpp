@@ -416,24 +416,9 @@ PushedPage::PushedPage(PageTitle title, QWidget* screen, QWidget* parent)
   title_ = std::move(title);
 }
 
-PushedPage* PushedPage::of(const QWidget* screen) {
-  for (QWidget* w = screen ? screen->parentWidget() : nullptr; w; w = w->parentWidget())
-    if (auto* page = qobject_cast<PushedPage*>(w); page && page->screen_ == screen) return page;
-  return nullptr;
-}
-
-void PushedPage::setTitle(PageTitle title) {
-  title_ = std::move(title);
-  showTitle();
-}
-
 void PushedPage::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::LanguageChange) showTitle();
-}
-
-void PushedPage::showTitle() {
-  if (!title_) return;
+  if (e->type() != QEvent::LanguageChange || !title_) return;
   const QString title = title_(uiTexts(this));
   setProperty("pobiPushedTitle", title);
   bar_->setTitle(title);

@@ -150,19 +150,13 @@ class PushedPage : public QWidget {
  public:
   PushedPage(const QString& title, QWidget* screen, QWidget* parent = nullptr);
   PushedPage(PageTitle title, QWidget* screen, QWidget* parent = nullptr);
-  // The page that shows `screen` as its own, if any.
-  [[nodiscard]] static PushedPage* of(const QWidget* screen);
   [[nodiscard]] QWidget* screen() const { return screen_; }
   [[nodiscard]] bool hasTitleBar() const;
-  // A screen whose subject changes while it is open names the new one: shown at once, and asked again
-  // when the language changes.
-  void setTitle(PageTitle title);
 
  protected:
   void changeEvent(QEvent* e) override;
 
  private:
-  void showTitle();
   QWidget* screen_;
   PageTitle title_;
   PobiGlassAppBar* bar_ = nullptr;

@@ -155,7 +155,7 @@ TEST(MonthlyReport, TheOfficeSeesTheMonthWithPlanComparisonAndStreaks) {
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
   pobitest::saveScreenshot(&screen, QStringLiteral("pride-monthly-report-390x844-en-end"));
 
-  // A month without a record: nothing below the pill.
+  // A month without a record: nothing below the pill; the shown month moves, the page's title does not.
   screen.setMonth(QDate(2031, 3, 1));
   ASSERT_TRUE(pobitest::waitUntil([&] { return !screen.findChild<QWidget*>(QStringLiteral("pride-work")); }, 3000));
   EXPECT_EQ(screen.findChild<QWidget*>(QStringLiteral("pride-share")), nullptr);
@@ -166,13 +166,15 @@ TEST(MonthlyReport, TheOfficeSeesTheMonthWithPlanComparisonAndStreaks) {
   });
 }
 
-// Opened from the member's months or from the office's months tab, the report's page names the month
-// it shows after each step of its pill, across the turn of the year too, and in the language shown.
-TEST(MonthlyReport, ThePageIsTitledWithTheMonthShownAfterEveryStep) {
+// Opened from the member's months or from the office's months tab, the report's page keeps the name of
+// the month it was opened on while its pill steps, across the turn of the year too, and says it in the
+// language shown after each change of language.
+TEST(MonthlyReport, ThePageKeepsTheMonthItOpenedOnInTheLanguageShown) {
   struct Step {
     const char* arrow;  // none: the language changes to `language`
     const char* language;
     const char* title;
+    const char* pill;  // the month the pill shows
     bool shot = false;  // the window saved, on a phone and a desktop
   };
   struct Case {
@@ -182,14 +184,16 @@ TEST(MonthlyReport, ThePageIsTitledWithTheMonthShownAfterEveryStep) {
   };
   const std::vector<Case> cases{
       {"in January", QDate(2031, 1, 14),
-       {{nullptr, "en", "December"}, {nullptr, "de", "Dezember"}, {"pride-month-back", nullptr, "November"},
-        {"pride-month-forward", nullptr, "Dezember"}, {"pride-month-forward", nullptr, "Januar"}, {nullptr, "en", "January"},
-        {"pride-month-back", nullptr, "December", true},
-        {nullptr, "ar", "\u062F\u064A\u0633\u0645\u0628\u0631", true}}},
+       {{nullptr, "en", "December", "December"}, {nullptr, "de", "Dezember", "Dezember"},
+        {"pride-month-back", nullptr, "Dezember", "November"}, {"pride-month-forward", nullptr, "Dezember", "Dezember"},
+        {"pride-month-forward", nullptr, "Dezember", "Januar"}, {nullptr, "en", "December", "January"},
+        {"pride-month-back", nullptr, "December", "December", true},
+        {"pride-month-forward", nullptr, "December", "January"},
+        {nullptr, "ar", "\u062F\u064A\u0633\u0645\u0628\u0631", "\u064A\u0646\u0627\u064A\u0631", true}}},
       {"in July", QDate(2031, 7, 16),
-       {{nullptr, "en", "June"}, {nullptr, "de", "Juni"}, {"pride-month-back", nullptr, "Mai"},
-        {"pride-month-forward", nullptr, "Juni"}, {"pride-month-forward", nullptr, "Juli"}, {nullptr, "en", "July"},
-        {"pride-month-back", nullptr, "June"}}},
+       {{nullptr, "en", "June", "June"}, {nullptr, "de", "Juni", "Juni"}, {"pride-month-back", nullptr, "Juni", "Mai"},
+        {"pride-month-forward", nullptr, "Juni", "Juni"}, {"pride-month-forward", nullptr, "Juni", "Juli"},
+        {nullptr, "en", "June", "July"}, {"pride-month-back", nullptr, "June", "June"}}},
   };
   pobitest::AppLanguageKept kept;
   for (const Case& c : cases) {
@@ -246,7 +250,7 @@ TEST(MonthlyReport, ThePageIsTitledWithTheMonthShownAfterEveryStep) {
         const std::string shown = textOf(report, QStringLiteral("pride-month-label")).toStdString();
         EXPECT_EQ(page->property("pobiPushedTitle").toString().toStdString(), step.title) << "showing " << shown;
         EXPECT_EQ(textOf(page, QStringLiteral("pobi-top-title")).toStdString(), step.title) << "the bar, showing " << shown;
-        EXPECT_TRUE(shown.starts_with(step.title)) << "the pill shows " << shown;
+        EXPECT_TRUE(shown.starts_with(step.pill)) << "the pill shows " << shown;
         if (step.shot && office)
           for (const QSize size : {QSize(390, 844), QSize(1280, 800)})
             pobitest::saveScreenshot(&w.window, QStringLiteral("pride-monthly-report-stepped-%1x%2-%3")

@@ -138,7 +138,7 @@ int cmpD(double now, double before) {
   return now > before ? 1 : -1;
 }
 
-// The report's page title: the shown month's name, in the language shown.
+// The report's page title: the name of the month it was opened on, in the language shown.
 PageTitle monthTitle(QDate month) {
   return [month](const AppLocalizations& t) { return prideMonthName(month, t.localeName()); };
 }
@@ -232,8 +232,6 @@ MonthlyReportScreen::MonthlyReportScreen(pobi::ProviderContainer& container, std
 
 void MonthlyReportScreen::setMonth(QDate month) {
   month_ = monthStart(month);
-  // The page names the month it shows, not the one it was opened on.
-  if (PushedPage* page = PushedPage::of(this)) page->setTitle(monthTitle(month_));
   watch_->rebuildNow();
 }
 

@@ -81,7 +81,7 @@ class MyMonthsScreen : public QWidget {
   QWidget* list_ = nullptr;
 };
 
-// The member's own month (the month before today's when none), titled with the name of the month shown.
+// The member's own month (the month before today's when none), titled with the month's name.
 void openMyMonth(QWidget* context, pobi::ProviderContainer& container, std::optional<QDate> month = std::nullopt);
 void openMyMonths(QWidget* context, pobi::ProviderContainer& container);
 // A person's month from the months table, in the office's view.
