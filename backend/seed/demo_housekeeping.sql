@@ -41,7 +41,8 @@ begin
 end $$;
 
 -- When Harry clocked in today: his running shift's clock-in, else a few minutes before his shift of
--- today, or twenty minutes before the seed when that shift is still to come (he came in early).
+-- today, or twenty minutes before the seed when that shift is still to come (he came in early); never
+-- before the day began, nor after the seed (in the first minute of the day, as it runs).
 create or replace function pg_temp.demo_harry_in(p_org uuid) returns timestamptz
 language plpgsql stable as $$
 declare
@@ -54,9 +55,10 @@ begin
    where s.worker_id = harry and s.status = 'active' and (s.clock_in_at at time zone zone)::date = today
    order by s.clock_in_at desc limit 1;
   return coalesce(running,
-    greatest(least((pg_temp.demo_shift(p_org, harry, today, time '09:00')).starts - interval '6 minutes',
-                   now() - interval '20 minutes'),
-             (today::timestamp at time zone zone) + interval '1 minute'));
+    least(greatest(least((pg_temp.demo_shift(p_org, harry, today, time '09:00')).starts - interval '6 minutes',
+                         now() - interval '20 minutes'),
+                   (today::timestamp at time zone zone) + interval '1 minute'),
+          now()));
 end $$;
 
 do $$

@@ -70,13 +70,15 @@ begin
   returning id into t;
   insert into public.task_assignees (task_id, profile_id, org_id) values (t, hannah, org);
 
-  -- Done yesterday.
+  -- Done yesterday, before its noon: on yesterday's own clock, since a day back from now is still
+  -- today late on the day the clocks go back.
+  done_at := ((today - 1) + time '11:40') at time zone zone;
   insert into public.tasks (org_id, title, created_by, assignee_id, due_at, status, completed_at, completed_by,
                             approved_by, approved_at, categories)
   values (org, 'Water the plants in the lobby', boss, harry, ((today - 1) + time '12:00') at time zone zone, 'done',
-          now() - interval '1 day', boss, boss, now() - interval '1 day', '{operations}')
+          done_at, boss, boss, done_at, '{operations}')
   returning id into t;
-  insert into public.task_assignees (task_id, profile_id, org_id, marked_done_at) values (t, harry, org, now() - interval '1 day');
+  insert into public.task_assignees (task_id, profile_id, org_id, marked_done_at) values (t, harry, org, done_at);
 
   -- Every Monday morning.
   insert into public.task_recurrences (org_id, created_by, freq, byweekday, at_time, next_run_at, template)

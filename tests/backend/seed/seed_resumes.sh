@@ -280,10 +280,12 @@ for step in nothing_yet some_accounts_made team_made_list_not passwords_lost; do
 done
 [ "$(sql "select count(*) from public.organizations where id = '$demo_org'")" = 1 ] || fail "more than one demo team"
 
-# Whatever the hour the very first seed runs, the day reads the same: shifts at business hours, Hannah
-# clocked out, Harry on the clock with his route since his clock-in, nothing done before anyone clocked
-# in; and whatever the day, the next pride round finds nothing of the seed's past to give, also on the
-# first of a month whose week began in the month before. Each moment seeds the team afresh in a
+# Whatever the hour the very first seed runs, from the day's first minute on, the day reads the same:
+# shifts at business hours, Hannah clocked out, Harry on the clock with his route since his clock-in,
+# nothing done before anyone clocked in; and whatever the day, the next pride round finds nothing of the
+# seed's past to give, also on the first of a month whose week began in the month before, on the days
+# London's clocks change (a day of 23 or 25 hours, where a day back from now is not yesterday), at the
+# turn of the year and on a leap day, each the last one gone by. Each moment seeds the team afresh in a
 # transaction that is rolled back, on a clock of a day gone by (so nothing the backend's own triggers
 # hold against their real clock lies ahead of it): the seed's calls of now() find the driven one before
 # the catalogue's.
@@ -294,17 +296,38 @@ sq="'"
 yesterday="(pg_catalog.now() at time zone 'Europe/London')::date - 1"
 first_in_week="(select d::date from generate_series(date_trunc('month', $yesterday), date_trunc('month', $yesterday)
   - interval '6 months', interval '-1 month') d where extract(isodow from d) <> 1 order by d desc limit 1)"
-for moment in "yesterday|$yesterday|01:54" "yesterday|$yesterday|05:10" "yesterday|$yesterday|09:40" "yesterday|$yesterday|13:30" \
-              "yesterday|$yesterday|21:45" "the first of a month on no Monday|$first_in_week|09:40"; do
+# The last day up to yesterday that the expression gives for a year y (null: none that year).
+last_day() {
+  printf '%s' "(select d from generate_series(extract(year from $yesterday)::int, extract(year from $yesterday)::int - 8, -1) y
+  cross join lateral (select ($1)::date as d) x where d <= $yesterday order by d desc limit 1)"
+}
+last_sunday_of="(make_date(y, MONTH, 1) + interval '1 month' - interval '1 day')::date"
+clocks_forward="$(last_day "${last_sunday_of/MONTH/3} - extract(isodow from ${last_sunday_of/MONTH/3})::int % 7")"
+clocks_back="$(last_day "${last_sunday_of/MONTH/10} - extract(isodow from ${last_sunday_of/MONTH/10})::int % 7")"
+new_years_eve="$(last_day "make_date(y, 12, 31)")"
+new_years_day="$(last_day "make_date(y, 1, 1)")"
+leap_day="$(last_day "case when y % 4 = 0 and (y % 100 <> 0 or y % 400 = 0) then make_date(y, 2, 29) end")"
+# Each moment: what it is, the day, and the time on London's clock or on UTC's (around a change of
+# London's, its clock reads one hour twice or skips one).
+for moment in "yesterday|$yesterday|00:00" "yesterday|$yesterday|01:54" "yesterday|$yesterday|05:10" \
+              "yesterday|$yesterday|09:40" "yesterday|$yesterday|13:30" "yesterday|$yesterday|21:45" \
+              "the first of a month on no Monday|$first_in_week|09:40" \
+              "the day the clocks go forward|$clocks_forward|00:50 UTC" "the day the clocks go forward|$clocks_forward|23:30 UTC" \
+              "the day the clocks go back|$clocks_back|00:40 UTC" "the day the clocks go back|$clocks_back|12:00 UTC" \
+              "the day the clocks go back|$clocks_back|23:30 UTC" "New Year's Eve|$new_years_eve|23:30 UTC" \
+              "New Year's Day|$new_years_day|00:10 UTC" "a leap day|$leap_day|23:40 UTC"; do
   label="${moment%%|*}"
   hour="${moment##*|}"
   day="${moment#*|}"
   day="${day%|*}"
+  zone="Europe/London"
+  [ "${hour% UTC}" = "$hour" ] || zone="UTC"
   script="begin;
 create schema seed_clock;
 create function seed_clock.now() returns timestamptz language sql stable as
-  \$\$ select (($day) + time '$hour') at time zone 'Europe/London' \$\$;
+  \$\$ select (($day) + time '${hour% UTC}') at time zone '$zone' \$\$;
 set local search_path = seed_clock, pg_catalog, public;
+select 'day: ' || ($day);
 delete from public.organizations where id = '$demo_org';
 \\i $root/backend/seed/demo_team.sql"
   for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
@@ -331,15 +354,18 @@ rollback;"
   psql_vars=(-v "org=$demo_org" -v "team=$team_lines")
   out="$(sql <<<"$script")" || fail "seeded $label at $hour: the seed failed"
   psql_vars=()
+  on="$(sed -n 's/^day: //p' <<<"$out")"
   broken="$(grep '^broken: ' <<<"$out" || true)"
-  [ -z "$broken" ] || fail "seeded $label at $hour: not so that ${broken//broken: /}"
-  echo "ok: seeded $label at $hour"
+  [ -z "$broken" ] || fail "seeded $label ($on) at $hour: not so that ${broken//broken: /}"
+  echo "ok: seeded $label ($on) at $hour"
 done
 
 # A restart later on the same day (scripts/run seeds again) keeps the week as the first start seeded
-# it: the same shifts worked and planned, whatever the hours of the two starts.
-week="(select d - (extract(isodow from d)::integer - 1) from (select $yesterday as d) x)"
-week_rows="select 'worked ' || p.username || ' ' || s.clock_in_at || ' ' || coalesce(s.clock_out_at::text, 'on')
+# it: the same shifts worked and planned, whatever the hours of the two starts, also across a change of
+# London's clocks.
+restart_rows() {
+  local week="(select d - (extract(isodow from d)::integer - 1) from (select $1 as d) x)"
+  printf '%s' "select 'worked ' || p.username || ' ' || s.clock_in_at || ' ' || coalesce(s.clock_out_at::text, 'on')
          || ' ' || s.status as line
     from public.shifts s join public.profiles p on p.id = s.worker_id
    where s.org_id = '$demo_org' and (s.clock_in_at at time zone 'Europe/London')::date between $week and $week + 6
@@ -348,22 +374,33 @@ week_rows="select 'worked ' || p.username || ' ' || s.clock_in_at || ' ' || coal
          || (s.published_at is not null)
     from public.planned_shifts s left join public.profiles p on p.id = s.worker_id
    where s.org_id = '$demo_org' and (s.starts_at at time zone 'Europe/London')::date between $week and $week + 6"
-clock() {
-  printf '%s\n' "create or replace function seed_clock.now() returns timestamptz language sql stable as
-  \$\$ select (($yesterday) + time '$1') at time zone 'Europe/London' \$\$;"
 }
-for hours in "09:40 15:00" "05:10 13:30"; do
-  first="${hours% *}"
-  again="${hours#* }"
+# The seed's clock on a day at a time on London's clock, or on UTC's ("00:40 UTC").
+clock() {
+  local zone="Europe/London"
+  [ "${2% UTC}" = "$2" ] || zone="UTC"
+  printf '%s\n' "create or replace function seed_clock.now() returns timestamptz language sql stable as
+  \$\$ select (($1) + time '${2% UTC}') at time zone '$zone' \$\$;"
+}
+for restart in "yesterday|$yesterday|09:40|15:00" "yesterday|$yesterday|05:10|13:30" \
+               "the day the clocks go back|$clocks_back|00:40 UTC|23:30 UTC" \
+               "the day the clocks go forward|$clocks_forward|00:50 UTC|22:30 UTC"; do
+  label="${restart%%|*}"
+  again="${restart##*|}"
+  day="${restart#*|}"
+  day="${day%|*}"
+  first="${day##*|}"
+  day="${day%|*}"
+  week_rows="$(restart_rows "$day")"
   script="begin;
 create schema seed_clock;
-$(clock "$first")
+$(clock "$day" "$first")
 set local search_path = seed_clock, pg_catalog, public;
 delete from public.organizations where id = '$demo_org';
 \\i $root/backend/seed/demo_team.sql"
   for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
   script+=$'\n'"create temporary table seeded_week as select line from ($week_rows) w;"
-  script+=$'\n'"$(clock "$again")"
+  script+=$'\n'"$(clock "$day" "$again")"
   for f in "${day_files[@]}"; do script+=$'\n'"\\i $root/backend/seed/$f"; done
   script+="
 select 'changed: gone ' || line from (select line from seeded_week except select line from ($week_rows) w) x;
@@ -371,11 +408,11 @@ select 'changed: new ' || line from (select line from ($week_rows) w except sele
 select 'weeks: ' || count(*) from seeded_week;
 rollback;"
   psql_vars=(-v "org=$demo_org" -v "team=$team_lines")
-  out="$(sql <<<"$script")" || fail "seeded at $first, again at $again: the seed failed"
+  out="$(sql <<<"$script")" || fail "seeded $label at $first, again at $again: the seed failed"
   psql_vars=()
-  grep -q '^weeks: [1-9]' <<<"$out" || fail "seeded at $first: no week to compare"
+  grep -q '^weeks: [1-9]' <<<"$out" || fail "seeded $label at $first: no week to compare"
   changed="$(grep '^changed: ' <<<"$out" || true)"
-  [ -z "$changed" ] || fail "seeded at $first and again at $again: the second start changed the week:
+  [ -z "$changed" ] || fail "seeded $label at $first and again at $again: the second start changed the week:
 ${changed//changed: /}"
-  echo "ok: seeded at $first, again at $again, the same week"
+  echo "ok: seeded $label at $first, again at $again, the same week"
 done

@@ -1,6 +1,7 @@
 // The monthly report, its month pill, the member's months and the month's share card over fixed
 // records and a fixed clock, with screenshots.
 #include "app/core/auth/auth_providers.h"
+#include "app/core/domain/people/data/people_repository.h"
 #include "app/core/domain/pride/data/pride_providers.h"
 #include "app/core/domain/pride/data/pride_records.h"
 #include "app/core/domain/pride/logic/pride_wording.h"
@@ -8,10 +9,13 @@
 #include "app/core/live/live_invalidations.h"
 #include "app/core/ui/buttons/glass_sheet_button.h"
 #include "app/core/ui/buttons/press_feedback.h"
+#include "app/core/ui/forms/frame_list.h"
+#include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/features/pride/data/pride_months_providers.h"
 #include "app/features/pride/ui/months/month_share_card.h"
 #include "app/features/pride/ui/months/monthly_report_screen.h"
+#include "app/features/pride/ui/months/months_tab.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/app/core/ui/sheet_test_support.h"
 #include "tests/support/event_wait.h"
@@ -160,6 +164,100 @@ TEST(MonthlyReport, TheOfficeSeesTheMonthWithPlanComparisonAndStreaks) {
   pobitest::shootVariants(QStringLiteral("pride-monthly-report"), [&](const pobitest::ShotVariant&) {
     return new MonthlyReportScreen(c, QStringLiteral("h"), QDate(2031, 2, 1), kHannah, true);
   });
+}
+
+// Opened from the member's months or from the office's months tab, the report's page keeps the name of
+// the month it was opened on while its pill steps, across the turn of the year too, and says it in the
+// language shown after each change of language.
+TEST(MonthlyReport, ThePageKeepsTheMonthItOpenedOnInTheLanguageShown) {
+  struct Step {
+    const char* arrow;  // none: the language changes to `language`
+    const char* language;
+    const char* title;
+    const char* pill;  // the month the pill shows
+    bool shot = false;  // the window saved, on a phone and a desktop
+  };
+  struct Case {
+    const char* what;
+    QDate today;
+    std::vector<Step> steps;  // the first: the title it opens with, on the month before today's
+  };
+  const std::vector<Case> cases{
+      {"in January", QDate(2031, 1, 14),
+       {{nullptr, "en", "December", "December"}, {nullptr, "de", "Dezember", "Dezember"},
+        {"pride-month-back", nullptr, "Dezember", "November"}, {"pride-month-forward", nullptr, "Dezember", "Dezember"},
+        {"pride-month-forward", nullptr, "Dezember", "Januar"}, {nullptr, "en", "December", "January"},
+        {"pride-month-back", nullptr, "December", "December", true},
+        {"pride-month-forward", nullptr, "December", "January"},
+        {nullptr, "ar", "\u062F\u064A\u0633\u0645\u0628\u0631", "\u064A\u0646\u0627\u064A\u0631", true}}},
+      {"in July", QDate(2031, 7, 16),
+       {{nullptr, "en", "June", "June"}, {nullptr, "de", "Juni", "Juni"}, {"pride-month-back", nullptr, "Juni", "Mai"},
+        {"pride-month-forward", nullptr, "Juni", "Juni"}, {"pride-month-forward", nullptr, "Juni", "Juli"},
+        {nullptr, "en", "June", "July"}, {"pride-month-back", nullptr, "June", "June"}}},
+  };
+  pobitest::AppLanguageKept kept;
+  for (const Case& c : cases) {
+    for (const bool office : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (office ? ", from the months tab" : ", from my months"));
+      pobitest::useAppLanguage(QStringLiteral("en"));
+      auto o = options(kFebruary, office);
+      const QDate today = c.today;
+      for (auto& over : o.overrides)
+        if (over.id == prideClockProvider.id())
+          over = prideClockProvider.overrideWithValue(PrideClock([today] { return QDateTime(today, QTime(10, 0), Qt::UTC); }));
+      o.overrides.push_back(allPeopleProvider.overrideWithValue(QList<Profile>{kHannah}));
+      o.overrides.push_back(orgMonthsProvider.overrideWith([](pobi::Ref&, const QDate& d) -> QCoro::Task<QList<OrgMonthRow>> {
+        co_return QList<OrgMonthRow>{{QStringLiteral("h"), *PersonMonth::fromJson({{"month", monthKey(monthStart(d))}})}};
+      }));
+      o.overrides.push_back(teamHighlightsProvider.overrideWith(
+          [](pobi::Ref&, const QDate&) -> QCoro::Task<std::optional<TeamHighlights>> { co_return std::nullopt; }));
+      pobi::ProviderContainer container(o);
+      sheettest::Window w;
+      const QDate opened = monthStart(today).addMonths(-1);
+      if (office) {
+        (void)pushPage(w.base, new MonthsTab(container), QStringLiteral("Months"));
+        sheettest::finishMotion(w.nav);
+        ASSERT_TRUE(waitFor(&w.window, QStringLiteral("pride-month-row-h")));
+        w.window.findChild<PressFeedback*>(QStringLiteral("pride-month-row-h"))->activate();
+      } else {
+        openMyMonths(w.base, container);
+        sheettest::finishMotion(w.nav);
+        const QString row = QStringLiteral("my-month-") + monthKey(opened);
+        ASSERT_TRUE(waitFor(&w.window, row));
+        w.window.findChild<FrameMenuRow*>(row)->press()->activate();
+      }
+      sheettest::finishMotion(w.nav);
+      auto* page = sheettest::top<PushedPage>(w.nav);
+      ASSERT_NE(page, nullptr);
+      auto* report = qobject_cast<MonthlyReportScreen*>(page->screen());
+      ASSERT_NE(report, nullptr);
+      ASSERT_EQ(report->shownMonth(), opened);
+      QString language = QStringLiteral("en");
+      for (const Step& step : c.steps) {
+        if (step.arrow) {
+          const QDate before = report->shownMonth();
+          auto* arrow = report->findChild<PressFeedback*>(QString::fromLatin1(step.arrow));
+          ASSERT_NE(arrow, nullptr) << step.arrow;
+          arrow->activate();
+          ASSERT_TRUE(pobitest::waitUntil([&] { return report->shownMonth() != before; }, 2000)) << step.arrow;
+        } else {
+          language = QString::fromLatin1(step.language);
+          pobitest::useAppLanguage(language);
+          QEvent changed(QEvent::LanguageChange);
+          for (QWidget* top : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(top, &changed);
+        }
+        pobitest::settleView();
+        const std::string shown = textOf(report, QStringLiteral("pride-month-label")).toStdString();
+        EXPECT_EQ(page->property("pobiPushedTitle").toString().toStdString(), step.title) << "showing " << shown;
+        EXPECT_EQ(textOf(page, QStringLiteral("pobi-top-title")).toStdString(), step.title) << "the bar, showing " << shown;
+        EXPECT_TRUE(shown.starts_with(step.pill)) << "the pill shows " << shown;
+        if (step.shot && office)
+          for (const QSize size : {QSize(390, 844), QSize(1280, 800)})
+            pobitest::saveScreenshot(&w.window, QStringLiteral("pride-monthly-report-stepped-%1x%2-%3")
+                                                    .arg(size.width()).arg(size.height()).arg(language), size);
+      }
+    }
+  }
 }
 
 TEST(MonthlyReport, OwnViewHidesThePlanAndAnEmptyMonthHasNoShare) {

@@ -138,6 +138,11 @@ int cmpD(double now, double before) {
   return now > before ? 1 : -1;
 }
 
+// The report's page title: the name of the month it was opened on, in the language shown.
+PageTitle monthTitle(QDate month) {
+  return [month](const AppLocalizations& t) { return prideMonthName(month, t.localeName()); };
+}
+
 }  // namespace
 
 // Month pill --------------------------------------------------------------------------------------
@@ -533,19 +538,17 @@ void MyMonthsScreen::render() {
 
 void openMyMonth(QWidget* context, pobi::ProviderContainer& container, std::optional<QDate> month) {
   const QDate m = monthStart(month.value_or(previousMonth(QDate::currentDate())));
-  (void)pushPage(context, new MonthlyReportScreen(container, std::nullopt, m),
-                 prideMonthName(m, uiTexts(context).localeName()));
+  (void)pushPage(context, new MonthlyReportScreen(container, std::nullopt, m), monthTitle(m));
 }
 
 void openMyMonths(QWidget* context, pobi::ProviderContainer& container) {
-  (void)pushPage(context, new MyMonthsScreen(container), uiTexts(context).prideMyMonths());
+  (void)pushPage(context, new MyMonthsScreen(container), &AppLocalizations::prideMyMonths);
 }
 
 void openPersonMonth(QWidget* context, pobi::ProviderContainer& container, const QString& userId, QDate month,
                      std::optional<Profile> profile) {
   const QDate m = monthStart(month);
-  (void)pushPage(context, new MonthlyReportScreen(container, userId, m, std::move(profile), true),
-                 prideMonthName(m, uiTexts(context).localeName()));
+  (void)pushPage(context, new MonthlyReportScreen(container, userId, m, std::move(profile), true), monthTitle(m));
 }
 
 // The profile's months row ------------------------------------------------------------------------
