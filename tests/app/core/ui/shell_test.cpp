@@ -50,9 +50,9 @@ struct ShellFixture {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     std::vector<ShellDestination> destinations{
-        {QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, false},
-        {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true},
-        {QStringLiteral("c"), QStringLiteral("C"), [] { return new QWidget; }, false, false},
+        {QStringLiteral("a"), namedTitle(QStringLiteral("A")), [] { return new QWidget; }, true, false},
+        {QStringLiteral("b"), namedTitle(QStringLiteral("B")), [] { return new QWidget; }, true, true},
+        {QStringLiteral("c"), namedTitle(QStringLiteral("C")), [] { return new QWidget; }, false, false},
     };
     std::vector<SidebarRow> rows{{QStringLiteral("a"), LumoGlyph::home, QStringLiteral("A"), 0, {}},
                                  {QStringLiteral("lang"), LumoGlyph::globe, QStringLiteral("Language"), 0, [] {}}};
@@ -116,8 +116,8 @@ TEST(DesktopShellTest, OnlyTheSelectedDestinationReadsShownAndAPageOverTheShellH
   window.resize(1280, 800);
   auto* root = new pobi::Navigator(nullptr, &window);
   root->resize(window.size());
-  std::vector<ShellDestination> d{{QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, true},
-                                  {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true}};
+  std::vector<ShellDestination> d{{QStringLiteral("a"), namedTitle(QStringLiteral("A")), [] { return new QWidget; }, true, true},
+                                  {QStringLiteral("b"), namedTitle(QStringLiteral("B")), [] { return new QWidget; }, true, true}};
   auto holder = std::make_shared<DesktopShell*>(nullptr);
   auto* shell = new DesktopShell({}, {}, d, QStringLiteral("a"), [holder](QString id) { (*holder)->setSelected(id); });
   *holder = shell;
@@ -291,9 +291,9 @@ TEST(SplitPageTest, ASecondDetailReplacesTheFirstAndOwnsTheSelection) {
   EXPECT_FALSE(f.host->selection().isValid());
   // pushPage from the list clears the selection; from inside the card it stacks and keeps it.
   pushDetail(f.row, new QWidget, QStringLiteral("3"));
-  pushPage(f.host->detailNavigator()->top()->content(), new QWidget, QStringLiteral("More"));
+  pushPage(f.host->detailNavigator()->top()->content(), new QWidget, namedTitle(QStringLiteral("More")));
   EXPECT_EQ(f.host->selection(), QVariant(QStringLiteral("3")));
-  pushPage(f.row, new QWidget, QStringLiteral("Other"));
+  pushPage(f.row, new QWidget, namedTitle(QStringLiteral("Other")));
   EXPECT_FALSE(f.host->selection().isValid());
 }
 
@@ -303,7 +303,7 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
   for (const auto& [width, bar] : {std::pair{1100, false}, std::pair{900, true}}) {
     QWidget window;
     window.resize(width, 700);
-    auto* page = new PushedPage(QStringLiteral("Day list"), new OwnTitle, &window);
+    auto* page = new PushedPage(namedTitle(QStringLiteral("Day list")), new OwnTitle, &window);
     page->resize(window.size());
     window.show();
     settle();
@@ -329,7 +329,7 @@ TEST(SplitPageTest, ASplitPaneRootShowsItsTitleOnce) {
   for (const Case& c : cases) {
     QWidget window;
     window.resize(c.width, 700);
-    auto* page = new PushedPage(QStringLiteral("My jobs"), new OwnTitleSplit, &window);
+    auto* page = new PushedPage(namedTitle(QStringLiteral("My jobs")), new OwnTitleSplit, &window);
     page->resize(window.size());
     window.show();
     settle();
@@ -357,7 +357,7 @@ TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
       QWidget window;
       window.setLayoutDirection(dir);
       window.resize(390, 700);
-      auto* page = new PushedPage(QStringLiteral("Storage"), actions ? static_cast<QWidget*>(new WithActions) : new QWidget, &window);
+      auto* page = new PushedPage(namedTitle(QStringLiteral("Storage")), actions ? static_cast<QWidget*>(new WithActions) : new QWidget, &window);
       page->resize(window.size());
       window.show();
       settle();
@@ -382,7 +382,7 @@ TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     PobiGlassAppBar::Options o;
-    o.title = QStringLiteral("Storage");
+    o.title = namedTitle(QStringLiteral("Storage"));
     o.titleSpacing = spacing;
     o.tracksScroll = true;  // no back button of its own
     l->addWidget(new PobiGlassAppBar(o));
@@ -399,11 +399,11 @@ TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
       SplitFixture f(c.start == 24 ? 1300 : 390);
       f.window.setLayoutDirection(dir);
       if (c.start == 16) {
-        auto* page = new PushedPage(QStringLiteral("Storage"), new QWidget, f.row);
+        auto* page = new PushedPage(namedTitle(QStringLiteral("Storage")), new QWidget, f.row);
         page->resize(390, 700);
         page->show();
       } else if (c.start == 24) {
-        pushDetail(f.row, new PushedPage(QStringLiteral("Storage"), new QWidget), QStringLiteral("1"));
+        pushDetail(f.row, new PushedPage(namedTitle(QStringLiteral("Storage")), new QWidget), QStringLiteral("1"));
       } else {
         (void)f.nav->pushPage(barWith(12.0));
       }
@@ -442,7 +442,7 @@ TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
   QWidget window;
   window.resize(1280, 800);
   auto* screen = new WideWithActions;
-  auto* page = new PushedPage(QStringLiteral("People"), screen, &window);
+  auto* page = new PushedPage(namedTitle(QStringLiteral("People")), screen, &window);
   page->resize(window.size());
   window.show();
   settle();
@@ -477,7 +477,7 @@ TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     DetailHost* host = nullptr;
-    std::vector<ShellDestination> destinations{{QStringLiteral("flats"), QStringLiteral("Flats"), [&host] {
+    std::vector<ShellDestination> destinations{{QStringLiteral("flats"), namedTitle(QStringLiteral("Flats")), [&host] {
       auto* screen = new QWidget;
       auto* l = new QVBoxLayout(screen);
       l->setContentsMargins(0, 0, 0, 0);

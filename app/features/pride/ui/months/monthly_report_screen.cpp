@@ -531,21 +531,25 @@ void MyMonthsScreen::render() {
   list_->layout()->addWidget(new FrameListCard({.rows = rows}));
 }
 
+namespace {
+PageTitle monthTitle(QDate month) {
+  return [month](const AppLocalizations& t) { return prideMonthName(month, t.localeName()); };
+}
+}  // namespace
+
 void openMyMonth(QWidget* context, pobi::ProviderContainer& container, std::optional<QDate> month) {
   const QDate m = monthStart(month.value_or(previousMonth(QDate::currentDate())));
-  (void)pushPage(context, new MonthlyReportScreen(container, std::nullopt, m),
-                 prideMonthName(m, uiTexts(context).localeName()));
+  (void)pushPage(context, new MonthlyReportScreen(container, std::nullopt, m), monthTitle(m));
 }
 
 void openMyMonths(QWidget* context, pobi::ProviderContainer& container) {
-  (void)pushPage(context, new MyMonthsScreen(container), uiTexts(context).prideMyMonths());
+  (void)pushPage(context, new MyMonthsScreen(container), &AppLocalizations::prideMyMonths);
 }
 
 void openPersonMonth(QWidget* context, pobi::ProviderContainer& container, const QString& userId, QDate month,
                      std::optional<Profile> profile) {
   const QDate m = monthStart(month);
-  (void)pushPage(context, new MonthlyReportScreen(container, userId, m, std::move(profile), true),
-                 prideMonthName(m, uiTexts(context).localeName()));
+  (void)pushPage(context, new MonthlyReportScreen(container, userId, m, std::move(profile), true), monthTitle(m));
 }
 
 // The profile's months row ------------------------------------------------------------------------

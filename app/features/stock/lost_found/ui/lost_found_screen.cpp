@@ -344,7 +344,7 @@ LostFoundScreen::LostFoundScreen(pobi::ProviderContainer& container, QWidget* pa
   pobi::ProviderContainer* c = &container_;
   QPointer<LostFoundScreen> self(this);
   foot_ = new FootPill(t.lostFoundLogItem(), [self, c] {
-    if (self) (void)pushPage(self, new LostFoundFormScreen(*c, std::nullopt), uiTexts(self).lostFoundLogItem());
+    if (self) (void)pushPage(self, new LostFoundFormScreen(*c, std::nullopt), &AppLocalizations::lostFoundLogItem);
   }, LumoGlyph::plus, QStringLiteral("lf-log"), true, this);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
@@ -456,7 +456,7 @@ QCoro::Task<void> LostFoundScreen::open(LostFoundItem item) {
       case LostFoundAction::notCollected: (void)self->setCollected(item, false); break;
       case LostFoundAction::remove: (void)self->remove(item); break;
       case LostFoundAction::edit: {
-        auto editing = pushPage(self, new LostFoundFormScreen(*c, item), uiTexts(self).lostFoundEditItem());
+        auto editing = pushPage(self, new LostFoundFormScreen(*c, item), &AppLocalizations::lostFoundEditItem);
         co_await std::move(editing);
         break;
       }
@@ -553,7 +553,7 @@ QCoro::Task<std::optional<LostFoundAction>> showLostFoundDetail(QWidget* context
 }
 
 void openLostFound(QWidget* context, pobi::ProviderContainer& container) {
-  (void)pushPage(context, new LostFoundScreen(container), uiTexts(context).lostFoundTitle());
+  (void)pushPage(context, new LostFoundScreen(container), &AppLocalizations::lostFoundTitle);
 }
 
 }  // namespace app
