@@ -237,6 +237,12 @@ QString GlassSearchField::text() const { return entry_->text(); }
 
 void GlassSearchField::setText(const QString& t) { entry_->setText(t); }
 
+void GlassSearchField::setHint(const QString& hint) {
+  o_.hint = hint;
+  entry_->setPlaceholderText(hint);
+  entry_->setAccessibleName(hint);
+}
+
 bool GlassSearchField::clearShown() const { return !clear_->isHidden(); }
 
 void GlassSearchField::refreshClear() { clear_->setVisible(!entry_->text().isEmpty()); }

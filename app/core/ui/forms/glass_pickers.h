@@ -90,6 +90,8 @@ class GlassSearchField : public QWidget {
   [[nodiscard]] QString text() const;
   // The caller resets the text; no change is reported.
   void setText(const QString& text);
+  // The hint in other words (a change of language).
+  void setHint(const QString& hint);
   [[nodiscard]] bool clearShown() const;
   [[nodiscard]] QSize sizeHint() const override;
 

@@ -467,6 +467,7 @@ void HelpCentreScreen::setQuery(const QString& query) {
 
 void HelpCentreScreen::render() {
   const AppLocalizations& t = uiTexts(this);
+  search_->setHint(t.helpSearchHint());
   const QString language = languageOf(this);
   const std::optional<Profile> profile = profileNow(*watch_);
   const HelpRole role = helpRoleOf(profile);
