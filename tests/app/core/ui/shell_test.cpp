@@ -7,6 +7,9 @@
 #include "app/core/ui/shell/shell_chrome.h"
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
@@ -459,6 +462,86 @@ TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
   auto* title = page->findChild<QWidget*>(QStringLiteral("pane-title-row"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->findChildren<QWidget*>(QStringLiteral("wide-action")).size(), 1);
+}
+
+// A screen whose title opens something, and a split page whose title stands over its list on a desktop.
+class TappedTitle : public QWidget, public PushedPageTitleTap {
+ public:
+  std::optional<PobiGlassAppBar::TitleTap> titleTap() override {
+    return PobiGlassAppBar::TitleTap{QStringLiteral("tapped-title"), [] {}};
+  }
+};
+class SplitScreen : public QWidget {
+ public:
+  SplitScreen() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::flat, QStringLiteral("Choose one")));
+  }
+};
+
+void useLanguage(const char* code, QWidget* window) {
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(
+      lookupAppLocalizations(L10nLocale(QString::fromLatin1(code)))));
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(window, &changed);
+  settle();
+}
+
+// An open page says its title in the new words at once, to the eye and to a screen reader, whatever
+// stands where: its bar, its tappable title, the title over its list, a bar a screen makes itself.
+TEST(SplitPageTest, APagesTitleTakesTheNewWordsWhenTheLanguageChanges) {
+  const PageTitle flatGuide = [](const AppLocalizations& t) { return t.guideTitle() + QStringLiteral(" · Rose 4"); };
+  const struct Case {
+    const char* what;
+    int width;
+    PageTitle title;
+    std::function<QWidget*(PageTitle)> make;
+    QString bar;  // the bar that shows the title
+  } cases[] = {
+      {"a pushed page", 390, &AppLocalizations::prideMyMonths,
+       [](PageTitle t) { return new PushedPage(std::move(t), new QWidget); }, QStringLiteral("pobi-top-glass")},
+      {"words around a name", 390, flatGuide, [](PageTitle t) { return new PushedPage(std::move(t), new QWidget); },
+       QStringLiteral("pobi-top-glass")},
+      {"a title that opens something", 390, &AppLocalizations::helpTitle,
+       [](PageTitle t) { return new PushedPage(std::move(t), new TappedTitle); }, QStringLiteral("pobi-top-glass")},
+      {"a split page on a desktop", 1280, &AppLocalizations::prideMyMonths,
+       [](PageTitle t) { return new PushedPage(std::move(t), new SplitScreen); }, QStringLiteral("pane-title-row")},
+      {"a screen's own bar", 390, &AppLocalizations::helpTitle,
+       [](PageTitle t) {
+         auto* bar = new PobiGlassAppBar({.title = std::move(t)});
+         bar->setObjectName(QStringLiteral("own-bar"));
+         return bar;
+       },
+       QStringLiteral("own-bar")},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(c.width, 700);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = c.make(c.title);
+    layout->addWidget(page);
+    window.show();
+    settle();
+    for (const char* language : {"de", "en"}) {
+      useLanguage(language, &window);
+      const AppLocalizations& t = *AppLocalizations::current();
+      const std::string expected = c.title(t).toStdString();
+      auto* bar = window.findChild<PobiGlassAppBar*>(c.bar);
+      ASSERT_TRUE(bar && bar->isVisible()) << c.what;
+      auto* text = bar->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+      ASSERT_NE(text, nullptr) << c.what;
+      EXPECT_EQ(text->text().toStdString(), expected) << c.what << " in " << language;
+      EXPECT_EQ(text->accessibleName().toStdString(), expected) << c.what << " in " << language;
+      if (auto* tap = bar->findChild<QWidget*>(QStringLiteral("tapped-title")))
+        EXPECT_EQ(tap->accessibleName().toStdString(), expected) << c.what << " in " << language;
+      if (auto* back = bar->findChild<QWidget*>(QStringLiteral("pobi-top-back")))
+        EXPECT_EQ(back->accessibleName().toStdString(), t.commonBack().toStdString()) << c.what << " in " << language;
+      if (qobject_cast<PushedPage*>(page))
+        EXPECT_EQ(page->property("pobiPushedTitle").toString().toStdString(), expected) << c.what << " in " << language;
+    }
+  }
 }
 
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
