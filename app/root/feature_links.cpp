@@ -112,9 +112,8 @@ bool linkFeatures() {
   homeProfileOpener() = [](QWidget* context, C& c, QString id) {
     return openPersonProfileScreen(context, c, std::move(id));
   };
-  homeGuideOpener() = [](QWidget* context, C& c, QString title, QString note) {
-    return openGuide(context, c,
-                     GuideArgs{.title = std::move(title), .readOnly = true, .showRecords = true, .note = std::move(note)});
+  homeGuideOpener() = [](QWidget* context, C& c, QString note) {
+    return openGuide(context, c, GuideArgs{.readOnly = true, .showRecords = true, .note = std::move(note)});
   };
   homeLinenStockMaker() = [](C& c) -> QWidget* { return new StockHubScreen(c, StockTab::linen); };
   homeTimeOffMaker() = [](C& c, std::optional<QString> focus) -> QWidget* {
@@ -126,9 +125,7 @@ bool linkFeatures() {
   flatGuideOpener() = [](QWidget* context, C& c, QString flatId, QString flatName) {
     return openGuide(context, c, GuideArgs{.flatId = std::move(flatId), .title = std::move(flatName)});
   };
-  orgGuideOpener() = [](QWidget* context, C& c, QString title) {
-    return openGuide(context, c, GuideArgs{.title = std::move(title)});
-  };
+  orgGuideOpener() = [](QWidget* context, C& c) { return openGuide(context, c, GuideArgs{}); };
   flatRecordsOpener() = [](QWidget* context, C& c) { return openFlatRecords(context, c); };
   flatEditorOpener() = [](QWidget* context, C& c, std::optional<Flat> existing) {
     return editFlat(context, c, std::move(existing));

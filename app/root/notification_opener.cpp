@@ -58,7 +58,7 @@ QCoro::Task<void> plain(QWidget* context, QWidget* screen) {
   co_await std::move(pushing);
 }
 
-QCoro::Task<void> titled(QWidget* context, QWidget* screen, QString title) {
+QCoro::Task<void> titled(QWidget* context, QWidget* screen, PageTitle title) {
   auto pushing = pushPage(context, screen, title);
   co_await std::move(pushing);
 }
@@ -95,7 +95,7 @@ QCoro::Task<void> openStock(QWidget* context, pobi::ProviderContainer& c, StockT
     co_await plain(guard, new StockCountScreen(c, *place));
     co_return;
   }
-  co_await titled(guard, new StockLocationsScreen(c), uiTexts(guard).notifCatStock());
+  co_await titled(guard, new StockLocationsScreen(c), &AppLocalizations::notifCatStock);
 }
 
 // Without a hook, the shell's chat place when it has one; else the inbox.
@@ -133,7 +133,7 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
   if (const auto* chat = std::get_if<ChatChannelTarget>(&target)) co_return co_await openChat(context, c, chat->channelId);
   if (const auto* day = std::get_if<MyDayTarget>(&target)) {
     invalidateHousekeeping(c);
-    co_return co_await titled(context, new HousekeeperTodayScreen(c, day->workDate), t.pickerToday());
+    co_return co_await titled(context, new HousekeeperTodayScreen(c, day->workDate), &AppLocalizations::pickerToday);
   }
   if (const auto* flat = std::get_if<AssignmentFlatTarget>(&target)) {
     invalidateHousekeeping(c);
@@ -142,17 +142,17 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
   if (const auto* board = std::get_if<CleaningBoardTarget>(&target)) {
     invalidateHousekeeping(c);
     co_return co_await titled(context, new AdminLiveBoardScreen(c, board->workDate, board->personId, board->assignmentId),
-                              t.tileBoard());
+                              &AppLocalizations::tileBoard);
   }
   if (const auto* sheet = std::get_if<MyTimesheetTarget>(&target))
-    co_return co_await titled(context, new WorkerOwnTimesheetScreen(c, sheet->day), t.workerTitleMyHours());
+    co_return co_await titled(context, new WorkerOwnTimesheetScreen(c, sheet->day), &AppLocalizations::workerTitleMyHours);
   if (std::holds_alternative<TimeClockTarget>(target))
-    co_return co_await titled(context, new AdminTodayScreen(c), t.clockCardTitle());
+    co_return co_await titled(context, new AdminTodayScreen(c), &AppLocalizations::clockCardTitle);
   if (std::holds_alternative<MyClockTarget>(target)) co_return co_await plain(context, new ActiveShiftScreen(c));
   if (const auto* req = std::get_if<TimeRequestsTarget>(&target))
     co_return co_await plain(context, new AdminTimeRequestsScreen(c, req->requestId));
   if (std::holds_alternative<LostFoundTarget>(target))
-    co_return co_await titled(context, new LostFoundScreen(c), t.lostFoundTitle());
+    co_return co_await titled(context, new LostFoundScreen(c), &AppLocalizations::lostFoundTitle);
   if (std::holds_alternative<SuppliesTarget>(target))
     co_return co_await plain(context, new StockHubScreen(c, StockTab::linen));
   if (const auto* stock = std::get_if<StockTarget>(&target)) co_return co_await openStock(context, c, *stock);
@@ -166,7 +166,7 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
   if (std::holds_alternative<MyScheduleTarget>(target))
     co_return co_await plain(context, new MyScheduleScreen(c, MyScheduleTab::schedule));
   if (std::holds_alternative<MyBadgesTarget>(target))
-    co_return co_await titled(context, new ProfileScreen(&c), t.accountProfile());
+    co_return co_await titled(context, new ProfileScreen(&c), &AppLocalizations::accountProfile);
   if (const auto* birthday = std::get_if<BirthdayTarget>(&target)) {
     auto showing = showSheetNotice(context, {.title = t.prideHappyBirthday(birthday->name.value_or(QString())),
                                              .message = birthday->org ? t.prideFromEveryone(*birthday->org) : QString()});
@@ -188,7 +188,7 @@ QCoro::Task<void> openNotificationPlace(QWidget* context, pobi::ProviderContaine
     co_return co_await std::move(opening);
   }
   if (std::holds_alternative<MyRatingsTarget>(target))
-    co_return co_await titled(context, new PersonRatingsScreen(c, std::nullopt, nullptr, true), t.ratingsMine());
+    co_return co_await titled(context, new PersonRatingsScreen(c, std::nullopt, nullptr, true), &AppLocalizations::ratingsMine);
   if (const auto* report = std::get_if<MonthlyReportTarget>(&target)) {
     openMyMonth(context, c, report->month);
     co_return;

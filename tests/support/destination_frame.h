@@ -18,12 +18,12 @@ inline QWidget* destinationFrame(pobi::ProviderContainer& c, QSize size, const Q
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(0, 0, 0, 0);
   if (size.width() < pobi::Desktop::kBreakpoint) {
-    layout->addWidget(new pobi::Navigator(new app::PushedPage(title, screen)));
+    layout->addWidget(new pobi::Navigator(new app::PushedPage(app::namedTitle(title), screen)));
     return frame;
   }
   const QString id = QStringLiteral("place");
   layout->addWidget(new app::DesktopShell({{id, app::LumoGlyph::home, title, 0, {}}}, {},
-                                          {{id, title, [screen] { return screen; }, false, true}}, id,
+                                          {{id, app::namedTitle(title), [screen] { return screen; }, false, true}}, id,
                                           [](QString) {}));
   return frame;
 }

@@ -105,13 +105,21 @@ std::vector<ManagerPlace> managerPlacesFor(const AppLocalizations& texts, const 
   return shown;
 }
 
+PageTitle managerPlaceTitle(const QString& id) {
+  return [id](const AppLocalizations& t) {
+    for (const ManagerPlace& place : managerPlaces(t))
+      if (place.id == id) return place.label;
+    return QString();
+  };
+}
+
 std::vector<ShellDestination> adminDestinations(const AppLocalizations& texts, const Profile* profile,
                                                 pobi::ProviderContainer& container) {
   std::vector<ShellDestination> out;
   pobi::ProviderContainer* c = &container;
   for (const ManagerPlace& place : managerPlacesFor(texts, profile)) {
     const QString id = place.id;
-    out.push_back({id, place.label, [c, id] { return ShellScreens::make(ShellKind::manager, id, *c); },
+    out.push_back({id, managerPlaceTitle(id), [c, id] { return ShellScreens::make(ShellKind::manager, id, *c); },
                    place.ownsChrome, place.keepAlive});
   }
   return out;

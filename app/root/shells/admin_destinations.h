@@ -51,6 +51,8 @@ struct ManagerCounts {
 // The places this member may open now: registered, and allowed by the profile (none: not loaded).
 [[nodiscard]] std::vector<ManagerPlace> managerPlacesFor(const AppLocalizations& texts, const Profile* profile);
 
+// A place's page title, the place's label in the language asked.
+[[nodiscard]] PageTitle managerPlaceTitle(const QString& id);
 [[nodiscard]] std::vector<ShellDestination> adminDestinations(const AppLocalizations& texts, const Profile* profile,
                                                               pobi::ProviderContainer& container);
 [[nodiscard]] std::vector<SidebarRow> adminSidebarRows(const AppLocalizations& texts, const Profile* profile);

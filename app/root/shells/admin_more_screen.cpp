@@ -92,7 +92,7 @@ void AdminMoreScreen::render() {
         rows.push_back(new FrameMenuRow({.glyph = place.glyph, .title = place.label, .subtitle = place.moreLine,
                                          .count = counts.of(place.id),
                                          .onTap = [self, place] {
-                                           if (self) self->open(place.id, place.label, place.fullPage);
+                                           if (self) self->open(place.id, place.fullPage);
                                          },
                                          .key = place.moreKey}));
       }
@@ -108,7 +108,7 @@ void AdminMoreScreen::render() {
   col->addStretch(1);
 }
 
-void AdminMoreScreen::open(const QString& id, const QString& title, bool fullPage) {
+void AdminMoreScreen::open(const QString& id, bool fullPage) {
   QWidget* screen = ShellScreens::make(ShellKind::manager, id, container_);
   if (!screen) return;
   ShellPages::markPlace(screen, id);
@@ -116,7 +116,7 @@ void AdminMoreScreen::open(const QString& id, const QString& title, bool fullPag
     if (pobi::Navigator* nav = pobi::Navigator::of(this, true)) (void)nav->pushPage(screen, id);
     return;
   }
-  (void)pushPage(this, screen, title);
+  (void)pushPage(this, screen, managerPlaceTitle(id));
 }
 
 }  // namespace app

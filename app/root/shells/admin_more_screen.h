@@ -24,7 +24,7 @@ class AdminMoreScreen : public QWidget {
 
  private:
   void render();
-  void open(const QString& id, const QString& title, bool fullPage);
+  void open(const QString& id, bool fullPage);
   pobi::ProviderContainer& container_;
   pobi::WatchScope* watch_;
   QWidget* column_ = nullptr;

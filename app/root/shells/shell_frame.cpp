@@ -59,7 +59,8 @@ QString keyOf(const ShellModel& m) {
     for (const SidebarRow& r : g.rows) parts << r.id + QLatin1Char(':') + r.label;
   }
   parts << QStringLiteral("|");
-  for (const ShellDestination& d : m.destinations) parts << d.id + d.label;
+  // A destination's title changes with the language alone, and the tabs' and rows' words with it.
+  for (const ShellDestination& d : m.destinations) parts << d.id;
   return parts.join(QLatin1Char(','));
 }
 
@@ -280,7 +281,7 @@ void ShellFrame::putBack(OpenPages open) {
     if (d != model_.destinations.end() && d->screen) {
       QWidget* screen = d->screen();
       ShellPages::markPlace(screen, d->id);
-      (void)nav->pushPage(d->ownsChrome ? screen : new PushedPage(d->label, screen), d->id);
+      (void)nav->pushPage(d->ownsChrome ? screen : new PushedPage(d->title, screen), d->id);
       // A sheet open over the place when the window changed form stays over it.
       nav->sinkBelowModals(nav->top());
     }
@@ -341,7 +342,7 @@ void ShellFrame::remakePlacePages() {
     if (place.isEmpty() || d == model_.destinations.end() || !d->screen) continue;
     QWidget* screen = d->screen();
     ShellPages::markPlace(screen, d->id);
-    r->reshape(d->ownsChrome ? screen : new PushedPage(d->label, screen), nullptr);
+    r->reshape(d->ownsChrome ? screen : new PushedPage(d->title, screen), nullptr);
   }
 }
 
@@ -458,11 +459,13 @@ QWidget* ShellFrame::desktopForm(bool rail) {
 void ShellFrame::makeBar(QWidget* form) {
   const int count = int(model_.tabs.size());
   PobiGlassAppBar::Options options;
-  options.title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
+  // The tab's title in the words the form is made in: a new language makes the form again.
+  const QString title = count > 0 ? model_.tabs[size_t(currentTab_)].title : QString();
+  options.title = namedTitle(title);
   options.tracksScroll = true;
   // The manager's title has the organisation pill after it; the worker's bar, with four buttons,
   // has the title alone (the worker's home names the organisation).
-  if (kind_ == ShellKind::manager) options.titleView = new OrgTitleRow(options.title, container_);
+  if (kind_ == ShellKind::manager) options.titleView = new OrgTitleRow(title, container_);
   if (model_.phoneActions)
     for (QWidget* action : model_.phoneActions()) options.actions.push_back(action);
   if (bar_) bar_->deleteLater();

@@ -35,6 +35,17 @@ std::vector<ShellTab> workerTabsFor(const AppLocalizations& t, bool housekeeper,
   return tabs;
 }
 
+namespace {
+// A tab's page title, asked again in each language.
+PageTitle tabTitle(const QString& id) {
+  return [id](const AppLocalizations& t) {
+    for (const ShellTab& tab : workerTabsFor(t, true, true))
+      if (tab.id == id) return tab.title;
+    return QString();
+  };
+}
+}  // namespace
+
 QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
   pobi::ProviderContainer* c = &container;
   auto holder = std::make_shared<QPointer<QWidget>>();
@@ -58,24 +69,24 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
     for (const ShellTab& tab : m.tabs) {
       m.rows.push_back({tab.id, tab.glyph, tab.label, tab.badge, {}});
       const QString id = tab.id;
-      m.destinations.push_back({id, tab.title, [c, id] { return ShellScreens::make(ShellKind::worker, id, *c); }, false, true});
+      m.destinations.push_back({id, tabTitle(id), [c, id] { return ShellScreens::make(ShellKind::worker, id, *c); }, false, true});
     }
     const struct {
       const char* id;
       LumoGlyph glyph;
-      QString label;
+      QString (AppLocalizations::*label)() const;
       bool ownsChrome;
       bool row;
-    } others[] = {{"my-time-off", LumoGlyph::umbrellaBeach, t.moreMyTimeOff(), true, true},
-                  {"profile", LumoGlyph::person, t.accountProfile(), false, false},
-                  {"inbox", LumoGlyph::bellTop, t.shellNotificationsLabel(), true, false},
-                  {"help", LumoGlyph::helpCircle, t.helpTitle(), false, true}};
+    } others[] = {{"my-time-off", LumoGlyph::umbrellaBeach, &AppLocalizations::moreMyTimeOff, true, true},
+                  {"profile", LumoGlyph::person, &AppLocalizations::accountProfile, false, false},
+                  {"inbox", LumoGlyph::bellTop, &AppLocalizations::shellNotificationsLabel, true, false},
+                  {"help", LumoGlyph::helpCircle, &AppLocalizations::helpTitle, false, true}};
     for (const auto& o : others) {
       const QString id = QString::fromLatin1(o.id);
       // The language row stands before help, whether help exists or not.
       if (id == QStringLiteral("help")) m.rows.push_back({QStringLiteral("language"), LumoGlyph::globe, t.langTitle(), 0, onLanguage});
       if (!has(id)) continue;
-      if (o.row) m.rows.push_back({id, o.glyph, o.label, 0, {}});
+      if (o.row) m.rows.push_back({id, o.glyph, (t.*o.label)(), 0, {}});
       m.destinations.push_back({id, o.label, [c, id] { return ShellScreens::make(ShellKind::worker, id, *c); },
                                 o.ownsChrome, false});
     }
@@ -87,7 +98,7 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
       if (ShellScreens::has(ShellKind::worker, QStringLiteral("help"))) {
         actions.push_back(new ShellIconButton(LumoGlyph::helpCircle, texts.helpTitle(), [holder, c] {
           if (QWidget* screen = *holder ? ShellScreens::make(ShellKind::worker, QStringLiteral("help"), *c) : nullptr)
-            (void)pushPage(*holder, screen, uiTexts(*holder).helpTitle());
+            (void)pushPage(*holder, screen, &AppLocalizations::helpTitle);
         }));
       }
       if (ShellScreens::has(ShellKind::worker, QStringLiteral("profile"))) actions.push_back(new ProfileAvatarButton(c));

@@ -1,7 +1,9 @@
-// The whole app as each role of the demo team: every destination of the member's shell, the
-// order pages under the tasks page and a manager's found items under the stock places, at a
-// phone-size and a desktop-size window, in English and in Arabic, each left open for two seconds
-// with the live feed and the screens' timers running, then a change of window form and the sign-out. A crash anywhere fails it; app_walk.sh runs the roles side
+// The whole app as each role of the demo team: every destination of the member's shell, the order
+// pages under the tasks page, a manager's found items under the stock places and pages that open
+// over a place (the member's months, a teammate's profile, help, settings), at a phone-size and a
+// desktop-size window, in English and in Arabic, each left open for two seconds with the live feed
+// and the screens' timers running, then a change of window form and the sign-out. A crash anywhere
+// fails it; app_walk.sh runs the roles side
 // by side under the heap checks. After each place and the sign-out the window is looked at as the
 // member sees it (tests/support/window_checks.h). The window also changes form both ways with a
 // conversation open and on every page of the signed-out door, and nothing of the old form may stay:
@@ -23,6 +25,7 @@
 #include "app/core/i18n/ui_texts.h"
 #include "app/core/ui/shell/shell_pages.h"
 #include "app/core/ui/shell/shell_screens.h"
+#include "app/core/widgets/auth/account_parts.h"
 #include "app/features/auth/ui/login_screen.h"
 #include "app/features/auth/ui/sign_in_pages.h"
 #include "app/features/auth/ui/welcome_intro_screen.h"
@@ -31,6 +34,8 @@
 #include "app/features/chat/ui/conversation/pinned_strip.h"
 #include "app/core/domain/orders/data/drafts_repository.h"
 #include "app/features/orders/ui/drafts_screen.h"
+#include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/pride/ui/months/monthly_report_screen.h"
 #include "app/features/tracking/data/tile_loader.h"
 #include "app/features/tracking/ui/admin_day_route_screen.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
@@ -455,15 +460,65 @@ QString tag(QSize size, const QString& language) {
   return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
 }
 
+// The first widget of `type` (and `name`, when given) on the window.
+QWidget* shownOf(QWidget* window, const char* type, const QString& name = {}) {
+  for (QWidget* w : window->findChildren<QWidget*>(name))
+    if (w->inherits(type) && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Pages that open over a place and are no place themselves, each opened as its row opens it and
+// left open through the changes of language, as a place is: the member's months, a teammate's
+// profile (the office's), help and two settings pages. Nothing makes them again in the new words:
+// each follows by itself, its title included.
+void walkPushedPages(pobitest::DemoDevice& d, app::ShellKind kind, const QString& language, const std::string& where) {
+  QPointer<app::ShellFrame> frame = d.find<app::ShellFrame>();
+  ASSERT_TRUE(frame) << where;
+  const QString teammate = QString::fromStdString(
+      pobitest::superuserValue("select id::text from public.profiles where username = 'harry'"));
+  ASSERT_FALSE(teammate.isEmpty()) << where << ": the demo team has no harry";
+  pobi::ProviderContainer* c = &d.container();
+  const app::AccountParts& parts = app::AccountParts::instance();
+  // A teammate's language is named in its own words in every language.
+  QSet<QString> ownNames;
+  for (const char* code : {"en", "de", "es", "fr", "it", "pt", "ar"}) ownNames << app::languageName(QString::fromLatin1(code));
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> open;
+    const char* type;
+    bool office = false;  // only the office opens it
+  } pages[] = {
+      {"my months", [c](QWidget* at) { app::openMyMonths(at, *c); }, "app::MyMonthsScreen"},
+      {"teammate", [c, teammate](QWidget* at) { (void)app::openPersonProfileScreen(at, *c, teammate); },
+       "app::PersonProfileScreen", true},
+      {"help", parts.help, "app::HelpCentreScreen"},
+      {"storage", parts.storage, "app::StorageBody"},
+      {"notification settings", parts.notificationSettings, "app::NotificationSettingsScreen"},
+  };
+  for (const auto& page : pages) {
+    if (page.office && kind != app::ShellKind::manager) continue;
+    ASSERT_TRUE(frame) << where << ": the shell went away";
+    ASSERT_TRUE(page.open) << where << ": nothing opens " << page.name;
+    const std::string at = where + " over the place " + page.name;
+    step(where, QStringLiteral("over the place ") + QString::fromLatin1(page.name));
+    page.open(frame);
+    QPointer<QWidget> shown;
+    ASSERT_TRUE(pobitest::waitUntil([&] { return bool(shown = shownOf(d.root.get(), page.type)); }, 20'000))
+        << at << ": did not open";
+    hold();
+    checkWindow(d.root.get(), at);
+    checkLanguageFollows(d, language, at, ownNames);
+    ASSERT_TRUE(shown) << at << ": the page went away with the change of language";
+    if (pobi::Route* route = pobi::Route::of(shown)) route->navigator()->pop();
+    hold(300);
+  }
+}
+
 // The order pages, opened from the tile of the tasks page as taps open them and each looked at as
 // a place is: the requests' list, the first request shown, the editor of a new one and, for the
 // office, the catalogue.
 void walkOrderPages(pobitest::DemoDevice& d, const QString& language, const std::string& where) {
-  const auto shown = [&d](const char* type, const QString& name = {}) -> QWidget* {
-    for (QWidget* w : d.root->findChildren<QWidget*>(name))
-      if (w->inherits(type) && w->isVisible()) return w;
-    return nullptr;
-  };
+  const auto shown = [&d](const char* type, const QString& name = {}) { return shownOf(d.root.get(), type, name); };
   const auto tap = [](QWidget* w) {
     if (auto* press = w ? w->findChild<app::PressFeedback*>() : nullptr) press->activate();
   };
@@ -691,6 +746,8 @@ void walk(const QString& username, app::ShellKind kind) {
       for (const QString& line : before) ADD_FAILURE() << where << ": " << line.toStdString();
       ASSERT_TRUE(d.pastTheGate()) << where;
       walkShell(d, kind, language, where);
+      if (::testing::Test::HasFatalFailure()) return;
+      walkPushedPages(d, kind, language, where);
       if (::testing::Test::HasFatalFailure()) return;
       pobitest::settleView();
       pobitest::saveScreenshot(d.root.get(), QStringLiteral("walk-%1-%2").arg(username, tag(size, language)), size);

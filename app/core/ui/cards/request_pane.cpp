@@ -10,12 +10,12 @@
 
 namespace app {
 
-RequestPane::RequestPane(const QString& title, QWidget* card, QWidget* parent) : QWidget(parent), card_(card) {
+RequestPane::RequestPane(PageTitle title, QWidget* card, QWidget* parent) : QWidget(parent), card_(card) {
   card_->setObjectName(QStringLiteral("request-pane-card"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new PobiGlassAppBar({.title = title}));
+  column->addWidget(new PobiGlassAppBar({.title = std::move(title)}));
   auto* body = new QWidget;
   auto* inner = new QVBoxLayout(body);
   inner->setContentsMargins(28, 40, 28, 24);

@@ -1,5 +1,7 @@
 #pragma once
 // One request card centred under a glass app bar, opened in the detail pane or as a page.
+#include "app/core/ui/shell/page_title.h"
+
 #include <QWidget>
 
 namespace app {
@@ -7,7 +9,7 @@ namespace app {
 class RequestPane : public QWidget {
   Q_OBJECT
  public:
-  RequestPane(const QString& title, QWidget* card, QWidget* parent = nullptr);
+  RequestPane(PageTitle title, QWidget* card, QWidget* parent = nullptr);
   static constexpr int kCardMaxWidth = 560;
 
  protected:

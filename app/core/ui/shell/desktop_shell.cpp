@@ -464,7 +464,7 @@ void DesktopShell::sync(bool fade) {
       auto* l = new QVBoxLayout(content);
       l->setContentsMargins(0, 0, 0, 0);
       QWidget* root = d.screen ? d.screen() : new QWidget;
-      if (!d.ownsChrome) root = new PushedPage(d.label, root);
+      if (!d.ownsChrome) root = new PushedPage(d.title, root);
       auto* nav = new pobi::Navigator(root);
       nav->setObjectName(QStringLiteral("desktop-") + d.id);
       // Pages pushed inside a destination fade in; toasts raised inside show in its content area.

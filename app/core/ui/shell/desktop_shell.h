@@ -3,6 +3,7 @@
 // and, beside it, the selected destination, each destination on a navigator of its own.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/shell/page_title.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,7 +26,7 @@ namespace app {
 
 struct ShellDestination {
   QString id;
-  QString label;
+  PageTitle title;  // its page's title, when the shell draws the page's bar
   std::function<QWidget*()> screen;
   bool ownsChrome = false;
   bool keepAlive = false;

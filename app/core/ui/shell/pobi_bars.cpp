@@ -1,5 +1,6 @@
 #include "app/core/ui/shell/pobi_bars.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/ui/buttons/press_feedback.h"
@@ -12,6 +13,7 @@
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/navigator.h"
 
@@ -48,6 +50,7 @@ class LayoutWatch : public QObject {
 }  // namespace
 
 PobiGlassAppBar::PobiGlassAppBar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  if (options_.title) title_ = options_.title(uiTexts(this));
   setObjectName(QStringLiteral("pobi-top-glass"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   build();
@@ -120,7 +123,7 @@ void PobiGlassAppBar::build() {
   if (!leading && !options_.tracksScroll) {
     auto* back = new PressFeedback(new LumoIcon(LumoGlyph::back, 24, AppTheme::colors().inkText), PressKind::pill);
     back->setObjectName(QStringLiteral("pobi-top-back"));
-    back->setAccessibleName(QStringLiteral("Back"));
+    back->setAccessibleName(uiTexts(this).commonBack());
     back->setFixedSize(44, 44);
     back->setOnTap([this] {
       emit backRequested();
@@ -158,7 +161,7 @@ void PobiGlassAppBar::build() {
 }
 
 void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
-  auto* title = new StyledText(options_.title, [this] {
+  auto* title = new StyledText(title_, [this] {
     const bool d = pobi::Desktop::of(this);
     if (!d) return AppType::titleLarge();
     if (titleOnDetailSide(this)) return AppType::style(600, 15, AppTheme::colors().muted, 1.2);
@@ -184,7 +187,7 @@ void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
     tap->setObjectName(options_.titleTap->key);
     tap->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     tap->setOnTap(options_.titleTap->onTap);
-    tap->setAccessibleName(options_.title);
+    tap->setAccessibleName(title_);
     setAccessibleRole(tap, QAccessible::Button);
     row->addWidget(tap, 1);
     row->addStretch(0);
@@ -193,9 +196,18 @@ void PobiGlassAppBar::addTitle(QHBoxLayout* row) {
   }
 }
 
-void PobiGlassAppBar::setTitle(const QString& title) {
-  if (title == options_.title || options_.titleView) return;
-  options_.title = title;
+void PobiGlassAppBar::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange) return;
+  const AppLocalizations& t = uiTexts(this);
+  if (auto* back = row_->findChild<PressFeedback*>(QStringLiteral("pobi-top-back")))
+    back->setAccessibleName(t.commonBack());
+  if (options_.title) showTitle(options_.title(t));
+}
+
+void PobiGlassAppBar::showTitle(const QString& title) {
+  if (title == title_ || options_.titleView) return;
+  title_ = title;
   if (auto* text = row_->findChild<StyledText*>(QStringLiteral("pobi-top-title"))) text->setText(title);
   if (options_.titleTap)
     if (auto* tap = row_->findChild<PressFeedback*>(options_.titleTap->key)) tap->setAccessibleName(title);

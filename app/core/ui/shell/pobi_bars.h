@@ -3,6 +3,7 @@
 // scrolls under it, and the floating bottom bar of tab slots with its springing highlight.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/shell/page_title.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,7 @@ class PobiGlassAppBar : public QWidget {
   };
 
   struct Options {
-    QString title;
+    PageTitle title;  // asked again when the language changes
     // Stands in the title's place and lays out its own piece of the row (a title with a pill after it).
     QWidget* titleView = nullptr;
     std::vector<QWidget*> actions;
@@ -51,8 +52,8 @@ class PobiGlassAppBar : public QWidget {
   // The drawn height at the current offset.
   [[nodiscard]] double drawnHeight() const;
   [[nodiscard]] double rowHeight() const { return rowHeightOf(this); }
-  // The title in other words (a change of language).
-  void setTitle(const QString& title);
+  // The title shown, in the words of the language shown.
+  [[nodiscard]] const QString& title() const { return title_; }
   void setScrollOffset(double offset);
   [[nodiscard]] double scrollOffset() const { return offset_; }
   // The visible part of the title row and its opacity.
@@ -74,14 +75,17 @@ class PobiGlassAppBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void build();
   void addTitle(QHBoxLayout* row);
+  void showTitle(const QString& title);
   void place();
   void keepTitleRoom();
   [[nodiscard]] bool firstInPane() const;
   Options options_;
+  QString title_;
   double offset_ = 0;
   QWidget* row_ = nullptr;
   QWidget* leadSlot_ = nullptr;

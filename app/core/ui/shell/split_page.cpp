@@ -20,6 +20,20 @@ namespace app {
 namespace {
 const char* kPaneTitle = "pobiPaneTitle";
 
+// The pane title a widget carries, asked in the words of the language shown.
+class PaneTitleOf : public QObject {
+ public:
+  PaneTitleOf(QWidget* owner, PageTitle title) : QObject(owner), title(std::move(title)) {
+    setObjectName(QString::fromLatin1(kPaneTitle));
+  }
+  PageTitle title;
+};
+
+PaneTitleOf* paneTitleOf(const QWidget* w) {
+  return w ? dynamic_cast<PaneTitleOf*>(w->findChild<QObject*>(QString::fromLatin1(kPaneTitle), Qt::FindDirectChildrenOnly))
+           : nullptr;
+}
+
 // A cover in the page colour that thins away over the page below it.
 class FadeCover : public QWidget {
  public:
@@ -128,8 +142,10 @@ void DetailPane::closeAside() {
   if (host_) host_->closeAside();
 }
 
-void PaneTitle::set(QWidget* w, const QString& title, std::vector<QWidget*> actions) {
-  w->setProperty(kPaneTitle, title);
+void PaneTitle::set(QWidget* w, PageTitle title, std::vector<QWidget*> actions) {
+  if (PaneTitleOf* held = paneTitleOf(w)) held->title = std::move(title);
+  else new PaneTitleOf(w, std::move(title));
+  w->setProperty(kPaneTitle, true);
   QVariantList list;
   for (QWidget* a : actions) list << QVariant::fromValue<QObject*>(a);
   w->setProperty("pobiPaneTitleActions", list);
@@ -141,7 +157,10 @@ const QWidget* PaneTitle::maybeOf(const QWidget* place) {
   return nullptr;
 }
 
-QString PaneTitle::titleOf(const QWidget* mark) { return mark ? mark->property(kPaneTitle).toString() : QString(); }
+QString PaneTitle::titleOf(const QWidget* mark) {
+  const PaneTitleOf* held = paneTitleOf(mark);
+  return held && held->title ? held->title(uiTexts(mark)) : QString();
+}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -208,7 +227,10 @@ void DetailHost::relayout() {
       for (const QVariant& v : mark->property("pobiPaneTitleActions").toList())
         if (auto* a = qobject_cast<QWidget*>(v.value<QObject*>())) actions.push_back(a);
       PobiGlassAppBar::Options options;
-      options.title = PaneTitle::titleOf(mark);
+      // Read from the page above, which has its title in the new words first.
+      options.title = [this](const AppLocalizations&) {
+        return PaneTitle::titleOf(PaneTitle::maybeOf(parentWidget()));
+      };
       options.actions = actions;
       options.tracksScroll = true;
       titleBar_ = new PobiGlassAppBar(options);
@@ -330,10 +352,6 @@ QCoro::Task<pobi::RouteResult> pushDetail(QWidget* context, QWidget* page, QVari
   co_return co_await pobi::Navigator::of(context)->pushPage(page);
 }
 
-QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, const QString& title) {
-  co_return co_await pushDetail(context, new PushedPage(title, page));
-}
-
 QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, PageTitle title) {
   co_return co_await pushDetail(context, new PushedPage(std::move(title), page));
 }
@@ -366,7 +384,7 @@ class PushedPageFrame : public QObject {
       std::vector<QWidget*> actions;
       if (auto* a = dynamic_cast<PushedPageActions*>(screen_)) actions = a->titleActions();
       for (QWidget* action : actions) paneActions_.emplace_back(action);
-      PaneTitle::set(page_, page_->property("pobiPushedTitle").toString(), actions);
+      PaneTitle::set(page_, page_->title(), actions);
     }
   }
 
@@ -392,14 +410,16 @@ class PushedPageFrame : public QObject {
 };
 }  // namespace
 
-PushedPage::PushedPage(const QString& title, QWidget* screen, QWidget* parent) : QWidget(parent), screen_(screen) {
+PushedPage::PushedPage(PageTitle titled, QWidget* screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), title_(std::move(titled)) {
+  const QString title = title_ ? title_(uiTexts(screen)) : QString();
   setObjectName(QStringLiteral("pushed-page"));
   setProperty("pobiPushedTitle", title);
   setAutoFillBackground(true);
   std::vector<QWidget*> actions;
   if (auto* a = dynamic_cast<PushedPageActions*>(screen)) actions = a->titleActions();
   PobiGlassAppBar::Options options;
-  options.title = title;
+  options.title = title_;
   options.actions = actions;
   if (auto* t = dynamic_cast<PushedPageTitleTap*>(screen)) options.titleTap = t->titleTap();
   bar_ = new PobiGlassAppBar(options);
@@ -411,17 +431,11 @@ PushedPage::PushedPage(const QString& title, QWidget* screen, QWidget* parent) :
   new PushedPageFrame(this, bar_, screen);
 }
 
-PushedPage::PushedPage(PageTitle title, QWidget* screen, QWidget* parent)
-    : PushedPage(title ? title(uiTexts(screen)) : QString(), screen, parent) {
-  title_ = std::move(title);
-}
-
 void PushedPage::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() != QEvent::LanguageChange || !title_) return;
-  const QString title = title_(uiTexts(this));
-  setProperty("pobiPushedTitle", title);
-  bar_->setTitle(title);
+  // The bar and a pane title over the list ask the title again themselves.
+  setProperty("pobiPushedTitle", title_(uiTexts(this)));
 }
 
 bool PushedPage::hasTitleBar() const {

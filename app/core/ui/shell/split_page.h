@@ -3,6 +3,7 @@
 // optional aside pane. On phone-size windows the same calls push full pages.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/shell/page_title.h"
 #include "app/core/ui/shell/pobi_bars.h"
 #include "platform/ui/navigator.h"
 
@@ -17,7 +18,6 @@ class QVariantAnimation;
 
 namespace app {
 
-class AppLocalizations;
 class DetailHost;
 
 // Fades `target` in from the page colour over `ms` (a cover that thins away, then deletes itself).
@@ -48,8 +48,9 @@ class DetailPane : public QObject {
 class PaneTitle {
  public:
   PaneTitle() = delete;
-  static void set(QWidget* w, const QString& title, std::vector<QWidget*> actions = {});
+  static void set(QWidget* w, PageTitle title, std::vector<QWidget*> actions = {});
   [[nodiscard]] static const QWidget* maybeOf(const QWidget* place);
+  // In the words of the language shown.
   [[nodiscard]] static QString titleOf(const QWidget* mark);
 };
 
@@ -112,12 +113,8 @@ class DetailHost : public QWidget {
 
 // Opens an item's detail: in the detail card when inside a split page, else as a full page.
 QCoro::Task<pobi::RouteResult> pushDetail(QWidget* context, QWidget* page, QVariant key = {});
-// A page's title in the words of the language shown: asked again when the language changes.
-using PageTitle = std::function<QString(const AppLocalizations&)>;
-
-// Opens a titled page the same way (clears the list's selection when opened from the list).
-QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, const QString& title);
-// The same, its title following a change of language.
+// Opens a titled page the same way (clears the list's selection when opened from the list); its title
+// follows a change of language.
 QCoro::Task<pobi::RouteResult> pushPage(QWidget* context, QWidget* page, PageTitle title);
 
 // Screens that draw their own title row when they are a pane root on the desktop.
@@ -148,9 +145,9 @@ class PushedPageTitleTap {
 class PushedPage : public QWidget {
   Q_OBJECT
  public:
-  PushedPage(const QString& title, QWidget* screen, QWidget* parent = nullptr);
   PushedPage(PageTitle title, QWidget* screen, QWidget* parent = nullptr);
   [[nodiscard]] QWidget* screen() const { return screen_; }
+  [[nodiscard]] const PageTitle& title() const { return title_; }
   [[nodiscard]] bool hasTitleBar() const;
 
  protected:

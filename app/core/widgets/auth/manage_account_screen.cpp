@@ -109,7 +109,7 @@ ManageAccountScreen::ManageAccountScreen(pobi::ProviderContainer* container, QWi
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(new PobiGlassAppBar({.title = uiTexts(this).manageAccountTitle()}));
+  col->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::manageAccountTitle}));
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

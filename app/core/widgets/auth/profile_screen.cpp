@@ -533,7 +533,7 @@ void ProfileAvatarButton::render() {
   }
   QPointer<ProfileAvatarButton> self(this);
   auto open = [self] {
-    if (self) pushPage(self, new ProfileScreen(self->container_), uiTexts(self).accountProfile());
+    if (self) pushPage(self, new ProfileScreen(self->container_), &AppLocalizations::accountProfile);
   };
   auto* disc = now ? new PersonAvatar({.onTap = open, .profile = *now, .radius = 15, .container = container_})
                    : new PersonAvatar({.onTap = open, .name = QString(), .radius = 15, .container = container_});

@@ -97,7 +97,7 @@ std::vector<BoldSpan> legalBold(const QString& paragraph) {
   return spans;
 }
 
-LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidget* parent)
+LegalDocScreen::LegalDocScreen(PageTitle title, const QString& asset, QWidget* parent)
     : QWidget(parent), asset_(asset) {
   setObjectName(QStringLiteral("legal-doc"));
   setAutoFillBackground(true);
@@ -109,7 +109,7 @@ LegalDocScreen::LegalDocScreen(const QString& title, const QString& asset, QWidg
   col->setSpacing(0);
 
   // The kit's top bar: the title, and back wherever the page was pushed onto a stack.
-  auto* bar = new PobiGlassAppBar({.title = title}, this);
+  auto* bar = new PobiGlassAppBar({.title = std::move(title)}, this);
   bar->setObjectName(QStringLiteral("legal-doc-bar"));
   col->addWidget(bar);
 

@@ -2,6 +2,8 @@
 // The reader of the app's legal documents: a small Markdown subset (titles, headings, paragraphs,
 // bullets, bold), the version as a pill and a link to the document on the public web site.
 
+#include "app/core/ui/shell/page_title.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -36,7 +38,7 @@ class LegalDocScreen : public QWidget {
   // How "Read online" opens an address; the system's browser unless replaced (tests).
   static std::function<void(const QUrl&)> openWeb;
 
-  LegalDocScreen(const QString& title, const QString& asset, QWidget* parent = nullptr);
+  LegalDocScreen(PageTitle title, const QString& asset, QWidget* parent = nullptr);
 
  private:
   void showText(const QString& text);

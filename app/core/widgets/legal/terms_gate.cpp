@@ -128,7 +128,7 @@ class AgreeRow : public QAbstractButton {
 
  private:
   void openDocument() {
-    auto* page = new LegalDocScreen(doc_.label, doc_.asset);
+    auto* page = new LegalDocScreen(namedTitle(doc_.label), doc_.asset);
     if (pobi::Navigator::maybeOf(this)) {
       (void)pushAuthPage(this, page, QStringLiteral("legal-doc"));
     } else {

@@ -124,7 +124,7 @@ inline DayPage buildDayPage(QWidget* page, const QString& emptyText, bool withLi
 class DayPageChrome {
  public:
   // `barOnly` stand in the title bar alone (the phone's navigator has its own refresh).
-  DayPageChrome(QWidget* page, DayPage frame, DayNavigator* navigator, QString title, QList<QWidget*> extras,
+  DayPageChrome(QWidget* page, DayPage frame, DayNavigator* navigator, PageTitle title, QList<QWidget*> extras,
                 QList<QWidget*> barOnly = {})
       : page_(page), frame_(frame), navigator_(navigator), title_(std::move(title)), extras_(std::move(extras)),
         barOnly_(std::move(barOnly)) {
@@ -191,7 +191,7 @@ class DayPageChrome {
   QWidget* page_;
   DayPage frame_;
   DayNavigator* navigator_;
-  QString title_;
+  PageTitle title_;
   QList<QWidget*> extras_;
   QList<QWidget*> barOnly_;
   QHBoxLayout* row_;

@@ -53,7 +53,7 @@ void openRequestPane(QWidget* list, const QString& id, const std::function<QWidg
   };
   auto* v = new QVBoxLayout(pane);
   v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(new RequestPane(uiTexts(list).requestPaneTitle(), card(close)));
+  v->addWidget(new RequestPane(&AppLocalizations::requestPaneTitle, card(close)));
   // From inside the list, so that the request opens in this screen's pane.
   (void)pushDetail(list, pane, id);
 }

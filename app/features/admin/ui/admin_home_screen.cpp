@@ -158,7 +158,7 @@ std::function<void()> AdminHomeScreen::ordersOpener() {
   };
 }
 
-std::function<void()> AdminHomeScreen::opener(const QString& id, const QString& title, bool fullPage) {
+std::function<void()> AdminHomeScreen::opener(const QString& id, PageTitle title, bool fullPage) {
   if (!ShellScreens::has(ShellKind::manager, id)) return {};
   QPointer<AdminHomeScreen> self(this);
   return [self, id, title, fullPage] {
@@ -398,7 +398,7 @@ void AdminHomeScreen::render() {
         if (home && homeProfileOpener()) (void)homeProfileOpener()(home, home->container_, id);
       };
     } else {
-      open = opener(QStringLiteral("people"), t.peopleScreenTitle());
+      open = opener(QStringLiteral("people"), &AppLocalizations::peopleScreenTitle);
     }
     rows << NeedsYouItem{.glyph = LumoGlyph::cake,
                          .title = homeBirthdayLabel(t, birthdays),
@@ -416,13 +416,13 @@ void AdminHomeScreen::render() {
   rows << NeedsYouItem{.glyph = LumoGlyph::tasks,
                        .title = t.homeAwaitingApproval(),
                        .count = awaiting.value_or(0),
-                       .onTap = opener(QStringLiteral("tasks"), t.tileTasks()),
+                       .onTap = opener(QStringLiteral("tasks"), &AppLocalizations::tileTasks),
                        .line = awaitingLine,
                        .rowKey = QStringLiteral("awaiting")};
   rows << NeedsYouItem{.glyph = LumoGlyph::timeRequest,
                        .title = t.homeTimeChangeRequests(timeChanges.value_or(0)),
                        .count = timeChanges.value_or(0),
-                       .onTap = opener(QStringLiteral("time-requests"), t.moreTimeRequests(), true),
+                       .onTap = opener(QStringLiteral("time-requests"), &AppLocalizations::moreTimeRequests, true),
                        .line = timeChangesLine,
                        .rowKey = QStringLiteral("time_requests")};
   rows << NeedsYouItem{.glyph = LumoGlyph::calendar,
@@ -537,10 +537,10 @@ void AdminHomeScreen::render() {
       auto run = [](QPointer<AdminHomeScreen> self, int n, int jn, bool f, bool j) -> QCoro::Task<void> {
         const std::optional<UnfinishedKind> kind = co_await showUnfinishedWorkSheet(self, n, jn, f, j);
         if (!kind || !self || !self->isVisible()) co_return;
-        const auto& tx = uiTexts(self);
-        const std::function<void()> open = *kind == UnfinishedKind::jobs
-                                               ? self->opener(QStringLiteral("unfinished-jobs"), tx.jobsNotDoneTitle())
-                                               : self->opener(QStringLiteral("unfinished-flats"), tx.unfinishedNotCleanedTitle());
+        const std::function<void()> open =
+            *kind == UnfinishedKind::jobs
+                ? self->opener(QStringLiteral("unfinished-jobs"), &AppLocalizations::jobsNotDoneTitle)
+                : self->opener(QStringLiteral("unfinished-flats"), &AppLocalizations::unfinishedNotCleanedTitle);
         if (open) open();
       };
       (void)run(self, flatsN, jobsN, canUnfinishedFlats, canUnfinishedJobs);
@@ -551,7 +551,7 @@ void AdminHomeScreen::render() {
     onRetry = [retries] {
       for (const auto& r : retries) r();
     };
-  const std::function<void()> clock = opener(QStringLiteral("clock"), t.clockCardTitle());
+  const std::function<void()> clock = opener(QStringLiteral("clock"), &AppLocalizations::clockCardTitle);
   add(new RightNowCard({.running = running,
                         .staff = staff,
                         .paused = paused,
@@ -559,17 +559,18 @@ void AdminHomeScreen::render() {
                         .unfinished = unfinished,
                         .longShifts = longShifts,
                         .onRunning = clock,
-                        .onLiveBoard = opener(QStringLiteral("board"), t.tileBoard()),
-                        .onMissed = opener(QStringLiteral("schedule"), t.homeStatMissed(), true),
+                        .onLiveBoard = opener(QStringLiteral("board"), &AppLocalizations::tileBoard),
+                        .onMissed = opener(QStringLiteral("schedule"), &AppLocalizations::homeStatMissed, true),
                         .onUnfinished = onUnfinished,
                         .onLongShifts = clock,
                         .onRetry = onRetry}));
 
   // Tools whose screens exist.
   QList<ToolTile> tiles;
-  auto tool = [&](const char* id, LumoGlyph glyph, const QString& title, std::optional<int> count, bool urgent,
+  auto tool = [&](const char* id, LumoGlyph glyph, const PageTitle& titled, std::optional<int> count, bool urgent,
                   std::optional<QString> status, bool fullPage = false) {
-    std::function<void()> open = opener(QString::fromLatin1(id), title, fullPage);
+    std::function<void()> open = opener(QString::fromLatin1(id), titled, fullPage);
+    const QString title = titled(t);
     if (!open) return;
     const QString name = QString::fromLatin1(id);
     tiles << ToolTile{.glyph = glyph,
@@ -581,34 +582,33 @@ void AdminHomeScreen::render() {
                       .status = std::move(status),
                       .statusKey = QStringLiteral("tool-status-") + name};
   };
-  tool("tasks", LumoGlyph::tasks, t.tileTasks(), overdue && *overdue > 0 ? overdue : std::nullopt, true,
+  tool("tasks", LumoGlyph::tasks, &AppLocalizations::tileTasks, overdue && *overdue > 0 ? overdue : std::nullopt, true,
        overdue ? std::optional(*overdue == 0 ? t.homeToolNothingOverdue() : t.homeToolOverdue()) : std::nullopt);
-  tool("clock", LumoGlyph::stopwatch, t.clockCardTitle(), running, false,
+  tool("clock", LumoGlyph::stopwatch, &AppLocalizations::clockCardTitle, running, false,
        paused ? std::optional(*paused == 0 ? t.homeToolNobodyPaused() : t.homeToolOnPause(*paused)) : std::nullopt);
-  tool("cleaning", LumoGlyph::cleaning, t.adminTabCleaning(), cleaningTomorrow, false, t.homeToolPlanTomorrow());
-  tool("maintenance", LumoGlyph::maintenance, t.tileMaintenance(), jobsToday, false, t.homeToolJobsToday());
-  tool("map", LumoGlyph::map, t.moreMap(), std::nullopt, false,
+  tool("cleaning", LumoGlyph::cleaning, &AppLocalizations::adminTabCleaning, cleaningTomorrow, false, t.homeToolPlanTomorrow());
+  tool("maintenance", LumoGlyph::maintenance, &AppLocalizations::tileMaintenance, jobsToday, false, t.homeToolJobsToday());
+  tool("map", LumoGlyph::map, &AppLocalizations::moreMap, std::nullopt, false,
        running ? std::optional(t.homeToolLiveNow(*running)) : std::nullopt);
-  tool("board", LumoGlyph::board, t.tileBoard(), std::nullopt, false,
+  tool("board", LumoGlyph::board, &AppLocalizations::tileBoard, std::nullopt, false,
        flatsToday ? std::optional(t.homeToolFlatsToday(*flatsToday)) : std::nullopt);
-  tool("list", LumoGlyph::dayList, t.tileList(), std::nullopt, false,
+  tool("list", LumoGlyph::dayList, &AppLocalizations::tileList, std::nullopt, false,
        flatsToday ? std::optional(*flatsToday == 0 ? t.homeToolNothingPlanned() : t.homeToolReadyToPrint())
                   : std::nullopt);
   std::optional<QDate> periodEnd;
   if (day && settings.valueOrNull() && people.valueOrNull())
     periodEnd = soonestPeriodEnd(people.valueOrNull()->values(), *day, settings.valueOrNull()->weekStart());
-  tool("timesheets", LumoGlyph::timesheets, t.tileTimesheets(), std::nullopt, false,
+  tool("timesheets", LumoGlyph::timesheets, &AppLocalizations::tileTimesheets, std::nullopt, false,
        periodLine(t, periodEnd, day ? std::optional(*day) : std::nullopt, people.hasValue()));
   const auto places = watch_->watch(stockLocationsProvider);
-  tool("stock", LumoGlyph::stock, t.tileStock(), std::nullopt, false,
+  tool("stock", LumoGlyph::stock, &AppLocalizations::tileStock, std::nullopt, false,
        stockSubtitle(t, places.hasValue() ? std::optional(places.value()) : std::nullopt, homeDay), true);
   // The organisation guide, to read; it is edited from the settings.
   tiles << ToolTile{.glyph = LumoGlyph::book,
                     .title = t.tileGuide(),
                     .onTap = [self] {
                       if (!self || !homeGuideOpener()) return;
-                      const AppLocalizations& tx = uiTexts(self);
-                      (void)homeGuideOpener()(self, self->container_, tx.guideOrgTitle(), tx.guideReadOnlyHomeNote());
+                      (void)homeGuideOpener()(self, self->container_, uiTexts(self).guideReadOnlyHomeNote());
                     },
                     .status = t.homeToolHouseRules(),
                     .statusKey = QStringLiteral("tool-status-guide")};
@@ -639,7 +639,7 @@ void AdminHomeScreen::render() {
   } else {
     delete card;
   }
-  if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), t.assistantTitle(), true)) {
+  if (std::function<void()> openAssistant = opener(QStringLiteral("assistant"), &AppLocalizations::assistantTitle, true)) {
     col->addSpacing(8);
     // A briefing is only promised when today's stands among the conversations and there is a model
     // to talk it over with.

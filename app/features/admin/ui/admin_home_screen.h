@@ -2,6 +2,8 @@
 // The manager's first tab: the greeting, who is on the clock right now, the first steps of a new
 // team, the tools and what needs the manager.
 
+#include "app/core/ui/shell/page_title.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ class AdminHomeScreen : public QWidget {
   // Reloads the day's shifts and counts; the other cards follow their own live feeds.
   void refresh();
   // A registered manager place opened over the home; none when its screen does not exist.
-  [[nodiscard]] std::function<void()> opener(const QString& id, const QString& title, bool fullPage = false);
+  [[nodiscard]] std::function<void()> opener(const QString& id, PageTitle title, bool fullPage = false);
   // The time off requests, with the one the needs-you row names in view.
   [[nodiscard]] std::function<void()> timeOffOpener(std::optional<QString> focus);
   // The stock hub on its supplies tab, pushed as a full page.

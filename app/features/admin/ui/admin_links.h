@@ -31,8 +31,8 @@ HomeListOpener& homeDraftsOpener();
 HomeItemOpener& homeDraftOpener();
 HomeItemOpener& homeProfileOpener();
 // The organisation guide to read, with the home's note.
-using HomeGuideOpener = std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& container,
-                                                        QString title, QString note)>;
+using HomeGuideOpener =
+    std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& container, QString note)>;
 HomeGuideOpener& homeGuideOpener();
 // The stock hub on its linen tab, and the time-off requests (one of them in focus), as pages.
 using HomePageMaker = std::function<QWidget*(pobi::ProviderContainer& container)>;

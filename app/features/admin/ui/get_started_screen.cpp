@@ -286,7 +286,7 @@ GetStartedScreen::GetStartedScreen(pobi::ProviderContainer& container, QWidget* 
   barRow->addStretch(1);
   outer->addWidget(bar);
   phoneBar_ = bar;
-  desktopBar_ = new PobiGlassAppBar({.title = uiTexts(this).startTitle()});
+  desktopBar_ = new PobiGlassAppBar({.title = &AppLocalizations::startTitle});
   desktopBar_->setObjectName(QStringLiteral("start-app-bar"));
   desktopBar_->hide();
   outer->addWidget(desktopBar_);

@@ -468,7 +468,7 @@ QCoro::Task<void> showAnnouncementReceiptsSheet(QWidget* context, Announcement a
 
 QCoro::Task<void> openAnnouncements(QWidget* context) {
   pobi::ProviderContainer& providers = ProvidersOf::providers(context);
-  auto pushing = pushPage(context, new AnnouncementsScreen(providers), uiTexts(context).announcementsTitle());
+  auto pushing = pushPage(context, new AnnouncementsScreen(providers), &AppLocalizations::announcementsTitle);
   co_await std::move(pushing);
 }
 

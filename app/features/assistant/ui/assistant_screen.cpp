@@ -1061,7 +1061,7 @@ QCoro::Task<void> AssistantScreen::openMenu() {
   bar_->setMenuOpen(false);
   if (chosen == 0) showBriefingSheet(this, container_);
   if (chosen == 1) showRemindersSheet(this, container_);
-  if (chosen == 2) (void)pushPage(this, new MemoryScreen(container_), t.assistantMemoryTitle());
+  if (chosen == 2) (void)pushPage(this, new MemoryScreen(container_), &AppLocalizations::assistantMemoryTitle);
 }
 
 QCoro::Task<void> AssistantScreen::openHistory() {

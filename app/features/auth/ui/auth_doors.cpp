@@ -346,14 +346,12 @@ int LegalLine::heightForWidth(int width) const { return text_->heightFor(width);
 QSize LegalLine::sizeHint() const { return {360, heightForWidth(360)}; }
 
 void LegalLine::openTerms() {
-  const QString title = uiTexts(this).authTerms();
-  (void)pushAuthPage(this, new LegalDocScreen(title, QStringLiteral("assets/legal/terms.md")),
+  (void)pushAuthPage(this, new LegalDocScreen(&AppLocalizations::authTerms, QStringLiteral("assets/legal/terms.md")),
                      QStringLiteral("legal-doc"));
 }
 
 void LegalLine::openPrivacy() {
-  const QString title = uiTexts(this).legalPrivacyLink();
-  (void)pushAuthPage(this, new LegalDocScreen(title, QStringLiteral("assets/legal/privacy.md")),
+  (void)pushAuthPage(this, new LegalDocScreen(&AppLocalizations::legalPrivacyLink, QStringLiteral("assets/legal/privacy.md")),
                      QStringLiteral("legal-doc"));
 }
 

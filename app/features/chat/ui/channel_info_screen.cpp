@@ -315,7 +315,9 @@ void ChannelInfoScreen::render() {
   if (onClose_) actions.push_back(new GlassCloseDisc([self] { if (self) self->finish(std::nullopt); },
                                                      QStringLiteral("chat-info-close")));
   const bool dm = chat_ && chat_->kind == ChannelKind::dm;
-  barBox->addWidget(new PobiGlassAppBar({.title = dm ? t.chatChatInfo() : t.chatGroupInfo(), .actions = actions}));
+  barBox->addWidget(new PobiGlassAppBar(
+      {.title = [dm](const AppLocalizations& texts) { return dm ? texts.chatChatInfo() : texts.chatGroupInfo(); },
+       .actions = actions}));
 
   while (QLayoutItem* item = body_->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();

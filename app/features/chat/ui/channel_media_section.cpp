@@ -216,7 +216,7 @@ ChannelMediaScreen::ChannelMediaScreen(pobi::ProviderContainer& container, QStri
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  v->addWidget(new PobiGlassAppBar({.title = uiTexts(this).chatAllMedia()}));
+  v->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::chatAllMedia}));
   scroll_ = new QScrollArea;
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);

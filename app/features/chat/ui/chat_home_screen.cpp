@@ -248,7 +248,7 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   archivedTile_->layout()->setContentsMargins(0, 0, 0, 0);
   newTile_ = new ActionBox(LumoGlyph::compose, t.chatNewDm(), [self] { if (self) (void)self->plus(); }, true);
   newTile_->setObjectName(QStringLiteral("chat-new"));
-  PaneTitle::set(this, t.chatTitle(), {archivedTile_, newTile_});
+  PaneTitle::set(this, &AppLocalizations::chatTitle, {archivedTile_, newTile_});
   host_ = new DetailHost(listBox_, LumoGlyph::chat, t.chatChooseOne());
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
@@ -346,7 +346,7 @@ void ChatHomeScreen::renderToolbar() {
       delete item;
     }
     auto* archived = new ActionBox(LumoGlyph::archiveDown, t.chatArchivedTitle(), [self] {
-      if (self) (void)pushPage(self, new ArchivedChatsScreen(self->container_), uiTexts(self).chatArchivedTitle());
+      if (self) (void)pushPage(self, new ArchivedChatsScreen(self->container_), &AppLocalizations::chatArchivedTitle);
     }, false, archivedUnread);
     archived->setObjectName(QStringLiteral("chat-archived"));
     box->addWidget(archived);
@@ -389,7 +389,7 @@ void ChatHomeScreen::renderToolbar() {
   bar->addWidget(search, 1);
   if (!desktop) {
     auto* archived = new ToolbarDisc(LumoGlyph::archiveDown, false, archivedUnread, t.chatArchivedTitle(), [self] {
-      if (self) (void)pushPage(self, new ArchivedChatsScreen(self->container_), uiTexts(self).chatArchivedTitle());
+      if (self) (void)pushPage(self, new ArchivedChatsScreen(self->container_), &AppLocalizations::chatArchivedTitle);
     });
     archived->setObjectName(QStringLiteral("chat-archived"));
     bar->addWidget(withCount(archived, archivedUnread));

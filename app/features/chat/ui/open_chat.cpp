@@ -33,7 +33,7 @@ class ChatTitlePage : public QWidget {
     setPalette(pal);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    bar_ = new PobiGlassAppBar({.title = QString()});
+    bar_ = new PobiGlassAppBar({});
     v->addWidget(bar_);
     title_ = new StyledText(QString(), [] { return AppType::style(600, 18, AppTheme::colors().inkText); });
     title_->setObjectName(QStringLiteral("chat-page-title"));

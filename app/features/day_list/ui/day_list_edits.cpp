@@ -703,7 +703,7 @@ QCoro::Task<void> DayListEdits::check(DayListRow row, QDate day) {
 QCoro::Task<void> DayListEdits::openRound(DayListAssignee assignee, QDate day) {
   if (assignee.recordId == kPendingRecord || !screen_ || !dayListFlatScreenMaker()) co_return;
   QPointer<DayListEdits> self(this);
-  auto awaiting46 = pushPage(screen_, dayListFlatScreenMaker()(providers_, assignee.recordId), uiTexts(screen_).tileList());
+  auto awaiting46 = pushPage(screen_, dayListFlatScreenMaker()(providers_, assignee.recordId), &AppLocalizations::tileList);
   (void)co_await std::move(awaiting46);
   if (self) providers_.invalidate(dayAssignmentsProvider(day));
 }

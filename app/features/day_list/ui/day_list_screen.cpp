@@ -350,7 +350,7 @@ void DayListScreen::applyForm() {
     dateRow->removeWidget(chrome_);
     // The bar keeps 16 after its last action.
     chrome_->layout()->setContentsMargins(0, 0, 16, 0);
-    bar_ = new PobiGlassAppBar({.title = uiTexts(this).tileList(), .actions = {chrome_}});
+    bar_ = new PobiGlassAppBar({.title = &AppLocalizations::tileList, .actions = {chrome_}});
     bar_->setObjectName(QStringLiteral("list-app-bar"));
     outer_->insertWidget(0, bar_);
     // The desktop rows of the flats take the pane's whole width, not a reading column.

@@ -45,9 +45,10 @@ namespace app {
 
 namespace {
 
-QString languageOf(const QWidget* w) {
-  return uiTexts(w).localeName().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+QString languageOf(const AppLocalizations& t) {
+  return t.localeName().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
 }
+QString languageOf(const QWidget* w) { return languageOf(uiTexts(w)); }
 
 std::optional<Profile> profileNow(pobi::WatchScope& w) {
   const auto v = w.watch(profileProvider);
@@ -180,19 +181,19 @@ class HelpLegalCard : public QWidget {
     setObjectName(QStringLiteral("help-legal"));
     const AppLocalizations& t = uiTexts(this);
     QPointer<QWidget> self(this);
-    auto open = [self](QString title, QString asset) {
+    auto open = [self](PageTitle title, QString asset) {
       return [self, title, asset] {
         if (self) (void)pushDetail(self, new LegalDocScreen(title, asset), asset);
       };
     };
     std::vector<QWidget*> rows{
         new FrameRow({.title = t.helpTermsRow(), .trailing = chevron(),
-                      .onTap = open(t.helpTermsRow(), QString::fromLatin1(kTermsAsset)), .key = QStringLiteral("help-terms")}),
+                      .onTap = open(&AppLocalizations::helpTermsRow, QString::fromLatin1(kTermsAsset)), .key = QStringLiteral("help-terms")}),
         new FrameRow({.title = t.helpPrivacyRow(), .trailing = chevron(),
-                      .onTap = open(t.helpPrivacyRow(), QString::fromLatin1(kPrivacyAsset)), .key = QStringLiteral("help-privacy")})};
+                      .onTap = open(&AppLocalizations::helpPrivacyRow, QString::fromLatin1(kPrivacyAsset)), .key = QStringLiteral("help-privacy")})};
     if (withDpa)
       rows.push_back(new FrameRow({.title = t.legalDpaLink(), .trailing = chevron(),
-                                   .onTap = open(t.legalDpaLink(), QString::fromLatin1(kDpaAsset)), .key = QStringLiteral("help-dpa")}));
+                                   .onTap = open(&AppLocalizations::legalDpaLink, QString::fromLatin1(kDpaAsset)), .key = QStringLiteral("help-dpa")}));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new FrameListCard({.rows = rows}));
@@ -466,6 +467,7 @@ void HelpCentreScreen::setQuery(const QString& query) {
 
 void HelpCentreScreen::render() {
   const AppLocalizations& t = uiTexts(this);
+  search_->setHint(t.helpSearchHint());
   const QString language = languageOf(this);
   const std::optional<Profile> profile = profileNow(*watch_);
   const HelpRole role = helpRoleOf(profile);
@@ -767,13 +769,13 @@ void HelpArticleScreen::render() {
 }
 
 QCoro::Task<void> openHelpArticle(QWidget* context, pobi::ProviderContainer& providers, QString articleId) {
-  auto pushing = pushPage(context, new HelpArticleScreen(providers, articleId), uiTexts(context).helpTitle());
+  auto pushing = pushPage(context, new HelpArticleScreen(providers, articleId), &AppLocalizations::helpTitle);
   co_await std::move(pushing);
 }
 
 QCoro::Task<void> openHelpCategory(QWidget* context, pobi::ProviderContainer& providers, HelpCategory category) {
   auto pushing = pushPage(context, new HelpCategoryScreen(providers, category.id),
-                          category.titleOf(languageOf(context)));
+                          [category](const AppLocalizations& t) { return category.titleOf(languageOf(t)); });
   co_await std::move(pushing);
 }
 
@@ -785,7 +787,7 @@ namespace {
 // The profile's help row opens the centre as a page.
 const bool kHelpEntry = (AccountParts::instance().help = [](QWidget* from) {
   pobi::ProviderContainer& providers = ProvidersOf::providers(from);
-  (void)pushPage(from, new HelpCentreScreen(providers), uiTexts(from).helpTitle());
+  (void)pushPage(from, new HelpCentreScreen(providers), &AppLocalizations::helpTitle);
 }, true);
 
 }  // namespace

@@ -1103,7 +1103,7 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
       focusAssignmentId_(std::move(focusAssignmentId)) {
   setObjectName(QStringLiteral("live-board"));
   actions_.open = [this](const AssignmentFlat& f) {
-    (void)pushPage(this, new AssignmentFlatScreen(providers_, f.id), f.placeName(uiTexts(this)));
+    (void)pushPage(this, new AssignmentFlatScreen(providers_, f.id), [f](const AppLocalizations& t) { return f.placeName(t); });
   };
   actions_.check = [this](const AssignmentFlat& f) {
     for (const BoardPersonCard* card : std::as_const(cards_))
@@ -1124,7 +1124,8 @@ AdminLiveBoardScreen::AdminLiveBoardScreen(pobi::ProviderContainer& providers, s
     [[maybe_unused]] auto run = showPausesSheet(this, providers_, f.id, viewerZoneOf(viewer));
   };
   openJob_ = [this](const MaintenanceJob& j) {
-    if (boardJobScreenMaker()) (void)pushPage(this, boardJobScreenMaker()(providers_, j.id), j.placeName(uiTexts(this)));
+    if (boardJobScreenMaker())
+      (void)pushPage(this, boardJobScreenMaker()(providers_, j.id), [j](const AppLocalizations& t) { return j.placeName(t); });
   };
 
   scroll_ = new QScrollArea;
@@ -1279,7 +1280,7 @@ void AdminLiveBoardScreen::applyForm() {
     pill_->setFixedWidth(280);
     chrome_->findChild<QWidget*>(QStringLiteral("board-chrome-end"))->show();
     chromeRefresh_->show();
-    auto* bar = new PobiGlassAppBar({.title = uiTexts(this).tileBoard(), .actions = {chrome_}});
+    auto* bar = new PobiGlassAppBar({.title = &AppLocalizations::tileBoard, .actions = {chrome_}});
     bar->setObjectName(QStringLiteral("board-app-bar"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
     bar_ = bar;
@@ -2031,7 +2032,7 @@ QCoro::Task<void> AdminLiveBoardScreen::planDay(QDate day) {
   if (!self || !kind) co_return;
   if (*kind == PlanDayKind::cleaning) openDayBuilderFor(this, day);
   else if (maintenanceDayScreenMaker())
-    (void)pushPage(this, maintenanceDayScreenMaker()(providers_, day), uiTexts(this).tileMaintenance());
+    (void)pushPage(this, maintenanceDayScreenMaker()(providers_, day), &AppLocalizations::tileMaintenance);
 }
 
 QCoro::Task<void> AdminLiveBoardScreen::openWholeDay() {

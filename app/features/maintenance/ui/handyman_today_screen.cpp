@@ -163,7 +163,7 @@ HandymanTodayScreen::HandymanTodayScreen(pobi::ProviderContainer& providers, QWi
   navigator_->setObjectName(QStringLiteral("handyman-day-nav"));
   auto* refreshButton = mv::barGlyphButton(LumoGlyph::refresh, t.commonRefresh(), [this] { refresh(); },
                                            QStringLiteral("handyman-day-refresh"));
-  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, t.workerTitleMyJobs(), QList<QWidget*>{},
+  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, &AppLocalizations::workerTitleMyJobs, QList<QWidget*>{},
                                                 QList<QWidget*>{refreshButton});
   confirmSlot_ = new QWidget;
   new QVBoxLayout(confirmSlot_);

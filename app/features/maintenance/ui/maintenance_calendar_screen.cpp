@@ -39,8 +39,7 @@ constexpr int kStateBox = 415;
 
 QCoro::Task<void> openDayThenRefresh(QPointer<MaintenanceCalendarScreen> screen, pobi::ProviderContainer* providers,
                                      QDate day, QDate month) {
-  const AppLocalizations& t = uiTexts(screen);
-  auto opening = pushPage(screen, new MaintenanceDayScreen(*providers, day), t.tileMaintenance());
+  auto opening = pushPage(screen, new MaintenanceDayScreen(*providers, day), &AppLocalizations::tileMaintenance);
   co_await std::move(opening);
   providers->invalidate(maintenanceMonthProvider(month));
 }
@@ -110,7 +109,7 @@ void MaintenanceCalendarScreen::openDay(const QDate& day) {
 }
 
 void MaintenanceCalendarScreen::openTemplate() {
-  [[maybe_unused]] auto opening = pushPage(this, new MaintenanceTemplateScreen(providers_), uiTexts(this).maintTemplateTitle());
+  [[maybe_unused]] auto opening = pushPage(this, new MaintenanceTemplateScreen(providers_), &AppLocalizations::maintTemplateTitle);
 }
 
 void MaintenanceCalendarScreen::render() {

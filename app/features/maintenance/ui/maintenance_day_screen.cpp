@@ -345,14 +345,14 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   // goes back the way it came.
   QList<QWidget*> extras;
   if (!day) {
-    auto* door = new MonthDoor(t.tileMaintenance(), [this] { return new MaintenanceCalendarScreen(providers_); });
+    auto* door = new MonthDoor(&AppLocalizations::tileMaintenance, [this] { return new MaintenanceCalendarScreen(providers_); });
     door->setObjectName(QStringLiteral("maintenance-month-door"));
     extras << door;
   }
   auto* refresh = mv::barGlyphButton(LumoGlyph::refresh, t.commonRefresh(), [this] {
     if (day_) providers_.invalidate(maintenanceDayProvider(*day_));
   }, QStringLiteral("maintenance-day-refresh"));
-  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, t.tileMaintenance(), extras,
+  chrome_ = std::make_unique<mv::DayPageChrome>(this, frame, navigator_, &AppLocalizations::tileMaintenance, extras,
                                                 QList<QWidget*>{refresh});
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },

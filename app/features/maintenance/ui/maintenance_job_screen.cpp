@@ -205,7 +205,7 @@ MaintenanceJobScreen::MaintenanceJobScreen(pobi::ProviderContainer& providers, Q
   page_ = page;
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  bar_ = makeBar(t.jobTitle());
+  bar_ = makeBar(&AppLocalizations::jobTitle);
   barTitle_ = t.jobTitle();
   page->addWidget(bar_);
   auto* scroll = new QScrollArea;
@@ -343,7 +343,7 @@ void MaintenanceJobScreen::build() {
       !noteCleared_ && job.workerNote && !job.workerNote->trimmed().isEmpty() ? std::optional(job.workerNote->trimmed()) : std::nullopt;
   if (barTitle_ != job.placeName(t)) {
     barTitle_ = job.placeName(t);
-    QWidget* next = makeBar(barTitle_);
+    QWidget* next = makeBar(namedTitle(barTitle_));
     delete page_->replaceWidget(bar_, next);
     bar_->deleteLater();
     bar_ = next;
@@ -967,7 +967,7 @@ QString dayLabel(const QDate& day) { return formatWallPattern(WallTime(day), QSt
 
 }  // namespace
 
-QWidget* MaintenanceJobScreen::makeBar(const QString& title) {
+QWidget* MaintenanceJobScreen::makeBar(PageTitle title) {
   std::vector<QWidget*> actions;
   if (job_ && isAdmin()) {
     auto* more = new GlyphDisc(LumoGlyph::moreHorizontal, QStringLiteral("job-menu"), uiTexts(this).commonMore());
@@ -975,7 +975,7 @@ QWidget* MaintenanceJobScreen::makeBar(const QString& title) {
     more->setAction([self] { if (self) self->openMenu(); });
     actions.push_back(more);
   }
-  return new PobiGlassAppBar({.title = title, .actions = actions});
+  return new PobiGlassAppBar({.title = std::move(title), .actions = actions});
 }
 
 void MaintenanceJobScreen::openMenu() {

@@ -107,7 +107,7 @@ class MaintenanceJobScreen : public QWidget {
   QCoro::Task<void> deleteFlow();
   QCoro::Task<void> toTasksFlow();
   QCoro::Task<void> makeTaskFlow();
-  [[nodiscard]] QWidget* makeBar(const QString& title);
+  [[nodiscard]] QWidget* makeBar(PageTitle title);
 
   pobi::ProviderContainer& providers_;
   QString jobId_;

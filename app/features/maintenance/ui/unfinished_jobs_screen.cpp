@@ -123,11 +123,11 @@ void UnfinishedJobsScreen::render() {
                       (j.progress == JobProgress::inProgress ? t.cleaningStartedNotFinished() : t.cleaningNotStarted()),
           .onTap = [this, id] {
             QPointer<UnfinishedJobsScreen> self = this;
-            [](QPointer<UnfinishedJobsScreen> self, QWidget* page, QString title) -> QCoro::Task<void> {
+            [](QPointer<UnfinishedJobsScreen> self, QWidget* page, PageTitle title) -> QCoro::Task<void> {
               auto pushing = pushPage(self, page, title);
               co_await std::move(pushing);
               if (self) self->providers_.invalidate(unfinishedPastJobsProvider);
-            }(self, new MaintenanceJobScreen(providers_, id), uiTexts(this).jobTitle());
+            }(self, new MaintenanceJobScreen(providers_, id), &AppLocalizations::jobTitle);
           },
           .nudged = nudged,
           .nudgeKey = QStringLiteral("nudge-job-") + id,
@@ -191,11 +191,11 @@ void UnfinishedJobsCard::render() {
   const AppLocalizations& t = uiTexts(this);
   auto open = [this] {
     QPointer<UnfinishedJobsCard> self = this;
-    [](QPointer<UnfinishedJobsCard> self, QWidget* page, QString title) -> QCoro::Task<void> {
+    [](QPointer<UnfinishedJobsCard> self, QWidget* page, PageTitle title) -> QCoro::Task<void> {
       auto pushing = pushPage(self, page, title);
       co_await std::move(pushing);
       if (self) self->providers_.invalidate(unfinishedPastJobsProvider);
-    }(self, new UnfinishedJobsScreen(providers_), uiTexts(this).jobsNotDoneTitle());
+    }(self, new UnfinishedJobsScreen(providers_), &AppLocalizations::jobsNotDoneTitle);
   };
   auto* line = new QWidget;
   auto* l = new QVBoxLayout(line);

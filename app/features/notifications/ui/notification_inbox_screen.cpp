@@ -139,7 +139,7 @@ NotificationInboxScreen::NotificationInboxScreen(pobi::ProviderContainer& contai
   });
   menu->setObjectName(QStringLiteral("inbox-menu"));
   menuButton_ = menu;
-  bar_ = new PobiGlassAppBar({.title = t.quickNotifTitle(), .actions = {settings, menu}});
+  bar_ = new PobiGlassAppBar({.title = &AppLocalizations::quickNotifTitle, .actions = {settings, menu}});
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);

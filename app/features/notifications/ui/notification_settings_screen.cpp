@@ -122,7 +122,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(pobi::ProviderContainer& 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  page->addWidget(new PobiGlassAppBar({.title = uiTexts(this).quickNotifTitle()}));
+  page->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::quickNotifTitle}));
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();
 }

@@ -99,7 +99,7 @@ void DraftInventoryScreen::render() {
         if (!category_) {
           const DraftCategory cat{id, label};
           open = [self, c, cat] {
-            if (self) (void)pushPage(self, new DraftInventoryScreen(*c, cat), cat.label);
+            if (self) (void)pushPage(self, new DraftInventoryScreen(*c, cat), namedTitle(cat.label));
           };
         }
         const QString entryId = id, entryLabel = label;

@@ -259,7 +259,7 @@ QWidget* AdminPeopleScreen::invitesCard(const AppLocalizations& t) {
                                 [self] {
                                   if (!self) return;
                                   (void)pushPage(self, new InvitesScreen(self->container_),
-                                                 uiTexts(self).invitesTitle());
+                                                 &AppLocalizations::invitesTitle);
                                 },
                             .key = QStringLiteral("people-invites-waiting")});
   return new FrameListCard({.rows = {row}});

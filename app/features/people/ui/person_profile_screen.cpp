@@ -240,8 +240,10 @@ void PersonProfileScreen::render() {
     for (const Profile& p : *all)
       if (p.id() == personId_) member = &p;
 
-  const QString title = desktop ? t.profileDesktopTitle()
-                                : (member ? member->displayName(t.peopleThisPerson()) : QString());
+  const std::optional<Profile> shown = member ? std::optional(*member) : std::nullopt;
+  const PageTitle title = [desktop, shown](const AppLocalizations& texts) {
+    return desktop ? texts.profileDesktopTitle() : (shown ? shown->displayName(texts.peopleThisPerson()) : QString());
+  };
   std::vector<QWidget*> actions;
   const bool viewerAdmin = viewer && viewer->role() == AppRole::admin;
   const bool self_ = viewer && member && viewer->id() == member->id();

@@ -189,7 +189,7 @@ void FlatRecordsScreen::render() {
 
 QCoro::Task<void> openFlatRecords(QWidget* context, pobi::ProviderContainer& providers) {
   auto* screen = new FlatRecordsScreen(providers);
-  auto pushing = pushPage(context, screen, uiTexts(context).guideFlatRecords());
+  auto pushing = pushPage(context, screen, &AppLocalizations::guideFlatRecords);
   co_await std::move(pushing);
 }
 

@@ -383,7 +383,7 @@ QCoro::Task<void> openPlaceHistory(QWidget* context, pobi::ProviderContainer& pr
                                    std::optional<QString> buildingId) {
   auto* screen = new PlaceHistoryScreen(providers, flatId, buildingId);
   // Under the place's key, so that a list beside it marks the place's row.
-  auto pushing = pushDetail(context, new PushedPage(uiTexts(context).placeRecordsTitle(), screen),
+  auto pushing = pushDetail(context, new PushedPage(&AppLocalizations::placeRecordsTitle, screen),
                             placeRecordsKey(flatId, buildingId));
   co_await std::move(pushing);
 }

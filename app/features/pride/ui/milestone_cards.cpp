@@ -153,7 +153,7 @@ MilestoneSetList::MilestoneSetList(const OrgMilestones& m, QWidget* parent) : QW
 
 QCoro::Task<void> openMilestoneSet(QWidget* context, OrgMilestones milestones) {
   auto* page = new MilestoneSetList(milestones);
-  co_await pushPage(context, page, uiTexts(context).prideMilestoneSetTitle());
+  co_await pushPage(context, page, &AppLocalizations::prideMilestoneSetTitle);
 }
 
 std::optional<QString> currentOrgName(pobi::WatchScope& watch) {

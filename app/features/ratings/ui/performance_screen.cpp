@@ -73,7 +73,7 @@ PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool mo
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  page->addWidget(new PobiGlassAppBar({.title = t.performanceTitle()}));
+  page->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::performanceTitle}));
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("performance-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);

@@ -61,7 +61,7 @@ void PersonRatingsScreen::render() {
     delete item;
   }
   const AppLocalizations& t = uiTexts(this);
-  if (!titled_) page_->addWidget(new PobiGlassAppBar({.title = personId_ ? t.ratingsListTitle() : t.ratingsMine()}));
+  if (!titled_) page_->addWidget(new PobiGlassAppBar({.title = personId_ ? &AppLocalizations::ratingsListTitle : &AppLocalizations::ratingsMine}));
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("ratings-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);

@@ -114,7 +114,7 @@ DayReportScreen::DayReportScreen(pobi::ProviderContainer& container, QDate day, 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  page->addWidget(new PobiGlassAppBar({.title = uiTexts(this).reportOpen()}));
+  page->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::reportOpen}));
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("report-scroll"));
   scroll_->setFrameShape(QFrame::NoFrame);

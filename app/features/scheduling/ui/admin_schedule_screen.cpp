@@ -1946,7 +1946,7 @@ void AdminScheduleScreen::buildFrame() {
     al->setSpacing(16);
     al->addWidget(new Legend, 0, Qt::AlignVCenter);
     al->addWidget(weekBarSlot_, 0, Qt::AlignVCenter);
-    bar_ = new PobiGlassAppBar({.title = uiTexts(this).schedTitle(), .actions = {actions}});
+    bar_ = new PobiGlassAppBar({.title = &AppLocalizations::schedTitle, .actions = {actions}});
     bar_->setObjectName(QStringLiteral("sched-app-bar"));
     page_->insertWidget(0, bar_);
   } else {
@@ -1956,7 +1956,7 @@ void AdminScheduleScreen::buildFrame() {
     auto* al = new QHBoxLayout(barActions_);
     al->setContentsMargins(0, 0, 0, 0);
     al->setSpacing(8);
-    bar_ = new PobiGlassAppBar({.title = uiTexts(this).schedTitle(), .actions = {barActions_}});
+    bar_ = new PobiGlassAppBar({.title = &AppLocalizations::schedTitle, .actions = {barActions_}});
     bar_->setObjectName(QStringLiteral("sched-app-bar"));
     page_->insertWidget(0, bar_);
     column_->addWidget(weekBarSlot_);

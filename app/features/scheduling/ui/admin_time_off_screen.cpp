@@ -81,7 +81,7 @@ AdminTimeOffScreen::AdminTimeOffScreen(pobi::ProviderContainer& container, std::
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
   const AppLocalizations& t = uiTexts(this);
-  bar_ = new PobiGlassAppBar({.title = t.timeOffTitle()});
+  bar_ = new PobiGlassAppBar({.title = &AppLocalizations::timeOffTitle});
   page_->addWidget(bar_);
   listBox_ = new QWidget;
   listBox_->setObjectName(QStringLiteral("timeoff-list-box"));
@@ -198,7 +198,7 @@ void AdminTimeOffScreen::resizeEvent(QResizeEvent* e) {
   const bool pushed = pobi::Route::of(this) != nullptr;
   if (!pushed && !paneTitled_) {
     // A desktop shows the list beside the open request; the host's own title row then names the page.
-    PaneTitle::set(this, uiTexts(this).timeOffTitle());
+    PaneTitle::set(this, &AppLocalizations::timeOffTitle);
     paneTitled_ = true;
   }
   followRequestListWidth(this, bar_, renderedDesktop_, *watch_);

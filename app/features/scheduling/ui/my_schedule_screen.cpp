@@ -145,7 +145,7 @@ MyScheduleScreen::MyScheduleScreen(pobi::ProviderContainer& container, MySchedul
       [[maybe_unused]] auto pushing =
           nav->pushPage(new ScheduleMonthScreen(container_, today, true), QStringLiteral("schedule-month"));
   });
-  page_->addWidget(new PobiGlassAppBar({.title = t.schedMySchedule(), .actions = {month}}));
+  page_->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::schedMySchedule, .actions = {month}}));
   const std::vector<MyScheduleTab> tabs{MyScheduleTab::schedule, MyScheduleTab::open, MyScheduleTab::availability};
   QPointer<MyScheduleScreen> self(this);
   auto* track = makeSegmentTrack<MyScheduleTab>(

@@ -128,7 +128,7 @@ ScheduleMonthScreen::ScheduleMonthScreen(pobi::ProviderContainer& container, QDa
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  page->addWidget(new PobiGlassAppBar({.title = uiTexts(this).schedMonth()}));
+  page->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::schedMonth}));
   auto* holder = new QWidget;
   page->addWidget(holder, 1);
   auto* column = ShellPages::scrolledColumn(holder, QStringLiteral("month-scroll"));

@@ -329,7 +329,7 @@ void AdminOrgSettingsScreen::rebuildBody() {
                                 .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
                                 .onTap = [self, c] {
                                   if (self && c && orgGuideOpener())
-                                    (void)orgGuideOpener()(self, *c, AppLocalizations::of(self).guideOrgTitle());
+                                    (void)orgGuideOpener()(self, *c);
                                 },
                                 .key = QStringLiteral("settings-org-guide")})}}));
     column_->addWidget(settingsCard());
@@ -781,7 +781,7 @@ void DeleteOrgRow::render() {
                                            [self, orgName, count] {
                                              if (!self) return;
                                              (void)pushPage(self, new DeleteOrgScreen(orgName, count),
-                                                            AppLocalizations::of(self).orgDeleteRow());
+                                                            &AppLocalizations::orgDeleteRow);
                                            },
                                        .danger = true,
                                        .glyph = LumoGlyph::trash,

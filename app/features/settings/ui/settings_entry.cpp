@@ -12,7 +12,7 @@ namespace {
 const bool kOrgSettingsEntry = (AccountParts::instance().orgSettings =
                                     [](QWidget* context) {
                                       (void)pushPage(context, new AdminOrgSettingsScreen(),
-                                                     uiTexts(context).moreSettings());
+                                                     &AppLocalizations::moreSettings);
                                     },
                                 true);
 

@@ -14,7 +14,7 @@ class ProviderContainer;
 
 namespace app {
 
-using OrgGuideOpener = std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& providers, QString title)>;
+using OrgGuideOpener = std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& providers)>;
 OrgGuideOpener& orgGuideOpener();
 
 }  // namespace app

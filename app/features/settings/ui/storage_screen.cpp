@@ -144,7 +144,7 @@ namespace {
 
 const bool kStorageEntry = [] {
   AccountParts::instance().storage = [](QWidget* context) {
-    (void)pushPage(context, new StorageBody(), uiTexts(context).storageTitle());
+    (void)pushPage(context, new StorageBody(), &AppLocalizations::storageTitle);
   };
   AccountParts::instance().storageSubtitle = [](pobi::ProviderContainer& c) -> std::optional<QString> {
     const auto use = c.read(appStorageProvider);

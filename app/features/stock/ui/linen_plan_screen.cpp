@@ -527,7 +527,7 @@ QCoro::Task<void> LinenPlanScreen::openBuilding(QString buildingId) {
     for (const FlatOption& b : *buildings)
       if (b.id == buildingId) {
         if (!buildingLinenScreenMaker()) co_return;
-        auto opening = pushPage(self, buildingLinenScreenMaker()(self->providers_, b), b.label);
+        auto opening = pushPage(self, buildingLinenScreenMaker()(self->providers_, b), namedTitle(b.label));
         co_await std::move(opening);
         if (self) self->providers_.invalidate(linenPlanProvider);
         co_return;
@@ -560,7 +560,7 @@ QCoro::Task<void> LinenPlanScreen::openStockCount(QString locationId) {
 QCoro::Task<void> LinenPlanScreen::openFlatsSetup() {
   QPointer<LinenPlanScreen> self(this);
   if (!flatsSetupScreenMaker()) co_return;
-  auto opening = pushPage(this, flatsSetupScreenMaker()(providers_), QString());
+  auto opening = pushPage(this, flatsSetupScreenMaker()(providers_), PageTitle());
   co_await std::move(opening);
   if (self) providers_.invalidate(linenPlanProvider);
 }

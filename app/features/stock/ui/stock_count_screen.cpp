@@ -322,11 +322,13 @@ void StockCountScreen::placeBar() {
     manage->setAccessibleName(t.stockManageItems());
     manage->setBorderRadius(22);
     manage->setOnTap([self] {
-      if (self) (void)pushPage(self, new StockItemsScreen(self->providers_), uiTexts(self).stockItemsTitle());
+      if (self) (void)pushPage(self, new StockItemsScreen(self->providers_), &AppLocalizations::stockItemsTitle);
     });
     actions.push_back(manage);
   }
-  auto* bar = new PobiGlassAppBar({.title = desktop ? t.locationLabel() : place_.name, .actions = actions});
+  auto* bar = new PobiGlassAppBar(
+      {.title = [desktop, name = place_.name](const AppLocalizations& texts) { return desktop ? texts.locationLabel() : name; },
+       .actions = actions});
   if (bar_) {
     root_->replaceWidget(bar_, bar);
     bar_->hide();

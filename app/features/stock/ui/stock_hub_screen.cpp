@@ -33,11 +33,10 @@ QString tabName(StockTab tab) {
 StockHubScreen::StockHubScreen(pobi::ProviderContainer& providers, StockTab tab, QWidget* parent)
     : QWidget(parent), providers_(providers), tab_(tab) {
   setObjectName(QStringLiteral("stock-hub"));
-  const AppLocalizations& t = uiTexts(this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addWidget(new PobiGlassAppBar({.title = t.stockTitle()}));
+  root->addWidget(new PobiGlassAppBar({.title = &AppLocalizations::stockTitle}));
   trackHolder_ = new QWidget;
   auto* th = new QHBoxLayout(trackHolder_);
   th->setContentsMargins(16, 8, 16, 4);

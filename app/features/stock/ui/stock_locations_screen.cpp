@@ -180,7 +180,7 @@ void LostFoundDoorRow::open() {
     openLostFound(this, providers_);
     return;
   }
-  (void)pushPage(this, new LostFoundFormScreen(providers_, std::nullopt), uiTexts(this).lostFoundLogItem());
+  (void)pushPage(this, new LostFoundFormScreen(providers_, std::nullopt), &AppLocalizations::lostFoundLogItem);
 }
 
 StockPlaceSheet::StockPlaceSheet(std::optional<StockLocation> existing, QWidget* parent)
@@ -483,7 +483,7 @@ QCoro::Task<void> StockLocationsScreen::saveOrder(QStringList ids) {
 }
 
 void StockLocationsScreen::openItems() {
-  (void)pushPage(this, new StockItemsScreen(providers_), uiTexts(this).stockItemsTitle());
+  (void)pushPage(this, new StockItemsScreen(providers_), &AppLocalizations::stockItemsTitle);
 }
 
 QCoro::Task<void> StockLocationsScreen::open(StockLocation place) {

@@ -225,7 +225,7 @@ AdminTasksScreen::AdminTasksScreen(pobi::ProviderContainer& providers, QWidget* 
   const AppLocalizations& t = uiTexts(this);
   auto* action = new ActionPill(t.tasksNewButton(), [this] { [[maybe_unused]] auto run = add(); }, LumoGlyph::plus);
   action->setObjectName(QStringLiteral("tasks-add"));
-  PaneTitle::set(this, t.adminTabTasks(), {action});
+  PaneTitle::set(this, &AppLocalizations::adminTabTasks, {action});
   foot_ = new FootPill(t.tasksNewButton(), [this] { [[maybe_unused]] auto run = add(); }, LumoGlyph::plus,
                        QStringLiteral("tasks-add"), true, this);
   foot_->hide();

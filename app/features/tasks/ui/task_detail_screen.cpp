@@ -233,7 +233,7 @@ TaskDetailScreen::TaskDetailScreen(pobi::ProviderContainer& providers, QString t
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
-  appBar_ = new PobiGlassAppBar({.title = uiTexts(this).taskTitle()});
+  appBar_ = new PobiGlassAppBar({.title = &AppLocalizations::taskTitle});
   page_->addWidget(appBar_);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("task-detail-scroll"));
@@ -347,7 +347,7 @@ void TaskDetailScreen::build() {
     actions.push_back(barGlyph(LumoGlyph::more, QStringLiteral("task-more"), t.commonMore(),
                                busy_ ? std::function<void()>() : [this] { [[maybe_unused]] auto run = more(); }));
   }
-  QWidget* nextBar = new PobiGlassAppBar({.title = t.taskTitle(), .actions = actions});
+  QWidget* nextBar = new PobiGlassAppBar({.title = &AppLocalizations::taskTitle, .actions = actions});
   delete page_->replaceWidget(appBar_, nextBar);
   appBar_->deleteLater();
   appBar_ = nextBar;

@@ -398,7 +398,7 @@ QWidget* AdminTodayScreen::listOf(const ClockDay& day, const ProfilesById& membe
     }
   v->addWidget(new ClockSummaryCard(
       {int(day.running().size()), int(day.finished().size()), int(day.missed().size()), day.longShifts()},
-      {.map = [this] { if (liveMapScreenMaker()) (void)pushPage(this, liveMapScreenMaker()(container_), uiTexts(this).moreMap()); },
+      {.map = [this] { if (liveMapScreenMaker()) (void)pushPage(this, liveMapScreenMaker()(container_), &AppLocalizations::moreMap); },
        .revealFinished = [this] { reveal(QStringLiteral("clock-section-finished")); },
        .revealMissed = [this] { reveal(QStringLiteral("clock-section-missed")); },
        .revealLong = [this, firstLong] { reveal(firstLong); }}));

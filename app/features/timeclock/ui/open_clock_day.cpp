@@ -10,7 +10,7 @@ namespace app {
 QCoro::Task<pobi::RouteResult> openClockDay(QWidget* context, QDate date, Profile person) {
   if (!context) co_return pobi::RouteResult{};
   auto* screen = new AdminTodayScreen(ProvidersOf::providers(context), date, std::move(person));
-  QCoro::Task<pobi::RouteResult> pushing = pushPage(context, screen, AppLocalizations::of(context).clockCardTitle());
+  QCoro::Task<pobi::RouteResult> pushing = pushPage(context, screen, &AppLocalizations::clockCardTitle);
   co_return co_await std::move(pushing);
 }
 

@@ -209,7 +209,7 @@ void WorkerHomeScreen::showEvent(QShowEvent* e) {
 void WorkerHomeScreen::flush() { (void)syncPendingPunches(container_); }
 
 void WorkerHomeScreen::openToday() {
-  (void)pushPage(this, new WorkerTodayShiftsScreen(container_), AppLocalizations::of(this).pickerToday());
+  (void)pushPage(this, new WorkerTodayShiftsScreen(container_), &AppLocalizations::pickerToday);
 }
 
 void WorkerHomeScreen::render() {

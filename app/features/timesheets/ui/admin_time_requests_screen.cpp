@@ -102,9 +102,9 @@ AdminTimeRequestsScreen::AdminTimeRequestsScreen(pobi::ProviderContainer& contai
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   const AppLocalizations& t = uiTexts(this);
-  bar_ = new PobiGlassAppBar({.title = t.moreTimeRequests()});
+  bar_ = new PobiGlassAppBar({.title = &AppLocalizations::moreTimeRequests});
   page->addWidget(bar_);
-  PaneTitle::set(this, t.moreTimeRequests());
+  PaneTitle::set(this, &AppLocalizations::moreTimeRequests);
   listBox_ = new QWidget;
   listBox_->setObjectName(QStringLiteral("timereq-list"));
   list_ = new QVBoxLayout(listBox_);

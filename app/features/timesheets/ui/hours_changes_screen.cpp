@@ -132,7 +132,7 @@ QCoro::Task<void> HoursChangesScreen::loadMore() {
 }
 
 void openHoursChanges(QWidget* context, pobi::ProviderContainer& container, Profile worker) {
-  (void)pushPage(context, new HoursChangesScreen(container, std::move(worker)), uiTexts(context).tsChangesTitle());
+  (void)pushPage(context, new HoursChangesScreen(container, std::move(worker)), &AppLocalizations::tsChangesTitle);
 }
 
 }  // namespace app

@@ -13,7 +13,7 @@ namespace {
 const bool kOwnTimesheetEntry = (AccountParts::instance().ownTimesheet =
                                      [](QWidget* context) {
                                        auto* screen = new WorkerOwnTimesheetScreen(ProvidersOf::providers(context));
-                                       (void)pushPage(context, screen, uiTexts(context).workerTitleMyHours());
+                                       (void)pushPage(context, screen, &AppLocalizations::workerTitleMyHours);
                                      },
                                  true);
 

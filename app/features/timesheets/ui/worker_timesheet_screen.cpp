@@ -731,7 +731,8 @@ void openWorkerTimesheet(QWidget* place, const Profile& worker, std::optional<QD
   pobi::ProviderContainer& c = ProvidersOf::providers(place);
   auto* screen = new WorkerTimesheetScreen(
       c, worker, {.standalone = true, .initialStart = start, .initialEnd = end});
-  (void)pushPage(place, screen, worker.displayName(AppLocalizations::of(place).tsTimesheetFallback()));
+  (void)pushPage(place, screen,
+                 [worker](const AppLocalizations& t) { return worker.displayName(t.tsTimesheetFallback()); });
 }
 
 }  // namespace app

@@ -303,7 +303,7 @@ void AdminDayRouteScreen::openBoard() {
   const auto day = shownDay();
   if (!day || !args_.workerId || !dayBoardScreenMaker()) return;
   QWidget* screen = dayBoardScreenMaker()(providers_, *day, *args_.workerId);
-  [[maybe_unused]] auto pushing = pushPage(this, screen, uiTexts(this).tileBoard());
+  [[maybe_unused]] auto pushing = pushPage(this, screen, &AppLocalizations::tileBoard);
 }
 
 PobiGlassAppBar* AdminDayRouteScreen::titleRow() const { return titleShown_ ? titleRow_ : nullptr; }
@@ -316,7 +316,7 @@ void AdminDayRouteScreen::syncTitleRow() {
   const QWidget* mark = pobi::Desktop::of(this) ? PaneTitle::maybeOf(this) : nullptr;
   if (mark && !titleRow_) {
     PobiGlassAppBar::Options options;
-    options.title = title();
+    options.title = [this](const AppLocalizations&) { return title(); };
     options.titleTap = titleTap();
     titleRow_ = new PobiGlassAppBar(options, this);
     titleRow_->setObjectName(QStringLiteral("pane-title-row"));
@@ -463,7 +463,7 @@ void AdminDayRouteScreen::render() {
         in.openOwnHours = [self, day] {
           if (!self || !ownTimesheetScreenMaker()) return;
           QWidget* screen = ownTimesheetScreenMaker()(self->providers_, day);
-          [[maybe_unused]] auto pushing = pushPage(self, screen, uiTexts(self).workerTitleMyHours());
+          [[maybe_unused]] auto pushing = pushPage(self, screen, &AppLocalizations::workerTitleMyHours);
         };
       }
       if (map_ && body_ == map_) {
@@ -869,7 +869,7 @@ QCoro::Task<void> openMyRoute(QWidget* place, std::optional<QDate> day) {
   if (!guard || !guard->window() || !guard->isVisible()) co_return;
   pobi::ProviderContainer& c = ProvidersOf::providers(place);
   auto* screen = new AdminDayRouteScreen(c, {.day = day, .ownRoute = true});
-  auto pushing = pushPage(place, screen, uiTexts(place).routeMyTitle());
+  auto pushing = pushPage(place, screen, &AppLocalizations::routeMyTitle);
   co_await std::move(pushing);
 }
 
@@ -878,7 +878,7 @@ QCoro::Task<void> openWorkerRoute(QWidget* place, QString workerId, QString work
   if (!guard) co_return;
   pobi::ProviderContainer& c = ProvidersOf::providers(place);
   auto* screen = new AdminDayRouteScreen(c, {.day = day, .workerId = workerId, .workerName = workerName});
-  auto pushing = pushPage(place, screen, workerName);
+  auto pushing = pushPage(place, screen, namedTitle(workerName));
   co_await std::move(pushing);
 }
 

@@ -773,7 +773,8 @@ void LiveMapBody::syncPaneTitle() {
   const QWidget* mark = PaneTitle::maybeOf(this);
   if (!mark) return;
   PobiGlassAppBar::Options options;
-  options.title = PaneTitle::titleOf(mark);
+  // The page above has its title in the new words first (a parent hears of the change first).
+  options.title = [this](const AppLocalizations&) { return PaneTitle::titleOf(PaneTitle::maybeOf(this)); };
   for (const QVariant& v : mark->property("pobiPaneTitleActions").toList())
     if (auto* a = qobject_cast<QWidget*>(v.value<QObject*>())) options.actions.push_back(a);
   paneTitle_ = new PobiGlassAppBar(options);

@@ -375,7 +375,7 @@ TEST(AccountLive, Screenshots) {
   };
   auto openProfile = [](QWidget* root) {
     auto* list = root->findChild<QWidget*>(QStringLiteral("shot-list"));
-    (void)pushPage(list, new ProfileScreen(), uiTexts(list).accountProfile());
+    (void)pushPage(list, new ProfileScreen(), &AppLocalizations::accountProfile);
     pumpUntil([] { return find(QStringLiteral("profile-menu")) != nullptr; }, 10'000);
     finishMotion();
   };

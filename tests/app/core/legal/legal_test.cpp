@@ -302,7 +302,7 @@ TEST(LegalDocScreen, VersionPillAndReadOnline) {
   QList<QUrl> opened;
   LegalDocScreen::openWeb = [&](const QUrl& u) { opened << u; };
   for (const char* asset : {kTermsAsset, "assets/legal/missing.md"}) {
-    LegalDocScreen screen("Terms of Service", asset);
+    LegalDocScreen screen(namedTitle(QStringLiteral("Terms of Service")), asset);
     screen.resize(390, 844);
     screen.show();
     const bool known = QString(asset) == kTermsAsset;
@@ -332,7 +332,7 @@ TEST(TermsGate, Screenshots) {
         EXPECT_TRUE(pobitest::saveScreenshot(
             f.nav, QStringLiteral("legal_gate_%1_%2_%3x%4").arg(role, lang).arg(size.width()).arg(size.height()), size));
       }
-      LegalDocScreen doc("Data Processing Agreement", kDpaAsset);
+      LegalDocScreen doc(namedTitle(QStringLiteral("Data Processing Agreement")), kDpaAsset);
       doc.resize(size);
       doc.show();
       ASSERT_TRUE(pobitest::waitUntil([&] { return doc.findChild<QAbstractButton*>("legal-version") != nullptr; }, 2000));

@@ -151,7 +151,7 @@ QWidget* flatsPage() {
     r->setBorderRadius(12);
     r->setOnTap([r, i] {
       auto* detail = cardsPage(QStringLiteral("Flat %1").arg(i + 1), 3);
-      pushDetail(r, new PushedPage(QStringLiteral("Flat %1").arg(i + 1), detail), QString::number(i));
+      pushDetail(r, new PushedPage(namedTitle(QStringLiteral("Flat %1").arg(i + 1)), detail), QString::number(i));
     });
     column->addWidget(r);
   }
@@ -189,7 +189,7 @@ QWidget* desktopShell(int tabs) {
     else if (id == QLatin1String("states")) screen = statesPage;
     else if (id == QLatin1String("icons")) screen = iconsPage;
     else screen = [label] { return cardsPage(label, 8); };
-    destinations.push_back({id, label, screen, false, i < 2});
+    destinations.push_back({id, namedTitle(label), screen, false, i < 2});
     SidebarRow r{id, s.glyph, label, s.badge, {}};
     if (i < 4) rows.push_back(r);
     else team.rows.push_back(r);
@@ -231,7 +231,7 @@ class PhoneShell : public QWidget {
                                {0, LumoGlyph::more, QStringLiteral("More")}};
     for (int i = 0; i < tabs && i < 5; ++i) items.push_back(all[i]);
     PobiGlassAppBar::Options options;
-    options.title = QStringLiteral("Today");
+    options.title = namedTitle(QStringLiteral("Today"));
     options.tracksScroll = true;
     bar_ = new PobiGlassAppBar(options);
     const double top = bar_->preferredHeight();

@@ -261,7 +261,7 @@ TEST(GlassAppBarTest, RowCollapsesWithTheScrollOffset) {
   QWidget phone;
   phone.resize(390, 844);
   PobiGlassAppBar::Options o;
-  o.title = QStringLiteral("Today");
+  o.title = namedTitle(QStringLiteral("Today"));
   o.tracksScroll = true;
   auto* bar = new PobiGlassAppBar(o, &phone);
   EXPECT_DOUBLE_EQ(PobiGlassAppBar::rowHeightOf(bar), 56);
@@ -325,7 +325,7 @@ TEST(GlassAppBarTest, AScaledTitleKeepsItsRoomBesideAPillThatCanShrink) {
     window.setLayoutDirection(dir);
     window.resize(390, 844);
     PobiGlassAppBar::Options o;
-    o.title = QStringLiteral("My work");
+    o.title = namedTitle(QStringLiteral("My work"));
     o.tracksScroll = true;
     auto* pill = new Box(260, 36);
     o.actions = {pill};
@@ -409,7 +409,7 @@ TEST(GlassAppBarTest, LeadingButtonAndTitleSpacingByPlace) {
       nav->setGeometry(window.rect());
       window.show();
       PobiGlassAppBar::Options o;
-      o.title = QStringLiteral("Terms");
+      o.title = namedTitle(QStringLiteral("Terms"));
       o.titleSpacing = c.spacing;
       auto* leading = c.givenLeading ? new QWidget : nullptr;
       if (leading) leading->setFixedSize(44, 44);

@@ -7,6 +7,9 @@
 #include "app/core/ui/shell/shell_chrome.h"
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/shell/split_page.h"
+#include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/l10n_locale.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/event_wait.h"
@@ -50,9 +53,9 @@ struct ShellFixture {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     std::vector<ShellDestination> destinations{
-        {QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, false},
-        {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true},
-        {QStringLiteral("c"), QStringLiteral("C"), [] { return new QWidget; }, false, false},
+        {QStringLiteral("a"), namedTitle(QStringLiteral("A")), [] { return new QWidget; }, true, false},
+        {QStringLiteral("b"), namedTitle(QStringLiteral("B")), [] { return new QWidget; }, true, true},
+        {QStringLiteral("c"), namedTitle(QStringLiteral("C")), [] { return new QWidget; }, false, false},
     };
     std::vector<SidebarRow> rows{{QStringLiteral("a"), LumoGlyph::home, QStringLiteral("A"), 0, {}},
                                  {QStringLiteral("lang"), LumoGlyph::globe, QStringLiteral("Language"), 0, [] {}}};
@@ -116,8 +119,8 @@ TEST(DesktopShellTest, OnlyTheSelectedDestinationReadsShownAndAPageOverTheShellH
   window.resize(1280, 800);
   auto* root = new pobi::Navigator(nullptr, &window);
   root->resize(window.size());
-  std::vector<ShellDestination> d{{QStringLiteral("a"), QStringLiteral("A"), [] { return new QWidget; }, true, true},
-                                  {QStringLiteral("b"), QStringLiteral("B"), [] { return new QWidget; }, true, true}};
+  std::vector<ShellDestination> d{{QStringLiteral("a"), namedTitle(QStringLiteral("A")), [] { return new QWidget; }, true, true},
+                                  {QStringLiteral("b"), namedTitle(QStringLiteral("B")), [] { return new QWidget; }, true, true}};
   auto holder = std::make_shared<DesktopShell*>(nullptr);
   auto* shell = new DesktopShell({}, {}, d, QStringLiteral("a"), [holder](QString id) { (*holder)->setSelected(id); });
   *holder = shell;
@@ -291,9 +294,9 @@ TEST(SplitPageTest, ASecondDetailReplacesTheFirstAndOwnsTheSelection) {
   EXPECT_FALSE(f.host->selection().isValid());
   // pushPage from the list clears the selection; from inside the card it stacks and keeps it.
   pushDetail(f.row, new QWidget, QStringLiteral("3"));
-  pushPage(f.host->detailNavigator()->top()->content(), new QWidget, QStringLiteral("More"));
+  pushPage(f.host->detailNavigator()->top()->content(), new QWidget, namedTitle(QStringLiteral("More")));
   EXPECT_EQ(f.host->selection(), QVariant(QStringLiteral("3")));
-  pushPage(f.row, new QWidget, QStringLiteral("Other"));
+  pushPage(f.row, new QWidget, namedTitle(QStringLiteral("Other")));
   EXPECT_FALSE(f.host->selection().isValid());
 }
 
@@ -303,7 +306,7 @@ TEST(SplitPageTest, PaneRootsDrawTheirOwnTitleOnTheDesktopOnly) {
   for (const auto& [width, bar] : {std::pair{1100, false}, std::pair{900, true}}) {
     QWidget window;
     window.resize(width, 700);
-    auto* page = new PushedPage(QStringLiteral("Day list"), new OwnTitle, &window);
+    auto* page = new PushedPage(namedTitle(QStringLiteral("Day list")), new OwnTitle, &window);
     page->resize(window.size());
     window.show();
     settle();
@@ -329,7 +332,7 @@ TEST(SplitPageTest, ASplitPaneRootShowsItsTitleOnce) {
   for (const Case& c : cases) {
     QWidget window;
     window.resize(c.width, 700);
-    auto* page = new PushedPage(QStringLiteral("My jobs"), new OwnTitleSplit, &window);
+    auto* page = new PushedPage(namedTitle(QStringLiteral("My jobs")), new OwnTitleSplit, &window);
     page->resize(window.size());
     window.show();
     settle();
@@ -357,7 +360,7 @@ TEST(SplitPageTest, TitleRowSpacesFromBothEdges) {
       QWidget window;
       window.setLayoutDirection(dir);
       window.resize(390, 700);
-      auto* page = new PushedPage(QStringLiteral("Storage"), actions ? static_cast<QWidget*>(new WithActions) : new QWidget, &window);
+      auto* page = new PushedPage(namedTitle(QStringLiteral("Storage")), actions ? static_cast<QWidget*>(new WithActions) : new QWidget, &window);
       page->resize(window.size());
       window.show();
       settle();
@@ -382,7 +385,7 @@ TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     PobiGlassAppBar::Options o;
-    o.title = QStringLiteral("Storage");
+    o.title = namedTitle(QStringLiteral("Storage"));
     o.titleSpacing = spacing;
     o.tracksScroll = true;  // no back button of its own
     l->addWidget(new PobiGlassAppBar(o));
@@ -399,11 +402,11 @@ TEST(SplitPageTest, TheTitleKeepsItsSpacingWhereverTheBarStands) {
       SplitFixture f(c.start == 24 ? 1300 : 390);
       f.window.setLayoutDirection(dir);
       if (c.start == 16) {
-        auto* page = new PushedPage(QStringLiteral("Storage"), new QWidget, f.row);
+        auto* page = new PushedPage(namedTitle(QStringLiteral("Storage")), new QWidget, f.row);
         page->resize(390, 700);
         page->show();
       } else if (c.start == 24) {
-        pushDetail(f.row, new PushedPage(QStringLiteral("Storage"), new QWidget), QStringLiteral("1"));
+        pushDetail(f.row, new PushedPage(namedTitle(QStringLiteral("Storage")), new QWidget), QStringLiteral("1"));
       } else {
         (void)f.nav->pushPage(barWith(12.0));
       }
@@ -442,7 +445,7 @@ TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
   QWidget window;
   window.resize(1280, 800);
   auto* screen = new WideWithActions;
-  auto* page = new PushedPage(QStringLiteral("People"), screen, &window);
+  auto* page = new PushedPage(namedTitle(QStringLiteral("People")), screen, &window);
   page->resize(window.size());
   window.show();
   settle();
@@ -461,6 +464,86 @@ TEST(SplitPageTest, PaneTitleActionsAreMadeOnceWhateverTheResizes) {
   EXPECT_EQ(title->findChildren<QWidget*>(QStringLiteral("wide-action")).size(), 1);
 }
 
+// A screen whose title opens something, and a split page whose title stands over its list on a desktop.
+class TappedTitle : public QWidget, public PushedPageTitleTap {
+ public:
+  std::optional<PobiGlassAppBar::TitleTap> titleTap() override {
+    return PobiGlassAppBar::TitleTap{QStringLiteral("tapped-title"), [] {}};
+  }
+};
+class SplitScreen : public QWidget {
+ public:
+  SplitScreen() {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new DetailHost(new QWidget, LumoGlyph::flat, QStringLiteral("Choose one")));
+  }
+};
+
+void useLanguage(const char* code, QWidget* window) {
+  AppLocalizations::setCurrent(std::shared_ptr<const AppLocalizations>(
+      lookupAppLocalizations(L10nLocale(QString::fromLatin1(code)))));
+  QEvent changed(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(window, &changed);
+  settle();
+}
+
+// An open page says its title in the new words at once, to the eye and to a screen reader, whatever
+// stands where: its bar, its tappable title, the title over its list, a bar a screen makes itself.
+TEST(SplitPageTest, APagesTitleTakesTheNewWordsWhenTheLanguageChanges) {
+  const PageTitle flatGuide = [](const AppLocalizations& t) { return t.guideTitle() + QStringLiteral(" · Rose 4"); };
+  const struct Case {
+    const char* what;
+    int width;
+    PageTitle title;
+    std::function<QWidget*(PageTitle)> make;
+    QString bar;  // the bar that shows the title
+  } cases[] = {
+      {"a pushed page", 390, &AppLocalizations::prideMyMonths,
+       [](PageTitle t) { return new PushedPage(std::move(t), new QWidget); }, QStringLiteral("pobi-top-glass")},
+      {"words around a name", 390, flatGuide, [](PageTitle t) { return new PushedPage(std::move(t), new QWidget); },
+       QStringLiteral("pobi-top-glass")},
+      {"a title that opens something", 390, &AppLocalizations::helpTitle,
+       [](PageTitle t) { return new PushedPage(std::move(t), new TappedTitle); }, QStringLiteral("pobi-top-glass")},
+      {"a split page on a desktop", 1280, &AppLocalizations::prideMyMonths,
+       [](PageTitle t) { return new PushedPage(std::move(t), new SplitScreen); }, QStringLiteral("pane-title-row")},
+      {"a screen's own bar", 390, &AppLocalizations::helpTitle,
+       [](PageTitle t) {
+         auto* bar = new PobiGlassAppBar({.title = std::move(t)});
+         bar->setObjectName(QStringLiteral("own-bar"));
+         return bar;
+       },
+       QStringLiteral("own-bar")},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(c.width, 700);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* page = c.make(c.title);
+    layout->addWidget(page);
+    window.show();
+    settle();
+    for (const char* language : {"de", "en"}) {
+      useLanguage(language, &window);
+      const AppLocalizations& t = *AppLocalizations::current();
+      const std::string expected = c.title(t).toStdString();
+      auto* bar = window.findChild<PobiGlassAppBar*>(c.bar);
+      ASSERT_TRUE(bar && bar->isVisible()) << c.what;
+      auto* text = bar->findChild<StyledText*>(QStringLiteral("pobi-top-title"));
+      ASSERT_NE(text, nullptr) << c.what;
+      EXPECT_EQ(text->text().toStdString(), expected) << c.what << " in " << language;
+      EXPECT_EQ(text->accessibleName().toStdString(), expected) << c.what << " in " << language;
+      if (auto* tap = bar->findChild<QWidget*>(QStringLiteral("tapped-title")))
+        EXPECT_EQ(tap->accessibleName().toStdString(), expected) << c.what << " in " << language;
+      if (auto* back = bar->findChild<QWidget*>(QStringLiteral("pobi-top-back")))
+        EXPECT_EQ(back->accessibleName().toStdString(), t.commonBack().toStdString()) << c.what << " in " << language;
+      if (qobject_cast<PushedPage*>(page))
+        EXPECT_EQ(page->property("pobiPushedTitle").toString().toStdString(), expected) << c.what << " in " << language;
+    }
+  }
+}
+
 // A destination that is a split page (a worker's flats, tasks or jobs) stands in the shell's whole
 // content area: the list at its own width with the title over it, the card filling the rest.
 TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
@@ -477,7 +560,7 @@ TEST(SplitPageTest, ASplitDestinationTakesTheWholeContentArea) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     DetailHost* host = nullptr;
-    std::vector<ShellDestination> destinations{{QStringLiteral("flats"), QStringLiteral("Flats"), [&host] {
+    std::vector<ShellDestination> destinations{{QStringLiteral("flats"), namedTitle(QStringLiteral("Flats")), [&host] {
       auto* screen = new QWidget;
       auto* l = new QVBoxLayout(screen);
       l->setContentsMargins(0, 0, 0, 0);

@@ -179,7 +179,7 @@ TEST_F(GuideScreenTest, TheRecordsRowOpensTheFlatRecords) {
   ProvidersOf::setScope(&root, container.get());
   auto* l = new QVBoxLayout(&root);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  l->addWidget(new pobi::Navigator(new PushedPage(&AppLocalizations::guideOrgTitle, screen)));
   root.resize(390, 844);
   root.show();
   ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-flat-records"); }, 3000));
@@ -345,7 +345,7 @@ TEST_F(GuideScreenTest, RetitlingToTheSameTextWritesNothingAndBlanksClearTheTitl
   ProvidersOf::setScope(&root, container.get());
   auto* l = new QVBoxLayout(&root);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new pobi::Navigator(new PushedPage(QStringLiteral("Organisation guide"), screen)));
+  l->addWidget(new pobi::Navigator(new PushedPage(&AppLocalizations::guideOrgTitle, screen)));
   root.resize(390, 844);
   root.show();
   ASSERT_TRUE(pobitest::waitUntil([&] { return has(screen, "guide-file-boiler.pdf"); }, 3000));

@@ -390,7 +390,7 @@ TEST(DayBuilderE2e, ANudgeFromTheUnfinishedFlatsReachesTheHousekeeper) {
   }));
   const auto keep = mila.c->listen(monthSummariesProvider(month), [] {});
   pobitest::shootVariants("cleaning-calendar", [&](const pobitest::ShotVariant&) {
-    return scoped(mila, new PushedPage(uiTexts().adminTabCleaning(), new AdminCalendarScreen(*mila.c)));
+    return scoped(mila, new PushedPage(&AppLocalizations::adminTabCleaning, new AdminCalendarScreen(*mila.c)));
   });
   pobitest::shootVariants("unfinished-flats", [&](const pobitest::ShotVariant&) {
     return scoped(mila, new UnfinishedFlatsScreen(*mila.c));

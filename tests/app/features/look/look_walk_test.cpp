@@ -228,7 +228,7 @@ TEST(LookWalk, EveryRoutedPage) {
        }},
       {"new password", [](Session& s) -> QWidget* { return new NewPasswordScreen(*s.container); }},
       {"welcome", [](Session& s) -> QWidget* { return new WelcomeScreen(*s.container); }},
-      {"legal document", [](Session&) -> QWidget* { return new LegalDocScreen("Terms of Service", kTermsAsset); }},
+      {"legal document", [](Session&) -> QWidget* { return new LegalDocScreen(namedTitle(QStringLiteral("Terms of Service")), kTermsAsset); }},
   };
   for (const Page& page : pages) {
     for (QSize size : kSizes) {

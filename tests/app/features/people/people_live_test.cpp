@@ -393,7 +393,7 @@ TEST(PeopleLive, Screenshots) {
   auto open = [&](std::function<QWidget*()> make, std::function<QString()> title, QString waitFor) {
     return [make, title, waitFor](QWidget* root) {
       QWidget* list = root->findChild<QWidget*>(QStringLiteral("shot-list"));
-      if (title) (void)pushPage(list, make(), title());
+      if (title) (void)pushPage(list, make(), namedTitle(title()));
       else (void)pushDetail(list, make(), QStringLiteral("shot"));
       pumpUntil([&] { return findShown(root, waitFor) != nullptr; }, 20'000);
       sheettest::finishMotion(root->findChild<pobi::Navigator*>());
@@ -407,7 +407,7 @@ TEST(PeopleLive, Screenshots) {
     ProvidersOf::setScope(root, admin.container.get());
     auto* l = new QVBoxLayout(root);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new pobi::Navigator(new PushedPage(AppLocalizations::of().peopleScreenTitle(), new AdminPeopleScreen(c)),
+    l->addWidget(new pobi::Navigator(new PushedPage(&AppLocalizations::peopleScreenTitle, new AdminPeopleScreen(c)),
                                      root));
     return root;
   };
@@ -523,7 +523,7 @@ struct PeoplePage {
     auto* l = new QVBoxLayout(&root);
     l->setContentsMargins(0, 0, 0, 0);
     screen = new AdminPeopleScreen(c);
-    nav = new pobi::Navigator(new PushedPage(AppLocalizations::of().peopleScreenTitle(), screen), &root);
+    nav = new pobi::Navigator(new PushedPage(&AppLocalizations::peopleScreenTitle, screen), &root);
     l->addWidget(nav);
     root.resize(390, 844);
     root.show();

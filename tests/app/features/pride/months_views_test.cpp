@@ -215,7 +215,7 @@ TEST(MonthlyReport, ThePageKeepsTheMonthItOpenedOnInTheLanguageShown) {
       sheettest::Window w;
       const QDate opened = monthStart(today).addMonths(-1);
       if (office) {
-        (void)pushPage(w.base, new MonthsTab(container), QStringLiteral("Months"));
+        (void)pushPage(w.base, new MonthsTab(container), namedTitle(QStringLiteral("Months")));
         sheettest::finishMotion(w.nav);
         ASSERT_TRUE(waitFor(&w.window, QStringLiteral("pride-month-row-h")));
         w.window.findChild<PressFeedback*>(QStringLiteral("pride-month-row-h"))->activate();

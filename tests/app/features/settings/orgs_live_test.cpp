@@ -242,7 +242,7 @@ TEST(OrgScreensLive, TheSaveBarLeavesTheRowJustTappedInSight) {
   l->addWidget(new pobi::Navigator(new DetailHost(list, LumoGlyph::orgBuilding, QString()), &window));
   window.resize(390, 844);
   window.show();
-  (void)pushPage(list, new AdminOrgSettingsScreen(), uiTexts(list).moreSettings());
+  (void)pushPage(list, new AdminOrgSettingsScreen(), &AppLocalizations::moreSettings);
   const QString key = QStringLiteral("settings-managers-see-managers");
   ASSERT_TRUE(pumpUntil([&] { return findShown(key) && findShown(QStringLiteral("org-delete")); }, 15'000));
   finishMotion();
@@ -292,7 +292,7 @@ TEST(OrgScreensLive, Screenshots) {
   auto listOf = [](QWidget* root) { return root->findChild<QWidget*>(QStringLiteral("shot-list")); };
   auto openSettings = [&](QWidget* root) {
     QWidget* list = listOf(root);
-    (void)pushPage(list, new AdminOrgSettingsScreen(), uiTexts(list).moreSettings());
+    (void)pushPage(list, new AdminOrgSettingsScreen(), &AppLocalizations::moreSettings);
     pumpUntil([] { return findShown(QStringLiteral("owners-card")) && findShown(QStringLiteral("org-delete")); }, 15'000);
     finishMotion();
   };
@@ -305,7 +305,7 @@ TEST(OrgScreensLive, Screenshots) {
   };
   auto openDelete = [&](QWidget* root) {
     QWidget* list = listOf(root);
-    (void)pushPage(list, new DeleteOrgScreen(q(org.name), 4), uiTexts(list).orgDeleteRow());
+    (void)pushPage(list, new DeleteOrgScreen(q(org.name), 4), &AppLocalizations::orgDeleteRow);
     finishMotion();
   };
   auto openSheet = [&](std::function<void(QWidget*)> show) {
@@ -341,7 +341,7 @@ TEST(OrgScreensLive, Screenshots) {
   EXPECT_EQ(pobitest::shootVariants(QStringLiteral("which-company"), build, openWhich).size(), 5);
   auto openStorage = [&](QWidget* root) {
     QWidget* list = listOf(root);
-    (void)pushPage(list, new StorageBody(), uiTexts(list).storageTitle());
+    (void)pushPage(list, new StorageBody(), &AppLocalizations::storageTitle);
     pumpUntil([] { return findShown(QStringLiteral("storage-photos")) != nullptr; }, 10'000);
     finishMotion();
   };

@@ -1127,7 +1127,7 @@ TEST(LiveMapScreen, PushedOnADesktopItsTitleRowLeadsBack) {
   std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, {1280, 800}, uiTexts().tabClockShort(), start));
   frame->resize(1280, 800);
   frame->show();
-  [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(*h.c), uiTexts().moreMap());
+  [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(*h.c), &AppLocalizations::moreMap);
   AdminLiveMapScreen* s = nullptr;
   ASSERT_TRUE(waitFor([&] { return loaded(s = liveMapIn(frame.get())); }));
   QWidget* back = nullptr;
@@ -1152,7 +1152,7 @@ TEST(LiveMapScreen, PushedOnADesktopItsPeoplePaneCarriesThePageTitle) {
         auto* start = new QWidget;
         QWidget* frame = pobitest::destinationFrame(c, v.size, uiTexts().tabClockShort(), start);
         QTimer::singleShot(0, start, [start, &c] {
-          [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(c), uiTexts().moreMap());
+          [[maybe_unused]] auto pushing = pushPage(start, new AdminLiveMapScreen(c), &AppLocalizations::moreMap);
         });
         return frame;
       },

@@ -330,7 +330,7 @@ TEST_F(Shells, TheCleaningCalendarStandsUnderItsTitle) {
 QWidget* deeperPage() {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("deeper-body"));
-  return new app::PushedPage(QStringLiteral("Harbour 1"), body);
+  return new app::PushedPage(app::namedTitle(QStringLiteral("Harbour 1")), body);
 }
 
 TEST_F(Shells, CrossingTheDesktopWidthKeepsTheOpenPlaceAndThePagesOverIt) {

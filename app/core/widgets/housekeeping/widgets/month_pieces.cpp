@@ -371,7 +371,7 @@ void MonthNotDoneCard::paintEvent(QPaintEvent*) {
 
 // ---- door
 
-MonthDoor::MonthDoor(QString title, std::function<QWidget*()> makeCalendar, QWidget* parent) : QWidget(parent) {
+MonthDoor::MonthDoor(PageTitle title, std::function<QWidget*()> makeCalendar, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("day-title-month"));
   const AppLocalizations& t = uiTexts(this);
   auto* icon = new LumoIcon(LumoGlyph::calendarGrid, 20, P::brass());

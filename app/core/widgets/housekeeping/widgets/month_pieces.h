@@ -5,6 +5,7 @@
 // passes its month, dates, the numbers of a day and what a tap does.
 #include "app/core/domain/housekeeping/logic/day_plan.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/shell/page_title.h"
 
 #include <QDate>
 #include <QList>
@@ -82,7 +83,7 @@ class MonthNotDoneCard : public QWidget {
 class MonthDoor : public QWidget {
   Q_OBJECT
  public:
-  MonthDoor(QString title, std::function<QWidget*()> makeCalendar, QWidget* parent = nullptr);
+  MonthDoor(PageTitle title, std::function<QWidget*()> makeCalendar, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:

@@ -921,8 +921,8 @@ QCoro::Task<void> GuideScreen::editTitle(GuideFile file) {
 }
 
 QCoro::Task<void> openGuide(QWidget* context, pobi::ProviderContainer& providers, GuideArgs args) {
-  const AppLocalizations& t = uiTexts(context);
-  const QString title = args.flatId ? t.guideTitle() + kDot + args.title : args.title;
+  PageTitle title = &AppLocalizations::guideOrgTitle;
+  if (args.flatId) title = [name = args.title](const AppLocalizations& t) { return t.guideTitle() + kDot + name; };
   auto* screen = new GuideScreen(providers, std::move(args));
   auto pushing = pushPage(context, screen, title);
   co_await std::move(pushing);

@@ -32,7 +32,7 @@ inline constexpr int kGuideTitleLimit = 120;
 
 struct GuideArgs {
   std::optional<QString> flatId;  // none: the organisation guide
-  QString title;                  // the flat's name, or the organisation guide's title
+  QString title;                  // the flat's name (the organisation guide's is in the words shown)
   bool readOnly = false;
   bool showRecords = false;
   std::optional<QString> note;    // the view-only line instead of the usual one

@@ -69,8 +69,7 @@ QCoro::Task<void> openDayThenRefresh(QPointer<AdminCalendarScreen> screen, pobi:
 }
 
 QCoro::Task<void> openUnfinished(QPointer<QWidget> from, pobi::ProviderContainer* providers) {
-  const AppLocalizations& t = uiTexts(from);
-  auto opening = pushPage(from, new UnfinishedFlatsScreen(*providers), t.unfinishedNotCleanedTitle());
+  auto opening = pushPage(from, new UnfinishedFlatsScreen(*providers), &AppLocalizations::unfinishedNotCleanedTitle);
   co_await std::move(opening);
   providers->invalidate(unfinishedPastFlatsProvider);
 }
@@ -98,8 +97,7 @@ std::vector<QWidget*> AdminCalendarScreen::titleActions() {
       t.calCleaningSettings(),
       [self] {
         if (!self) return;
-        const AppLocalizations& texts = uiTexts(self);
-        [[maybe_unused]] auto opening = pushPage(self, new AdminFlatsScreen(self->providers_), texts.calFlatsAndChecklist());
+        [[maybe_unused]] auto opening = pushPage(self, new AdminFlatsScreen(self->providers_), &AppLocalizations::calFlatsAndChecklist);
       },
       LumoGlyph::houseFlats, true);
   inventory->setObjectName(QStringLiteral("calendar-inventory"));

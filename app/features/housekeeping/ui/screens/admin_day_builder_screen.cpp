@@ -71,6 +71,13 @@ namespace P = PlanLook;
 
 namespace {
 
+// The builder's title, its day in the language shown.
+PageTitle dayTitle(QDate day) {
+  return [day](const AppLocalizations& t) {
+    return formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM yyyy"), t.localeName());
+  };
+}
+
 const QString kFoldGroup = QStringLiteral("cleaning-day");
 
 QString dayShort(const QDate& day, const AppLocalizations& t) {
@@ -518,7 +525,7 @@ AdminDayBuilderScreen::AdminDayBuilderScreen(pobi::ProviderContainer& providers,
     top->addWidget(new DayTitle(formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM yyyy"), t.localeName()),
                                 onShiftDay_),
                    1);
-    top->addWidget(new MonthDoor(t.adminTabCleaning(), [this] { return new AdminCalendarScreen(providers_); }));
+    top->addWidget(new MonthDoor(&AppLocalizations::adminTabCleaning, [this] { return new AdminCalendarScreen(providers_); }));
     for (QWidget* action : titleActions()) top->addWidget(action);
     column_->addWidget(topRow_);
   }
@@ -552,16 +559,15 @@ void AdminDayBuilderScreen::applyForm() {
   if (desktop_ == desktop) return;
   desktop_ = desktop;
   if (desktop) {
-    const AppLocalizations& t = uiTexts(this);
     std::vector<QWidget*> actions;
-    if (onShiftDay_) actions.push_back(new MonthDoor(t.adminTabCleaning(), [this] { return new AdminCalendarScreen(providers_); }));
+    if (onShiftDay_) actions.push_back(new MonthDoor(&AppLocalizations::adminTabCleaning, [this] { return new AdminCalendarScreen(providers_); }));
     for (QWidget* action : titleActions()) actions.push_back(action);
     // The bar keeps 16 after its last action.
     auto* end = new QWidget;
     end->setFixedWidth(16);
     actions.push_back(end);
     auto* bar = new PobiGlassAppBar(
-        {.title = formatWallPattern(WallTime(day_), QStringLiteral("EEE d MMM yyyy"), t.localeName()), .actions = actions});
+        {.title = dayTitle(day_), .actions = actions});
     bar->setObjectName(QStringLiteral("day-builder-app-bar"));
     static_cast<QVBoxLayout*>(layout())->setSpacing(0);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
@@ -1319,9 +1325,7 @@ QCoro::Task<void> pushDayBuilder(QWidget* from, QDate day) {
   } catch (...) {
     co_return;
   }
-  const AppLocalizations& t = uiTexts(from);
-  auto opening = pushPage(from, new AdminDayBuilderScreen(*providers, day),
-                          formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM yyyy"), t.localeName()));
+  auto opening = pushPage(from, new AdminDayBuilderScreen(*providers, day), dayTitle(day));
   co_await std::move(opening);
 }
 

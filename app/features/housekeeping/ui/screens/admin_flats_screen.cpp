@@ -618,7 +618,7 @@ QCoro::Task<void> FlatsTab::menu(Flat flat) {
     auto fixing = fixAddress(flat);
     co_await std::move(fixing);
   } else if (*chosen == QLatin1String("linen")) {
-    auto opening = pushPage(this, new FlatLinenScreen(providers_, flat), flat.name());
+    auto opening = pushPage(this, new FlatLinenScreen(providers_, flat), namedTitle(flat.name()));
     co_await std::move(opening);
   } else if (*chosen == QLatin1String("history")) {
     if (!placeHistoryOpener()) co_return;
@@ -730,7 +730,9 @@ void ChecklistTab::open(std::optional<ChecklistSet> set) {
   const AppLocalizations& t = uiTexts(this);
   const QString title = set ? set->name : t.checklistSetDefault();
   auto* screen = new ChecklistSetScreen(providers_, target_, set ? std::optional<QString>(set->id) : std::nullopt, title);
-  [[maybe_unused]] auto opening = pushPage(this, screen, title);
+  PageTitle pageTitle = &AppLocalizations::checklistSetDefault;
+  if (set) pageTitle = namedTitle(set->name);
+  [[maybe_unused]] auto opening = pushPage(this, screen, std::move(pageTitle));
 }
 
 QCoro::Task<void> ChecklistTab::newSet() {

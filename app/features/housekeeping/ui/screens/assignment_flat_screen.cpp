@@ -49,7 +49,7 @@ void AssignmentFlatScreen::render() {
     column_->addWidget(new FlatChecklistScreen(providers_, *flat.value()));
     return;
   }
-  column_->addWidget(new PobiGlassAppBar({.title = QString()}));
+  column_->addWidget(new PobiGlassAppBar({}));
   QWidget* body = nullptr;
   if (kind == QLatin1String("loading")) body = new SkeletonList(4, 72, AsyncLoadingShape::cards);
   else if (kind == QLatin1String("error")) body = new AppErrorState(t.commonSomethingWentWrong(), {}, flat.error());

@@ -140,7 +140,7 @@ FlatChecklistScreen::FlatChecklistScreen(pobi::ProviderContainer& providers, Ass
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
-  bar_ = new PobiGlassAppBar({.title = af_.placeName(t)});
+  bar_ = new PobiGlassAppBar({.title = [this](const AppLocalizations& texts) { return af_.placeName(texts); }});
   page_->addWidget(bar_);
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("checklist-scroll"));
@@ -378,7 +378,9 @@ void FlatChecklistScreen::placeBar(bool records, bool desktop) {
   if (records) {
     actions.push_back(flatRecordsButton(t.placeRecordsTitle(), [this] { openRecords(); }));
   }
-  auto* next = new PobiGlassAppBar({.title = desktop ? t.flatPaneTitle() : af_.placeName(t), .actions = actions});
+  auto* next = new PobiGlassAppBar(
+      {.title = [this, desktop](const AppLocalizations& texts) { return desktop ? texts.flatPaneTitle() : af_.placeName(texts); },
+       .actions = actions});
   delete page_->replaceWidget(bar_, next);
   bar_->hide();
   bar_->deleteLater();

@@ -393,7 +393,7 @@ QCoro::Task<void> OptionListCard::menu(FlatOption option) {
     auto doing = setAddress(option);
     co_await std::move(doing);
   } else if (v == QLatin1String("supplies")) {
-    auto opening = pushPage(this, new BuildingLinenScreen(providers_, option), option.label);
+    auto opening = pushPage(this, new BuildingLinenScreen(providers_, option), namedTitle(option.label));
     co_await std::move(opening);
   } else if (v == QLatin1String("history")) {
     if (!placeHistoryOpener()) co_return;

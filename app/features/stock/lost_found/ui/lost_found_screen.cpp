@@ -475,7 +475,7 @@ QCoro::Task<void> LostFoundScreen::open(LostFoundItem item) {
       case LostFoundAction::notCollected: (void)self->setCollected(item, false); break;
       case LostFoundAction::remove: (void)self->remove(item); break;
       case LostFoundAction::edit: {
-        auto editing = pushPage(self, new LostFoundFormScreen(*c, item), uiTexts(self).lostFoundEditItem());
+        auto editing = pushPage(self, new LostFoundFormScreen(*c, item), &AppLocalizations::lostFoundEditItem);
         co_await std::move(editing);
         break;
       }

@@ -253,7 +253,7 @@ void StockCountCard::render() {
   QPointer<StockCountCard> self(this);
   row_ = new HomeDoorRow({.glyph = LumoGlyph::stockBox, .title = t.stockCountTitle(), .line = line_, .onTap = [self] {
                             if (self)
-                              (void)pushPage(self, new StockLocationsScreen(self->providers_), uiTexts(self).stockCountTitle());
+                              (void)pushPage(self, new StockLocationsScreen(self->providers_), &AppLocalizations::stockCountTitle);
                           }});
   row_->setObjectName(QStringLiteral("home-door-stock"));
   layout()->addWidget(row_);

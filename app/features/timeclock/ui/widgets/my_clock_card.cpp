@@ -192,7 +192,7 @@ void MyClockCard::bumpOnRedraw(const QString& id) {
 }
 
 QCoro::Task<void> MyClockCard::openShift() {
-  auto opening = pushPage(this, new ActiveShiftScreen(container_), AppLocalizations::of(this).clockCardTitle());
+  auto opening = pushPage(this, new ActiveShiftScreen(container_), &AppLocalizations::clockCardTitle);
   co_await std::move(opening);
 }
 
