@@ -183,16 +183,27 @@ TEST(TasksE2e, MaxWritesATaskHannahWorksItMaxApprovesIt) {
   // coming after the next tick's write would find every step done and offer the close twice.
   // What her screen says, toasts included, when a step goes amiss.
   const auto herScreen = [&] { return pobitest::shownTexts(hd->root.get()).join(QStringLiteral(" | ")).toStdString(); };
+  // And what the backend holds then: a write that no row took fails nothing, so whether she is still
+  // in the team and on the task tells it from a write that was lost.
+  const auto stored = [&] {
+    return " | stored: steps " +
+           sql("select string_agg(status, ', ' order by sort_order, created_at) from public.tasks where parent_task_id = '" + id + "'") +
+           "; she is in " +
+           sql("select o.name from public.profiles p join public.organizations o on o.id = p.org_id where p.id = '" + hannah + "'") +
+           ", on the task " +
+           sql("select count(*) from public.task_assignees where task_id = '" + id + "' and profile_id = '" + hannah + "'");
+  };
   auto tick1 = detail->toggleSubtask(s1, true);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return tick1.isReady(); }, kLoadedMs)) << herScreen();
-  EXPECT_EQ(sql("select status from public.tasks where id = '" + s1.toStdString() + "'"), "done") << herScreen();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return tick1.isReady(); }, kLoadedMs)) << herScreen() << stored();
+  EXPECT_EQ(sql("select status from public.tasks where id = '" + s1.toStdString() + "'"), "done") << herScreen() << stored();
   EXPECT_EQ(hd->root->findChild<app::GlassSheetButton*>(QStringLiteral("sheet-confirm-yes")), nullptr)
       << "a step is left: no offer to close";
   auto tick2 = detail->toggleSubtask(s2, true);
-  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, kLoadedMs));
+  ASSERT_TRUE(pobitest::waitUntil([&] { return sql("select status from public.tasks where id = '" + s2.toStdString() + "'") == "done"; }, kLoadedMs))
+      << herScreen() << stored();
   // The last step offers to close the task; she says yes.
   bool confirmed = false;
-  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmed || (confirmed = confirmSheet(*hd)); }, kLoadedMs)) << herScreen();
+  ASSERT_TRUE(pobitest::waitUntil([&] { return confirmed || (confirmed = confirmSheet(*hd)); }, kLoadedMs)) << herScreen() << stored();
   ASSERT_TRUE(pobitest::waitUntil([&] { return tick2.isReady(); }, kLoadedMs)) << herScreen();
   EXPECT_EQ(sql("select status from public.tasks where id = '" + id + "'"), "awaiting_approval") << herScreen();
   pobitest::settleView();
