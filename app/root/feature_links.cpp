@@ -112,7 +112,7 @@ bool linkFeatures() {
   homeProfileOpener() = [](QWidget* context, C& c, QString id) {
     return openPersonProfileScreen(context, c, std::move(id));
   };
-  homeGuideOpener() = [](QWidget* context, C& c, QString note) {
+  homeGuideOpener() = [](QWidget* context, C& c, std::function<QString(const AppLocalizations&)> note) {
     return openGuide(context, c, GuideArgs{.readOnly = true, .showRecords = true, .note = std::move(note)});
   };
   homeLinenStockMaker() = [](C& c) -> QWidget* { return new StockHubScreen(c, StockTab::linen); };

@@ -230,16 +230,23 @@ class CatalogueTexts {
   mutable std::vector<Pattern> patterns_;
 };
 
+// `view` and every view it holds.
+inline QList<QWidget*> viewsOf(QWidget* view) {
+  QList<QWidget*> all = view->findChildren<QWidget*>();
+  all.prepend(view);
+  return all;
+}
+
 // Every text `window` shows: what the kit paints while the window is rendered, and the texts of the
 // toolkit's own labels (a rich one as it reads, without its markup), buttons and field hints that are
-// shown.
+// shown; `window` may be a view inside one, itself a label or a button.
 inline QStringList shownTexts(QWidget* window) {
   QStringList out;
   app::setTextPaintListener([&out](const QString& text) { out << text; });
   QPixmap picture(window->size());
   window->render(&picture);
   app::setTextPaintListener({});
-  for (QWidget* w : window->findChildren<QWidget*>()) {
+  for (QWidget* w : viewsOf(window)) {
     if (!w->isVisible()) continue;
     if (auto* label = qobject_cast<QLabel*>(w)) {
       const bool rich = label->textFormat() == Qt::RichText ||
@@ -256,12 +263,25 @@ inline QStringList shownTexts(QWidget* window) {
   return plain;
 }
 
-// The shown texts that still speak `from` after the change to `to`: a text of a key whose words
+// The tooltips and screen-reader names of the views `window` shows: words a pointer or a screen
+// reader finds, not painted.
+inline QStringList shownNames(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : viewsOf(window)) {
+    if (!w->isVisible()) continue;
+    for (const QString& text : {w->toolTip(), w->accessibleName()})
+      if (const QString p = plainOf(text); !p.isEmpty()) out << p;
+  }
+  out.removeDuplicates();
+  return out;
+}
+
+// Of `texts`, those that still speak `from` after the change to `to`: a text of a key whose words
 // differ between the two, read as the old words and as no text of the new language. `stored` are
 // texts that are data, kept as stored: what the server stored in a language of its moment
 // (tests/support/stored_words.h) and what the organisation named itself (a category "Cleaning").
-inline QStringList textsLeftIn(QWidget* window, const QString& from, const QString& to,
-                               const QSet<QString>& stored = {}) {
+inline QStringList leftIn(const QStringList& texts, const QString& from, const QString& to,
+                          const QSet<QString>& stored = {}) {
   const CatalogueTexts& old = CatalogueTexts::of(from);
   const CatalogueTexts& now = CatalogueTexts::of(to);
   if (!old.loaded() || !now.loaded()) return {QStringLiteral("(the catalogues could not be read)")};
@@ -271,13 +291,25 @@ inline QStringList textsLeftIn(QWidget* window, const QString& from, const QStri
     for (auto it = old.raw().begin(); it != old.raw().end(); ++it)
       if (now.raw().value(it.key()) != it.value()) keys.insert(it.key());
   QStringList left;
-  for (const QString& text : shownTexts(window)) {
+  for (const QString& text : texts) {
     if (stored.contains(text)) continue;
     const QStringList oldKeys = old.keysSaying(text, keys);
     if (oldKeys.isEmpty() || !now.keysSaying(text).isEmpty()) continue;
     left << QStringLiteral("\"%1\" (%2)").arg(text, oldKeys.join(QStringLiteral(", ")));
   }
   return left;
+}
+
+// The texts `window` shows that still speak `from` after the change to `to`.
+inline QStringList textsLeftIn(QWidget* window, const QString& from, const QString& to,
+                               const QSet<QString>& stored = {}) {
+  return leftIn(shownTexts(window), from, to, stored);
+}
+
+// The tooltips and screen-reader names `window` holds that still speak `from` after the change to `to`.
+inline QStringList namesLeftIn(QWidget* window, const QString& from, const QString& to,
+                               const QSet<QString>& stored = {}) {
+  return leftIn(shownNames(window), from, to, stored);
 }
 
 }  // namespace pobitest

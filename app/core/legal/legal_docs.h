@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -18,10 +19,12 @@ inline constexpr const char* kPrivacyVersion = "2026-11-16";
 inline constexpr const char* kDpaVersion = "2026-10-13";
 inline constexpr const char* kTrackingNoticeVersion = "2026-11-16";
 
-// A document handed to the acceptance screens.
+class AppLocalizations;
+
+// A document handed to the acceptance screens; its label is asked in the language shown.
 struct LegalDocItem {
   QString asset;
-  QString label;
+  std::function<QString(const AppLocalizations&)> label;
 };
 
 // The document's address on the public web site, for the four documents of the app only.

@@ -150,6 +150,8 @@ class AsyncView : public QWidget {
     if (value.hasValue()) return showData(build(value.value()));
   }
   [[nodiscard]] QWidget* current() const { return current_; }
+  // The failure's words from the next error shown on (a change of language).
+  void setErrorMessage(std::optional<QString> message) { errorMessage_ = std::move(message); }
 
   void showLoading();
   void showError(std::exception_ptr error);

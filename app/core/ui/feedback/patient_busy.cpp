@@ -7,6 +7,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -124,10 +125,20 @@ QString PatientBusy::words() const { return text_ && text_->isVisibleTo(this) ? 
 void PatientBusy::setStage(Stage s) {
   stage_ = s;
   if (!text_) return;
-  text_->setText(wordsFor(s, options_.verb));
+  showWords();
+  announce(text_);
+}
+
+void PatientBusy::showWords() {
+  text_->setText(wordsFor(stage_, options_.verb));
   text_->setVisible(!text_->text().isEmpty());
   updateGeometry();  // longer words: whoever placed this view places it again
-  announce(text_);
+}
+
+void PatientBusy::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The same stage in the new words, not announced again.
+  if (e->type() == QEvent::LanguageChange && text_) showWords();
 }
 
 }  // namespace app

@@ -59,8 +59,12 @@ class PatientBusy : public QWidget {
   [[nodiscard]] static QString wordsFor(Stage stage, std::optional<BusyVerb> verb);
   [[nodiscard]] QColor spinnerColor() const;
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void setStage(Stage s);
+  void showWords();
   PatientBusyOptions options_;
   Stage stage_ = Stage::start;
   pobi::Timer still_, slow_;

@@ -457,6 +457,10 @@ class EntryBox : public QWidget {
     look_ = std::move(look);
     update();
   }
+  void setHint(const QString& hint) {
+    hint_ = hint;
+    update();
+  }
   [[nodiscard]] int halo() const { return look_.halo ? 4 : 0; }
 
  protected:
@@ -750,6 +754,12 @@ void GlassPlainField::setError(std::optional<QString> error) {
     errorLine_->deleteLater();
     errorLine_ = nullptr;
   }
+}
+
+void GlassPlainField::setHint(const QString& hint) {
+  o_.hint = hint;
+  static_cast<EntryBox*>(box_)->setHint(hint);
+  entry()->setAccessibleName(hint);
 }
 
 // ---- text box

@@ -191,6 +191,8 @@ class GlassPlainField : public GlassEntry {
   };
   explicit GlassPlainField(Options options, QWidget* parent = nullptr);
   void setError(std::optional<QString> error);
+  // The hint in other words (a change of language).
+  void setHint(const QString& hint);
   [[nodiscard]] FieldErrorLine* errorLine() const { return errorLine_; }
 
  private:

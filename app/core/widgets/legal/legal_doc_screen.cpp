@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/device/device.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -142,6 +143,14 @@ LegalDocScreen::LegalDocScreen(PageTitle title, const QString& asset, QWidget* p
     if (!self) return;
     if (const auto text = loadLegalAsset(self->asset_)) self->showText(*text);
   });
+}
+
+void LegalDocScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The document reads the same in every language; its Read online pill does not.
+  if (e->type() != QEvent::LanguageChange) return;
+  if (auto* online = findChild<QPushButton*>(QStringLiteral("legal-read-online")))
+    online->setText(AppLocalizations::of(this).legalReadOnline());
 }
 
 void LegalDocScreen::showText(const QString& text) {

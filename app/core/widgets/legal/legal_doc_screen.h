@@ -40,6 +40,9 @@ class LegalDocScreen : public QWidget {
 
   LegalDocScreen(PageTitle title, const QString& asset, QWidget* parent = nullptr);
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void showText(const QString& text);
 

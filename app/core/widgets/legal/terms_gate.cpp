@@ -69,9 +69,6 @@ class AgreeRow : public QAbstractButton {
     setMinimumHeight(64);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    const AppLocalizations& t = AppLocalizations::of(this);
-    const QString text = t.legalAgreeTo(doc.label);
-    setAccessibleName(text);
     auto* row = new QHBoxLayout(this);
     // The side margins as spacers, so they change sides with the layout direction.
     row->setContentsMargins(0, 8, 0, 8);
@@ -82,28 +79,26 @@ class AgreeRow : public QAbstractButton {
     connect(tick_, &QAbstractButton::clicked, this, [this] { toggle(); });
     connect(this, &QAbstractButton::toggled, tick_, &QAbstractButton::setChecked);
     row->addWidget(tick_);
-    // The label in bold where it first appears in the sentence.
-    const qsizetype at = text.indexOf(doc.label);
-    QString html = text.toHtmlEscaped();
-    if (at >= 0 && !doc.label.isEmpty())
-      html = text.left(at).toHtmlEscaped() + QStringLiteral("<b>") + doc.label.toHtmlEscaped() + QStringLiteral("</b>") +
-             text.mid(at + doc.label.size()).toHtmlEscaped();
-    auto* label = gate::label(QString(), 15, 400, gate::colors::ink(), this);
-    label->setTextFormat(Qt::RichText);
-    label->setText(html);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setObjectName(QStringLiteral("agree-text-%1").arg(position));
-    row->addWidget(label, 1);
-    auto* read = new gate::GateButton(gate::GateButton::Kind::link, t.legalRead(), LumoGlyph::chevronNext, this);
-    read->setObjectName(QStringLiteral("agree-read-%1").arg(position));
-    read->setMinimumHeight(44);
-    connect(read, &QPushButton::clicked, this, [this] { openDocument(); });
-    row->addWidget(read);
+    label_ = gate::label(QString(), 15, 400, gate::colors::ink(), this);
+    label_->setTextFormat(Qt::RichText);
+    label_->setTextInteractionFlags(Qt::NoTextInteraction);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->setObjectName(QStringLiteral("agree-text-%1").arg(position));
+    row->addWidget(label_, 1);
+    read_ = new gate::GateButton(gate::GateButton::Kind::link, QString(), LumoGlyph::chevronNext, this);
+    read_->setObjectName(QStringLiteral("agree-read-%1").arg(position));
+    read_->setMinimumHeight(44);
+    connect(read_, &QPushButton::clicked, this, [this] { openDocument(); });
+    row->addWidget(read_);
     row->addSpacing(8);
+    say();
   }
 
  protected:
+  void changeEvent(QEvent* e) override {
+    QAbstractButton::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) say();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     if (isDown() || underMouse()) p.fillRect(rect(), QColor(15, 14, 12, isDown() ? 16 : 8));
@@ -127,8 +122,23 @@ class AgreeRow : public QAbstractButton {
   }
 
  private:
+  // "I agree to the <label>", with the label in bold where it first appears in the sentence.
+  void say() {
+    const AppLocalizations& t = AppLocalizations::of(this);
+    const QString name = doc_.label(t);
+    const QString text = t.legalAgreeTo(name);
+    setAccessibleName(text);
+    const qsizetype at = text.indexOf(name);
+    QString html = text.toHtmlEscaped();
+    if (at >= 0 && !name.isEmpty())
+      html = text.left(at).toHtmlEscaped() + QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>") +
+             text.mid(at + name.size()).toHtmlEscaped();
+    label_->setText(html);
+    read_->setText(t.legalRead());
+  }
+
   void openDocument() {
-    auto* page = new LegalDocScreen(namedTitle(doc_.label), doc_.asset);
+    auto* page = new LegalDocScreen(doc_.label, doc_.asset);
     if (pobi::Navigator::maybeOf(this)) {
       (void)pushAuthPage(this, page, QStringLiteral("legal-doc"));
     } else {
@@ -140,6 +150,8 @@ class AgreeRow : public QAbstractButton {
 
   LegalDocItem doc_;
   ConsentTick* tick_ = nullptr;
+  QLabel* label_ = nullptr;
+  gate::GateButton* read_ = nullptr;
 };
 
 // The welcome-style consent page both gate screens share: the documents to agree to, one tick each,
@@ -153,11 +165,9 @@ class ConsentScreen : public QWidget {
     pal.setColor(QPalette::Window, gate::colors::warmWhite());
     setPalette(pal);
     setAutoFillBackground(true);
-    const AppLocalizations& t = AppLocalizations::of(this);
-    docs_ = {{QString::fromLatin1(kPrivacyAsset), t.legalPrivacyLink()},
-             {QString::fromLatin1(kTermsAsset), t.legalTermsLink()}};
-    if (adminSide) docs_.push_back({QString::fromLatin1(kDpaAsset), t.legalDpaLink()});
-    const bool three = docs_.size() == 3;
+    docs_ = {{QString::fromLatin1(kPrivacyAsset), &AppLocalizations::legalPrivacyLink},
+             {QString::fromLatin1(kTermsAsset), &AppLocalizations::legalTermsLink}};
+    if (adminSide) docs_.push_back({QString::fromLatin1(kDpaAsset), &AppLocalizations::legalDpaLink});
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -183,13 +193,13 @@ class ConsentScreen : public QWidget {
     col->addWidget(new PobiWordmark(52, page), 0, Qt::AlignHCenter);
     col->addStretch(1);
     col->addSpacing(24);
-    auto* title = gate::label(t.legalBeforeTitle(), 28, 600, gate::colors::ink(), page);
-    title->setObjectName(QStringLiteral("legal-title"));
-    col->addWidget(title);
+    title_ = gate::label(QString(), 28, 600, gate::colors::ink(), page);
+    title_->setObjectName(QStringLiteral("legal-title"));
+    col->addWidget(title_);
     col->addSpacing(8);
-    auto* sub = gate::label(three ? t.legalBeforeSubThree() : t.legalBeforeSub(), 15, 400, gate::colors::grey(), page);
-    sub->setObjectName(QStringLiteral("legal-subtitle"));
-    col->addWidget(sub);
+    sub_ = gate::label(QString(), 15, 400, gate::colors::grey(), page);
+    sub_->setObjectName(QStringLiteral("legal-subtitle"));
+    col->addWidget(sub_);
     col->addSpacing(20);
 
     auto* card = new QWidget(page);
@@ -208,7 +218,8 @@ class ConsentScreen : public QWidget {
     col->addWidget(card);
     col->addSpacing(24);
 
-    agree_ = new GlassSheetButton({.label = t.legalAgreeContinue(), .primary = true, .key = QStringLiteral("legal-agree")}, page);
+    agree_ = new GlassSheetButton(
+        {.label = AppLocalizations::of(this).legalAgreeContinue(), .primary = true, .key = QStringLiteral("legal-agree")}, page);
     col->addWidget(agree_);
     col->addSpacing(14);
     hint_ = gate::label(QString(), 13, 400, gate::colors::grey(), page);
@@ -224,7 +235,7 @@ class ConsentScreen : public QWidget {
       hp.setColor(QPalette::WindowText, c);
       hint_->setPalette(hp);
     });
-    refresh();
+    say();
   }
 
   [[nodiscard]] bool allTicked() const {
@@ -249,13 +260,28 @@ class ConsentScreen : public QWidget {
     }
     return QWidget::eventFilter(watched, event);
   }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) say();
+  }
 
  private:
+  // The screen's words, made again in a new language; the ticks stay as they are.
+  void say() {
+    const AppLocalizations& t = AppLocalizations::of(this);
+    const bool three = docs_.size() == 3;
+    title_->setText(t.legalBeforeTitle());
+    sub_->setText(three ? t.legalBeforeSubThree() : t.legalBeforeSub());
+    hint_->clear();  // the hint appears in the new words, not fading in as after a tick
+    refresh();
+  }
+
   void refresh() {
     const AppLocalizations& t = AppLocalizations::of(this);
     const bool all = allTicked();
     const bool three = docs_.size() == 3;
     GlassSheetButton::Options o = agree_->options();
+    o.label = t.legalAgreeContinue();
     o.onPressed = all && !busy_ ? std::function<void()>([this] { agree(); }) : std::function<void()>();
     o.glyph = all ? std::optional<LumoGlyph>(LumoGlyph::arrowGo) : std::nullopt;
     o.glyphAfter = true;
@@ -306,6 +332,8 @@ class ConsentScreen : public QWidget {
   bool adminSide_;
   std::vector<LegalDocItem> docs_;
   std::vector<AgreeRow*> rows_;
+  QLabel* title_ = nullptr;
+  QLabel* sub_ = nullptr;
   QWidget* card_ = nullptr;
   GlassSheetButton* agree_ = nullptr;
   QLabel* hint_ = nullptr;

@@ -608,7 +608,7 @@ void AdminHomeScreen::render() {
                     .title = t.tileGuide(),
                     .onTap = [self] {
                       if (!self || !homeGuideOpener()) return;
-                      (void)homeGuideOpener()(self, self->container_, uiTexts(self).guideReadOnlyHomeNote());
+                      (void)homeGuideOpener()(self, self->container_, &AppLocalizations::guideReadOnlyHomeNote);
                     },
                     .status = t.homeToolHouseRules(),
                     .statusKey = QStringLiteral("tool-status-guide")};

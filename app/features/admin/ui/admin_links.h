@@ -17,6 +17,8 @@ class ProviderContainer;
 
 namespace app {
 
+class AppLocalizations;
+
 using DayBuilderOpener = std::function<QCoro::Task<void>(QWidget* from, QDate day)>;
 DayBuilderOpener& dayBuilderOpener();
 
@@ -30,9 +32,9 @@ using HomeItemOpener = std::function<QCoro::Task<void>(QWidget* context, pobi::P
 HomeListOpener& homeDraftsOpener();
 HomeItemOpener& homeDraftOpener();
 HomeItemOpener& homeProfileOpener();
-// The organisation guide to read, with the home's note.
-using HomeGuideOpener =
-    std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& container, QString note)>;
+// The organisation guide to read, with the home's note in the words shown.
+using HomeGuideOpener = std::function<QCoro::Task<void>(QWidget* context, pobi::ProviderContainer& container,
+                                                        std::function<QString(const AppLocalizations&)> note)>;
 HomeGuideOpener& homeGuideOpener();
 // The stock hub on its linen tab, and the time-off requests (one of them in focus), as pages.
 using HomePageMaker = std::function<QWidget*(pobi::ProviderContainer& container)>;

@@ -219,7 +219,6 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
     : QWidget(parent), providers_(providers), place_(std::move(place)) {
   setObjectName(QStringLiteral("stock-count-screen"));
   setFocusPolicy(Qt::StrongFocus);
-  const AppLocalizations& t = uiTexts(this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
@@ -229,7 +228,7 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
   bodyLayout_ = new QVBoxLayout(body);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
   bodyLayout_->setSpacing(0);
-  view_ = new AsyncView([this] { providers_.invalidate(stockLinesProvider(place_.id)); }, t.stockAreaLoadFailed(), 4);
+  view_ = new AsyncView([this] { providers_.invalidate(stockLinesProvider(place_.id)); }, std::nullopt, 4);
   bodyLayout_->addWidget(view_, 1);
   root->addWidget(body, 1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
@@ -256,7 +255,7 @@ QCoro::Task<bool> StockCountScreen::mayLeave() {
   if (QWidget* focus = focusWidget()) focus->clearFocus();
   editing_ = false;
   edits_.clear();
-  saveError_.reset();
+  saveError_ = nullptr;
   co_return true;
 }
 
@@ -277,6 +276,7 @@ void StockCountScreen::render() {
     // Rows removed here stay hidden until the lines are read again.
     if (!lines.isLoading()) hidden_.clear(), added_.clear();
   }
+  view_->setErrorMessage(uiTexts(this).stockAreaLoadFailed());
   view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(shownLines(l)); });
   refreshFoot();
   placeBar();
@@ -295,15 +295,17 @@ bool StockCountScreen::admin() const {
   return viewer && *viewer && ((*viewer)->role() == AppRole::admin || (*viewer)->role() == AppRole::manager);
 }
 
-// A desktop titles the bar "Location" and carries the add pill in it; the bar follows the window's form.
+// A desktop titles the bar "Location" and carries the add pill in it; the bar follows the window's form,
+// and the language, as its pill and manage button are made in the words of the moment.
 void StockCountScreen::placeBar() {
   const bool desktop = pobi::Desktop::of(this);
   const bool manages = admin();
   const bool addPill = desktop && manages && !editing_ && loaded_;
   const int form = (desktop ? 1 : 0) | (manages ? 2 : 0) | (addPill ? 4 : 0);
-  if (bar_ && form == barForm_) return;
-  barForm_ = form;
   const AppLocalizations& t = uiTexts(this);
+  if (bar_ && form == barForm_ && t.localeName() == barLanguage_) return;
+  barForm_ = form;
+  barLanguage_ = t.localeName();
   QPointer<StockCountScreen> self(this);
   std::vector<QWidget*> actions;
   if (addPill)
@@ -554,7 +556,7 @@ void StockCountScreen::undo(const QString& itemId) {
 void StockCountScreen::startEditing() {
   editing_ = true;
   edits_.clear();
-  saveError_.reset();
+  saveError_ = nullptr;
   rebuild();
 }
 
@@ -573,7 +575,7 @@ void StockCountScreen::refreshFoot() {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(8);
   if (saveError_) {
-    auto* error = new StyledText(*saveError_, [] { return AppType::style(500, 13, AppTheme::colors().danger); });
+    auto* error = new StyledText(t.commonCouldNotSave(failureReason(t, saveError_)), [] { return AppType::style(500, 13, AppTheme::colors().danger); });
     error->setObjectName(QStringLiteral("stock-save-error"));
     v->addWidget(error);
   }
@@ -628,7 +630,7 @@ QCoro::Task<void> StockCountScreen::discard() {
   if (QWidget* focus = focusWidget()) focus->clearFocus();
   editing_ = false;
   edits_.clear();
-  saveError_.reset();
+  saveError_ = nullptr;
   rebuild();
 }
 
@@ -639,14 +641,14 @@ QCoro::Task<void> StockCountScreen::saveAll() {
   if (counts.isEmpty()) {
     editing_ = false;
     edits_.clear();
-    saveError_.reset();
+    saveError_ = nullptr;
     rebuild();
     co_return;
   }
   ToastHost* messenger = ToastHost::of(this);
   const AppLocalizations* texts = &uiTexts(this);
   saving_ = true;
-  saveError_.reset();
+  saveError_ = nullptr;
   refreshFoot();
   try {
     const StockRepository repo = providers_.read(stockRepositoryProvider);
@@ -662,14 +664,12 @@ QCoro::Task<void> StockCountScreen::saveAll() {
     const std::exception_ptr error = std::current_exception();
     CrashReporting::report(QStringLiteral("stock save counts"), error);
     AppHaptics::failure();
-    const AppLocalizations& t = self ? uiTexts(self) : *texts;
-    const QString message = t.commonCouldNotSave(failureReason(t, error));
     if (!self) {
-      AppFeedback::withMessenger(messenger, message, FeedbackKind::error);
+      AppFeedback::withMessenger(messenger, texts->commonCouldNotSave(failureReason(*texts, error)), FeedbackKind::error);
       co_return;
     }
     saving_ = false;
-    saveError_ = message;
+    saveError_ = error;
     refreshFoot();
   }
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -71,6 +72,7 @@ class StockCountScreen : public QWidget {
   QVBoxLayout* root_ = nullptr;
   QWidget* bar_ = nullptr;
   int barForm_ = -1;
+  QString barLanguage_;
   QVBoxLayout* bodyLayout_ = nullptr;
   AsyncView* view_ = nullptr;
   QWidget* foot_ = nullptr;
@@ -80,7 +82,7 @@ class StockCountScreen : public QWidget {
   bool editing_ = false;
   QList<std::pair<QString, std::optional<int>>> edits_;
   bool saving_ = false;
-  std::optional<QString> saveError_;
+  std::exception_ptr saveError_;  // said in the words shown, as the language may change
   bool adding_ = false;
   // Items removed here that the loaded lines still hold, until the next load.
   QSet<QString> hidden_;

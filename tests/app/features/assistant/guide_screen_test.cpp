@@ -141,7 +141,8 @@ TEST_F(GuideScreenTest, AdminsEditAndEveryoneElseReads) {
     std::optional<QString> note;
     bool records = false;
   };
-  const GuideArgs home{.title = "Organisation guide", .readOnly = true, .showRecords = true, .note = en().guideReadOnlyHomeNote()};
+  const GuideArgs home{.title = "Organisation guide", .readOnly = true, .showRecords = true,
+                       .note = &AppLocalizations::guideReadOnlyHomeNote};
   const QList<Case> cases = {
       {"an admin from the settings", "admin", GuideArgs{.title = "Organisation guide"}, true, std::nullopt},
       {"a manager from the settings", "manager", GuideArgs{.title = "Organisation guide"}, false, std::nullopt},
@@ -298,7 +299,7 @@ TEST_F(GuideScreenTest, Screenshots) {
     auto* l = new QVBoxLayout(root);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new GuideScreen(*container, GuideArgs{.title = "Organisation guide", .readOnly = true, .showRecords = true,
-                                                       .note = en().guideReadOnlyHomeNote()}));
+                                                       .note = &AppLocalizations::guideReadOnlyHomeNote}));
     return root;
   };
   pobitest::shootVariants(QStringLiteral("guide-home"), homeBuild, [](QWidget* root) {

@@ -13,6 +13,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -373,12 +374,11 @@ void MonthNotDoneCard::paintEvent(QPaintEvent*) {
 
 MonthDoor::MonthDoor(PageTitle title, std::function<QWidget*()> makeCalendar, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("day-title-month"));
-  const AppLocalizations& t = uiTexts(this);
   auto* icon = new LumoIcon(LumoGlyph::calendarGrid, 20, P::brass());
   icon->setFixedSize(int(P::kDoor), int(P::kDoor));
   auto* press = new PressFeedback(icon, PressKind::pill);
-  press->setToolTip(t.pickerTypeMonth());
-  press->setAccessibleName(t.pickerTypeMonth());
+  press_ = press;
+  name();
   setAccessibleRole(press, QAccessible::Button);
   press->setOnTap([this, title = std::move(title), makeCalendar = std::move(makeCalendar)] {
     [[maybe_unused]] auto opening = pushPage(this, makeCalendar(), title);
@@ -390,6 +390,17 @@ MonthDoor::MonthDoor(PageTitle title, std::function<QWidget*()> makeCalendar, QW
 }
 
 QSize MonthDoor::sizeHint() const { return {int(P::kDoor), int(P::kDoor)}; }
+
+void MonthDoor::name() {
+  const QString month = uiTexts(this).pickerTypeMonth();
+  press_->setToolTip(month);
+  press_->setAccessibleName(month);
+}
+
+void MonthDoor::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) name();
+}
 
 void MonthDoor::paintEvent(QPaintEvent*) {
   QPainter p(this);

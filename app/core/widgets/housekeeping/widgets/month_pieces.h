@@ -88,6 +88,11 @@ class MonthDoor : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void name();
+  QWidget* press_ = nullptr;
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/core/support/crash_reporting.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
+#include "app/core/ui/behaviour/new_words.h"
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/feedback/app_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
@@ -50,7 +51,7 @@ namespace {
 
 const QString kDot = QStringLiteral(" \u00B7 ");
 
-QWidget* muted(const QString& s, const QString& key = {}) {
+StyledText* muted(const QString& s, const QString& key = {}) {
   auto* w = new StyledText(s, [] { return AppType::style(500, 14, AppTheme::colors().muted); });
   if (!key.isEmpty()) w->setObjectName(key);
   return w;
@@ -223,7 +224,6 @@ QString guideFlatLine(const AppLocalizations& t, const GuideFlat& flat) {
 GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWidget* parent)
     : QWidget(parent), providers_(providers), args_(std::move(args)) {
   setObjectName(QStringLiteral("guide-screen"));
-  const AppLocalizations& t = uiTexts(this);
   const ProfileValue profile = providers_.read(profileProvider).valueOr(ProfileValue{});
   canEdit_ = !args_.readOnly && profile && profile->role() == AppRole::admin;
 
@@ -236,17 +236,23 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   column_->setSpacing(12);
   outer->addWidget(new PageWidth(host));
 
-  if (args_.readOnly) column_->addWidget(muted(args_.note.value_or(t.guideReadOnlyNote()), QStringLiteral("guide-read-only-note")));
+  if (args_.readOnly) {
+    note_ = muted(QString(), QStringLiteral("guide-read-only-note"));
+    column_->addWidget(note_);
+  }
   const bool office = profile && (profile->role() == AppRole::admin || profile->role() == AppRole::manager);
   if (args_.showRecords && !args_.flatId && office) {
     QPointer<GuideScreen> me(this);
-    column_->addWidget(new FrameListCard(
-        {.rows = {new FrameRow({.title = t.guideFlatRecords(),
-                                .line = t.guideFlatRecordsLine(),
-                                .leading = new FrameGlyphWell(LumoGlyph::historyClock),
-                                .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
-                                .onTap = [me] { if (me && flatRecordsOpener()) (void)flatRecordsOpener()(me, me->providers_); },
-                                .key = QStringLiteral("guide-flat-records")})}}));
+    column_->addWidget(new RemadeInNewWords([me]() -> QWidget* {
+      const AppLocalizations& words = uiTexts(me);
+      return new FrameListCard(
+          {.rows = {new FrameRow({.title = words.guideFlatRecords(),
+                                  .line = words.guideFlatRecordsLine(),
+                                  .leading = new FrameGlyphWell(LumoGlyph::historyClock),
+                                  .trailing = new LumoIcon(LumoGlyph::chevronNext, 16, AppTheme::colors().faint),
+                                  .onTap = [me] { if (me && flatRecordsOpener()) (void)flatRecordsOpener()(me, me->providers_); },
+                                  .key = QStringLiteral("guide-flat-records")})}});
+    }));
   }
 
   pageState_ = new QWidget;
@@ -255,7 +261,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   column_->addWidget(pageState_);
 
   QPointer<GuideScreen> self(this);
-  bodyField_ = new GlassPlainField({.hint = t.guideTextHint(),
+  bodyField_ = new GlassPlainField({.hint = {},
                                     .fieldKey = QStringLiteral("guide-body"),
                                     .lines = 6,
                                     .onChanged = [self](const QString&) {
@@ -282,8 +288,10 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(0, 8, 0, 0);
     v->setSpacing(10);
-    v->addWidget(header(LumoGlyph::houseOutline, t.guidePropertiesTitle(), {}, QStringLiteral("guide-properties-title")));
-    search_ = new GlassSearchField({.hint = t.guidePropertiesSearch(),
+    QWidget* head = header(LumoGlyph::houseOutline, QString(), {}, QStringLiteral("guide-properties-title"));
+    propertiesTitle_ = head->findChild<StyledText*>(QStringLiteral("guide-properties-title"));
+    v->addWidget(head);
+    search_ = new GlassSearchField({.hint = {},
                                     .onChanged = [self](const QString& q) {
                                       if (!self) return;
                                       self->query_ = q;
@@ -299,9 +307,25 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
     column_->addWidget(card);
   }
   column_->addStretch(1);
+  say();
 
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
   watch_->rebuildNow();
+}
+
+// The words made once with the page, said again in a new language.
+void GuideScreen::say() {
+  const AppLocalizations& t = uiTexts(this);
+  if (note_) note_->setText(args_.note ? args_.note(t) : t.guideReadOnlyNote());
+  bodyField_->setHint(t.guideTextHint());
+  if (propertiesTitle_) propertiesTitle_->setText(t.guidePropertiesTitle());
+  if (search_) search_->setHint(t.guidePropertiesSearch());
+  if (savePill_) savePill_->setLabel(t.commonSave());
+}
+
+void GuideScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) say();
 }
 
 std::vector<QWidget*> GuideScreen::titleActions() {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPlainTextEdit;
@@ -23,8 +24,10 @@ class WatchScope;
 namespace app {
 
 class AppLocalizations;
+class GlassPlainField;
 class GlassSearchField;
 class InkPillButton;
+class StyledText;
 
 inline constexpr qint64 kGuideDocumentLimit = 10'485'760;
 inline constexpr qint64 kGuideMediaLimit = 26'214'400;
@@ -35,7 +38,8 @@ struct GuideArgs {
   QString title;                  // the flat's name (the organisation guide's is in the words shown)
   bool readOnly = false;
   bool showRecords = false;
-  std::optional<QString> note;    // the view-only line instead of the usual one
+  // The view-only line instead of the usual one, in the words shown.
+  std::function<QString(const AppLocalizations&)> note;
 };
 
 // The link to store: trimmed, "https://" put in front of a text without a scheme; none for another
@@ -72,8 +76,12 @@ class GuideScreen : public QWidget, public PushedPageActions {
   QCoro::Task<void> deleteFile(GuideFile file);
   QCoro::Task<void> editTitle(GuideFile file);
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void render();
+  void say();
   QWidget* filesCard(const AppLocalizations& t);
   QWidget* flatsList(const AppLocalizations& t);
   void setDirty(bool dirty);
@@ -91,9 +99,10 @@ class GuideScreen : public QWidget, public PushedPageActions {
   GuideArgs args_;
   pobi::WatchScope* watch_ = nullptr;
   QVBoxLayout* column_ = nullptr;
-  QWidget* noteView_ = nullptr;
+  StyledText* note_ = nullptr;
+  StyledText* propertiesTitle_ = nullptr;
   QWidget* pageState_ = nullptr;
-  QWidget* bodyField_ = nullptr;
+  GlassPlainField* bodyField_ = nullptr;
   QPlainTextEdit* bodyEdit_ = nullptr;
   QWidget* filesHost_ = nullptr;
   QWidget* flatsHost_ = nullptr;
