@@ -39,7 +39,10 @@ bool deleteAccount(pqxx::work& tx, const Context& ctx, const std::string& uid, s
       "update public.profiles set active = false, removed_at = coalesce(removed_at, now()), username = null, "
       "contact_email = null, avatar_url = null where id = $1::uuid",
       uid);
-  tx.exec_params("update public.org_memberships set active = false where user_id = $1::uuid", uid);
+  // Ended, not paused: no office brings a closed account back.
+  tx.exec_params(
+      "update public.org_memberships set active = false, ended_at = coalesce(ended_at, now()) where user_id = $1::uuid",
+      uid);
   auto photos = tx.exec_params(
       "delete from storage.objects where bucket_id = 'avatars' and (storage.foldername(name))[1] = $1 "
       "returning id::text",
@@ -73,7 +76,7 @@ std::string adminOrgOf(pqxx::work& tx, const std::string& caller) {
 }
 
 // The member named by "user_id", checked to be another of the caller's organisation's people: active
-// in it, or paused in it where her profile sits. Someone who left it is no longer the office's.
+// in it, or paused in it. Someone removed from it, or whose account closed, is no longer the office's.
 struct Target {
   std::string org;
   std::string user;
