@@ -57,7 +57,9 @@ Response deleteSelf(FunctionCall& call) {
   pqxx::work tx(*lease);
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, call.caller.userId, ids)) return errorReply(401, "Sign in first");
-  // Her worked history stays with her employers; her plans still to come go, everywhere.
+  // Her worked history stays with her employers, a shift she was on ended now; her plans still to
+  // come go, everywhere.
+  tx.exec_params("select pobi_meta.end_running_shifts($1::uuid)", call.caller.userId);
   tx.exec_params("select pobi_meta.forget_coming_plans($1::uuid)", call.caller.userId);
   tx.commit();
   forgetOpenSessions();

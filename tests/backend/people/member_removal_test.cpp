@@ -296,4 +296,49 @@ TEST(MemberRemoval, HerOwnAccountDeletionTakesHerPlansStillToComeEverywhere) {
       << "nobody tells a closed account";
 }
 
+// Clocked in early for a plan still to start and on a break, she closes her account: the shift ends at
+// that moment with the break, and stays worked with the plan it was clocked in for; her earlier shift
+// is as it was.
+TEST(MemberRemoval, HerOwnAccountDeletionEndsTheShiftSheIsOnAndKeepsThePlanSheClockedInFor) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& hugo = org.byRole("worker");
+  const std::string plan = committed(
+      "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+      "values ($1, $2, now() + interval '10 minutes', now() + interval '8 hours', 'clocked in early', now()) "
+      "returning id::text",
+      {org.id, hugo.id});
+  asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+              "values ($1, $2, now() + interval '1 day', now() + interval '1 day 8 hours', 'tomorrow', now())",
+              {org.id, hugo.id});
+  const std::string earlier = workedDay(org.id, hugo.id, "2026-01-06");
+  const std::string shift = committed(
+      "insert into public.shifts (org_id, worker_id, clock_in_at, status, planned_shift_id, paused_at, paused_seconds) "
+      "values ($1, $2, now() - interval '3 minutes', 'active', $3, now() - interval '90 seconds', 30) "
+      "returning id::text",
+      {org.id, hugo.id, plan});
+  asSuperuser("insert into public.work_pauses (org_id, worker_id, shift_id, paused_at) "
+              "select org_id, worker_id, id, paused_at from public.shifts where id = $1",
+              {shift});
+  const std::string before = superuserValue("select now()::text");
+  const auto r = adminUsers(hugo, {{"action", "delete_self"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select concat_ws('|', status, clock_out_at between $2::timestamptz and now(), "
+                           "paused_at is null, paused_seconds between 120 and 150, planned_shift_id) "
+                           "from public.shifts where id = $1",
+                           {shift, before}),
+            "completed|t|t|t|" + plan);
+  EXPECT_EQ(superuserValue("select concat_ws('|', count(*), bool_and(resumed_at = s.clock_out_at), "
+                           "bool_and(p.seconds between 90 and 120), bool_and(ended_by = 'clock_out')) "
+                           "from public.work_pauses p join public.shifts s on s.id = p.shift_id where s.id = $1",
+                           {shift}),
+            "1|t|t|t");
+  EXPECT_EQ(superuserValue("select string_agg(title, ', ') from public.planned_shifts where org_id = $1", {org.id}),
+            "clocked in early");
+  EXPECT_EQ(superuserValue("select concat_ws('|', clock_out_at, paused_seconds) from public.shifts where id = $1",
+                           {earlier}),
+            "2026-01-06 17:00:00+00|600");
+  EXPECT_EQ(superuserValue("select count(*) from public.shifts where worker_id = $1 and status = 'active'", {hugo.id}),
+            "0");
+}
+
 }  // namespace member_removal
