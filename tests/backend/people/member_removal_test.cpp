@@ -214,6 +214,65 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
   EXPECT_EQ(workers(admin.rpc("pay_work_days", {{"p_since", "2026-01-01"}})), onlyColin);
 }
 
+// Harry's requests still waiting for the office go with him, told to nobody, and an approval of one
+// finds nothing left; what the office had decided, his and anybody else's, stays.
+TEST(MemberRemoval, AnAdminsDeleteTakesHerRequestsStillWaitingAndLeavesWhatWasDecided) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& harry = org.byRole("worker");
+  const auto& colin = org.byRole("worker", 1);
+  // Each entry is named by whose it is, what it is and where it stands, from now, in days.
+  auto away = [&](const TestMember& who, const std::string& name, const std::string& kind, const std::string& status,
+                  int from) {
+    asSuperuser("insert into public.worker_unavailability (id, org_id, worker_id, kind, starts_at, ends_at, note, "
+                "status) values (gen_random_uuid(), $1, $2, $4, now() + make_interval(days => $6::int), "
+                "now() + make_interval(days => $6::int + 1), $3, $5)",
+                {org.id, who.id, name, kind, status, std::to_string(from)});
+  };
+  away(harry, "his time off", "time_off", "requested", 6);
+  away(harry, "his cannot work", "unavailable", "requested", 7);
+  away(harry, "his time off approved", "time_off", "approved", 9);
+  away(harry, "his time off declined", "time_off", "declined", 10);
+  away(colin, "colin's time off", "time_off", "requested", 6);
+  // Colin's plans, each offered to Harry in a swap.
+  auto offered = [&](const std::string& name, const std::string& status) {
+    const std::string shift = committed(
+        "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+        "values ($1, $2, now() + interval '3 days', now() + interval '3 days 8 hours', $3, now()) returning id::text",
+        {org.id, colin.id, name});
+    asSuperuser("insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker, note, status) "
+                "values (gen_random_uuid(), $1, $2, $3, $4, $5, $6)",
+                {org.id, shift, colin.id, harry.id, name, status});
+  };
+  offered("offered to harry", "requested");
+  offered("offered to harry, declined", "declined");
+  const std::string told = superuserValue("select count(*) from public.notifications where org_id = $1", {org.id});
+  const std::string waiting = superuserValue(
+      "select id::text from public.worker_unavailability where note = 'his time off' and org_id = $1", {org.id});
+
+  const auto r = adminUsers(org.admin(), {{"action", "delete"}, {"user_id", harry.id}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select string_agg(note, ', ' order by note) from public.worker_unavailability "
+                           "where org_id = $1",
+                           {org.id}),
+            "colin's time off, his time off approved, his time off declined");
+  EXPECT_EQ(superuserValue("select string_agg(note, ', ' order by note) from public.shift_swap_requests "
+                           "where org_id = $1",
+                           {org.id}),
+            "offered to harry, declined");
+  EXPECT_EQ(superuserValue("select count(*) from public.planned_shifts where org_id = $1 and worker_id = $2",
+                           {org.id, colin.id}),
+            "2")
+      << "Colin keeps the shifts he offered";
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1", {org.id}), told)
+      << "nobody hears of a withdrawal";
+  // The office's approval from a list read before finds nothing to approve.
+  auto approve = manager.client().patch("worker_unavailability?id=eq." + waiting + "&status=eq.requested",
+                                        {{"status", "approved"}}, {{"Prefer", "return=representation"}});
+  EXPECT_EQ(approve.status, 200) << approve.body;
+  EXPECT_EQ(approve.json(), json::array());
+}
+
 TEST(MemberRemoval, ARefusedDeleteWritesNothing) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
   auto stranger = pobitest::makeOrg({"admin"});
