@@ -39,7 +39,10 @@ bool deleteAccount(pqxx::work& tx, const Context& ctx, const std::string& uid, s
       "update public.profiles set active = false, removed_at = coalesce(removed_at, now()), username = null, "
       "contact_email = null, avatar_url = null where id = $1::uuid",
       uid);
-  tx.exec_params("update public.org_memberships set active = false where user_id = $1::uuid", uid);
+  // Ended, not paused: no office brings a closed account back.
+  tx.exec_params(
+      "update public.org_memberships set active = false, ended_at = coalesce(ended_at, now()) where user_id = $1::uuid",
+      uid);
   auto photos = tx.exec_params(
       "delete from storage.objects where bucket_id = 'avatars' and (storage.foldername(name))[1] = $1 "
       "returning id::text",
@@ -54,7 +57,9 @@ Response deleteSelf(FunctionCall& call) {
   pqxx::work tx(*lease);
   std::vector<std::string> ids;
   if (!deleteAccount(tx, call.ctx, call.caller.userId, ids)) return errorReply(401, "Sign in first");
-  // Her worked history stays with her employers; her plans still to come go, everywhere.
+  // Her worked history stays with her employers, a shift she was on ended now; her plans still to
+  // come go, everywhere.
+  tx.exec_params("select pobi_meta.end_running_shifts($1::uuid)", call.caller.userId);
   tx.exec_params("select pobi_meta.forget_coming_plans($1::uuid)", call.caller.userId);
   tx.commit();
   forgetOpenSessions();
@@ -73,7 +78,7 @@ std::string adminOrgOf(pqxx::work& tx, const std::string& caller) {
 }
 
 // The member named by "user_id", checked to be another of the caller's organisation's people: active
-// in it, or paused in it where her profile sits. Someone who left it is no longer the office's.
+// in it, or paused in it. Someone removed from it, or whose account closed, is no longer the office's.
 struct Target {
   std::string org;
   std::string user;

@@ -307,6 +307,54 @@ TEST_F(SeveralGateways, NoGatewayLetsAnOrganisationTakeInOrDeleteAPersonItsAdmin
             vera.id < will.id ? "false,true" : "true,false");
 }
 
+// Sofia, added from the organisation she works in, is paused here and brought back, each step through
+// another gateway, and stays on the team list meanwhile; a member removed from here and one who closed
+// her account are out of the office's reach through every gateway.
+TEST_F(SeveralGateways, APersonPausedHereWhileSheWorksElsewhereComesBackThroughAnyGatewayAndOneWhoLeftThroughNone) {
+  auto here = pobitest::makeOrg({"admin", "manager"});
+  auto home = pobitest::makeOrg({"admin", "worker", "worker", "worker"});
+  const auto& owner = here.admin();
+  pobitest::addMembership(home.id, owner.id, "admin");
+  const auto& sofia = home.byRole("worker");
+  const auto& rosa = home.byRole("worker", 1);
+  const auto& dana = home.byRole("worker", 2);
+  auto adminUsers = [&](int n, const pobitest::TestMember& by, const json& body) {
+    return send(n, "POST", "/functions/v1/admin-users", by.token, body.dump()).status;
+  };
+  int n = 0;
+  for (const auto* m : {&sofia, &rosa, &dana})
+    ASSERT_EQ(adminUsers(++n, owner, {{"action", "attach"}, {"user_id", m->id}, {"role", "worker"},
+                                      {"is_housekeeper", true}, {"is_handyman", false}}),
+              200);
+  auto listedActive = [&](int n) {
+    const json rows = send(n, "GET", "/rest/v1/org_people?select=active&id=eq." + sofia.id,
+                           here.byRole("manager").token)
+                          .json();
+    return rows.empty() ? std::string("none") : rows.at(0)["active"].dump();
+  };
+  for (n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("paused through gateway " + std::to_string(n));
+    EXPECT_EQ(adminUsers(n, owner, {{"action", "set_active"}, {"user_id", sofia.id}, {"active", false}}), 200);
+    EXPECT_EQ(listedActive(n % 3 + 1), "false");
+    EXPECT_EQ(adminUsers((n + 1) % 3 + 1, owner, {{"action", "set_active"}, {"user_id", sofia.id}, {"active", true}}),
+              200);
+    EXPECT_EQ(listedActive(n), "true");
+  }
+  ASSERT_EQ(send(2, "POST", "/rest/v1/rpc/remove_member_from_org", owner.token, json{{"p_user", rosa.id}}.dump()).status,
+            204);
+  ASSERT_EQ(adminUsers(3, dana, {{"action", "delete_self"}}), 200);
+  for (n = 1; n <= 3; ++n)
+    for (const auto* gone : {&rosa, &dana}) {
+      SCOPED_TRACE(gone->fullName + " through gateway " + std::to_string(n));
+      EXPECT_EQ(adminUsers(n, owner, {{"action", "set_active"}, {"user_id", gone->id}, {"active", true}}), 404);
+      EXPECT_EQ(send(n, "GET", "/rest/v1/org_people?select=id&id=eq." + gone->id, owner.token).json(), json::array());
+    }
+  EXPECT_EQ(pobitest::superuserValue("select string_agg(active::text, ',') from public.org_memberships "
+                                     "where org_id = $1 and user_id in ($2, $3)",
+                                     {here.id, rosa.id, dana.id}),
+            "false,false");
+}
+
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& a = org.admin();

@@ -214,6 +214,65 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
   EXPECT_EQ(workers(admin.rpc("pay_work_days", {{"p_since", "2026-01-01"}})), onlyColin);
 }
 
+// Harry's requests still waiting for the office go with him, told to nobody, and an approval of one
+// finds nothing left; what the office had decided, his and anybody else's, stays.
+TEST(MemberRemoval, AnAdminsDeleteTakesHerRequestsStillWaitingAndLeavesWhatWasDecided) {
+  auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker"});
+  const auto& manager = org.byRole("manager");
+  const auto& harry = org.byRole("worker");
+  const auto& colin = org.byRole("worker", 1);
+  // Each entry is named by whose it is, what it is and where it stands, from now, in days.
+  auto away = [&](const TestMember& who, const std::string& name, const std::string& kind, const std::string& status,
+                  int from) {
+    asSuperuser("insert into public.worker_unavailability (id, org_id, worker_id, kind, starts_at, ends_at, note, "
+                "status) values (gen_random_uuid(), $1, $2, $4, now() + make_interval(days => $6::int), "
+                "now() + make_interval(days => $6::int + 1), $3, $5)",
+                {org.id, who.id, name, kind, status, std::to_string(from)});
+  };
+  away(harry, "his time off", "time_off", "requested", 6);
+  away(harry, "his cannot work", "unavailable", "requested", 7);
+  away(harry, "his time off approved", "time_off", "approved", 9);
+  away(harry, "his time off declined", "time_off", "declined", 10);
+  away(colin, "colin's time off", "time_off", "requested", 6);
+  // Colin's plans, each offered to Harry in a swap.
+  auto offered = [&](const std::string& name, const std::string& status) {
+    const std::string shift = committed(
+        "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+        "values ($1, $2, now() + interval '3 days', now() + interval '3 days 8 hours', $3, now()) returning id::text",
+        {org.id, colin.id, name});
+    asSuperuser("insert into public.shift_swap_requests (id, org_id, shift_id, from_worker, to_worker, note, status) "
+                "values (gen_random_uuid(), $1, $2, $3, $4, $5, $6)",
+                {org.id, shift, colin.id, harry.id, name, status});
+  };
+  offered("offered to harry", "requested");
+  offered("offered to harry, declined", "declined");
+  const std::string told = superuserValue("select count(*) from public.notifications where org_id = $1", {org.id});
+  const std::string waiting = superuserValue(
+      "select id::text from public.worker_unavailability where note = 'his time off' and org_id = $1", {org.id});
+
+  const auto r = adminUsers(org.admin(), {{"action", "delete"}, {"user_id", harry.id}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select string_agg(note, ', ' order by note) from public.worker_unavailability "
+                           "where org_id = $1",
+                           {org.id}),
+            "colin's time off, his time off approved, his time off declined");
+  EXPECT_EQ(superuserValue("select string_agg(note, ', ' order by note) from public.shift_swap_requests "
+                           "where org_id = $1",
+                           {org.id}),
+            "offered to harry, declined");
+  EXPECT_EQ(superuserValue("select count(*) from public.planned_shifts where org_id = $1 and worker_id = $2",
+                           {org.id, colin.id}),
+            "2")
+      << "Colin keeps the shifts he offered";
+  EXPECT_EQ(superuserValue("select count(*) from public.notifications where org_id = $1", {org.id}), told)
+      << "nobody hears of a withdrawal";
+  // The office's approval from a list read before finds nothing to approve.
+  auto approve = manager.client().patch("worker_unavailability?id=eq." + waiting + "&status=eq.requested",
+                                        {{"status", "approved"}}, {{"Prefer", "return=representation"}});
+  EXPECT_EQ(approve.status, 200) << approve.body;
+  EXPECT_EQ(approve.json(), json::array());
+}
+
 TEST(MemberRemoval, ARefusedDeleteWritesNothing) {
   auto org = pobitest::makeOrg({"admin", "manager", "worker", "worker", "worker"});
   auto stranger = pobitest::makeOrg({"admin"});
@@ -294,6 +353,51 @@ TEST(MemberRemoval, HerOwnAccountDeletionTakesHerPlansStillToComeEverywhere) {
                            {wendy.id}),
             "0")
       << "nobody tells a closed account";
+}
+
+// Clocked in early for a plan still to start and on a break, she closes her account: the shift ends at
+// that moment with the break, and stays worked with the plan it was clocked in for; her earlier shift
+// is as it was.
+TEST(MemberRemoval, HerOwnAccountDeletionEndsTheShiftSheIsOnAndKeepsThePlanSheClockedInFor) {
+  auto org = pobitest::makeOrg({"admin", "worker"});
+  const auto& hugo = org.byRole("worker");
+  const std::string plan = committed(
+      "insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+      "values ($1, $2, now() + interval '10 minutes', now() + interval '8 hours', 'clocked in early', now()) "
+      "returning id::text",
+      {org.id, hugo.id});
+  asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, published_at) "
+              "values ($1, $2, now() + interval '1 day', now() + interval '1 day 8 hours', 'tomorrow', now())",
+              {org.id, hugo.id});
+  const std::string earlier = workedDay(org.id, hugo.id, "2026-01-06");
+  const std::string shift = committed(
+      "insert into public.shifts (org_id, worker_id, clock_in_at, status, planned_shift_id, paused_at, paused_seconds) "
+      "values ($1, $2, now() - interval '3 minutes', 'active', $3, now() - interval '90 seconds', 30) "
+      "returning id::text",
+      {org.id, hugo.id, plan});
+  asSuperuser("insert into public.work_pauses (org_id, worker_id, shift_id, paused_at) "
+              "select org_id, worker_id, id, paused_at from public.shifts where id = $1",
+              {shift});
+  const std::string before = superuserValue("select now()::text");
+  const auto r = adminUsers(hugo, {{"action", "delete_self"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(superuserValue("select concat_ws('|', status, clock_out_at between $2::timestamptz and now(), "
+                           "paused_at is null, paused_seconds between 120 and 150, planned_shift_id) "
+                           "from public.shifts where id = $1",
+                           {shift, before}),
+            "completed|t|t|t|" + plan);
+  EXPECT_EQ(superuserValue("select concat_ws('|', count(*), bool_and(resumed_at = s.clock_out_at), "
+                           "bool_and(p.seconds between 90 and 120), bool_and(ended_by = 'clock_out')) "
+                           "from public.work_pauses p join public.shifts s on s.id = p.shift_id where s.id = $1",
+                           {shift}),
+            "1|t|t|t");
+  EXPECT_EQ(superuserValue("select string_agg(title, ', ') from public.planned_shifts where org_id = $1", {org.id}),
+            "clocked in early");
+  EXPECT_EQ(superuserValue("select concat_ws('|', clock_out_at, paused_seconds) from public.shifts where id = $1",
+                           {earlier}),
+            "2026-01-06 17:00:00+00|600");
+  EXPECT_EQ(superuserValue("select count(*) from public.shifts where worker_id = $1 and status = 'active'", {hugo.id}),
+            "0");
 }
 
 }  // namespace member_removal

@@ -819,6 +819,90 @@ TEST(MembersFromOtherOrgs, AFormerMemberIsNeitherBroughtBackNorHerLoginTouchedBy
   EXPECT_EQ(authToken("password", {{"email", rose.email}, {"password", rose.password}}).status, 200);
 }
 
+// Sofia works where her profile sits and was added here. Paused here, by the office or by herself, she
+// stays on the team list as inactive and the office brings her back; once removed from here, or gone
+// with her account, she is out of the office's reach, as is one removed whose profile sat here.
+TEST(MembersFromOtherOrgs, APersonPausedHereWhileSheWorksElsewhereStaysListedAndComesBack) {
+  TwoOrgs orgs;
+  const auto& sofia = orgs.theirs(0);
+  const auto& rosa = orgs.theirs(1);
+  const auto& dana = orgs.theirs(2);
+  auto local = pobitest::makeOrg({"admin", "worker", "worker"});
+  for (const auto* m : {&sofia, &rosa, &dana})
+    ASSERT_EQ(adminUsers(orgs.admin(), {{"action", "attach"}, {"user_id", m->id}, {"role", "worker"},
+                                        {"is_housekeeper", true}, {"is_handyman", false}})
+                  .status,
+              200);
+  auto setActive = [&](const pobitest::TestMember& by, const pobitest::TestMember& who, bool active) {
+    return adminUsers(by, {{"action", "set_active"}, {"user_id", who.id}, {"active", active}}).status;
+  };
+  // Her row on the team list here, as the manager reads it: "active|role|housekeeper|other_orgs", or "none".
+  auto listed = [&](const pobitest::TestMember& who) {
+    const json rows = orgs.here.byRole("manager")
+                          .client()
+                          .get("org_people?select=active,role,is_housekeeper,other_orgs&id=eq." + who.id)
+                          .json();
+    if (rows.empty()) return std::string("none");
+    const json& r = rows.at(0);
+    return std::string(r["active"].get<bool>() ? "active" : "inactive") + "|" + r["role"].get<std::string>() + "|" +
+           (r["is_housekeeper"].get<bool>() ? "hk" : "-") + "|" + std::to_string(r["other_orgs"].get<int>());
+  };
+  ASSERT_EQ(listed(sofia), "active|worker|hk|1");
+
+  ASSERT_EQ(setActive(orgs.admin(), sofia, false), 200);
+  EXPECT_EQ(listed(sofia), "inactive|worker|hk|1") << "her other organisation keeps her: removal, not deletion";
+  EXPECT_EQ(superuserValue("select concat_ws('|', org_id, active::text) from public.profiles where id = $1", {sofia.id}),
+            orgs.elsewhere.id + "|true")
+      << "still working where she works";
+  EXPECT_EQ(setActive(orgs.admin(), sofia, true), 200);
+  EXPECT_EQ(listed(sofia), "active|worker|hk|1");
+
+  // Paused by herself, everywhere: the office here brings her back here.
+  ASSERT_EQ(adminUsers(sofia, {{"action", "deactivate_self"}}).status, 200);
+  EXPECT_EQ(listed(sofia), "inactive|worker|hk|1");
+  EXPECT_EQ(setActive(orgs.admin(), sofia, true), 200);
+  EXPECT_EQ(superuserValue("select active::text from public.org_memberships where org_id = $1 and user_id = $2",
+                           {orgs.here.id, sofia.id}),
+            "true");
+
+  // Removed from here, paused first or not, and gone with her account: out of reach and off the list.
+  ASSERT_EQ(setActive(orgs.admin(), rosa, false), 200);
+  ASSERT_EQ(orgs.admin().client().rpc("remove_member_from_org", {{"p_user", rosa.id}}).status, 204);
+  ASSERT_EQ(adminUsers(dana, {{"action", "delete_self"}}).status, 200);
+  const auto& leaver = local.byRole("worker");
+  const auto& closed = local.byRole("worker", 1);
+  ASSERT_EQ(local.admin().client().rpc("remove_member_from_org", {{"p_user", leaver.id}}).status, 204);
+  ASSERT_EQ(adminUsers(closed, {{"action", "delete_self"}}).status, 200);
+  struct Gone {
+    const char* what;
+    const pobitest::TestMember& who;
+    const pobitest::TestOrg& from;
+  } gone[] = {{"removed, working elsewhere", rosa, orgs.here},
+              {"her account closed, working elsewhere", dana, orgs.here},
+              {"removed where her profile sat", leaver, local},
+              {"her account closed where her profile sat", closed, local}};
+  for (const Gone& g : gone) {
+    const std::string before = superuserValue(
+        "select active::text from public.org_memberships where org_id = $1 and user_id = $2", {g.from.id, g.who.id});
+    EXPECT_EQ(before, "false") << g.what;
+    for (bool active : {true, false}) EXPECT_EQ(setActive(g.from.admin(), g.who, active), 404) << g.what;
+    EXPECT_EQ(superuserValue("select active::text from public.org_memberships where org_id = $1 and user_id = $2",
+                             {g.from.id, g.who.id}),
+              "false")
+        << g.what;
+    EXPECT_EQ(g.from.admin().client().get("org_people?select=id&removed_at=is.null&id=eq." + g.who.id).json(),
+              json::array())
+        << g.what;
+  }
+  // Brought back by attach, she is the office's again.
+  ASSERT_EQ(adminUsers(orgs.admin(), {{"action", "attach"}, {"user_id", rosa.id}, {"role", "worker"},
+                                      {"is_housekeeper", false}, {"is_handyman", false}})
+                .status,
+            200);
+  EXPECT_EQ(setActive(orgs.admin(), rosa, false), 200);
+  EXPECT_EQ(listed(rosa), "inactive|worker|-|1");
+}
+
 TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrganisationsRoleAndTakesTheEditorsWrites) {
   TwoOrgs orgs;
   const auto& hanna = orgs.theirs(0);
@@ -828,7 +912,8 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
                 .status,
             200);
   pobitest::addMembership(orgs.here.id, gone.id, "worker");
-  pobitest::asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+  pobitest::asSuperuser("update public.org_memberships set active = false, ended_at = now() "
+                        "where org_id = $1 and user_id = $2",
                         {orgs.here.id, gone.id});
   const auto& manager = orgs.here.byRole("manager");
   const std::string cols = "select=id,org_id,role,is_housekeeper,is_handyman,is_owner,full_name";
@@ -869,7 +954,7 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
 // for each of its members, one added from another organisation as much as one whose profile sits
 // here, and its managers how its workers are paid and how to reach them. An admin of her own organisation reads nothing of
 // hers through one where he is no admin, nor does an admin paused where she reads; and nobody here
-// anything of a member added from elsewhere and paused here.
+// the pay or contact of a member added from elsewhere and paused here, who is listed here all the same.
 TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWorksIn) {
   auto here = pobitest::makeOrg({"admin", "manager", "worker", "admin"});
   auto elsewhere = pobitest::makeOrg({"admin", "worker", "worker"});
@@ -901,8 +986,8 @@ TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWo
     for (const auto& [col, mark] : marks) out += rows[0][col].is_null() ? '-' : mark;
     return out;
   };
-  // The guards are asked straight as well (any member may call them): the rows of a member paused
-  // here reach nobody here, so only the guards' own answers show what they would let through.
+  // The guards are asked straight as well (any member may call them), which answer for a member paused
+  // here what her rows here hide.
   auto asked = [&](const pobitest::TestMember& reader, const std::string& member) {
     std::string out;
     for (const auto& [guard, mark] : std::vector<std::pair<const char*, char>>{
@@ -920,11 +1005,11 @@ TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWo
     std::string wendys, wills, pollys, pollysGuards;
   };
   for (const Case& c : std::vector<Case>{
-           {"an admin here", &hal, here.id, "RCB", "RCB", "none", "---"},
-           {"a manager here", &mo, here.id, "-CB", "-CB", "none", "---"},
+           {"an admin here", &hal, here.id, "RCB", "RCB", "---", "---"},
+           {"a manager here", &mo, here.id, "-CB", "-CB", "---", "---"},
            {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none", "RCB", "RCB"},
-           {"her own admin, through here where he is a worker", &ed, here.id, "---", "---", "none", "---"},
-           {"an admin paused here and active where she works", &pat, here.id, "---", "---", "none", "---"},
+           {"her own admin, through here where he is a worker", &ed, here.id, "---", "---", "---", "---"},
+           {"an admin paused here and active where she works", &pat, here.id, "---", "---", "---", "---"},
        }) {
     pobitest::asSuperuser("update public.profiles set org_id = $2 where id = $1", {c.reader->id, c.through});
     for (const char* path : {"org_people", "profiles"}) {

@@ -123,10 +123,11 @@ QCoro::Task<PersonChange> deletePerson(QWidget* page, pobi::ProviderContainer& c
   try {
     if (*choice == DeletePersonChoice::remove) {
       co_await repo.deletePerson(member.id());
-      // Her membership and profile closed, and her work here gone with its history and her pay.
+      // Her membership and profile closed, her work here gone with its history and her pay, and her
+      // requests still waiting with it.
       for (const char* table : {"org_memberships", "profiles", "shifts", "work_pauses", "shift_edit_requests",
                                 "shift_audit", "planned_shifts", "pay_terms", "pay_periods", "pay_deductions",
-                                "pay_settlements"})
+                                "pay_settlements", "worker_unavailability", "shift_swap_requests"})
         written(QString::fromLatin1(table), container);
       co_return PersonChange::deleted;
     }

@@ -10,12 +10,15 @@
 #include "app/core/ui/buttons/pills.h"
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_feedback.h"
+#include "app/core/ui/feedback/app_states.h"
 #include "app/core/ui/forms/frame_list.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/failure_kinds.h"
 #include "app/core/util/failure_reason.h"
 #include "app/core/ui/glyphs/person_avatar.h"
+#include "app/core/widgets/people/person_pieces.h"
+#include "app/core/domain/people/logic/role_filter.h"
 #include "app/features/chat/ui/channel_info_screen.h"
 #include "app/features/chat/ui/open_chat.h"
 #include "app/features/people/ui/admin_people_screen.h"
@@ -628,6 +631,122 @@ TEST(PeopleLive, AnAdminOfTwoOrganisationsAddsAMemberOfTheOtherWhoJoinsTheTeamIn
   EXPECT_EQ(pobitest::superuserValue("select role from public.org_memberships where org_id = $1 and user_id = $2",
                                      {here.id, hanna.id}),
             "manager");
+}
+
+// Whether the open profile shows the warning tag "Inactive": true or false once a profile is shown,
+// none while the page shows none (or only that the person is gone).
+std::optional<bool> profileInactive(QWidget* root) {
+  for (PersonProfileScreen* p : root->findChildren<PersonProfileScreen*>()) {
+    if (!p->isVisible() || !findShown(p, QStringLiteral("profile-details"))) continue;
+    for (PersonTagLine* line : p->findChildren<PersonTagLine*>())
+      for (const PersonTag& tag : line->tags())
+        if (tag.warning && tag.text == AppLocalizations::of().peopleInactive()) return true;
+    return false;
+  }
+  return std::nullopt;
+}
+
+// Sofia works for the owner's other organisation and was added here. Deactivated from her profile,
+// she stays on the team with the inactive tag and her profile stays open on her; Reactivate brings
+// her back.
+TEST(PeopleLive, APersonAddedFromElsewhereAndDeactivatedStaysOnTheTeamAsInactiveAndComesBack) {
+  const auto here = pobitest::makeOrg({"admin", "worker"});
+  const auto seaside = pobitest::makeOrg({"admin", "worker"});
+  const auto& sofia = seaside.members[1];
+  pobitest::asSuperuser("update public.profiles set full_name = 'Sofia Reyes' where id = $1", {sofia.id});
+  pobitest::addMembership(seaside.id, here.members[0].id, "admin");
+  Signed admin(here.members[0]);
+  pobi::ProviderContainer& c = *admin.container;
+  pobitest::run(c.read(peopleRepositoryProvider).attachExisting(q(sofia.id), AppRole::worker, true, false), 20'000);
+
+  PeoplePage page(c);
+  QWidget* row = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (row = findShown(page.screen, QStringLiteral("person-") + q(sofia.id))); },
+                        20'000));
+  row->findChild<PressFeedback*>()->activate();
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return profileInactive(&page.root) == false;
+  }, 20'000));
+  press(page.shownOf<QWidget>(QStringLiteral("profile-menu")));
+  QWidget* item = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (item = page.shownOf<QWidget>(QStringLiteral("profile-menu-active"))) != nullptr;
+  }, 20'000));
+  press(item);
+  QWidget* yes = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (yes = page.shownOf<QWidget>(QStringLiteral("sheet-confirm-yes"))) != nullptr;
+  }, 20'000));
+  EXPECT_TRUE(page.shownOf<StyledText>(QStringLiteral("sheet-confirm-message"))
+                  ->text()
+                  .endsWith(QStringLiteral("You can reactivate them any time.")));
+  sheettest::tap(yes);
+  EXPECT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return profileInactive(&page.root) == true;
+  }, 20'000)) << "her profile shows her, inactive";
+  EXPECT_EQ(page.shownOf<AppEmptyState>(), nullptr) << "not gone from the organisation";
+  EXPECT_EQ(pobitest::superuserValue("select active::text from public.org_memberships where org_id = $1 and "
+                                     "user_id = $2",
+                                     {here.id, sofia.id}),
+            "false");
+  page.nav->pop();
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return findShown(page.screen, QStringLiteral("person-") + q(sofia.id)) != nullptr;
+  }, 20'000)) << "she stays on the team";
+
+  // The list and her profile beside it, as the office sees her now.
+  auto buildList = [&](const pobitest::ShotVariant&) {
+    auto* root = new QWidget;
+    ProvidersOf::setScope(root, &c);
+    auto* l = new QVBoxLayout(root);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new pobi::Navigator(new PushedPage(&AppLocalizations::peopleScreenTitle, new AdminPeopleScreen(c)),
+                                     root));
+    return root;
+  };
+  auto openSofia = [&](QWidget* root) {
+    QWidget* shown = nullptr;
+    pumpUntil([&] { return (shown = findShown(root, QStringLiteral("person-") + q(sofia.id))) != nullptr; }, 20'000);
+    ASSERT_NE(shown, nullptr);
+    shown->findChild<PressFeedback*>()->activate();
+    pumpUntil([&] { return profileInactive(root).has_value(); }, 20'000);
+    sheettest::finishMotion(root->findChild<pobi::Navigator*>());
+    EXPECT_EQ(profileInactive(root), true);
+  };
+  auto listed = [&](QWidget* root) {
+    pumpUntil([&] { return findShown(root, QStringLiteral("person-") + q(sofia.id)) != nullptr; }, 20'000);
+    sheettest::finishMotion(root->findChild<pobi::Navigator*>());
+  };
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-paused-from-elsewhere-list"), buildList, listed).size(), 5);
+  EXPECT_EQ(pobitest::shootVariants(QStringLiteral("people-paused-from-elsewhere"), buildList, openSofia).size(), 5);
+
+  // Reactivate asks nothing and brings her back.
+  page.root.findChild<QWidget*>(QStringLiteral("person-") + q(sofia.id))->findChild<PressFeedback*>()->activate();
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return profileInactive(&page.root) == true;
+  }, 20'000));
+  press(page.shownOf<QWidget>(QStringLiteral("profile-menu")));
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return (item = page.shownOf<QWidget>(QStringLiteral("profile-menu-active"))) != nullptr;
+  }, 20'000));
+  EXPECT_NE(page.shownOf<QWidget>(QStringLiteral("profile-menu-remove-org")), nullptr) << "she keeps her other one";
+  EXPECT_EQ(page.shownOf<QWidget>(QStringLiteral("profile-menu-delete")), nullptr);
+  press(item);
+  EXPECT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(page.nav);
+    return profileInactive(&page.root) == false;
+  }, 20'000)) << "active again";
+  EXPECT_EQ(pobitest::superuserValue("select active::text from public.org_memberships where org_id = $1 and "
+                                     "user_id = $2",
+                                     {here.id, sofia.id}),
+            "true");
 }
 
 TEST(PeopleLive, AddingFromOtherOrganisationsScreenshots) {

@@ -1,7 +1,8 @@
 // A member removed for good leaves every open pay view at once, against the local backend: the admin
 // who removed her from her profile finds the Timesheets behind it without her row, with totals that
 // are the rows' sum and an export that holds nothing of hers, on the week shown and on the weeks
-// next to it; another admin's open Timesheets drop her through the organisation's live feed.
+// next to it, and the week board behind it without her coming plans; another admin's open Timesheets
+// drop her through the organisation's live feed.
 #include "app/core/auth/auth_providers.h"
 #include "app/core/data/providers_of.h"
 #include "app/core/domain/people/data/people_repository.h"
@@ -14,6 +15,7 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/widgets/timesheets/payroll_share_out.h"
 #include "app/features/people/ui/person_profile_screen.h"
+#include "app/features/scheduling/ui/admin_schedule_screen.h"
 #include "app/features/timesheets/ui/admin_workers_screen.h"
 #include "app/features/timesheets/ui/payroll_export_row.h"
 #include "app/l10n/app_localizations.h"
@@ -202,6 +204,62 @@ TEST(PersonRemovalLive, TheTimesheetsUnderHerProfileLoseHerRowTotalsAndExportOnc
   EXPECT_FALSE(pdf.contains(QStringLiteral("Wendy"))) << pdf.toStdString();
   EXPECT_FALSE(pdf.contains(QStringLiteral("11:30"))) << pdf.toStdString();
   EXPECT_FALSE(pdf.contains(QStringLiteral("17:30"))) << pdf.toStdString();
+}
+
+// Whose plans the week board holds, loaded: worker ids, one for each planned shift.
+QStringList plannedOn(const AdminScheduleScreen& board) {
+  QStringList out;
+  for (int i = 0; i < 7; ++i)
+    for (const DayCard& card : board.model().cell(i).cards)
+      for (const ShiftCardInput& s : card.shifts) out << s.shift.workerId.value_or(QString());
+  return out;
+}
+
+// With the week board open behind her profile, her plans still to come leave it once she is removed
+// for good, Colin's stay; the board is not opened again.
+TEST(PersonRemovalLive, TheWeekBoardUnderHerProfileLosesHerComingPlansOnceSheIsRemoved) {
+  Team team;
+  for (const auto* who : {&team.wendy, &team.colin})
+    pobitest::asSuperuser("insert into public.planned_shifts (org_id, worker_id, starts_at, ends_at, title, "
+                          "published_at) values ($1, $2, now() + interval '2 days', now() + interval '2 days 6 hours', "
+                          "'Coming', now())",
+                          {team.org.id, who->id});
+  const QDate planDay = QDate::fromString(
+      q(pobitest::superuserValue("select (now() + interval '2 days') at time zone s.timezone from public.org_settings s "
+                                 "where s.org_id = $1",
+                                 {team.org.id}))
+          .left(10),
+      Qt::ISODate);
+  Office office(team.org.admin(), /*liveFeed=*/false);
+  sheettest::Window window(1280, 800);
+  ProvidersOf::setScope(&window.window, office.container.get());
+  auto* board = new AdminScheduleScreen(*office.container);
+  auto* l = new QVBoxLayout(window.base);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(board);
+  ASSERT_TRUE(pumpUntil([&] { return board->weekStart().isValid(); }, 20'000));
+  board->shiftWeek(int(board->weekStart().daysTo(planDay) / 7));
+  const QStringList both{q(team.wendy.id), q(team.colin.id)};
+  ASSERT_TRUE(pumpUntil([&] {
+    QStringList shown = plannedOn(*board);
+    shown.sort();
+    QStringList wanted = both;
+    wanted.sort();
+    return shown == wanted;
+  }, 20'000)) << "shown: " << plannedOn(*board).join(' ').toStdString();
+
+  (void)window.nav->pushPage(new PersonProfileScreen(*office.container, q(team.wendy.id)));
+  press(shownIn(window, "profile-menu"));
+  press(shownIn(window, "profile-menu-delete"));
+  sheettest::tap(shownIn(window, "delete-person-delete"));
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(window.nav);
+    return window.nav->depth() == 0;
+  }, 20'000)) << "her profile closes itself";
+  ASSERT_EQ(pobitest::superuserValue("select count(*) from public.planned_shifts where worker_id = $1", {team.wendy.id}),
+            "0");
+  EXPECT_TRUE(pumpUntil([&] { return plannedOn(*board) == QStringList{q(team.colin.id)}; }, 20'000))
+      << "shown: " << plannedOn(*board).join(' ').toStdString();
 }
 
 // The office's other sessions hear of it as they hear of an office's edit of a shift: through the
