@@ -824,9 +824,9 @@ TEST(MembersFromOtherOrgs, AFormerMemberIsNeitherBroughtBackNorHerLoginTouchedBy
 
 // Ada, an admin of Vic's organisation but none of its owners, runs one of her own and brings Vic, its
 // creator, and Wyn, another of its owners, into it: as they may be. From there she changes neither's
-// login, as she may not where they work; and she ends for good the login of nobody Vic's office has
-// only paused. An owner of both organisations changes Wyn's, never Vic's.
-TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOrganisationSheWorksInAllowsTheCaller) {
+// login, as she may not where they work, nor Wyn's while Vic has paused her there; and she ends for
+// good the login of nobody Vic's office has only paused. An owner of both changes Wyn's, never Vic's.
+TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCaller) {
   auto vics = pobitest::makeOrg({"admin", "admin", "worker", "worker"});
   const auto& vic = vics.admin();
   const auto& wyn = vics.byRole("admin", 1);
@@ -891,6 +891,17 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOrganisationSheWorksInAllowsTh
   }
   EXPECT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", mel.id}, {"active", true}}).status, 200)
       << "her own office still brings her back";
+  // Paused where she owns it, Wyn is still its owner once back: her login stays out of Ada's hands.
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", false}}).status, 200);
+  const std::string whilePaused = logins();
+  for (const json& change : {json{{"action", "reset_password"}, {"password", "Taken-Over-1"}},
+                             json{{"action", "set_username"}, {"username", "taken.wyn"}}}) {
+    json body = change;
+    body["user_id"] = wyn.id;
+    EXPECT_EQ(adminUsers(ada, body).status, 403) << change.dump();
+  }
+  EXPECT_EQ(logins(), whilePaused);
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", true}}).status, 200);
   // A worker of both, whom neither organisation's owners' rule holds, is Ada's to give a password.
   EXPECT_EQ(adminUsers(ada, {{"action", "reset_password"}, {"user_id", una.id}, {"password", "Fresh-Start-42"}}).status,
             200);
