@@ -344,7 +344,8 @@ TEST_F(SeveralGateways, NoGatewayLetsAnAdminWhoIsNoOwnerChangeHerOwnersLoginFrom
     };
     EXPECT_EQ(adminUsers({{"action", "reset_password"}, {"user_id", vic.id}, {"password", "Taken-Over-1"}}).status,
               403);
-    EXPECT_EQ(adminUsers({{"action", "set_username"}, {"user_id", vic.id}, {"username", "taken.over"}}).status, 403);
+    const std::string name = "taken." + pobitest::uniqueSuffix();
+    EXPECT_EQ(adminUsers({{"action", "set_username"}, {"user_id", vic.id}, {"username", name}}).status, 403);
     EXPECT_EQ(adminUsers({{"action", "delete"}, {"user_id", mel.id}}).status, 409);
     EXPECT_EQ(send(n % 3 + 1, "POST", "/auth/v1/token?grant_type=password", "",
                    json{{"email", address}, {"password", vic.password}}.dump())

@@ -823,24 +823,26 @@ TEST(MembersFromOtherOrgs, AFormerMemberIsNeitherBroughtBackNorHerLoginTouchedBy
 }
 
 // Ada, an admin of Vic's organisation but none of its owners, runs one of her own and brings Vic, its
-// creator, and Wyn, another of its owners, into it: as they may be. From there she changes neither's
-// login, as she may not where they work, nor Wyn's while Vic has paused her there; and she ends for
-// good the login of nobody Vic's office has only paused. An owner of both changes Wyn's, never Vic's.
+// creator, and Wyn, another of its owners, into it, and Ola, a third, takes her invite: as they may.
+// From there she changes none of their logins, as she may not where they work, nor Wyn's while Vic
+// has paused her there; and she ends for good the login of nobody Vic's office has only paused. An
+// owner of both changes Wyn's, never Vic's.
 TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCaller) {
-  auto vics = pobitest::makeOrg({"admin", "admin", "worker", "worker"});
+  auto vics = pobitest::makeOrg({"admin", "admin", "admin", "worker", "worker"});
   const auto& vic = vics.admin();
   const auto& wyn = vics.byRole("admin", 1);
+  const auto& ola = vics.byRole("admin", 2);
   const auto& mel = vics.byRole("worker");
   const auto& una = vics.byRole("worker", 1);
   pobitest::asSuperuser("update public.organizations set created_by = $2 where id = $1", {vics.id, vic.id});
-  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2), ($1, $3)",
-                        {vics.id, vic.id, wyn.id});
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2), ($1, $3), ($1, $4)",
+                        {vics.id, vic.id, wyn.id, ola.id});
   auto ada = pobitest::makeUser("Ada Admin");
   auto made = ada.client().rpc("create_organisation_v2", {{"p_name", "Ada's Flats"}});
   ASSERT_EQ(made.status, 200) << made.body;
   const std::string adas = made.json().get<std::string>();
   pobitest::addMembership(vics.id, ada.id, "admin");
-  for (const auto* m : {&vic, &wyn, &una}) makeUsernameAccount(*m);
+  for (const auto* m : {&vic, &wyn, &ola, &una}) makeUsernameAccount(*m);
   ASSERT_EQ(ada.client().post("org_memberships", {{"org_id", adas}, {"user_id", vic.id}, {"role", "worker"}}).status,
             201);
   for (const auto* m : {&wyn, &mel, &una})
@@ -849,13 +851,15 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
                   .status,
               200)
         << m->fullName;
+  const json code = invite(ada, "worker", false);
+  ASSERT_EQ(joinWith(ola, code.value("code", "")), adas) << code.dump();
   ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", mel.id}, {"active", false}}).status, 200);
 
   auto logins = [&] {
     return superuserValue("select string_agg(concat_ws('|', id, email, encrypted_password, deleted_at::text, "
                           "(select count(*) from auth.sessions s where s.user_id = u.id)), ',' order by id) "
-                          "from auth.users u where id in ($1, $2, $3)",
-                          {vic.id, wyn.id, mel.id});
+                          "from auth.users u where id in ($1, $2, $3, $4)",
+                          {vic.id, wyn.id, ola.id, mel.id});
   };
   ASSERT_EQ(authToken("password", {{"email", superuserValue("select email from auth.users where id = $1", {vic.id})},
                                    {"password", vic.password}})
@@ -863,6 +867,7 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
             200);
   const std::string before = logins();
   const std::string owners = "Only an owner can change an owner's access, and never the creator's.";
+  const std::string taken = "taken." + pobitest::uniqueSuffix();
   struct Attempt {
     const char* what;
     pobitest::HttpResponse answer;
@@ -874,9 +879,11 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
       {"an owner's password",
        adminUsers(ada, {{"action", "reset_password"}, {"user_id", wyn.id}, {"password", "Taken-Over-1"}}), 403, owners},
       {"the creator's username",
-       adminUsers(ada, {{"action", "set_username"}, {"user_id", vic.id}, {"username", "taken.vic"}}), 403, owners},
+       adminUsers(ada, {{"action", "set_username"}, {"user_id", vic.id}, {"username", taken}}), 403, owners},
       {"an owner's username",
-       adminUsers(ada, {{"action", "set_username"}, {"user_id", wyn.id}, {"username", "taken.wyn"}}), 403, owners},
+       adminUsers(ada, {{"action", "set_username"}, {"user_id", wyn.id}, {"username", taken + "w"}}), 403, owners},
+      {"the password of an owner who came by Ada's invite",
+       adminUsers(ada, {{"action", "reset_password"}, {"user_id", ola.id}, {"password", "Taken-Over-1"}}), 403, owners},
       {"the delete of one paused by her other office", adminUsers(ada, {{"action", "delete"}, {"user_id", mel.id}}),
        409, "They work in other organisations too. Remove them from this one instead."},
   };
@@ -885,7 +892,7 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
     EXPECT_EQ(a.answer.json().value("error", ""), a.error) << a.what;
   }
   EXPECT_EQ(logins(), before) << "no refused attempt wrote a login or ended a session";
-  for (const auto* m : {&vic, &wyn, &mel}) {
+  for (const auto* m : {&vic, &wyn, &ola, &mel}) {
     const std::string address = superuserValue("select email from auth.users where id = $1", {m->id});
     EXPECT_EQ(authToken("password", {{"email", address}, {"password", m->password}}).status, 200) << m->fullName;
   }
@@ -895,7 +902,7 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
   ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", false}}).status, 200);
   const std::string whilePaused = logins();
   for (const json& change : {json{{"action", "reset_password"}, {"password", "Taken-Over-1"}},
-                             json{{"action", "set_username"}, {"username", "taken.wyn"}}}) {
+                             json{{"action", "set_username"}, {"username", taken + "p"}}}) {
     json body = change;
     body["user_id"] = wyn.id;
     EXPECT_EQ(adminUsers(ada, body).status, 403) << change.dump();
