@@ -136,9 +136,9 @@ Response deleteMember(FunctionCall& call) {
   if (auto* refused = std::get_if<Response>(&target)) return *refused;
   const Target& t = std::get<Target>(target);
   if (auto refused = refuseUnlessMayUnseat(tx, call, t)) return *refused;
-  auto elsewhere = tx.exec_params(
-      "select 1 from public.org_memberships where user_id = $1::uuid and org_id <> $2::uuid and active", t.user, t.org);
-  if (!elsewhere.empty())
+  // Paused elsewhere, she is still that office's to bring back.
+  auto elsewhere = tx.exec_params("select pobi_meta.kept_elsewhere($2::uuid, $1::uuid)", t.user, t.org);
+  if (elsewhere[0][0].as<bool>())
     return errorReply(409, "They work in other organisations too. Remove them from this one instead.");
   // Back to the gateway's own login, which closes accounts.
   tx.exec("reset role");

@@ -355,6 +355,54 @@ TEST_F(SeveralGateways, APersonPausedHereWhileSheWorksElsewhereComesBackThroughA
             "false,false");
 }
 
+// Ada, an admin of Vic's organisation but no owner there, brings Vic, its creator and owner, into one
+// of her own and changes her login from there through no gateway; nor does she end for good the login
+// of Mel, whom Vic's office only paused.
+TEST_F(SeveralGateways, NoGatewayLetsAnAdminWhoIsNoOwnerChangeHerOwnersLoginFromAnotherOrganisation) {
+  auto vics = pobitest::makeOrg({"admin", "worker"});
+  const auto& vic = vics.admin();
+  const auto& mel = vics.byRole("worker");
+  pobitest::asSuperuser("update public.organizations set created_by = $2 where id = $1", {vics.id, vic.id});
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {vics.id, vic.id});
+  const std::string address = "u" + pobitest::uniqueSuffix() + "@" +
+                              pobitest::superuserValue("select public.username_domain()");
+  pobitest::asSuperuser("update auth.users set email = $2 where id = $1", {vic.id, address});
+  auto ada = pobitest::makeUser("Ada Admin");
+  HttpResponse made = send(1, "POST", "/rest/v1/rpc/create_organisation_v2", ada.token,
+                           json{{"p_name", "Ada's Flats"}}.dump());
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string adas = made.json().get<std::string>();
+  pobitest::addMembership(vics.id, ada.id, "admin");
+  for (const auto* who : {&vic, &mel})
+    ASSERT_EQ(send(2, "POST", "/rest/v1/org_memberships", ada.token,
+                   json{{"org_id", adas}, {"user_id", who->id}, {"role", "worker"}}.dump())
+                  .status,
+              201);
+  ASSERT_EQ(send(3, "POST", "/functions/v1/admin-users", vic.token,
+                 json{{"action", "set_active"}, {"user_id", mel.id}, {"active", false}}.dump())
+                .status,
+            200);
+  const char* logins = "select string_agg(concat_ws('|', id, email, encrypted_password, deleted_at::text), ',' "
+                       "order by id) from auth.users where id in ($1, $2)";
+  const std::string before = pobitest::superuserValue(logins, {vic.id, mel.id});
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("through gateway " + std::to_string(n));
+    auto adminUsers = [&](const json& body) {
+      return send(n, "POST", "/functions/v1/admin-users", ada.token, body.dump());
+    };
+    EXPECT_EQ(adminUsers({{"action", "reset_password"}, {"user_id", vic.id}, {"password", "Taken-Over-1"}}).status,
+              403);
+    const std::string name = "taken." + pobitest::uniqueSuffix();
+    EXPECT_EQ(adminUsers({{"action", "set_username"}, {"user_id", vic.id}, {"username", name}}).status, 403);
+    EXPECT_EQ(adminUsers({{"action", "delete"}, {"user_id", mel.id}}).status, 409);
+    EXPECT_EQ(send(n % 3 + 1, "POST", "/auth/v1/token?grant_type=password", "",
+                   json{{"email", address}, {"password", vic.password}}.dump())
+                  .status,
+              200);
+  }
+  EXPECT_EQ(pobitest::superuserValue(logins, {vic.id, mel.id}), before);
+}
+
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& a = org.admin();

@@ -259,6 +259,49 @@ TEST(DeleteOrg, AMemberMovesOnlyToAnOrganisationWhereSheIsActive) {
         << c.what;
 }
 
+// A login made by username goes with the organisation only when no other one holds her: one whose
+// profile sits in another organisation that has paused her stays, that office's to bring back.
+TEST(DeleteOrg, AUsernameLoginGoesOnlyWhenNoOtherOrganisationHoldsHerPausedOrWorking) {
+  auto org = pobitest::makeOrg({"admin", "worker", "worker", "worker"});
+  makeCreatorOwner(org, org.admin());
+  auto other = pobitest::makeOrg({"admin", "worker", "worker"});
+  const auto& onlyHere = org.byRole("worker");
+  const auto& leftThere = org.byRole("worker", 1);
+  const auto& working = other.byRole("worker");
+  const auto& paused = other.byRole("worker", 1);
+  pobitest::addMembership(other.id, leftThere.id, "worker");
+  for (const auto* m : {&working, &paused}) pobitest::addMembership(org.id, m->id, "worker");
+  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id in ($2, $3)",
+              {other.id, paused.id, leftThere.id});
+  asSuperuser("update public.profiles set active = false where id = $1", {paused.id});
+  for (const auto* m : {&onlyHere, &leftThere, &working, &paused})
+    asSuperuser("update auth.users set email = 'u' || replace(id::text, '-', '') || '@' || public.username_domain() "
+                "where id = $1",
+                {m->id});
+
+  const json name = {{"p_confirm_name", org.name}};
+  for (int calls = 0;; ++calls) {
+    auto r = org.admin().client().rpc("delete_my_org_chunk", name);
+    ASSERT_EQ(r.status, 200) << r.body;
+    if (r.json().get<int>() == 0) break;
+    ASSERT_LT(calls, 20);
+  }
+  auto done = org.admin().client().rpc("delete_my_org", name);
+  ASSERT_LT(done.status, 300) << done.body;
+  struct Case {
+    const char* what;
+    const pobitest::TestMember& m;
+    const char* kept;
+  } cases[] = {{"only here", onlyHere, "0"},
+               {"left the other, standing here", leftThere, "0"},
+               {"working in the other", working, "1"},
+               {"paused by the other, standing there", paused, "1"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(superuserValue("select count(*) from auth.users where id = $1 and deleted_at is null", {c.m.id}), c.kept)
+        << c.what;
+  EXPECT_EQ(currentOrgOf(paused.id), other.id);
+}
+
 // A table dropped while a deletion walks the organisation's tables is passed over: here the delete of
 // the first table's row drops the second after both were listed.
 TEST(DeleteOrg, ATableDroppedDuringTheDeletionIsPassedOver) {

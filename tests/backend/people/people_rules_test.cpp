@@ -639,6 +639,9 @@ TEST(MembersFromOtherOrgs, EachRuleOfAttachingRefusesOnTheServerAndAnAttachJoins
     return adminUsers(by, {{"action", "attach"}, {"user_id", who}, {"role", role}, {"is_housekeeper", hk},
                            {"is_handyman", false}});
   };
+  const json byTable = {{"org_id", orgs.here.id}, {"user_id", fresh.id}, {"role", "worker"}};
+  EXPECT_EQ(manager.client().post("org_memberships", byTable).status, 403)
+      << "a manager standing here, though an admin where the person is, by the table";
   struct Case {
     const char* what;
     pobitest::HttpResponse answer;
@@ -901,6 +904,109 @@ TEST(MembersFromOtherOrgs, APersonPausedHereWhileSheWorksElsewhereStaysListedAnd
             200);
   EXPECT_EQ(setActive(orgs.admin(), rosa, false), 200);
   EXPECT_EQ(listed(rosa), "inactive|worker|-|1");
+}
+
+// Ada, an admin of Vic's organisation but none of its owners, runs one of her own and brings Vic, its
+// creator, and Wyn, another of its owners, into it, and Ola, a third, takes her invite: as they may.
+// From there she changes none of their logins, as she may not where they work, nor Wyn's while Vic
+// has paused her there; and she ends for good the login of nobody Vic's office has only paused. An
+// owner of both changes Wyn's, never Vic's.
+TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCaller) {
+  auto vics = pobitest::makeOrg({"admin", "admin", "admin", "worker", "worker"});
+  const auto& vic = vics.admin();
+  const auto& wyn = vics.byRole("admin", 1);
+  const auto& ola = vics.byRole("admin", 2);
+  const auto& mel = vics.byRole("worker");
+  const auto& una = vics.byRole("worker", 1);
+  pobitest::asSuperuser("update public.organizations set created_by = $2 where id = $1", {vics.id, vic.id});
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2), ($1, $3), ($1, $4)",
+                        {vics.id, vic.id, wyn.id, ola.id});
+  auto ada = pobitest::makeUser("Ada Admin");
+  auto made = ada.client().rpc("create_organisation_v2", {{"p_name", "Ada's Flats"}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string adas = made.json().get<std::string>();
+  pobitest::addMembership(vics.id, ada.id, "admin");
+  for (const auto* m : {&vic, &wyn, &ola, &una}) makeUsernameAccount(*m);
+  ASSERT_EQ(ada.client().post("org_memberships", {{"org_id", adas}, {"user_id", vic.id}, {"role", "worker"}}).status,
+            201);
+  for (const auto* m : {&wyn, &mel, &una})
+    ASSERT_EQ(adminUsers(ada, {{"action", "attach"}, {"user_id", m->id}, {"role", "worker"}, {"is_housekeeper", false},
+                               {"is_handyman", false}})
+                  .status,
+              200)
+        << m->fullName;
+  const json code = invite(ada, "worker", false);
+  ASSERT_EQ(joinWith(ola, code.value("code", "")), adas) << code.dump();
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", mel.id}, {"active", false}}).status, 200);
+
+  auto logins = [&] {
+    return superuserValue("select string_agg(concat_ws('|', id, email, encrypted_password, deleted_at::text, "
+                          "(select count(*) from auth.sessions s where s.user_id = u.id)), ',' order by id) "
+                          "from auth.users u where id in ($1, $2, $3, $4)",
+                          {vic.id, wyn.id, ola.id, mel.id});
+  };
+  ASSERT_EQ(authToken("password", {{"email", superuserValue("select email from auth.users where id = $1", {vic.id})},
+                                   {"password", vic.password}})
+                .status,
+            200);
+  const std::string before = logins();
+  const std::string owners = "Only an owner can change an owner's access, and never the creator's.";
+  const std::string taken = "taken." + pobitest::uniqueSuffix();
+  struct Attempt {
+    const char* what;
+    pobitest::HttpResponse answer;
+    int status;
+    std::string error;
+  } attempts[] = {
+      {"the creator's password",
+       adminUsers(ada, {{"action", "reset_password"}, {"user_id", vic.id}, {"password", "Taken-Over-1"}}), 403, owners},
+      {"an owner's password",
+       adminUsers(ada, {{"action", "reset_password"}, {"user_id", wyn.id}, {"password", "Taken-Over-1"}}), 403, owners},
+      {"the creator's username",
+       adminUsers(ada, {{"action", "set_username"}, {"user_id", vic.id}, {"username", taken}}), 403, owners},
+      {"an owner's username",
+       adminUsers(ada, {{"action", "set_username"}, {"user_id", wyn.id}, {"username", taken + "w"}}), 403, owners},
+      {"the password of an owner who came by Ada's invite",
+       adminUsers(ada, {{"action", "reset_password"}, {"user_id", ola.id}, {"password", "Taken-Over-1"}}), 403, owners},
+      {"the delete of one paused by her other office", adminUsers(ada, {{"action", "delete"}, {"user_id", mel.id}}),
+       409, "They work in other organisations too. Remove them from this one instead."},
+  };
+  for (const Attempt& a : attempts) {
+    EXPECT_EQ(a.answer.status, a.status) << a.what << ": " << a.answer.body;
+    EXPECT_EQ(a.answer.json().value("error", ""), a.error) << a.what;
+  }
+  EXPECT_EQ(logins(), before) << "no refused attempt wrote a login or ended a session";
+  for (const auto* m : {&vic, &wyn, &ola, &mel}) {
+    const std::string address = superuserValue("select email from auth.users where id = $1", {m->id});
+    EXPECT_EQ(authToken("password", {{"email", address}, {"password", m->password}}).status, 200) << m->fullName;
+  }
+  EXPECT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", mel.id}, {"active", true}}).status, 200)
+      << "her own office still brings her back";
+  // Paused where she owns it, Wyn is still its owner once back: her login stays out of Ada's hands.
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", false}}).status, 200);
+  const std::string whilePaused = logins();
+  for (const json& change : {json{{"action", "reset_password"}, {"password", "Taken-Over-1"}},
+                             json{{"action", "set_username"}, {"username", taken + "p"}}}) {
+    json body = change;
+    body["user_id"] = wyn.id;
+    EXPECT_EQ(adminUsers(ada, body).status, 403) << change.dump();
+  }
+  EXPECT_EQ(logins(), whilePaused);
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", true}}).status, 200);
+  // A worker of both, whom neither organisation's owners' rule holds, is Ada's to give a password.
+  EXPECT_EQ(adminUsers(ada, {{"action", "reset_password"}, {"user_id", una.id}, {"password", "Fresh-Start-42"}}).status,
+            200);
+
+  // An owner of both organisations changes another owner's login from either, the creator's from neither.
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {vics.id, ada.id});
+  EXPECT_EQ(adminUsers(ada, {{"action", "reset_password"}, {"user_id", wyn.id}, {"password", "Fresh-Start-42"}}).status,
+            200);
+  EXPECT_EQ(adminUsers(ada, {{"action", "reset_password"}, {"user_id", vic.id}, {"password", "Fresh-Start-42"}}).status,
+            403);
+  EXPECT_EQ(authToken("password", {{"email", superuserValue("select email from auth.users where id = $1", {vic.id})},
+                                   {"password", vic.password}})
+                .status,
+            200);
 }
 
 TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrganisationsRoleAndTakesTheEditorsWrites) {
