@@ -273,6 +273,8 @@ TEST(DeleteOrg, AUsernameLoginGoesOnlyWhenNoOtherOrganisationHoldsHerPausedOrWor
   for (const auto* m : {&working, &paused}) pobitest::addMembership(org.id, m->id, "worker");
   asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id in ($2, $3)",
               {other.id, paused.id, leftThere.id});
+  asSuperuser("update public.org_memberships set ended_at = now() where org_id = $1 and user_id = $2",
+              {other.id, leftThere.id});
   asSuperuser("update public.profiles set active = false where id = $1", {paused.id});
   for (const auto* m : {&onlyHere, &leftThere, &working, &paused})
     asSuperuser("update auth.users set email = 'u' || replace(id::text, '-', '') || '@' || public.username_domain() "

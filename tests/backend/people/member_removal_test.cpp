@@ -146,9 +146,9 @@ TEST(MemberRemoval, AnAdminsDeleteTakesHerLoginShiftsHoursAndPayHereAndNothingEl
   const std::string studio = flatTypeOf(org);
   workAWeek(org, wendy, studio);
   workAWeek(org, colin, studio);
-  // She once worked for another organisation too, and is paused there.
+  // She once worked for another organisation too, and left it.
   pobitest::addMembership(before.id, wendy.id, "worker");
-  asSuperuser("update public.org_memberships set active = false where org_id = $1 and user_id = $2",
+  asSuperuser("update public.org_memberships set active = false, ended_at = now() where org_id = $1 and user_id = $2",
               {before.id, wendy.id});
   const std::string shiftBefore = workedDay(before.id, wendy.id, "2025-12-01");
   // What else she did here: a round of flats.
