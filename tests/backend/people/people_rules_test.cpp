@@ -993,6 +993,14 @@ TEST(MembersFromOtherOrgs, ALoginChangesOnlyAsEachOfHerOrganisationsAllowsTheCal
   }
   EXPECT_EQ(logins(), whilePaused);
   ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", wyn.id}, {"active", true}}).status, 200);
+  // Ola's profile came with the invite; paused where she came from, she still belongs there, so Ada's
+  // office is offered her removal from its organisation, not a removal for good it would be refused.
+  const std::string olasElsewhere = "select other_orgs::text from public.profiles where id = $1";
+  ASSERT_EQ(superuserValue(olasElsewhere, {ola.id}), "1");
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", ola.id}, {"active", false}}).status, 200);
+  EXPECT_EQ(superuserValue(olasElsewhere, {ola.id}), "1");
+  EXPECT_EQ(adminUsers(ada, {{"action", "delete"}, {"user_id", ola.id}}).status, 409);
+  ASSERT_EQ(adminUsers(vic, {{"action", "set_active"}, {"user_id", ola.id}, {"active", true}}).status, 200);
   // A worker of both, whom neither organisation's owners' rule holds, is Ada's to give a password.
   EXPECT_EQ(adminUsers(ada, {{"action", "reset_password"}, {"user_id", una.id}, {"password", "Fresh-Start-42"}}).status,
             200);
