@@ -67,7 +67,8 @@ void AdminMoreScreen::render() {
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   rowIds_.clear();
   auto* col = new QVBoxLayout(column_);
-  FootReserve::keepClear(col, QMargins(20, 8, 20, 20));
+  // Its last card stands at the phone's floating bar, no further.
+  FootReserve::keepClear(col, QMargins(20, 8, 20, 20), 0);
   col->setSpacing(8);
 
   QPointer<AdminMoreScreen> self(this);

@@ -485,7 +485,8 @@ void AdminHomeScreen::render() {
   delete column_->layout();
   for (QWidget* w : column_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->deleteLater();
   auto* col = new QVBoxLayout(column_);
-  FootReserve::keepClear(col, QMargins(20, 8, 20, 20));
+  // Its end stands at a phone's floating bar, no further.
+  FootReserve::keepClear(col, QMargins(20, 8, 20, 20), 0);
   col->setSpacing(14);
   col->addWidget(new HomeGreeting(first, zone));
   // The banners keep their own gap below (none while hidden): they stand in one run with the card

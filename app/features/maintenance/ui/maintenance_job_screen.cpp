@@ -48,6 +48,7 @@
 #include "app/core/ui/workday/signature_line.h"
 #include "app/core/util/failure_reason.h"
 #include "app/features/maintenance/logic/job_attention_task.h"
+#include "app/features/maintenance/ui/job_menu_sheet.h"
 #include "app/features/maintenance/ui/maintenance_links.h"
 #include <QLocale>
 #include "app/l10n/app_localizations.h"
@@ -992,19 +993,7 @@ QCoro::Task<void> MaintenanceJobScreen::menuFlow() {
     const auto it = names_.constFind(*job.handymanId);
     if (it != names_.constEnd()) who = personName(&*it, t.commonSomeone());
   }
-  const bool notStarted = job.progress == JobProgress::notStarted;
-  std::vector<SheetMenuEntry<QString>> entries{
-      {.value = QStringLiteral("reassign"), .label = t.jobChangeHandyman(), .glyph = LumoGlyph::swap,
-       .line = t.jobMenuNow(who.value_or(t.newJobNobody())), .key = QStringLiteral("job-menu-reassign")},
-      {.value = QStringLiteral("move"), .label = t.jobMoveDay(), .glyph = LumoGlyph::calendar,
-       .line = t.jobMenuNow(dayLabel(job.workDate)), .key = QStringLiteral("job-move-day")},
-      {.value = notStarted ? QStringLiteral("tasks") : QStringLiteral("tasks-hint"), .label = t.moveToTasks(),
-       .glyph = LumoGlyph::tasks, .line = notStarted ? t.moveToTasksLine() : t.moveJobStartedHint(), .wrap = true,
-       .key = QStringLiteral("job-move-tasks")},
-      {.value = QStringLiteral("delete"), .label = t.jobDeleteAction(), .glyph = LumoGlyph::trash, .danger = true,
-       .key = QStringLiteral("job-delete")}};
-  const std::optional<QString> picked =
-      co_await showSheetMenu<QString>(this, std::move(entries), t.jobMenuEyebrow(dayLabel(job.workDate)));
+  const std::optional<QString> picked = co_await showJobMenuSheet(this, job, who);
   if (!picked || !self) co_return;
   menuChoice(*picked);
 }

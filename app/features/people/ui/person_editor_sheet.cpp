@@ -341,8 +341,12 @@ QCoro::Task<void> PersonEditorSheet::pickFromOtherOrgs() {
     co_await repo.attachExisting(*picked, role, housekeeper, handyman);
     AppHaptics::commit();
     if (!self) co_return;
-    AppFeedback::success(self, AppLocalizations::of(self).peopleAttachDone());
+    // A toast over the sheet leaves with it: the page that stays says it.
+    pobi::Navigator* nav = pobi::Navigator::maybeOf(self);
+    ToastHost* host = ToastHost::of(nav ? static_cast<QWidget*>(nav) : self.data());
+    const QString done = AppLocalizations::of(self).peopleAttachDone();
     popSheet(self, QVariant(true));
+    AppFeedback::withMessenger(host, done, FeedbackKind::success);
     co_return;
   } catch (const PeopleException& e) {
     if (!self) co_return;

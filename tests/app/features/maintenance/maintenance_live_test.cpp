@@ -13,6 +13,7 @@
 #include "app/core/domain/admin/data/day_confirmations.h"
 #include "app/core/widgets/day_list/widgets/eta_chip.h"
 #include "app/core/widgets/day_list/widgets/reminder_tags.h"
+#include "app/core/ui/forms/glass_pickers.h"
 #include "app/core/ui/forms/glass_rows.h"
 #include "app/core/widgets/housekeeping/widgets/board_pieces.h"
 #include "app/core/widgets/housekeeping/widgets/checklist_pieces.h"
@@ -28,6 +29,7 @@
 #include "app/core/domain/timeclock/data/timeclock_providers.h"
 #include "app/core/domain/work_moves/data/moved_away.h"
 #include "app/core/live/org_live_watchdog.h"
+#include "app/core/orgs/org_members.h"
 #include "app/core/media/batch_upload.h"
 #include "app/core/media/media_cache.h"
 #include "app/core/ui/media/media_thumbs.h"
@@ -635,6 +637,29 @@ TEST_F(MaintenanceDay, TheHandymansCardShowsTheArrivalAndRemindersAndTheOfficeMa
   auto* office = show(officeWindow, manager, new MaintenanceJobScreen(*manager.c, flatJob.id));
   ASSERT_TRUE(until(manager, [&] { return office->job().has_value(); }));
   EXPECT_FALSE(office->findChild<QWidget*>("make-task-from-job"));
+
+  // The office's menu from the bar is the job's: its place as the title, its handyman now.
+  ASSERT_TRUE(until(manager, [&] {
+    const auto members = manager.c->read(orgMembersProvider);
+    return members.hasValue() && !members.value().isEmpty();
+  }));
+  settle(manager);
+  sheettest::tap(office->findChild<QWidget*>("job-menu"));
+  QWidget* menu = nullptr;
+  ASSERT_TRUE(until(manager, [&] {
+    sheettest::finishMotion(officeWindow.nav);
+    return (menu = officeWindow.window.findChild<QWidget*>("job-menu-sheet")) && menu->isVisible();
+  }));
+  QStringList heads;
+  for (StyledText* text : menu->findChild<GlassSheetHeader*>()->findChildren<StyledText*>()) heads << text->text();
+  EXPECT_TRUE(heads.contains(QStringLiteral("Harbour 2"))) << heads.join(" | ").toStdString();
+  EXPECT_EQ(menu->findChild<QWidget*>("job-menu-reassign")->findChild<PressFeedback*>()->accessibleName(),
+            "Change handyman, Now Hugo Hand");
+  sheettest::tap(menu->findChild<QWidget*>("job-menu-close"));
+  ASSERT_TRUE(until(manager, [&] {
+    sheettest::finishMotion(officeWindow.nav);
+    return officeWindow.nav->depth() == 0;
+  }));
 
   // The handyman's note raises it for the office, not for himself.
   pobitest::run(handyman.repo().setProgress(flatJob.id, JobProgress::inProgress));

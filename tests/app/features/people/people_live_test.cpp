@@ -527,6 +527,8 @@ struct PeoplePage {
     l->setContentsMargins(0, 0, 0, 0);
     screen = new AdminPeopleScreen(c);
     nav = new pobi::Navigator(new PushedPage(&AppLocalizations::peopleScreenTitle, screen), &root);
+    // As the router does: a push or pop takes the toasts away.
+    AppFeedback::observe(nav);
     l->addWidget(nav);
     root.resize(390, 844);
     root.show();
@@ -588,12 +590,19 @@ TEST(PeopleLive, AnAdminOfTwoOrganisationsAddsAMemberOfTheOtherWhoJoinsTheTeamIn
     return (item = page.shownOf<PressFeedback>(QStringLiteral("picker-item-") + q(hanna.id))) != nullptr;
   }, 20'000));
   item->activate();
+  // Once the sheet has gone, its word of success stands on the page (read as it comes: it leaves
+  // on its own while the team reloads).
+  QString said;
   QWidget* row = nullptr;
   ASSERT_TRUE(pumpUntil([&] {
     sheettest::finishMotion(page.nav);
+    ToastBar* toast = ToastHost::of(&page.root)->current();
+    if (said.isEmpty() && page.nav->depth() == 0 && toast && toast->isVisible() && !toast->leaving())
+      if (auto* title = toast->findChild<StyledText*>(QStringLiteral("toast-title"))) said = title->text();
     return (row = findShown(page.screen, QStringLiteral("person-") + q(hanna.id))) != nullptr;
   }, 20'000)) << "she shows in the team";
   EXPECT_EQ(page.nav->depth(), 0) << "the sheet closed";
+  EXPECT_EQ(said.toStdString(), "Added to this organisation.");
   const QList<Profile> team = pobitest::run(admin.container->future(allPeopleProvider), 20'000);
   const auto her = std::find_if(team.begin(), team.end(), [&](const Profile& p) { return p.id() == q(hanna.id); });
   ASSERT_NE(her, team.end());

@@ -193,6 +193,8 @@ TEST_F(EditorSave, WithNobodyLeftItSaysSoAndStaysOpenAndAPickedPersonJoinsInTheC
       return pobitest::jsonResponse(200, QJsonDocument(QJsonObject{{"people", people}}).toJson());
     return pobitest::jsonResponse(200, R"({"ok":true})");
   };
+  // As the router does: a push or pop takes the toasts away, those over a sheet too.
+  AppFeedback::observe(w.nav);
   open(std::nullopt);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("person-username")), nullptr);
@@ -240,6 +242,8 @@ TEST_F(EditorSave, WithNobodyLeftItSaysSoAndStaysOpenAndAPickedPersonJoinsInTheC
                                 {"is_handyman", false}})
           .toJson(QJsonDocument::Compact));
   EXPECT_EQ(QJsonDocument(sent).toJson(QJsonDocument::Compact).toStdString(), wanted.toStdString());
+  // Said on the page that stays, not over the sheet that went.
+  EXPECT_EQ(AppFeedback::overSheetToast(), nullptr);
   EXPECT_EQ(toastNow(&w.window), AppFeedback::split(QStringLiteral("Added to this organisation.")).title);
 }
 

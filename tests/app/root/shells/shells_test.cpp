@@ -583,8 +583,8 @@ QWidget* endOfRows(QScrollArea* scroll, const char* rows, const char* last) {
 
 // Every tab of each role's phone shell scrolls its rows to 20 above the floating bar, whichever tab
 // was built first and whatever was read before (the tasks' own gap leaves more, the hours 16; the
-// chats, a housekeeper's flats and a handyman's jobs end at the bar itself); on a desktop window,
-// with no bar, the rows keep their own padding above the window's foot.
+// manager's home and more, the chats, a housekeeper's flats and a handyman's jobs end at the bar
+// itself); on a desktop window, with no bar, the rows keep their own padding above the window's foot.
 TEST_F(Shells, EveryTabEndsClearOfTheBar) {
   using K = app::ShellKind;
   struct End {
@@ -597,11 +597,11 @@ TEST_F(Shells, EveryTabEndsClearOfTheBar) {
     const char* last = nullptr;
     int side = -1;  // from the last row to the view's edges
   } ends[] = {
-      {K::manager, "home", "admin-home-scroll", 20, 20},
+      {K::manager, "home", "admin-home-scroll", 0, 20},
       {K::manager, "clock", "clock-day-scroll", 20, 20},
       {K::manager, "chat", "chat-scroll", 0, 16},
       {K::manager, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
-      {K::manager, "more", "admin-more-scroll", 20, -1},
+      {K::manager, "more", "admin-more-scroll", 0, -1},
       {K::worker, "home", "worker-home-scroll", 20, 20, false, nullptr, "my-schedule-card", 16},
       {K::worker, "tasks", "tab-state-page", 20, 96, true, "task-sections-rows"},
       {K::worker, "chat", "chat-scroll", 0, 16},
