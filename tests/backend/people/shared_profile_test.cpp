@@ -210,25 +210,32 @@ TEST(SharedProfile, EachOfficeReadsItsOwnPayFiguresAndAddressOfHer) {
   auto termsSeen = [&](const pobitest::TestMember& reader) {
     return reader.client().get("pay_terms?select=org_id&worker_id=eq." + hana.id).json();
   };
-  auto check = [&](const char* when, const std::string& fays, const std::string& veras) {
+  auto check = [&](const char* when, const std::string& fays, const std::string& veras,
+                   const std::string& hers = "xxxxx") {
     for (const char* path : {"profiles", "org_people"}) {
       EXPECT_EQ(seen(fay, path), fays) << when << ", F's admin through " << path;
       EXPECT_EQ(seen(vera, path), veras) << when << ", G's admin through " << path;
-      EXPECT_EQ(seen(hana, "profiles"), "xxxxx") << when << ", her own";
+      EXPECT_EQ(seen(hana, "profiles"), hers) << when << ", her own";
     }
   };
   check("working in G", "-----", "xxxxx");
   EXPECT_EQ(termsSeen(fay), json::array());
   EXPECT_EQ(termsSeen(vera), json::array({{{"org_id", g.id}}}));
 
-  // F's own terms are read from pay_terms, and change nothing G reads.
-  ASSERT_LT(fay.client().rpc("set_pay_terms_v2", terms).status, 300);
+  // F's own terms, from a later day, are read from pay_terms, and change nothing G reads.
+  json later = terms;
+  later["p_effective_from"] = "2099-01-01";
+  ASSERT_LT(fay.client().rpc("set_pay_terms_v2", later).status, 300);
   EXPECT_EQ(termsSeen(fay), json::array({{{"org_id", f.id}}}));
   check("with F's terms", "-----", "xxxxx");
 
   // She switches to F: her profile sits there now, still holding G's figures and address.
   ASSERT_EQ(hana.client().rpc("switch_org", {{"target", f.id}}).status, 200);
   check("working in F", "-----", "xxxxx");
+
+  // F's terms set again now that her profile sits in F: its cycle, and none of G's figures.
+  ASSERT_LT(fay.client().rpc("set_pay_terms_v2", later).status, 300);
+  check("F's later terms", "-xxx-", "----x", "-xxxx");
 
   // The address she writes herself is hers, read by each office; F's next terms are F's figures.
   ASSERT_LT(hana.client().patch("profiles?id=eq." + hana.id, {{"contact_email", "hana@own.test"}}).status, 300);
