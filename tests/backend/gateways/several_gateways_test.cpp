@@ -403,6 +403,54 @@ TEST_F(SeveralGateways, NoGatewayLetsAnAdminWhoIsNoOwnerChangeHerOwnersLoginFrom
   EXPECT_EQ(pobitest::superuserValue(logins, {vic.id, mel.id}), before);
 }
 
+// Fay, an admin of Ada's organisation but no owner, takes none of Ada's access by a table write, sets
+// none of her worker's notices, changes nothing a member's other organisation shows and reads none of
+// the pay figures that organisation wrote, whichever gateway each step goes through.
+TEST_F(SeveralGateways, NoGatewayLetsOneOfficeTakeWhatAMembersOtherOrganisationsShare) {
+  auto adas = pobitest::makeOrg({"admin", "admin", "worker"});
+  auto other = pobitest::makeOrg({"admin", "worker"});
+  const auto& ada = adas.members[0];
+  const auto& fay = adas.members[1];
+  const auto& will = adas.members[2];
+  const auto& hana = other.byRole("worker");
+  pobitest::asSuperuser("insert into public.org_owners (org_id, user_id) values ($1, $2)", {adas.id, ada.id});
+  pobitest::asSuperuser("update public.organizations set created_by = $2 where id = $1", {adas.id, ada.id});
+  pobitest::asSuperuser("update public.profiles set is_owner = true where id = $1", {ada.id});
+  pobitest::asSuperuser("update public.profiles set hourly_rate = 14.5, timezone = 'Europe/London' where id = $1",
+                        {hana.id});
+  pobitest::addMembership(adas.id, hana.id, "worker");
+  auto state = [&] {
+    return pobitest::superuserValue(
+        "select string_agg(concat_ws(':', active, role, is_owner, push_enabled, timezone, title), ',' order by id) "
+        "from public.profiles where id in ($1, $2, $3)",
+        {ada.id, will.id, hana.id});
+  };
+  const std::string before = state();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("through gateway " + std::to_string(n));
+    EXPECT_EQ(send(n, "PATCH", "/rest/v1/profiles?id=eq." + ada.id, fay.token, json{{"active", false}}.dump()).status,
+              403);
+    EXPECT_EQ(
+        send(n % 3 + 1, "PATCH", "/rest/v1/profiles?id=eq." + will.id, fay.token, json{{"push_enabled", false}}.dump())
+            .status,
+        403);
+    EXPECT_EQ(send((n + 1) % 3 + 1, "POST", "/rest/v1/rpc/admin_update_member", fay.token,
+                   json{{"p_user_id", hana.id}, {"p_role", "worker"}, {"p_is_housekeeper", false},
+                        {"p_is_handyman", false}, {"p_timezone", "Asia/Tokyo"}}.dump())
+                  .status,
+              403);
+    EXPECT_EQ(send(n, "POST", "/rest/v1/rpc/set_member_title", fay.token,
+                   json{{"p_user", hana.id}, {"p_title", "Taken"}}.dump())
+                  .status,
+              403);
+    HttpResponse pay = send(n % 3 + 1, "GET", "/rest/v1/org_people?select=hourly_rate&id=eq." + hana.id, fay.token);
+    ASSERT_EQ(pay.status, 200) << pay.body;
+    EXPECT_EQ(pay.json(), json::array({{{"hourly_rate", nullptr}}}));
+  }
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(send(2, "POST", "/rest/v1/rpc/current_org_id", ada.token, "{}").json(), adas.id);
+}
+
 TEST_F(SeveralGateways, AKilledGatewayTakesItsPresenceButNoAnsweredWrite) {
   auto org = pobitest::makeOrg({"admin", "worker"});
   const auto& a = org.admin();

@@ -507,7 +507,8 @@ TEST(PeopleColumns, AWorkerReadsNoPayNorContactColumnOfOthersThroughAnyPath) {
 // The office reads the addresses of those whose details it sees: an admin every member's, a manager
 // those of workers and managers but never an admin's, a worker her own alone, each by the role the
 // member has here (Ed is an admin where his profile sits and a worker here, Ada the other way round).
-// A manager paused or removed here reads none. Pay stays the admins'.
+// A manager paused or removed here reads none. Pay stays the admins', and the figures on Ed's and
+// Ada's profiles are the terms of the office where they work, not this one's.
 TEST(PeopleColumns, TheOfficeReadsTheAddressesOfThoseWhoseDetailsItSees) {
   auto team = pobitest::makeOrg({"admin", "manager", "worker", "admin", "manager", "worker"});
   auto elsewhere = pobitest::makeOrg({"admin", "worker"});
@@ -535,7 +536,7 @@ TEST(PeopleColumns, TheOfficeReadsTheAddressesOfThoseWhoseDetailsItSees) {
     const pobitest::TestMember& viewer;
     std::string contact, pay;
   };
-  for (const Case& c : std::vector<Case>{{"an admin", team.members[0], "CCCCCC", "RRRRRR"},
+  for (const Case& c : std::vector<Case>{{"an admin", team.members[0], "CCCCCC", "RRRR--"},
                                          {"a manager", team.members[1], "-CCCC-", "---R--"},
                                          {"a worker", team.members[2], "---C--", "---R--"}})
     for (const char* path : {"profiles", "org_people"}) {
@@ -1064,9 +1065,10 @@ TEST(MembersFromOtherOrgs, AnAttachedMemberWorkingElsewhereIsListedWithThisOrgan
   EXPECT_EQ(superuserValue("select coalesce(title, '-') from public.profiles where id = $1", {gone.id}), "-");
 }
 
-// Pay and contact are read through the organisation the caller works in: its active admins read them
-// for each of its members, one added from another organisation as much as one whose profile sits
-// here, and its managers how its workers are paid and how to reach them. An admin of her own organisation reads nothing of
+// Pay and contact are read through the organisation the caller works in: its active admins read
+// contact for each of its members, one added from another organisation as much as one whose profile
+// sits here, and its managers how to reach its workers; the pay figures on a profile are the terms of
+// the office that wrote them, so this one reads those of its own members and not Wendy's. An admin of her own organisation reads nothing of
 // hers through one where he is no admin, nor does an admin paused where she reads; and nobody here
 // the pay or contact of a member added from elsewhere and paused here, who is listed here all the same.
 TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWorksIn) {
@@ -1119,8 +1121,8 @@ TEST(MembersFromOtherOrgs, PayAndContactAreReadThroughTheOrganisationTheCallerWo
     std::string wendys, wills, pollys, pollysGuards;
   };
   for (const Case& c : std::vector<Case>{
-           {"an admin here", &hal, here.id, "RCB", "RCB", "---", "---"},
-           {"a manager here", &mo, here.id, "-CB", "-CB", "---", "---"},
+           {"an admin here", &hal, here.id, "-C-", "RCB", "---", "---"},
+           {"a manager here", &mo, here.id, "-C-", "-CB", "---", "---"},
            {"her own admin, through her organisation", &ed, elsewhere.id, "RCB", "none", "RCB", "RCB"},
            {"her own admin, through here where he is a worker", &ed, here.id, "---", "---", "---", "---"},
            {"an admin paused here and active where she works", &pat, here.id, "---", "---", "---", "---"},

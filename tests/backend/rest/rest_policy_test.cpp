@@ -80,9 +80,14 @@ TEST(RestPolicy, MembersCannotRaiseOrMoveThemselves) {
   ASSERT_EQ(rename.status, 200) << rename.body;
   EXPECT_EQ(rename.json()[0]["full_name"], "New Name");
   EXPECT_EQ(rename.json()[0]["role"], "worker");
-  // An admin may change a worker's role.
+  // An admin changes a worker's role through the procedure that keeps the owners' rule, not the table.
   auto promote = a.admin().client().patch("profiles?id=eq." + worker.id, {{"role", "manager"}});
-  EXPECT_EQ(promote.status, 204) << promote.body;
+  EXPECT_EQ(promote.status, 403) << promote.body;
+  EXPECT_EQ(me.get("profiles?select=role&id=eq." + worker.id).json(), json::parse(R"([{"role":"worker"}])"));
+  auto promoted = a.admin().client().rpc("admin_update_member", {{"p_user_id", worker.id}, {"p_role", "manager"},
+                                                                 {"p_is_housekeeper", false}, {"p_is_handyman", false}});
+  EXPECT_EQ(promoted.status, 204) << promoted.body;
+  EXPECT_EQ(me.get("profiles?select=role&id=eq." + worker.id).json(), json::parse(R"([{"role":"manager"}])"));
 }
 
 TEST(RestPolicy, PayColumnsOnlyForAdminsAndTheMember) {

@@ -116,7 +116,9 @@ TEST(ForcedSignOutOnTheBackend, ADeactivatedMemberIsSignedOutWithTheReason) {
       },
       15'000));
 
-  const auto r = org.admin().client().patch("profiles?id=eq." + worker.id, {{"active", false}});
+  const auto r = org.admin().client().send(
+      "POST", "/functions/v1/admin-users",
+      nlohmann::json{{"action", "set_active"}, {"user_id", worker.id}, {"active", false}}.dump());
   ASSERT_LT(r.status, 300) << r.body;
   ASSERT_TRUE(pobitest::waitUntil([&] { return !client->auth().currentSession().has_value(); }, 15'000));
   EXPECT_EQ(prefs.getString("forced_sign_out_reason"), "inactive");
