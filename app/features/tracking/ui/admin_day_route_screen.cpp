@@ -499,7 +499,8 @@ RouteMap::RouteMap(pobi::ProviderContainer& providers, Inputs inputs, QWidget* p
 }
 
 void RouteMap::setInputs(Inputs inputs) {
-  const bool changed = !sameRoute(inputs.route, in_.route);
+  // The tags are drawn for the shown day too: a shift begun on another day names its weekday.
+  const bool changed = inputs.day != in_.day || !sameRoute(inputs.route, in_.route);
   in_ = std::move(inputs);
   if (changed) ++routeVersion_;
   refreshView();

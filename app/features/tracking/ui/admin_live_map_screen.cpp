@@ -584,8 +584,9 @@ void LiveMapBody::setInputs(Inputs inputs) {
       for (const WorkerDayRoute& r : inputs.routes)
         if (r.workerId == selected_->workerId) listed = true;
       if (!listed) {
-        const bool same = !inputs.onClockOnly && !in_.onClockOnly && inputs.filter == in_.filter &&
-                          inputs.searchText == in_.searchText;
+        // Kept only for the same day: on another one the point is none of the day's.
+        const bool same = inputs.day == in_.day && !inputs.onClockOnly && !in_.onClockOnly &&
+                          inputs.filter == in_.filter && inputs.searchText == in_.searchText;
         if (same) {
           pinned_ = false;
         } else {
@@ -641,6 +642,8 @@ size_t LiveMapBody::keyFor() const {
   k = mix(k, size_t(std::floor(zoom_)));
   k = mix(k, in_.allRoutes);
   k = mix(k, in_.isToday);
+  // The selected person's clock-in tag names its weekday when it is not the shown day's.
+  k = mix(k, size_t(in_.day.toJulianDay()));
   k = mix(k, selected_ ? qHash(selected_->workerId) + 1 : 0);
   // The selected person's punch tags speak the language.
   k = mix(k, qHash(uiTexts(this).localeName()));

@@ -961,6 +961,203 @@ TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
 INSTANTIATE_TEST_SUITE_P(Moments, CarriedShifts, ::testing::ValuesIn(kCarried),
                          [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
 
+// --------------------------------------------------------------------------------------------------
+// Friday 20 Feb 2026 05:00 in London: Hannah on the clock since Thursday 22:00, or her shift of
+// Wednesday 22:00 to Thursday 02:00, and Harry on the clock since Friday 04:00. Both maps are stepped
+// between the days her shift is on, with changes of language between the steps.
+
+struct DayStep {
+  int by = 0;                      // a step of the date row
+  const char* language = nullptr;  // else a change of language
+};
+
+struct DayStepCase {
+  const char* name;
+  bool finished;       // Hannah's shift of Wednesday night, else the running one of Thursday night
+  int daysBack;        // opened on today, or that many days before
+  const char* chosen;  // on the live map, chosen on the first day
+  QSize size;
+  std::vector<DayStep> steps;
+};
+
+const DayStepCase kDaySteps[] = {
+    {"TodayBackAndForward", false, 0, "hannah", {390, 844}, {{-1}, {1}}},
+    {"YesterdayForward", false, 1, "hannah", {1280, 800}, {{1}}},
+    {"ALanguageBetweenTheSteps", false, 0, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}, {0, "en"}}},
+    {"SomeoneOfTodayOnly", false, 0, "harry", {390, 844}, {{-1}, {1}}},
+    {"BetweenTwoEarlierDays", true, 1, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}}},
+};
+
+void PrintTo(const DayStepCase& k, std::ostream* os) { *os << k.name; }
+
+struct DaySteps : ::testing::TestWithParam<DayStepCase> {
+  const DayStepCase& k = GetParam();
+  std::shared_ptr<FakeDay> fake = std::make_shared<FakeDay>();
+  const QDate friday{2026, 2, 20};
+  const GeoPoint hannahAt{51.5010, -0.0900};
+  const GeoPoint harryAt{51.5042, -0.0752};
+  const pobi::Instant hannahIn = instantAt("Europe/London", k.finished ? "2026-02-18T22:00" : "2026-02-19T22:00");
+  const pobi::Instant harryIn = instantAt("Europe/London", "2026-02-20T04:00");
+  pobitest::AppLanguageKept kept;
+
+  void SetUp() override {
+    pobitest::useAppLanguage(QStringLiteral("en"));
+    fake->today = friday;
+    const std::optional<pobi::Instant> hannahOut =
+        k.finished ? std::optional(instantAt("Europe/London", "2026-02-19T02:00")) : std::nullopt;
+    const WorkerDayRoute hannah{
+        "hannah", "Hannah Hughes",
+        {shift("h", "hannah", hannahIn, hannahOut, hannahAt, GeoPoint{51.5030, -0.0850}, "2 Quay Street", "Mill Court")},
+        {}};
+    const WorkerDayRoute harry{"harry", "Harry Hill",
+                               {shift("r", "harry", harryIn, std::nullopt, harryAt, {}, "Harbour House")}, {}};
+    fake->routes = {harry};
+    if (!k.finished) fake->routes.prepend(hannah);
+    // An earlier day holds the shifts that were under way on it.
+    for (int back = k.finished ? 2 : 1; back >= 1; --back) fake->earlierDays.insert(friday.addDays(-back), {hannah});
+  }
+  // Hannah's clock-in as the maps write it on `day` in the language shown: with its short weekday on
+  // a later day.
+  [[nodiscard]] QString hannahsIn(QDate day) const {
+    const QString locale = AppLocalizations::of().localeName();
+    const WallTime wall = OrgClock::inZone(hannahIn, QStringLiteral("Europe/London"));
+    const QString time = formatWallPattern(wall, QStringLiteral("HH:mm"), locale);
+    return day == wall.date() ? time : formatWallPattern(wall, QStringLiteral("EEE"), locale) + QLatin1Char(' ') + time;
+  }
+  [[nodiscard]] QString hannahsTag(QDate day) const {
+    return (AppLocalizations::of().punchIn() + QLatin1Char(' ') + hannahsIn(day)).toUpper();
+  }
+  // The day before or after `day` that her shift is on as well.
+  [[nodiscard]] QDate otherDay(QDate day) const {
+    const QDate began = OrgClock::inZone(hannahIn, QStringLiteral("Europe/London")).date();
+    return day == began ? began.addDays(1) : began;
+  }
+  static std::string language() { return AppLocalizations::of().localeName().left(2).toStdString(); }
+  // The tags, not the live map's rows, whose line may begin with the same word.
+  static QStringList tagsIn(QWidget* window) {
+    QStringList out;
+    for (const QString& tag : punchTagsShown(window, language().c_str()))
+      if (!tag.contains(QStringLiteral(" · "))) out << tag;
+    return out;
+  }
+  // Whether `window` shows the date row of `day`: the inputs of that day were handed over with it.
+  bool showsDate(QWidget* window, QDate day) const {
+    const AppLocalizations& t = AppLocalizations::of();
+    const QString date = formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), t.localeName());
+    const QString text = day == friday ? t.clockDateToday(date) : date;
+    for (const QString& shown : pobitest::shownTexts(window))
+      if (shown == text || shown.startsWith(text + QStringLiteral(" · "))) return true;  // today's "· Live"
+    return false;
+  }
+  // Runs the steps over `window`, `step` stepping its day, and checks what it shows on each day.
+  void walk(QWidget* window, const std::function<void(int)>& step, const std::function<void(QDate)>& check) {
+    QDate day = friday.addDays(-k.daysBack);
+    check(day);
+    for (const DayStep& s : k.steps) {
+      if (s.language) {
+        pobitest::useAppLanguage(QString::fromLatin1(s.language));
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &changed);
+      } else {
+        day = day.addDays(s.by);
+        step(s.by);
+      }
+      SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " in " + language());
+      check(day);
+    }
+  }
+};
+
+// The day route's clock-in tag names the weekday of a shift begun before the day shown, and only then,
+// however the day was reached; so does the tag of the person chosen on the live map, whose callout
+// goes once a step reaches a day without them.
+TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
+  pobitest::ShiftedClock pinned(wallAt("Europe/London", "2026-02-20T05:00"));
+  Harness h(fake);
+  {
+    SCOPED_TRACE("day route");
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+        *h.c, k.size, "Hannah",
+        new AdminDayRouteScreen(*h.c, {.day = friday.addDays(-k.daysBack), .workerId = QStringLiteral("hannah"),
+                                       .workerName = QStringLiteral("Hannah Hughes")})));
+    frame->resize(k.size);
+    frame->show();
+    auto* screen = frame->findChild<AdminDayRouteScreen*>();
+    walk(
+        frame.get(), [&](int by) { screen->shiftDay(by); },
+        [&](QDate day) {
+          // Her card is drawn anew with every input: once it reads this day's clock-in, the map has the day.
+          ASSERT_TRUE(waitFor([&] {
+            auto* map = screen->findChild<RouteMap*>();
+            auto* card = map ? map->findChild<QWidget*>("route-shift-h") : nullptr;
+            if (!card || !map->geometryReady() || !map->map() || !map->map()->markerBox("route-person-pin")) return false;
+            for (const StyledText* s : card->findChildren<StyledText*>())
+              if (s->text() == hannahsIn(day)) return true;
+            return false;
+          }));
+          pobitest::settleView();
+          const QStringList tags = tagsIn(frame.get());
+          EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
+          EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
+          if (language() == "en")
+            EXPECT_EQ(hannahsTag(day), day < otherDay(day) ? QStringLiteral("IN 22:00")
+                                       : k.finished        ? QStringLiteral("IN WED 22:00")
+                                                           : QStringLiteral("IN THU 22:00"));
+        });
+    pobitest::saveScreenshot(frame.get(), QStringLiteral("route-day-steps-%1").arg(QString::fromLatin1(k.name)));
+  }
+  pobitest::useAppLanguage(QStringLiteral("en"));
+  {
+    SCOPED_TRACE("live map");
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, k.size, "Map", new AdminLiveMapScreen(*h.c)));
+    frame->resize(k.size);
+    frame->show();
+    AdminLiveMapScreen* s = liveMapIn(frame.get());
+    const auto shownOn = [&](QDate day) {
+      return s->shownDay() == day && s->body() && s->body()->geometryReady() && showsDate(frame.get(), day);
+    };
+    ASSERT_TRUE(waitFor([&] { return shownOn(friday); }));
+    if (k.daysBack) {
+      s->shiftDay(-k.daysBack);
+      ASSERT_TRUE(waitFor([&] { return shownOn(friday.addDays(-k.daysBack)); }));
+    }
+    const QString chosen = QString::fromLatin1(k.chosen);
+    const bool hannah = chosen == QStringLiteral("hannah");
+    s->body()->select(RoutePoint{hannah ? hannahAt : harryAt, hannah ? hannahIn : harryIn,
+                                 QStringLiteral("Europe/London"), QString::fromLatin1(hannah ? "Hannah Hughes" : "Harry Hill"),
+                                 std::nullopt, RoutePointKind::ping, chosen});
+    bool gone = false;  // the chosen person was not listed on a day stepped to
+    walk(
+        frame.get(), [&](int by) { s->shiftDay(by); },
+        [&](QDate day) {
+          ASSERT_TRUE(waitFor([&] { return shownOn(day); }));
+          const bool listed = hannah || day == friday;
+          if (!listed) gone = true;
+          const bool shown = listed && !gone;
+          if (shown) ASSERT_TRUE(waitFor([&] { return !tagsIn(frame.get()).isEmpty(); }));
+          pobitest::settleView();
+          const QStringList tags = tagsIn(frame.get());
+          QStringList callouts;
+          for (QWidget* w : frame->findChildren<QWidget*>())
+            if ((w->objectName() == "worker-callout" || w->objectName() == "route-point-label") && w->isVisibleTo(frame.get()))
+              for (const StyledText* t : w->findChildren<StyledText*>()) callouts << t->text();
+          if (!shown) {
+            EXPECT_TRUE(tags.isEmpty()) << tags.join('|').toStdString();
+            EXPECT_TRUE(callouts.isEmpty()) << "a callout of someone not listed: " << callouts.join('|').toStdString();
+            return;
+          }
+          EXPECT_TRUE(callouts.contains(hannah ? "Hannah Hughes" : "Harry Hill")) << callouts.join('|').toStdString();
+          if (!hannah) return;
+          EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
+          EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
+        });
+    pobitest::saveScreenshot(frame.get(), QStringLiteral("live-map-day-steps-%1").arg(QString::fromLatin1(k.name)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DaySteps, ::testing::ValuesIn(kDaySteps),
+                         [](const ::testing::TestParamInfo<DayStepCase>& info) { return std::string(info.param.name); });
+
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
   Harness h;
   for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
