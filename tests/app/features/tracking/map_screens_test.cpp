@@ -934,6 +934,12 @@ TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
       EXPECT_TRUE(tags.contains(tag)) << tag.toStdString() << " among " << tags.join('|').toStdString();
       if (language == std::string("en"))
         EXPECT_EQ(tag, QStringLiteral("IN ") + QString::fromLatin1(p.inRow).toUpper());
+      // A clock-out reads its time alone, also one past the midnight after the day shown.
+      if (!p.out) continue;
+      const WallTime out = OrgClock::inZone(instantAt(k.zone, p.out), QString::fromLatin1(p.tz ? p.tz : k.zone));
+      const QString outTag =
+          (t->punchOut() + QLatin1Char(' ') + formatWallPattern(out, QStringLiteral("HH:mm"), t->localeName())).toUpper();
+      EXPECT_TRUE(tags.contains(outTag)) << outTag.toStdString() << " among " << tags.join('|').toStdString();
     }
     frame.reset();
 
