@@ -24,6 +24,7 @@
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
+#include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "platform/device/device.h"
@@ -1102,6 +1103,15 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
             return false;
           }));
           pobitest::settleView();
+          // The sheet and the map's controls stand on the sides of the language shown: the sheet at
+          // the start edge on a desktop, the controls at the end.
+          auto* map = screen->findChild<RouteMap*>();
+          const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+          const QRect sheet = map->sheet()->geometry();
+          const QWidget* controls = map->findChild<MapControls*>();
+          ASSERT_NE(controls, nullptr);
+          if (sheet.width() < map->width()) EXPECT_EQ(sheet.center().x() > map->width() / 2, rtl) << "sheet at " << sheet.x();
+          EXPECT_EQ(controls->geometry().center().x() < map->width() / 2, rtl) << "controls at " << controls->x();
           const QStringList tags = tagsIn(frame.get());
           EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
           EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
@@ -1142,6 +1152,12 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
           const bool shown = listed && !gone;
           if (shown) ASSERT_TRUE(waitFor([&] { return !tagsIn(frame.get()).isEmpty(); }));
           pobitest::settleView();
+          // The map's controls stand at the end side of the language shown.
+          const QWidget* controls = s->body()->findChild<MapControls*>();
+          ASSERT_NE(controls, nullptr);
+          const int controlsAt = controls->mapTo(s->body(), controls->rect().center()).x();
+          EXPECT_EQ(controlsAt < s->body()->width() / 2, QApplication::layoutDirection() == Qt::RightToLeft)
+              << "controls at " << controlsAt;
           const QStringList tags = tagsIn(frame.get());
           QStringList callouts;
           for (QWidget* w : frame->findChildren<QWidget*>())
