@@ -535,6 +535,7 @@ void RouteMap::refreshView() {
     return;
   }
   busy_->hide();
+  if (layersFor_ && layersZone_ != OrgClock::timezone()) layersFor_.reset();
   // The map is handed new layers only when the route changed (selection and zoom hand their own).
   const bool fresh = layersFor_ != routeVersion_ || !map_;
   if (layersFor_ != routeVersion_) buildLayers();
@@ -572,6 +573,7 @@ void RouteMap::scheduleSync() {
 
 void RouteMap::buildLayers() {
   layersFor_ = routeVersion_;
+  layersZone_ = OrgClock::timezone();
   const AppLocalizations& t = uiTexts(this);
   const AppColorRoles& c = AppTheme::colors();
   markers_.clear();

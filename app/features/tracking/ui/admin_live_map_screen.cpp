@@ -644,6 +644,8 @@ size_t LiveMapBody::keyFor() const {
   k = mix(k, in_.isToday);
   // The selected person's clock-in tag names its weekday when it is not the shown day's.
   k = mix(k, size_t(in_.day.toJulianDay()));
+  // A punch without a zone of its own reads in the organisation's.
+  k = mix(k, qHash(OrgClock::timezone()));
   k = mix(k, selected_ ? qHash(selected_->workerId) + 1 : 0);
   // The selected person's punch tags speak the language.
   k = mix(k, qHash(uiTexts(this).localeName()));

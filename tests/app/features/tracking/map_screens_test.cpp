@@ -71,10 +71,10 @@ QString iso(const pobi::Instant& at) { return isoUtc(at); }
 
 Shift shift(const QString& id, const QString& worker, const pobi::Instant& in, std::optional<pobi::Instant> out,
             std::optional<GeoPoint> inAt, std::optional<GeoPoint> outAt, const char* inAddress = nullptr,
-            const char* outAddress = nullptr) {
+            const char* outAddress = nullptr, const char* tz = "Europe/London") {
   QJsonObject row{{"id", id}, {"org_id", "o1"}, {"worker_id", worker}, {"clock_in_at", iso(in)},
-                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", iso(in)},
-                  {"tz", "Europe/London"}};
+                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", iso(in)}};
+  if (tz) row.insert("tz", tz);
   if (out) row.insert("clock_out_at", iso(*out));
   if (inAt) {
     row.insert("clock_in_lat", inAt->lat);
@@ -971,11 +971,13 @@ INSTANTIATE_TEST_SUITE_P(Moments, CarriedShifts, ::testing::ValuesIn(kCarried),
 // --------------------------------------------------------------------------------------------------
 // Friday 20 Feb 2026 05:00 in London: Hannah on the clock since Thursday 22:00, or her shift of
 // Wednesday 22:00 to Thursday 02:00, and Harry on the clock since Friday 04:00. Both maps are stepped
-// between the days her shift is on, with changes of language between the steps.
+// between the days her shift is on, with changes of language, and of the organisation's zone for a
+// shift recorded without one, between the steps.
 
 struct DayStep {
   int by = 0;                      // a step of the date row
   const char* language = nullptr;  // else a change of language
+  const char* zone = nullptr;      // else the organisation moving to that zone
 };
 
 struct DayStepCase {
@@ -985,6 +987,7 @@ struct DayStepCase {
   const char* chosen;  // on the live map, chosen on the first day
   QSize size;
   std::vector<DayStep> steps;
+  bool ownZone = true;  // Hannah's shift recorded with London's zone, else with none
 };
 
 const DayStepCase kDaySteps[] = {
@@ -993,6 +996,8 @@ const DayStepCase kDaySteps[] = {
     {"ALanguageBetweenTheSteps", false, 0, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}, {0, "en"}}},
     {"SomeoneOfTodayOnly", false, 0, "harry", {390, 844}, {{-1}, {1}}},
     {"BetweenTwoEarlierDays", true, 1, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}}},
+    {"AZoneChangeBetweenTheSteps", false, 0, "hannah", {390, 844},
+     {{-1}, {0, nullptr, "Europe/Berlin"}, {1}, {0, "de"}, {0, nullptr, "Europe/London"}, {-1}}, false},
 };
 
 void PrintTo(const DayStepCase& k, std::ostream* os) { *os << k.name; }
@@ -1014,7 +1019,8 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
         k.finished ? std::optional(instantAt("Europe/London", "2026-02-19T02:00")) : std::nullopt;
     const WorkerDayRoute hannah{
         "hannah", "Hannah Hughes",
-        {shift("h", "hannah", hannahIn, hannahOut, hannahAt, GeoPoint{51.5030, -0.0850}, "2 Quay Street", "Mill Court")},
+        {shift("h", "hannah", hannahIn, hannahOut, hannahAt, GeoPoint{51.5030, -0.0850}, "2 Quay Street", "Mill Court",
+               k.ownZone ? "Europe/London" : nullptr)},
         {}};
     const WorkerDayRoute harry{"harry", "Harry Hill",
                                {shift("r", "harry", harryIn, std::nullopt, harryAt, {}, "Harbour House")}, {}};
@@ -1023,11 +1029,16 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
     // An earlier day holds the shifts that were under way on it.
     for (int back = k.finished ? 2 : 1; back >= 1; --back) fake->earlierDays.insert(friday.addDays(-back), {hannah});
   }
-  // Hannah's clock-in as the maps write it on `day` in the language shown: with its short weekday on
-  // a later day.
+  void TearDown() override { OrgClock::setTimezone(QStringLiteral("Europe/London")); }
+  // Hannah's clock-in in her shift's zone, else the organisation's.
+  [[nodiscard]] WallTime hannahsWall() const {
+    return OrgClock::inZone(hannahIn, k.ownZone ? std::optional(QStringLiteral("Europe/London")) : std::nullopt);
+  }
+  // Her clock-in as the maps write it on `day` in the language shown: with its short weekday on a
+  // later day.
   [[nodiscard]] QString hannahsIn(QDate day) const {
     const QString locale = AppLocalizations::of().localeName();
-    const WallTime wall = OrgClock::inZone(hannahIn, QStringLiteral("Europe/London"));
+    const WallTime wall = hannahsWall();
     const QString time = formatWallPattern(wall, QStringLiteral("HH:mm"), locale);
     return day == wall.date() ? time : formatWallPattern(wall, QStringLiteral("EEE"), locale) + QLatin1Char(' ') + time;
   }
@@ -1036,7 +1047,7 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
   }
   // The day before or after `day` that her shift is on as well.
   [[nodiscard]] QDate otherDay(QDate day) const {
-    const QDate began = OrgClock::inZone(hannahIn, QStringLiteral("Europe/London")).date();
+    const QDate began = hannahsWall().date();
     return day == began ? began.addDays(1) : began;
   }
   static std::string language() { return AppLocalizations::of().localeName().left(2).toStdString(); }
@@ -1056,8 +1067,10 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
       if (shown == text || shown.startsWith(text + QStringLiteral(" · "))) return true;  // today's "· Live"
     return false;
   }
-  // Runs the steps over `window`, `step` stepping its day, and checks what it shows on each day.
-  void walk(QWidget* window, const std::function<void(int)>& step, const std::function<void(QDate)>& check) {
+  // Runs the steps over `window`, `step` stepping its day and `reread` reading the day again, as a
+  // change of the organisation's zone does, and checks what it shows on each day.
+  void walk(QWidget* window, const std::function<void(int)>& step, const std::function<void(QDate)>& reread,
+            const std::function<void(QDate)>& check) {
     QDate day = friday.addDays(-k.daysBack);
     check(day);
     for (const DayStep& s : k.steps) {
@@ -1065,11 +1078,15 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
         pobitest::useAppLanguage(QString::fromLatin1(s.language));
         QEvent changed(QEvent::LanguageChange);
         QCoreApplication::sendEvent(window, &changed);
+      } else if (s.zone) {
+        OrgClock::setTimezone(QString::fromLatin1(s.zone));
+        reread(day);
       } else {
         day = day.addDays(s.by);
         step(s.by);
       }
-      SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " in " + language());
+      SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " in " + language() + " on " +
+                   OrgClock::timezone().toStdString());
       check(day);
     }
   }
@@ -1092,6 +1109,7 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
     auto* screen = frame->findChild<AdminDayRouteScreen*>();
     walk(
         frame.get(), [&](int by) { screen->shiftDay(by); },
+        [&](QDate day) { h.c->invalidate(workerDayRouteProvider(WorkerDayKey{day, QStringLiteral("hannah")})); },
         [&](QDate day) {
           // Her card is drawn anew with every input: once it reads this day's clock-in, the map has the day.
           ASSERT_TRUE(waitFor([&] {
@@ -1115,7 +1133,7 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
           const QStringList tags = tagsIn(frame.get());
           EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
           EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
-          if (language() == "en")
+          if (language() == "en" && hannahsWall().time() == QTime(22, 0))
             EXPECT_EQ(hannahsTag(day), day < otherDay(day) ? QStringLiteral("IN 22:00")
                                        : k.finished        ? QStringLiteral("IN WED 22:00")
                                                            : QStringLiteral("IN THU 22:00"));
@@ -1130,7 +1148,13 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
     frame->show();
     AdminLiveMapScreen* s = liveMapIn(frame.get());
     const auto shownOn = [&](QDate day) {
-      return s->shownDay() == day && s->body() && s->body()->geometryReady() && showsDate(frame.get(), day);
+      if (s->shownDay() != day || !s->body() || !s->body()->geometryReady() || !showsDate(frame.get(), day)) return false;
+      // Her row is drawn anew with every input: once it reads her clock-in in the zone, the map has it too.
+      if (k.finished && day == friday) return true;  // she worked two days before
+      auto* row = s->body()->findChild<MapPersonRow*>("map-row-hannah");
+      auto* line = row ? row->findChild<StyledText*>("map-row-line") : nullptr;
+      const QString time = formatWallPattern(hannahsWall(), QStringLiteral("HH:mm"), AppLocalizations::of().localeName());
+      return line && line->text().contains(time);
     };
     ASSERT_TRUE(waitFor([&] { return shownOn(friday); }));
     if (k.daysBack) {
@@ -1145,6 +1169,10 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
     bool gone = false;  // the chosen person was not listed on a day stepped to
     walk(
         frame.get(), [&](int by) { s->shiftDay(by); },
+        [&](QDate day) {
+          h.c->invalidate(dayRoutesProvider(day));
+          h.c->invalidate(dayRoutesBareProvider(day));
+        },
         [&](QDate day) {
           ASSERT_TRUE(waitFor([&] { return shownOn(day); }));
           const bool listed = hannah || day == friday;
