@@ -501,6 +501,12 @@ RouteMap::RouteMap(pobi::ProviderContainer& providers, Inputs inputs, QWidget* p
 void RouteMap::setInputs(Inputs inputs) {
   // The tags are drawn for the shown day too: a shift begun on another day names its weekday.
   const bool changed = inputs.day != in_.day || !sameRoute(inputs.route, in_.route);
+  // A point picked on one day is none of another's: its callout goes with the day.
+  if (inputs.day != in_.day) {
+    selected_.reset();
+    pinned_ = false;
+    pointerOnCallout_ = false;
+  }
   in_ = std::move(inputs);
   if (changed) ++routeVersion_;
   refreshView();

@@ -579,14 +579,19 @@ const WorkerDayRoute* LiveMapBody::routeFor(const QString& workerId) const {
 void LiveMapBody::setInputs(Inputs inputs) {
   if (hasInputs_) {
     if (in_.loading && !inputs.loading && !userMoved_) viewCheckDue_ = true;
+    // A point picked on one day is none of another's, even where its person works that day too.
+    if (selected_ && inputs.day != in_.day) {
+      selected_.reset();
+      pinned_ = false;
+      pointerOnCallout_ = false;
+    }
     if (selected_) {
       bool listed = false;
       for (const WorkerDayRoute& r : inputs.routes)
         if (r.workerId == selected_->workerId) listed = true;
       if (!listed) {
-        // Kept only for the same day: on another one the point is none of the day's.
-        const bool same = inputs.day == in_.day && !inputs.onClockOnly && !in_.onClockOnly &&
-                          inputs.filter == in_.filter && inputs.searchText == in_.searchText;
+        const bool same = !inputs.onClockOnly && !in_.onClockOnly && inputs.filter == in_.filter &&
+                          inputs.searchText == in_.searchText;
         if (same) {
           pinned_ = false;
         } else {

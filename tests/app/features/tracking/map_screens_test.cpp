@@ -1092,12 +1092,23 @@ struct DaySteps : ::testing::TestWithParam<DayStepCase> {
   }
 };
 
+// The texts of the callouts `window` shows.
+QStringList calloutsIn(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if ((w->objectName() == "worker-callout" || w->objectName() == "route-point-label") && w->isVisibleTo(window))
+      for (const StyledText* t : w->findChildren<StyledText*>()) out << t->text();
+  return out;
+}
+
 // The day route's clock-in tag names the weekday of a shift begun before the day shown, and only then,
-// however the day was reached; so does the tag of the person chosen on the live map, whose callout
-// goes once a step reaches a day without them.
+// however the day was reached; so does the tag of the person chosen on the live map. A point picked on
+// one day goes with its callout at a step to another, on both maps; a change of language or zone keeps it.
 TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
   pobitest::ShiftedClock pinned(wallAt("Europe/London", "2026-02-20T05:00"));
   Harness h(fake);
+  const std::optional<QString> hannahsZone = k.ownZone ? std::optional(QStringLiteral("Europe/London")) : std::nullopt;
+  bool stepped = false;  // a step of the day since the last check
   {
     SCOPED_TRACE("day route");
     std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
@@ -1107,23 +1118,33 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
     frame->resize(k.size);
     frame->show();
     auto* screen = frame->findChild<AdminDayRouteScreen*>();
+    bool picked = false;  // her clock-in is picked, once the first day shows
     walk(
-        frame.get(), [&](int by) { screen->shiftDay(by); },
+        frame.get(),
+        [&](int by) {
+          stepped = true;
+          screen->shiftDay(by);
+        },
         [&](QDate day) { h.c->invalidate(workerDayRouteProvider(WorkerDayKey{day, QStringLiteral("hannah")})); },
         [&](QDate day) {
           // Her card is drawn anew with every input: once it reads this day's clock-in, the map has the day.
+          RouteMap* map = nullptr;
           ASSERT_TRUE(waitFor([&] {
-            auto* map = screen->findChild<RouteMap*>();
+            map = screen->findChild<RouteMap*>();
             auto* card = map ? map->findChild<QWidget*>("route-shift-h") : nullptr;
             if (!card || !map->geometryReady() || !map->map() || !map->map()->markerBox("route-person-pin")) return false;
             for (const StyledText* s : card->findChildren<StyledText*>())
               if (s->text() == hannahsIn(day)) return true;
             return false;
           }));
+          if (!std::exchange(picked, true))
+            map->pin(RoutePoint{hannahAt, hannahIn, hannahsZone, QStringLiteral("Hannah Hughes"),
+                                QStringLiteral("2 Quay Street"), RoutePointKind::clockIn, QStringLiteral("hannah")});
           pobitest::settleView();
+          EXPECT_EQ(calloutsIn(frame.get()).contains(QStringLiteral("Hannah Hughes")), !stepped)
+              << calloutsIn(frame.get()).join('|').toStdString();
           // The sheet and the map's controls stand on the sides of the language shown: the sheet at
           // the start edge on a desktop, the controls at the end.
-          auto* map = screen->findChild<RouteMap*>();
           const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
           const QRect sheet = map->sheet()->geometry();
           const QWidget* controls = map->findChild<MapControls*>();
@@ -1141,6 +1162,8 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
     pobitest::saveScreenshot(frame.get(), QStringLiteral("route-day-steps-%1").arg(QString::fromLatin1(k.name)));
   }
   pobitest::useAppLanguage(QStringLiteral("en"));
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  stepped = false;
   {
     SCOPED_TRACE("live map");
     std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, k.size, "Map", new AdminLiveMapScreen(*h.c)));
@@ -1161,24 +1184,27 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
       s->shiftDay(-k.daysBack);
       ASSERT_TRUE(waitFor([&] { return shownOn(friday.addDays(-k.daysBack)); }));
     }
-    const QString chosen = QString::fromLatin1(k.chosen);
-    const bool hannah = chosen == QStringLiteral("hannah");
-    s->body()->select(RoutePoint{hannah ? hannahAt : harryAt, hannah ? hannahIn : harryIn,
-                                 QStringLiteral("Europe/London"), QString::fromLatin1(hannah ? "Hannah Hughes" : "Harry Hill"),
-                                 std::nullopt, RoutePointKind::ping, chosen});
-    bool gone = false;  // the chosen person was not listed on a day stepped to
+    const bool hannah = QString::fromLatin1(k.chosen) == QStringLiteral("hannah");
+    const QString name = QString::fromLatin1(hannah ? "Hannah Hughes" : "Harry Hill");
+    const auto listedOn = [&](QDate day) { return hannah ? !(k.finished && day == friday) : day == friday; };
+    const auto choose = [&] {
+      s->body()->select(RoutePoint{hannah ? hannahAt : harryAt, hannah ? hannahIn : harryIn,
+                                   hannah ? hannahsZone : std::optional(QStringLiteral("Europe/London")), name,
+                                   std::nullopt, RoutePointKind::ping, QString::fromLatin1(k.chosen)});
+    };
+    choose();
     walk(
-        frame.get(), [&](int by) { s->shiftDay(by); },
+        frame.get(),
+        [&](int by) {
+          stepped = true;
+          s->shiftDay(by);
+        },
         [&](QDate day) {
           h.c->invalidate(dayRoutesProvider(day));
           h.c->invalidate(dayRoutesBareProvider(day));
         },
         [&](QDate day) {
           ASSERT_TRUE(waitFor([&] { return shownOn(day); }));
-          const bool listed = hannah || day == friday;
-          if (!listed) gone = true;
-          const bool shown = listed && !gone;
-          if (shown) ASSERT_TRUE(waitFor([&] { return !tagsIn(frame.get()).isEmpty(); }));
           pobitest::settleView();
           // The map's controls stand at the end side of the language shown.
           const QWidget* controls = s->body()->findChild<MapControls*>();
@@ -1186,18 +1212,18 @@ TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
           const int controlsAt = controls->mapTo(s->body(), controls->rect().center()).x();
           EXPECT_EQ(controlsAt < s->body()->width() / 2, QApplication::layoutDirection() == Qt::RightToLeft)
               << "controls at " << controlsAt;
-          const QStringList tags = tagsIn(frame.get());
-          QStringList callouts;
-          for (QWidget* w : frame->findChildren<QWidget*>())
-            if ((w->objectName() == "worker-callout" || w->objectName() == "route-point-label") && w->isVisibleTo(frame.get()))
-              for (const StyledText* t : w->findChildren<StyledText*>()) callouts << t->text();
-          if (!shown) {
-            EXPECT_TRUE(tags.isEmpty()) << tags.join('|').toStdString();
-            EXPECT_TRUE(callouts.isEmpty()) << "a callout of someone not listed: " << callouts.join('|').toStdString();
-            return;
+          // After a step nobody is chosen; chosen again where listed, the person's tags read the new day.
+          if (std::exchange(stepped, false)) {
+            EXPECT_TRUE(calloutsIn(frame.get()).isEmpty()) << calloutsIn(frame.get()).join('|').toStdString();
+            EXPECT_TRUE(tagsIn(frame.get()).isEmpty()) << tagsIn(frame.get()).join('|').toStdString();
+            if (!listedOn(day)) return;
+            choose();
           }
-          EXPECT_TRUE(callouts.contains(hannah ? "Hannah Hughes" : "Harry Hill")) << callouts.join('|').toStdString();
+          ASSERT_TRUE(waitFor([&] { return !tagsIn(frame.get()).isEmpty(); }));
+          pobitest::settleView();
+          EXPECT_TRUE(calloutsIn(frame.get()).contains(name)) << calloutsIn(frame.get()).join('|').toStdString();
           if (!hannah) return;
+          const QStringList tags = tagsIn(frame.get());
           EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
           EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
         });
