@@ -499,7 +499,14 @@ RouteMap::RouteMap(pobi::ProviderContainer& providers, Inputs inputs, QWidget* p
 }
 
 void RouteMap::setInputs(Inputs inputs) {
-  const bool changed = !sameRoute(inputs.route, in_.route);
+  // The tags are drawn for the shown day too: a shift begun on another day names its weekday.
+  const bool changed = inputs.day != in_.day || !sameRoute(inputs.route, in_.route);
+  // A point picked on one day is none of another's: its callout goes with the day.
+  if (inputs.day != in_.day) {
+    selected_.reset();
+    pinned_ = false;
+    pointerOnCallout_ = false;
+  }
   in_ = std::move(inputs);
   if (changed) ++routeVersion_;
   refreshView();
@@ -534,6 +541,7 @@ void RouteMap::refreshView() {
     return;
   }
   busy_->hide();
+  if (layersFor_ && layersZone_ != OrgClock::timezone()) layersFor_.reset();
   // The map is handed new layers only when the route changed (selection and zoom hand their own).
   const bool fresh = layersFor_ != routeVersion_ || !map_;
   if (layersFor_ != routeVersion_) buildLayers();
@@ -571,6 +579,7 @@ void RouteMap::scheduleSync() {
 
 void RouteMap::buildLayers() {
   layersFor_ = routeVersion_;
+  layersZone_ = OrgClock::timezone();
   const AppLocalizations& t = uiTexts(this);
   const AppColorRoles& c = AppTheme::colors();
   markers_.clear();

@@ -128,6 +128,8 @@ class RouteMap : public QWidget {
   bool syncing_ = false;
   bool ready_ = false;
   std::optional<quint64> layersFor_;
+  // The organisation's zone the layers were drawn in: a punch without a zone of its own reads in it.
+  QString layersZone_;
   quint64 routeVersion_ = 0;
   QList<MapMarker> markers_;
   QList<MapPolyline> lines_;

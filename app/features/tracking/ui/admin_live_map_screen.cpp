@@ -579,6 +579,12 @@ const WorkerDayRoute* LiveMapBody::routeFor(const QString& workerId) const {
 void LiveMapBody::setInputs(Inputs inputs) {
   if (hasInputs_) {
     if (in_.loading && !inputs.loading && !userMoved_) viewCheckDue_ = true;
+    // A point picked on one day is none of another's, even where its person works that day too.
+    if (selected_ && inputs.day != in_.day) {
+      selected_.reset();
+      pinned_ = false;
+      pointerOnCallout_ = false;
+    }
     if (selected_) {
       bool listed = false;
       for (const WorkerDayRoute& r : inputs.routes)
@@ -641,6 +647,10 @@ size_t LiveMapBody::keyFor() const {
   k = mix(k, size_t(std::floor(zoom_)));
   k = mix(k, in_.allRoutes);
   k = mix(k, in_.isToday);
+  // The selected person's clock-in tag names its weekday when it is not the shown day's.
+  k = mix(k, size_t(in_.day.toJulianDay()));
+  // A punch without a zone of its own reads in the organisation's.
+  k = mix(k, qHash(OrgClock::timezone()));
   k = mix(k, selected_ ? qHash(selected_->workerId) + 1 : 0);
   // The selected person's punch tags speak the language.
   k = mix(k, qHash(uiTexts(this).localeName()));

@@ -31,6 +31,7 @@
 #include "tests/platform/backend/backend_test_support.h"
 #include "tests/support/destination_frame.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
 
 #include <QJsonArray>
@@ -494,6 +495,55 @@ TEST_F(ClockDayScreen, TheDayAndItsTimesComeFromTheOrganisationsClock) {
     EXPECT_NE(s.findChild<QWidget*>("clock-section-missed"), nullptr) << "the plan of the morning was missed";
     EXPECT_TRUE(plain(lineOf(&s, "clock-out-w3")).contains("09:00")) << lineOf(&s, "clock-out-w3").toStdString();
     OrgClock::setTimezone(QStringLiteral("Europe/London"));
+    screen.reset();
+  }
+}
+
+// London's Friday 00:10 with three shifts running: one clocked in New York at 00:05 London time, its
+// Thursday evening; one in Berlin at 23:30 London time, its Friday's first half hour; one in London at
+// Thursday 22:00. A running shift's row names the weekday it began on in its own zone, in each language.
+TEST_F(ClockDayScreen, ARunningShiftBegunOnAnotherDayOfItsOwnZoneNamesThatWeekday) {
+  pobi::FakeClock clock(Instant::parse("2026-02-20T00:10:00Z")->epochMillis());
+  pobi::ScopedClock scoped(clock);
+  const QDate friday(2026, 2, 20);
+  days[friday] = {
+      Shift::fromJson(shiftRow("ny", "w1", *Instant::parse("2026-02-20T00:05:00Z"), {}, {{"tz", "America/New_York"}})),
+      Shift::fromJson(shiftRow("berlin", "w2", *Instant::parse("2026-02-19T23:30:00Z"), {}, {{"tz", "Europe/Berlin"}})),
+      Shift::fromJson(shiftRow("london", "w3", *Instant::parse("2026-02-19T22:00:00Z"), {}, {{"tz", "Europe/London"}})),
+  };
+  const struct {
+    const char* row;
+    const char* zone;
+    const char* began;  // the wall time it began, in its zone
+    bool otherDay;
+  } rows[] = {{"clock-row-ny", "America/New_York", "2026-02-19T19:05", true},
+              {"clock-row-berlin", "Europe/Berlin", "2026-02-20T00:30", false},
+              {"clock-row-london", "Europe/London", "2026-02-19T22:00", true}};
+  const auto gone = qScopeGuard([this] { c.reset(); });
+  pobitest::AppLanguageKept kept;
+  for (const char* language : {"en", "de", "ar"}) {
+    SCOPED_TRACE(language);
+    pobitest::useAppLanguage(QString::fromLatin1(language));
+    const app::AppLocalizations& t = app::AppLocalizations::of();
+    const QString locale = t.localeName();
+    auto screen = std::make_unique<app::AdminTodayScreen>(container());
+    screen->resize(390, 844);
+    screen->show();
+    settle(*screen, app::AdminTodayScreen::Shown::list);
+    ASSERT_EQ(screen->selectedDate(), friday);
+    for (const auto& r : rows) {
+      const QDateTime began = QDateTime::fromString(QString::fromLatin1(r.began), Qt::ISODate);
+      const QString time = app::formatWallPattern(WallTime(began.date(), began.time()), QStringLiteral("HH:mm"), locale);
+      const auto weekday = [&](QDate d) { return app::formatWallPattern(WallTime(d), QStringLiteral("EEE"), locale); };
+      const QString line = pobitest::plainOf(lineOf(screen.get(), QString::fromLatin1(r.row)));
+      if (r.otherDay) {
+        EXPECT_TRUE(line.contains(weekday(began.date()) + QLatin1Char(' ') + time)) << r.row << ": " << line.toStdString();
+      } else {
+        EXPECT_TRUE(line.contains(time)) << r.row << ": " << line.toStdString();
+        EXPECT_FALSE(line.contains(weekday(friday.addDays(-1)) + QLatin1Char(' ') + time))
+            << r.row << ": the organisation's Thursday is not its own: " << line.toStdString();
+      }
+    }
     screen.reset();
   }
 }

@@ -24,6 +24,7 @@
 #include "app/features/tracking/ui/map_cards.h"
 #include "app/features/tracking/ui/tracking_status_row.h"
 #include "app/features/tracking/ui/warm_map.h"
+#include "app/features/tracking/ui/widgets/map_pieces.h"
 #include "app/features/tracking/ui/widgets/map_sheet.h"
 #include "app/features/tracking/ui/widgets/pobi_map.h"
 #include "platform/device/device.h"
@@ -70,10 +71,10 @@ QString iso(const pobi::Instant& at) { return isoUtc(at); }
 
 Shift shift(const QString& id, const QString& worker, const pobi::Instant& in, std::optional<pobi::Instant> out,
             std::optional<GeoPoint> inAt, std::optional<GeoPoint> outAt, const char* inAddress = nullptr,
-            const char* outAddress = nullptr) {
+            const char* outAddress = nullptr, const char* tz = "Europe/London") {
   QJsonObject row{{"id", id}, {"org_id", "o1"}, {"worker_id", worker}, {"clock_in_at", iso(in)},
-                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", iso(in)},
-                  {"tz", "Europe/London"}};
+                  {"status", out ? "completed" : "active"}, {"source", "app"}, {"created_at", iso(in)}};
+  if (tz) row.insert("tz", tz);
   if (out) row.insert("clock_out_at", iso(*out));
   if (inAt) {
     row.insert("clock_in_lat", inAt->lat);
@@ -934,6 +935,12 @@ TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
       EXPECT_TRUE(tags.contains(tag)) << tag.toStdString() << " among " << tags.join('|').toStdString();
       if (language == std::string("en"))
         EXPECT_EQ(tag, QStringLiteral("IN ") + QString::fromLatin1(p.inRow).toUpper());
+      // A clock-out reads its time alone, also one past the midnight after the day shown.
+      if (!p.out) continue;
+      const WallTime out = OrgClock::inZone(instantAt(k.zone, p.out), QString::fromLatin1(p.tz ? p.tz : k.zone));
+      const QString outTag =
+          (t->punchOut() + QLatin1Char(' ') + formatWallPattern(out, QStringLiteral("HH:mm"), t->localeName())).toUpper();
+      EXPECT_TRUE(tags.contains(outTag)) << outTag.toStdString() << " among " << tags.join('|').toStdString();
     }
     frame.reset();
 
@@ -960,6 +967,272 @@ TEST_P(CarriedShifts, TheHeadCountsTodaysShareAndEachClockInReadsItsDay) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, CarriedShifts, ::testing::ValuesIn(kCarried),
                          [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------------------------------------------
+// Friday 20 Feb 2026 05:00 in London: Hannah on the clock since Thursday 22:00, or her shift of
+// Wednesday 22:00 to Thursday 02:00, and Harry on the clock since Friday 04:00. Both maps are stepped
+// between the days her shift is on, with changes of language, and of the organisation's zone for a
+// shift recorded without one, between the steps.
+
+struct DayStep {
+  int by = 0;                      // a step of the date row
+  const char* language = nullptr;  // else a change of language
+  const char* zone = nullptr;      // else the organisation moving to that zone
+};
+
+struct DayStepCase {
+  const char* name;
+  bool finished;       // Hannah's shift of Wednesday night, else the running one of Thursday night
+  int daysBack;        // opened on today, or that many days before
+  const char* chosen;  // on the live map, chosen on the first day
+  QSize size;
+  std::vector<DayStep> steps;
+  bool ownZone = true;  // Hannah's shift recorded with London's zone, else with none
+};
+
+const DayStepCase kDaySteps[] = {
+    {"TodayBackAndForward", false, 0, "hannah", {390, 844}, {{-1}, {1}}},
+    {"YesterdayForward", false, 1, "hannah", {1280, 800}, {{1}}},
+    {"ALanguageBetweenTheSteps", false, 0, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}, {0, "en"}}},
+    {"SomeoneOfTodayOnly", false, 0, "harry", {390, 844}, {{-1}, {1}}},
+    {"BetweenTwoEarlierDays", true, 1, "hannah", {1280, 800}, {{-1}, {0, "de"}, {1}, {0, "ar"}, {-1}}},
+    {"AZoneChangeBetweenTheSteps", false, 0, "hannah", {390, 844},
+     {{-1}, {0, nullptr, "Europe/Berlin"}, {1}, {0, "de"}, {0, nullptr, "Europe/London"}, {-1}}, false},
+};
+
+void PrintTo(const DayStepCase& k, std::ostream* os) { *os << k.name; }
+
+struct DaySteps : ::testing::TestWithParam<DayStepCase> {
+  const DayStepCase& k = GetParam();
+  std::shared_ptr<FakeDay> fake = std::make_shared<FakeDay>();
+  const QDate friday{2026, 2, 20};
+  const GeoPoint hannahAt{51.5010, -0.0900};
+  const GeoPoint harryAt{51.5042, -0.0752};
+  const pobi::Instant hannahIn = instantAt("Europe/London", k.finished ? "2026-02-18T22:00" : "2026-02-19T22:00");
+  const pobi::Instant harryIn = instantAt("Europe/London", "2026-02-20T04:00");
+  pobitest::AppLanguageKept kept;
+
+  void SetUp() override {
+    pobitest::useAppLanguage(QStringLiteral("en"));
+    fake->today = friday;
+    const std::optional<pobi::Instant> hannahOut =
+        k.finished ? std::optional(instantAt("Europe/London", "2026-02-19T02:00")) : std::nullopt;
+    const WorkerDayRoute hannah{
+        "hannah", "Hannah Hughes",
+        {shift("h", "hannah", hannahIn, hannahOut, hannahAt, GeoPoint{51.5030, -0.0850}, "2 Quay Street", "Mill Court",
+               k.ownZone ? "Europe/London" : nullptr)},
+        {}};
+    const WorkerDayRoute harry{"harry", "Harry Hill",
+                               {shift("r", "harry", harryIn, std::nullopt, harryAt, {}, "Harbour House")}, {}};
+    fake->routes = {harry};
+    if (!k.finished) fake->routes.prepend(hannah);
+    // An earlier day holds the shifts that were under way on it.
+    for (int back = k.finished ? 2 : 1; back >= 1; --back) fake->earlierDays.insert(friday.addDays(-back), {hannah});
+  }
+  void TearDown() override { OrgClock::setTimezone(QStringLiteral("Europe/London")); }
+  // Hannah's clock-in in her shift's zone, else the organisation's.
+  [[nodiscard]] WallTime hannahsWall() const {
+    return OrgClock::inZone(hannahIn, k.ownZone ? std::optional(QStringLiteral("Europe/London")) : std::nullopt);
+  }
+  // Her clock-in as the maps write it on `day` in the language shown: with its short weekday on a
+  // later day.
+  [[nodiscard]] QString hannahsIn(QDate day) const {
+    const QString locale = AppLocalizations::of().localeName();
+    const WallTime wall = hannahsWall();
+    const QString time = formatWallPattern(wall, QStringLiteral("HH:mm"), locale);
+    return day == wall.date() ? time : formatWallPattern(wall, QStringLiteral("EEE"), locale) + QLatin1Char(' ') + time;
+  }
+  [[nodiscard]] QString hannahsTag(QDate day) const {
+    return (AppLocalizations::of().punchIn() + QLatin1Char(' ') + hannahsIn(day)).toUpper();
+  }
+  // The day before or after `day` that her shift is on as well.
+  [[nodiscard]] QDate otherDay(QDate day) const {
+    const QDate began = hannahsWall().date();
+    return day == began ? began.addDays(1) : began;
+  }
+  static std::string language() { return AppLocalizations::of().localeName().left(2).toStdString(); }
+  // The tags, not the live map's rows, whose line may begin with the same word.
+  static QStringList tagsIn(QWidget* window) {
+    QStringList out;
+    for (const QString& tag : punchTagsShown(window, language().c_str()))
+      if (!tag.contains(QStringLiteral(" · "))) out << tag;
+    return out;
+  }
+  // Whether `window` shows the date row of `day`: the inputs of that day were handed over with it.
+  bool showsDate(QWidget* window, QDate day) const {
+    const AppLocalizations& t = AppLocalizations::of();
+    const QString date = formatWallPattern(WallTime(day), QStringLiteral("EEE d MMM"), t.localeName());
+    const QString text = day == friday ? t.clockDateToday(date) : date;
+    for (const QString& shown : pobitest::shownTexts(window))
+      if (shown == text || shown.startsWith(text + QStringLiteral(" · "))) return true;  // today's "· Live"
+    return false;
+  }
+  // Runs the steps over `window`, `step` stepping its day and `reread` reading the day again, as a
+  // change of the organisation's zone does, and checks what it shows on each day.
+  void walk(QWidget* window, const std::function<void(int)>& step, const std::function<void(QDate)>& reread,
+            const std::function<void(QDate)>& check) {
+    QDate day = friday.addDays(-k.daysBack);
+    check(day);
+    for (const DayStep& s : k.steps) {
+      if (s.language) {
+        pobitest::useAppLanguage(QString::fromLatin1(s.language));
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &changed);
+      } else if (s.zone) {
+        OrgClock::setTimezone(QString::fromLatin1(s.zone));
+        reread(day);
+      } else {
+        day = day.addDays(s.by);
+        step(s.by);
+      }
+      SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " in " + language() + " on " +
+                   OrgClock::timezone().toStdString());
+      check(day);
+    }
+  }
+};
+
+// The texts of the callouts `window` shows.
+QStringList calloutsIn(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if ((w->objectName() == "worker-callout" || w->objectName() == "route-point-label") && w->isVisibleTo(window))
+      for (const StyledText* t : w->findChildren<StyledText*>()) out << t->text();
+  return out;
+}
+
+// The day route's clock-in tag names the weekday of a shift begun before the day shown, and only then,
+// however the day was reached; so does the tag of the person chosen on the live map. A point picked on
+// one day goes with its callout at a step to another, on both maps; a change of language or zone keeps it.
+TEST_P(DaySteps, EachDayReadsItsOwnClockInTagAndCallout) {
+  pobitest::ShiftedClock pinned(wallAt("Europe/London", "2026-02-20T05:00"));
+  Harness h(fake);
+  const std::optional<QString> hannahsZone = k.ownZone ? std::optional(QStringLiteral("Europe/London")) : std::nullopt;
+  bool stepped = false;  // a step of the day since the last check
+  {
+    SCOPED_TRACE("day route");
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(
+        *h.c, k.size, "Hannah",
+        new AdminDayRouteScreen(*h.c, {.day = friday.addDays(-k.daysBack), .workerId = QStringLiteral("hannah"),
+                                       .workerName = QStringLiteral("Hannah Hughes")})));
+    frame->resize(k.size);
+    frame->show();
+    auto* screen = frame->findChild<AdminDayRouteScreen*>();
+    bool picked = false;  // her clock-in is picked, once the first day shows
+    walk(
+        frame.get(),
+        [&](int by) {
+          stepped = true;
+          screen->shiftDay(by);
+        },
+        [&](QDate day) { h.c->invalidate(workerDayRouteProvider(WorkerDayKey{day, QStringLiteral("hannah")})); },
+        [&](QDate day) {
+          // Her card is drawn anew with every input: once it reads this day's clock-in, the map has the day.
+          RouteMap* map = nullptr;
+          ASSERT_TRUE(waitFor([&] {
+            map = screen->findChild<RouteMap*>();
+            auto* card = map ? map->findChild<QWidget*>("route-shift-h") : nullptr;
+            if (!card || !map->geometryReady() || !map->map() || !map->map()->markerBox("route-person-pin")) return false;
+            for (const StyledText* s : card->findChildren<StyledText*>())
+              if (s->text() == hannahsIn(day)) return true;
+            return false;
+          }));
+          if (!std::exchange(picked, true))
+            map->pin(RoutePoint{hannahAt, hannahIn, hannahsZone, QStringLiteral("Hannah Hughes"),
+                                QStringLiteral("2 Quay Street"), RoutePointKind::clockIn, QStringLiteral("hannah")});
+          pobitest::settleView();
+          EXPECT_EQ(calloutsIn(frame.get()).contains(QStringLiteral("Hannah Hughes")), !stepped)
+              << calloutsIn(frame.get()).join('|').toStdString();
+          // The sheet and the map's controls stand on the sides of the language shown: the sheet at
+          // the start edge on a desktop, the controls at the end.
+          const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+          const QRect sheet = map->sheet()->geometry();
+          const QWidget* controls = map->findChild<MapControls*>();
+          ASSERT_NE(controls, nullptr);
+          if (sheet.width() < map->width()) EXPECT_EQ(sheet.center().x() > map->width() / 2, rtl) << "sheet at " << sheet.x();
+          EXPECT_EQ(controls->geometry().center().x() < map->width() / 2, rtl) << "controls at " << controls->x();
+          const QStringList tags = tagsIn(frame.get());
+          EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
+          EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
+          if (language() == "en" && hannahsWall().time() == QTime(22, 0))
+            EXPECT_EQ(hannahsTag(day), day < otherDay(day) ? QStringLiteral("IN 22:00")
+                                       : k.finished        ? QStringLiteral("IN WED 22:00")
+                                                           : QStringLiteral("IN THU 22:00"));
+        });
+    pobitest::saveScreenshot(frame.get(), QStringLiteral("route-day-steps-%1").arg(QString::fromLatin1(k.name)));
+  }
+  pobitest::useAppLanguage(QStringLiteral("en"));
+  OrgClock::setTimezone(QStringLiteral("Europe/London"));
+  stepped = false;
+  {
+    SCOPED_TRACE("live map");
+    std::unique_ptr<QWidget> frame(pobitest::destinationFrame(*h.c, k.size, "Map", new AdminLiveMapScreen(*h.c)));
+    frame->resize(k.size);
+    frame->show();
+    AdminLiveMapScreen* s = liveMapIn(frame.get());
+    const auto shownOn = [&](QDate day) {
+      if (s->shownDay() != day || !s->body() || !s->body()->geometryReady() || !showsDate(frame.get(), day)) return false;
+      // Her row is drawn anew with every input: once it reads her clock-in in the zone, the map has it too.
+      if (k.finished && day == friday) return true;  // she worked two days before
+      auto* row = s->body()->findChild<MapPersonRow*>("map-row-hannah");
+      auto* line = row ? row->findChild<StyledText*>("map-row-line") : nullptr;
+      const QString time = formatWallPattern(hannahsWall(), QStringLiteral("HH:mm"), AppLocalizations::of().localeName());
+      return line && line->text().contains(time);
+    };
+    ASSERT_TRUE(waitFor([&] { return shownOn(friday); }));
+    if (k.daysBack) {
+      s->shiftDay(-k.daysBack);
+      ASSERT_TRUE(waitFor([&] { return shownOn(friday.addDays(-k.daysBack)); }));
+    }
+    const bool hannah = QString::fromLatin1(k.chosen) == QStringLiteral("hannah");
+    const QString name = QString::fromLatin1(hannah ? "Hannah Hughes" : "Harry Hill");
+    const auto listedOn = [&](QDate day) { return hannah ? !(k.finished && day == friday) : day == friday; };
+    const auto choose = [&] {
+      s->body()->select(RoutePoint{hannah ? hannahAt : harryAt, hannah ? hannahIn : harryIn,
+                                   hannah ? hannahsZone : std::optional(QStringLiteral("Europe/London")), name,
+                                   std::nullopt, RoutePointKind::ping, QString::fromLatin1(k.chosen)});
+    };
+    choose();
+    walk(
+        frame.get(),
+        [&](int by) {
+          stepped = true;
+          s->shiftDay(by);
+        },
+        [&](QDate day) {
+          h.c->invalidate(dayRoutesProvider(day));
+          h.c->invalidate(dayRoutesBareProvider(day));
+        },
+        [&](QDate day) {
+          ASSERT_TRUE(waitFor([&] { return shownOn(day); }));
+          pobitest::settleView();
+          // The map's controls stand at the end side of the language shown.
+          const QWidget* controls = s->body()->findChild<MapControls*>();
+          ASSERT_NE(controls, nullptr);
+          const int controlsAt = controls->mapTo(s->body(), controls->rect().center()).x();
+          EXPECT_EQ(controlsAt < s->body()->width() / 2, QApplication::layoutDirection() == Qt::RightToLeft)
+              << "controls at " << controlsAt;
+          // After a step nobody is chosen; chosen again where listed, the person's tags read the new day.
+          if (std::exchange(stepped, false)) {
+            EXPECT_TRUE(calloutsIn(frame.get()).isEmpty()) << calloutsIn(frame.get()).join('|').toStdString();
+            EXPECT_TRUE(tagsIn(frame.get()).isEmpty()) << tagsIn(frame.get()).join('|').toStdString();
+            if (!listedOn(day)) return;
+            choose();
+          }
+          ASSERT_TRUE(waitFor([&] { return !tagsIn(frame.get()).isEmpty(); }));
+          pobitest::settleView();
+          EXPECT_TRUE(calloutsIn(frame.get()).contains(name)) << calloutsIn(frame.get()).join('|').toStdString();
+          if (!hannah) return;
+          const QStringList tags = tagsIn(frame.get());
+          EXPECT_TRUE(tags.contains(hannahsTag(day))) << tags.join('|').toStdString();
+          EXPECT_FALSE(tags.contains(hannahsTag(otherDay(day)))) << tags.join('|').toStdString();
+        });
+    pobitest::saveScreenshot(frame.get(), QStringLiteral("live-map-day-steps-%1").arg(QString::fromLatin1(k.name)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DaySteps, ::testing::ValuesIn(kDaySteps),
+                         [](const ::testing::TestParamInfo<DayStepCase>& info) { return std::string(info.param.name); });
 
 TEST(DayRouteScreen, TheWorkersNameLeadsToTheirBoardOnPhoneAndDesktop) {
   Harness h;

@@ -208,6 +208,12 @@ bool MapSheet::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void MapSheet::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A language read the other way puts the sheet, its controls and the credit on the other sides.
+  if (event->type() == QEvent::LayoutDirectionChange) place();
+}
+
 void MapSheet::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
