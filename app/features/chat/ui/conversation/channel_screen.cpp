@@ -255,7 +255,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   area_ = new QStackedLayout(areaBox);
   loading_ = new AsyncView([self] {
     if (self) self->c_.invalidate(channelMessagesProvider(self->chatId_));
-  }, std::nullopt, 4);
+  }, {}, 4);
   area_->addWidget(loading_);
   list_ = new MessageListView;
   media_ = new BubbleMedia(

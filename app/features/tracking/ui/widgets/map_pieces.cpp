@@ -178,7 +178,7 @@ MapControls::MapControls(std::function<QCoro::Task<void>()> onRefresh, std::func
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new RefreshSquare(std::move(onRefresh), QStringLiteral("map-refresh"), t.commonRefresh(),
+  column->addWidget(new RefreshSquare(std::move(onRefresh), QStringLiteral("map-refresh"), &AppLocalizations::commonRefresh,
                                       LumoGlyph::refresh, RefreshSquareLook::bare, AppTheme::colors().inkText, this));
   column->addWidget(new Hairline(this));
   column->addWidget(new MapGlyphButton(LumoGlyph::fitAll, L::kControl, QStringLiteral("map-fit"), t.mapFitEveryone(),
