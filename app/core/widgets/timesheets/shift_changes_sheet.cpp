@@ -97,7 +97,8 @@ ShiftChangesSheet::ShiftChangesSheet(pobi::ProviderContainer& container, Shift s
   slot->setContentsMargins(0, 0, 0, 0);
   column->addWidget(linkSlot_);
   const QString id = shift_.id();
-  raw_ = new SheetAsyncView(&AppLocalizations::auditLoadFailed, [c, id] { c->invalidate(hours_changes::shiftRawAuditProvider(id)); });
+  raw_ = new SheetAsyncView(&AppLocalizations::auditLoadFailed,
+                            [c, id] { c->invalidate(hours_changes::shiftRawAuditProvider(id)); });
   raw_->setVisible(false);
   column->addWidget(raw_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });

@@ -235,8 +235,8 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   // Its end stands at a phone's floating bar, no further.
   FootReserve::keepClear(list_, QMargins(0, 0, 0, 16), 0);
   list_->setSpacing(0);
-  async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, &AppLocalizations::commonSomethingWentWrong, 4,
-                         AsyncLoadingShape::rows);
+  async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); },
+                         &AppLocalizations::commonSomethingWentWrong, 4, AsyncLoadingShape::rows);
   list_->addWidget(async_);
   list_->addStretch(1);
   scroll->setWidget(inner);
@@ -721,7 +721,8 @@ void ArchivedChatsScreen::render() {
   const QSet<QString> present = watch_->watch(chatPresenceProvider);
   const pobi::Instant now = pobi::Instant::now();
   clearChatLayout(body_);
-  auto* view = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, &AppLocalizations::commonSomethingWentWrong);
+  auto* view = new AsyncView([this] { container_.invalidate(channelSummariesProvider); },
+                             &AppLocalizations::commonSomethingWentWrong);
   QPointer<ArchivedChatsScreen> self(this);
   view->setValue<QList<ChannelSummary>>(summaries, [&](const QList<ChannelSummary>& all) -> QWidget* {
     const QList<ChannelSummary> shown =

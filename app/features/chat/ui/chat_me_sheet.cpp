@@ -105,8 +105,9 @@ class StatusSheet : public QWidget {
                                .hint = storedWords(QStringLiteral("🙂")), .fieldKey = QStringLiteral("chat-status-emoji"),
                                .capitalization = Capitalization::sentences});
     emoji_->setFixedWidth(72);
-    text_ = new GlassTextBox({.maxLength = 60, .initial = text, .hint = &AppLocalizations::chatStatusTextHint, .autofocus = true,
-                              .fieldKey = QStringLiteral("chat-status-text"), .capitalization = Capitalization::sentences});
+    text_ = new GlassTextBox({.maxLength = 60, .initial = text, .hint = &AppLocalizations::chatStatusTextHint,
+                              .autofocus = true, .fieldKey = QStringLiteral("chat-status-text"),
+                              .capitalization = Capitalization::sentences});
     connect(text_, &GlassEntry::edited, this, [this] { refresh(); });
     bh->addWidget(emoji_);
     bh->addWidget(text_, 1);

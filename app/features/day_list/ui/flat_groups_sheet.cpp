@@ -184,7 +184,8 @@ FlatGroupEditor::FlatGroupEditor(pobi::ProviderContainer& providers, std::option
                             .fieldKey = QStringLiteral("building-name"),
                             .capitalization = Capitalization::words});
   col->addWidget(name_);
-  col->addWidget(new GlassSearchField({.hint = &AppLocalizations::flatsSearchHint, .onChanged = [this](const QString& q) { setQuery(q); }}));
+  col->addWidget(new GlassSearchField({.hint = &AppLocalizations::flatsSearchHint,
+                                       .onChanged = [this](const QString& q) { setQuery(q); }}));
   auto* head = new QHBoxLayout;
   head->addWidget(new StyledText(t.listGroupFlats().toUpper(), [] { return AppType::style(600, 11, AppTheme::colors().faint); }), 1);
   count_ = new StyledText(QString(), [] { return AppType::style(600, 12, AppTheme::colors().muted); });

@@ -206,7 +206,8 @@ void NotificationInboxScreen::render() {
   menuButton_->setEnabled(menuEnabled());
 
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { invalidateInboxIn(*c); }, &AppLocalizations::notificationsLoadFailed, 4, AsyncLoadingShape::rows);
+  auto* view = new AsyncView([c] { invalidateInboxIn(*c); }, &AppLocalizations::notificationsLoadFailed,
+                             4, AsyncLoadingShape::rows);
   view->setValue<QList<AppNotification>>(value, [&](const QList<AppNotification>& rows) -> QWidget* {
     if (rows.isEmpty()) return new AppEmptyState(t.notificationsEmpty(), t.notifEmptyBody(), LumoGlyph::bellSoft);
     int unread = 0;

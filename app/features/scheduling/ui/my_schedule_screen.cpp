@@ -223,7 +223,8 @@ QWidget* MyScheduleScreen::scheduleBody() {
     for (const SwapRequest& r : *list) requests.insert(r.shiftId, r);
 
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(myScheduleProvider); }, &AppLocalizations::schedLoadFailed, 4, AsyncLoadingShape::cards);
+  auto* view = new AsyncView([c] { c->invalidate(myScheduleProvider); }, &AppLocalizations::schedLoadFailed,
+                             4, AsyncLoadingShape::cards);
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;
@@ -342,7 +343,8 @@ QWidget* MyScheduleScreen::openBody() {
   const auto shifts = w.watch(openShiftsProvider);
   const QString zone = viewerZoneIn(w);
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(openShiftsProvider); }, &AppLocalizations::schedLoadFailed, 3, AsyncLoadingShape::cards);
+  auto* view = new AsyncView([c] { c->invalidate(openShiftsProvider); }, &AppLocalizations::schedLoadFailed,
+                             3, AsyncLoadingShape::cards);
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;

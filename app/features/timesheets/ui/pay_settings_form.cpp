@@ -397,7 +397,8 @@ void PaySettingsForm::rebuild() {
       column_->addSpacing(12);
       column_->addWidget(label(t.payDayHoursLabel()));
       column_->addSpacing(6);
-      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), storedWords(QStringLiteral("8")), t.payDayHoursUnit(), 0));
+      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), storedWords(QStringLiteral("8")),
+                                   t.payDayHoursUnit(), 0));
       column_->addSpacing(4);
       column_->addWidget(help(t.payDayHoursHelp()));
       const auto policy = [&](const QString& title, QWidget* segmented, bool showRate, Field rateField,
@@ -460,7 +461,8 @@ void PaySettingsForm::rebuild() {
   column_->addSpacing(18);
   column_->addWidget(new GlassSectionLabel(t.punchReasonOptional()));
   column_->addSpacing(8);
-  column_->addWidget(textField(Field::reason, QStringLiteral("pay-reason"), &AppLocalizations::punchReasonOptional, {}, 300));
+  column_->addWidget(textField(Field::reason, QStringLiteral("pay-reason"), &AppLocalizations::punchReasonOptional,
+                               {}, 300));
   column_->addSpacing(4);
   column_->addWidget(help(t.rateReasonHelp()));
 
