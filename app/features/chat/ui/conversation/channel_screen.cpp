@@ -1855,6 +1855,7 @@ void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::LayoutDirectionChange && seeded_) list_->viewport()->update();
   if (e->type() == QEvent::LanguageChange && translations_) translations_->languageChanged();
+  if (e->type() == QEvent::LanguageChange && searchField_) searchField_->setPlaceholderText(uiTexts(this).clockSearchOpen());
 }
 
 // --- Pins, receipts, reports and hidden senders ---
