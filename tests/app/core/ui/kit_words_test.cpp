@@ -15,6 +15,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,9 @@ TEST(KitWords, HintsFailuresTooltipsAndNamesFollowEachChangeOfLanguage) {
             << to.toStdString() << ": not named \"" << w(t).toStdString() << "\" among\n  "
             << names.join(QStringLiteral("\n  ")).toStdString();
       for (const QString& k : c.kept) EXPECT_TRUE(shown.contains(k)) << to.toStdString() << ": lost " << k.toStdString();
+      QString shot = QString::fromLatin1(c.what).toLower();
+      shot.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"));
+      pobitest::renderScreenshot(&window, QStringLiteral("kit-words-%1-%2").arg(shot, to));
       const QStringList left = pobitest::leftIn(shown + names, from, to);
       EXPECT_TRUE(left.isEmpty()) << from.toStdString() << " to " << to.toStdString() << ": "
                                   << left.join(QStringLiteral("; ")).toStdString();
