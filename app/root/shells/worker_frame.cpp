@@ -91,12 +91,11 @@ QWidget* makeWorkerFrame(pobi::ProviderContainer& container) {
                                 o.ownsChrome, false});
     }
     m.phoneActions = [holder, c, onLanguage]() -> std::vector<QWidget*> {
-      const auto& texts = uiTexts(*holder);
       std::vector<QWidget*> actions;
-      actions.push_back(new ShellIconButton(LumoGlyph::globe, texts.langTitle(), onLanguage));
+      actions.push_back(new ShellIconButton(LumoGlyph::globe, &AppLocalizations::langTitle, onLanguage));
       if (ShellScreens::has(ShellKind::worker, QStringLiteral("inbox"))) actions.push_back(new NotificationBell(*c));
       if (ShellScreens::has(ShellKind::worker, QStringLiteral("help"))) {
-        actions.push_back(new ShellIconButton(LumoGlyph::helpCircle, texts.helpTitle(), [holder, c] {
+        actions.push_back(new ShellIconButton(LumoGlyph::helpCircle, &AppLocalizations::helpTitle, [holder, c] {
           if (QWidget* screen = *holder ? ShellScreens::make(ShellKind::worker, QStringLiteral("help"), *c) : nullptr)
             (void)pushPage(*holder, screen, &AppLocalizations::helpTitle);
         }));

@@ -158,8 +158,10 @@ void checkLanguageFollows(pobitest::DemoDevice& d, const QString& language, cons
       else switchLanguage(d, to);
       if (toastOn) pobitest::renderScreenshot(d.root.get(), shot + QStringLiteral("-%1-to-%2").arg(from, to), 1.0);
       // What the server stored in a language of its moment (an inbox row the app does not word) is data.
+      // Hints, placeholders and failures are read with what is painted; tooltips and screen-reader names too.
+      const QSet<QString> data = stored + pobitest::storedWordsShownIn(d.root.get());
       const QStringList left =
-          pobitest::textsLeftIn(d.root.get(), from, to, stored + pobitest::storedWordsShownIn(d.root.get()));
+          pobitest::textsLeftIn(d.root.get(), from, to, data) + pobitest::namesLeftIn(d.root.get(), from, to, data);
       EXPECT_TRUE(left.isEmpty()) << where << ": after the change to " << to.toStdString() << ", still in "
                                   << from.toStdString() << ":\n  " << left.join(QStringLiteral("\n  ")).toStdString();
       checkConversations(d.root.get(), where + " in " + to.toStdString());

@@ -413,9 +413,7 @@ GlassCloseDisc::GlassCloseDisc(std::function<void()> onTap, const QString& tapKe
   press_->setBorderRadius(20);
   press_->setOnTap(std::move(onTap));
   if (!tapKey.isEmpty()) press_->setObjectName(tapKey);
-  const QString close = uiTexts(this).commonClose();
-  press_->setToolTip(close);
-  press_->setAccessibleName(close);
+  nameWith(press_, &AppLocalizations::commonClose, true);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(press_);

@@ -259,7 +259,7 @@ TextButton::TextButton(const QString& label, std::function<void()> onTap, QWidge
   bare(this)->addWidget(press);
 }
 
-ActionBox::ActionBox(LumoGlyph glyph, const QString& label, std::function<void()> onTap, bool dark,
+ActionBox::ActionBox(LumoGlyph glyph, UiWords label, std::function<void()> onTap, bool dark,
                      std::optional<int> count, QWidget* parent)
     : QWidget(parent), count_(count) {
   auto* face = new Painted(
@@ -283,8 +283,7 @@ ActionBox::ActionBox(LumoGlyph glyph, const QString& label, std::function<void()
   face->setContentsMargins(0, 4, 4, 0);
   auto* press = pillPress(face, std::move(onTap), 14);
   setAccessibleRole(press, QAccessible::Button);
-  press->setAccessibleName(label);
-  press->setToolTip(label);
+  nameWith(press, std::move(label), true);
   bare(this)->addWidget(press);
 }
 
@@ -390,7 +389,7 @@ QWidget* TogglePill::face(LumoGlyph glyph, const QString& label, bool on) {
 }
 
 TogglePill::TogglePill(LumoGlyph glyph, const QString& label, bool on, std::function<void(bool)> onChanged,
-                       std::optional<QString> tooltip, const QString& key, QWidget* parent)
+                       UiWords tooltip, const QString& key, QWidget* parent)
     : QWidget(parent) {
   auto* press = pillPress(face(glyph, label, on), [on, onChanged = std::move(onChanged)] {
     AppHaptics::tick();
@@ -400,7 +399,7 @@ TogglePill::TogglePill(LumoGlyph glyph, const QString& label, bool on, std::func
   setAccessibleRole(press, QAccessible::CheckBox);
   setAccessibleChecked(press, on);
   press->setAccessibleName(label);
-  if (tooltip) press->setToolTip(*tooltip);
+  if (tooltip) tipWith(press, std::move(tooltip));
   bare(this)->addWidget(press);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

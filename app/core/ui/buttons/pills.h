@@ -4,6 +4,7 @@
 // the day stepper and the mark of the row whose item is open in the detail pane.
 #include "app/core/ui/feedback/patient_busy.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 
 #include <QDate>
 #include <QIcon>
@@ -91,7 +92,8 @@ class TextButton : public QWidget {
 class ActionBox : public QWidget {
   Q_OBJECT
  public:
-  ActionBox(LumoGlyph glyph, const QString& label, std::function<void()> onTap, bool dark = false,
+  // `label` is its tooltip and its name.
+  ActionBox(LumoGlyph glyph, UiWords label, std::function<void()> onTap, bool dark = false,
             std::optional<int> count = {}, QWidget* parent = nullptr);
   [[nodiscard]] bool showsBadge() const { return count_ && *count_ >= 1; }
 
@@ -138,7 +140,7 @@ class TogglePill : public QWidget {
   Q_OBJECT
  public:
   TogglePill(LumoGlyph glyph, const QString& label, bool on, std::function<void(bool)> onChanged,
-             std::optional<QString> tooltip = {}, const QString& key = {}, QWidget* parent = nullptr);
+             UiWords tooltip = {}, const QString& key = {}, QWidget* parent = nullptr);
   // The toggle's look without any tap handling, for other controls to wear.
   [[nodiscard]] static QWidget* face(LumoGlyph glyph, const QString& label, bool on);
 };

@@ -4,6 +4,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/feedback/app_haptics.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,15 +27,15 @@ class RefreshSquareFace : public QWidget {
   RefreshSquare* owner_;
 };
 
-RefreshSquare::RefreshSquare(Refresh refresh, const QString& key, const QString& tooltip, LumoGlyph glyph,
+RefreshSquare::RefreshSquare(Refresh refresh, const QString& key, UiWords tooltip, LumoGlyph glyph,
                              RefreshSquareLook look, QColor iconColor, QWidget* parent)
     : QWidget(parent), refresh_(std::move(refresh)), glyph_(glyph), look_(look), color_(iconColor) {
   const int side = look == RefreshSquareLook::square ? 40 : 42;
   setFixedSize(side, side);
-  setToolTip(tooltip);
   auto* press = new PressFeedback(new RefreshSquareFace(this), PressKind::pill, this);
   press->setObjectName(key);
-  press->setAccessibleName(tooltip);
+  nameWith(this, tooltip, true);
+  nameWith(press, std::move(tooltip));
   press->setOnTap([this] { tap(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 // A square refresh button whose glyph turns, whole turns at a time, while its refresh runs.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -18,7 +19,7 @@ class RefreshSquare : public QWidget {
   Q_OBJECT
  public:
   using Refresh = std::function<QCoro::Task<void>()>;
-  RefreshSquare(Refresh refresh, const QString& key, const QString& tooltip, LumoGlyph glyph, RefreshSquareLook look,
+  RefreshSquare(Refresh refresh, const QString& key, UiWords tooltip, LumoGlyph glyph, RefreshSquareLook look,
                 QColor iconColor, QWidget* parent = nullptr);
   [[nodiscard]] bool busy() const { return busy_; }
   [[nodiscard]] double turn() const { return turn_; }

@@ -15,6 +15,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/l10n_locale.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -510,7 +511,7 @@ void SkeletonMapScreen::resizeEvent(QResizeEvent*) {
 
 // ---------------------------------------------------------------------------------------------------
 
-AsyncView::AsyncView(std::function<void()> retry, std::optional<QString> errorMessage, int skeletonCount,
+AsyncView::AsyncView(std::function<void()> retry, UiWords errorMessage, int skeletonCount,
                      AsyncLoadingShape shape, QWidget* parent)
     : QWidget(parent), retry_(std::move(retry)), errorMessage_(std::move(errorMessage)), count_(skeletonCount),
       shape_(shape) {
@@ -532,8 +533,16 @@ void AsyncView::showLoading() {
 }
 
 void AsyncView::showError(std::exception_ptr error) {
-  const QString message = errorMessage_.value_or(uiTexts(this).commonSomethingWentWrong());
+  const AppLocalizations& t = uiTexts(this);
+  const QString message = errorMessage_ ? errorMessage_(t) : t.commonSomethingWentWrong();
+  error_ = error;
   put(new AppErrorState(message, retry_, error), Shown::error);
+}
+
+void AsyncView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The state was made in the words of its moment; a loader's placeholders say nothing.
+  if (e->type() == QEvent::LanguageChange && shown_ == Shown::error) showError(error_);
 }
 
 void AsyncView::showData(QWidget* view) { put(view, Shown::data); }

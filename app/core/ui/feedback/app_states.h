@@ -4,6 +4,7 @@
 // asynchronous value, and the loading placeholders with their shimmer.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 #include "platform/state/async_value.h"
 
 #include <QPointer>
@@ -132,11 +133,12 @@ class SkeletonMapScreen : public QWidget {
   QWidget* sheet_;
 };
 
-// Data, error or loading of an asynchronous value. A reload keeps what was shown.
+// Data, error or loading of an asynchronous value. A reload keeps what was shown; a failure shown
+// says its words again when the language changes (none given: "Something went wrong").
 class AsyncView : public QWidget {
   Q_OBJECT
  public:
-  explicit AsyncView(std::function<void()> retry = {}, std::optional<QString> errorMessage = {},
+  explicit AsyncView(std::function<void()> retry = {}, UiWords errorMessage = {},
                      int skeletonCount = 4, AsyncLoadingShape shape = AsyncLoadingShape::cards,
                      QWidget* parent = nullptr);
 
@@ -150,18 +152,19 @@ class AsyncView : public QWidget {
     if (value.hasValue()) return showData(build(value.value()));
   }
   [[nodiscard]] QWidget* current() const { return current_; }
-  // The failure's words from the next error shown on (a change of language).
-  void setErrorMessage(std::optional<QString> message) { errorMessage_ = std::move(message); }
-
   void showLoading();
   void showError(std::exception_ptr error);
   void showData(QWidget* view);
+
+ protected:
+  void changeEvent(QEvent* e) override;
 
  private:
   enum class Shown { nothing, loading, error, data };
   void put(QWidget* w, Shown shown);
   std::function<void()> retry_;
-  std::optional<QString> errorMessage_;
+  UiWords errorMessage_;
+  std::exception_ptr error_;  // the failure shown
   int count_;
   AsyncLoadingShape shape_;
   Shown shown_ = Shown::nothing;

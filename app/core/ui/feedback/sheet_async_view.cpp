@@ -1,5 +1,6 @@
 #include "app/core/ui/feedback/sheet_async_view.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
 #include "app/core/ui/feedback/app_states.h"
@@ -7,11 +8,12 @@
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace app {
 
-SheetAsyncView::SheetAsyncView(std::optional<QString> errorText, std::function<void()> onRetry, QWidget* parent)
+SheetAsyncView::SheetAsyncView(UiWords errorText, std::function<void()> onRetry, QWidget* parent)
     : QWidget(parent), errorText_(std::move(errorText)), onRetry_(std::move(onRetry)) {
   switcher_ = new CrossFadeSwitcher;
   auto* l = new QVBoxLayout(this);
@@ -39,7 +41,9 @@ void SheetAsyncView::showLoading() {
 }
 
 void SheetAsyncView::showError(std::exception_ptr error) {
-  const QString text = errorText_.value_or(AppLocalizations::of(this).commonSomethingWentWrong());
+  const AppLocalizations& t = uiTexts(this);
+  const QString text = errorText_ ? errorText_(t) : t.commonSomethingWentWrong();
+  error_ = error;
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("sheet-error"));
   auto* l = new QVBoxLayout(w);
@@ -49,6 +53,12 @@ void SheetAsyncView::showError(std::exception_ptr error) {
   else
     l->addWidget(new StyledText(text, [] { return AppType::style(400, 15, AppTheme::colors().muted); }));
   put(w, Shown::error);
+}
+
+void SheetAsyncView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::LanguageChange || shown_ != Shown::error) return;
+  showError(error_);  // the same kind: no fade
 }
 
 void SheetAsyncView::showData(QWidget* view) {

@@ -1,8 +1,10 @@
 #pragma once
 // The body of a sheet whose content loads: a one-row skeleton while the first load runs, an error
 // line (with a retry when the sheet offers one) when it failed, and the caller's content once the
-// data is there, cross-fading between the three. A reload keeps what is shown until it ends.
+// data is there, cross-fading between the three. A reload keeps what is shown until it ends; the
+// error line says its words again when the language changes.
 
+#include "app/core/ui/text/ui_words.h"
 #include "platform/state/async_value.h"
 
 #include <QWidget>
@@ -19,7 +21,7 @@ class SheetAsyncView : public QWidget {
   Q_OBJECT
  public:
   enum class Shown { nothing, loading, error, data };
-  explicit SheetAsyncView(std::optional<QString> errorText = {}, std::function<void()> onRetry = {},
+  explicit SheetAsyncView(UiWords errorText = {}, std::function<void()> onRetry = {},
                           QWidget* parent = nullptr);
 
   template <typename T>
@@ -38,9 +40,13 @@ class SheetAsyncView : public QWidget {
   [[nodiscard]] Shown shown() const { return shown_; }
   [[nodiscard]] QWidget* current() const;
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   void put(QWidget* view, Shown shown);
-  std::optional<QString> errorText_;
+  UiWords errorText_;
+  std::exception_ptr error_;
   std::function<void()> onRetry_;
   CrossFadeSwitcher* switcher_;
   Shown shown_ = Shown::nothing;

@@ -202,8 +202,6 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   entry_ = new QLineEdit;
   entry_->setObjectName(o_.fieldKey.isEmpty() ? QStringLiteral("glass-search-entry") : o_.fieldKey);
   entry_->setFrame(false);
-  entry_->setPlaceholderText(o_.hint);
-  entry_->setAccessibleName(o_.hint);
   entry_->setTextMargins(0, 0, 0, 0);
   entry_->setAttribute(Qt::WA_MacShowFocusRect, false);
   entry_->setFont(fieldFont(AppType::style(400, 15)));
@@ -218,7 +216,6 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   auto* glyph = new ClearGlyph;
   auto* press = new PressFeedback(glyph, PressKind::pill);
   press->setObjectName(QStringLiteral("search-clear"));
-  press->setAccessibleName(uiTexts(this).commonClear());
   press->setOnTap([this] {
     entry_->clear();
     if (o_.onChanged) o_.onChanged(QString());
@@ -231,17 +228,25 @@ GlassSearchField::GlassSearchField(Options o, QWidget* parent) : QWidget(parent)
   });
   connect(entry_, &QLineEdit::textChanged, this, [this] { refreshClear(); });
   refreshClear();
+  sayWords();
+}
+
+void GlassSearchField::sayWords() {
+  const AppLocalizations& t = uiTexts(this);
+  const QString hint = o_.hint ? o_.hint(t) : QString();
+  entry_->setPlaceholderText(hint);
+  entry_->setAccessibleName(hint);
+  clear_->setAccessibleName(t.commonClear());
+}
+
+void GlassSearchField::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) sayWords();
 }
 
 QString GlassSearchField::text() const { return entry_->text(); }
 
 void GlassSearchField::setText(const QString& t) { entry_->setText(t); }
-
-void GlassSearchField::setHint(const QString& hint) {
-  o_.hint = hint;
-  entry_->setPlaceholderText(hint);
-  entry_->setAccessibleName(hint);
-}
 
 bool GlassSearchField::clearShown() const { return !clear_->isHidden(); }
 

@@ -4,6 +4,7 @@
 // the full-height sheet body of editors and list pickers.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -79,7 +80,7 @@ class GlassSearchField : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString hint{};
+    UiWords hint{};  // shown while empty and heard as its name
     std::function<void(const QString&)> onChanged{};
     QString fieldKey{};
     bool autofocus = false;
@@ -90,17 +91,17 @@ class GlassSearchField : public QWidget {
   [[nodiscard]] QString text() const;
   // The caller resets the text; no change is reported.
   void setText(const QString& text);
-  // The words shown while it is empty, and heard as its name (a new language's, say).
-  void setHint(const QString& hint);
   [[nodiscard]] bool clearShown() const;
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void refreshClear();
+  void sayWords();
   Options o_;
   QLineEdit* entry_;
   QWidget* clear_;

@@ -3,6 +3,7 @@
 #include "app/core/ui/fields/chars_left.h"
 #include "app/core/ui/fields/keyboard_dismiss.h"
 
+#include "app/core/i18n/ui_texts.h"
 #include "app/core/theme/app_motion.h"
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/app_type.h"
@@ -446,8 +447,7 @@ struct BoxLook {
 // The painted box around an entry, with its hint (and required mark) while the entry is empty.
 class EntryBox : public QWidget {
  public:
-  EntryBox(BoxLook look, QString hint, bool required, bool multi)
-      : look_(std::move(look)), hint_(std::move(hint)), required_(required), multi_(multi) {}
+  EntryBox(BoxLook look, bool required, bool multi) : look_(std::move(look)), required_(required), multi_(multi) {}
   void setEntry(QWidget* entry, std::function<bool()> empty) {
     entry_ = entry;
     empty_ = std::move(empty);
@@ -644,8 +644,20 @@ void GlassEntry::buildEntry(QWidget* boxWidget, QHBoxLayout* row, EntrySpec spec
     row->addWidget(line_, 1, Qt::AlignVCenter);
     box->setEntry(line_, [this] { return line_->text().isEmpty(); });
   }
-  entry()->setAccessibleName(spec.hint);
+  hint_ = std::move(spec.hint);
+  sayHint();
   entry()->installEventFilter(this);
+}
+
+void GlassEntry::sayHint() {
+  const QString hint = hint_ ? hint_(uiTexts(this)) : QString();
+  static_cast<EntryBox*>(box_)->setHint(hint);
+  entry()->setAccessibleName(hint);
+}
+
+void GlassEntry::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange && box_) sayHint();
 }
 
 QWidget* GlassEntry::entry() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
@@ -708,7 +720,7 @@ GlassPlainField::GlassPlainField(Options o, QWidget* parent) : GlassEntry(parent
   const bool multi = maxLines > 1;
   // A field that starts on one line keeps the one-line box and grows from there.
   const BoxLook look = plainLook(multi && o_.lines > 1, o_.error.has_value());
-  auto* box = new EntryBox(look, o_.hint, o_.required, multi);
+  auto* box = new EntryBox(look, o_.required, multi);
   box->setMinimumHeight(look.minHeight);
   auto* row = new QHBoxLayout(box);
   const int vPad = multi && o_.lines == 1 ? 15 : look.vPad;
@@ -756,12 +768,6 @@ void GlassPlainField::setError(std::optional<QString> error) {
   }
 }
 
-void GlassPlainField::setHint(const QString& hint) {
-  o_.hint = hint;
-  static_cast<EntryBox*>(box_)->setHint(hint);
-  entry()->setAccessibleName(hint);
-}
-
 // ---- text box
 
 GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(std::move(o)) {
@@ -776,7 +782,7 @@ GlassTextBox::GlassTextBox(Options o, QWidget* parent) : GlassEntry(parent), o_(
   look.focusBorder = [] { return AppTheme::colors().accent; };
   look.borderWidth = 1.5;
   look.halo = true;
-  auto* box = new EntryBox(look, o_.hint, false, multi);
+  auto* box = new EntryBox(look, false, multi);
   box->setMinimumHeight(look.minHeight);
   if (!multi) box->setFixedHeight(look.minHeight);
   auto* row = new QHBoxLayout(box);

@@ -4,6 +4,7 @@
 // the prompt's text box. Rows hold no data: the caller owns the value and rebuilds the row.
 
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -141,7 +142,7 @@ class GlassEntry : public QWidget {
   struct EntrySpec {
     QString key{};
     QString initial{};
-    QString hint{};
+    UiWords hint{};  // painted while empty and heard as its name
     int minLines = 1;
     int maxLines = 1;  // a multi-line entry grows to this many lines, then scrolls
     std::optional<int> maxLength{};
@@ -154,13 +155,16 @@ class GlassEntry : public QWidget {
   void buildEntry(QWidget* box, QHBoxLayout* row, EntrySpec spec);
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent*) override;
+  void changeEvent(QEvent* e) override;
 
   QWidget* box_ = nullptr;
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* multi_ = nullptr;
 
  private:
+  void sayHint();
   std::function<void(const QString&)> submitMulti_;
+  UiWords hint_;
   bool autofocus_ = false;
   bool focusedOnce_ = false;
 };
@@ -169,7 +173,7 @@ class GlassPlainField : public GlassEntry {
   Q_OBJECT
  public:
   struct Options {
-    QString hint{};
+    UiWords hint{};
     QString fieldKey{};
     bool required = false;
     bool autofocus = false;
@@ -191,8 +195,6 @@ class GlassPlainField : public GlassEntry {
   };
   explicit GlassPlainField(Options options, QWidget* parent = nullptr);
   void setError(std::optional<QString> error);
-  // The hint in other words (a change of language).
-  void setHint(const QString& hint);
   [[nodiscard]] FieldErrorLine* errorLine() const { return errorLine_; }
 
  private:
@@ -209,7 +211,7 @@ class GlassTextBox : public GlassEntry {
     std::optional<int> maxLength{};
     Qt::Alignment textAlign = Qt::AlignLeading;
     QString initial{};
-    QString hint{};
+    UiWords hint{};
     bool autofocus = false;
     std::optional<QString> prefix{};
     std::function<void(const QString&)> onSubmitted{};

@@ -195,7 +195,7 @@ CountrySheet::CountrySheet(std::optional<QString> chosen, QStringList suggested,
   column->addWidget(new GlassSheetHeader(h));
   column->addSpacing(16);
   GlassSearchField::Options s;
-  s.hint = t.phoneCountrySearch();
+  s.hint = &AppLocalizations::phoneCountrySearch;
   s.fieldKey = QStringLiteral("country-search");
   s.onChanged = [this](const QString&) { refresh(); };
   search_ = new GlassSearchField(s);

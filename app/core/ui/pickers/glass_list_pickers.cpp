@@ -162,7 +162,7 @@ QWidget* holderColumn(int spacing) {
   return w;
 }
 
-GlassSearchField* searchField(const QString& key, const QString& hint, std::function<void()> changed) {
+GlassSearchField* searchField(const QString& key, UiWords hint, std::function<void()> changed) {
   GlassSearchField::Options o;
   o.hint = hint;
   o.fieldKey = key;
@@ -198,8 +198,8 @@ GlassListPicker::GlassListPicker(QString eyebrow, QString title, std::vector<Lis
                                  const QSet<QString>& selected, bool multi, std::optional<QString> searchHint,
                                  QWidget* parent)
     : QWidget(parent), items_(std::move(items)), multi_(multi), chosen_(selected) {
-  const AppLocalizations& t = uiTexts(this);
-  search_ = searchField(QStringLiteral("picker-search"), searchHint.value_or(t.pickerSearchPeople()), [this] { rebuild(); });
+  const UiWords hint = searchHint ? storedWords(*searchHint) : UiWords(&AppLocalizations::pickerSearchPeople);
+  search_ = searchField(QStringLiteral("picker-search"), hint, [this] { rebuild(); });
   pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("picker-item-")); });
   list_ = holderColumn(0);
   GlassSheetHeader::Options h;
@@ -291,8 +291,7 @@ GlassPeoplePicker::GlassPeoplePicker(QString eyebrow, QString title, std::vector
       nameOf_(std::move(nameOf)),
       shortcuts_(std::move(shortcuts)),
       chosen_(selected) {
-  const AppLocalizations& t = uiTexts(this);
-  search_ = searchField(QStringLiteral("people-search"), t.pickerSearchPeople(), [this] { rebuild(); });
+  search_ = searchField(QStringLiteral("people-search"), &AppLocalizations::pickerSearchPeople, [this] { rebuild(); });
   pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("people-person-")); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;
@@ -432,7 +431,6 @@ GlassPersonPicker::GlassPersonPicker(QString eyebrow, QString title, std::vector
                                      std::optional<QString> nowId, QWidget* parent)
     : QWidget(parent), people_(std::move(people)), nowId_(std::move(nowId)) {
   setObjectName(QStringLiteral("picker-people"));
-  const AppLocalizations& t = uiTexts(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -441,7 +439,7 @@ GlassPersonPicker::GlassPersonPicker(QString eyebrow, QString title, std::vector
   h.title = title;
   column->addWidget(new GlassSheetHeader(h));
   column->addSpacing(16);
-  search_ = searchField(QStringLiteral("picker-search"), t.pickerSearchPeople(), [this] { rebuild(); });
+  search_ = searchField(QStringLiteral("picker-search"), &AppLocalizations::pickerSearchPeople, [this] { rebuild(); });
   pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QStringLiteral("picker-person-")); });
   column->addWidget(search_);
   column->addSpacing(12);
@@ -586,7 +584,7 @@ GlassPlacePicker::GlassPlacePicker(QString eyebrow, QString title, std::vector<P
       flatsChosen_(selectedFlatIds),
       buildingsChosen_(selectedBuildingIds) {
   const AppLocalizations& t = uiTexts(this);
-  search_ = searchField(QStringLiteral("places-search"), t.pickerSearch(), [this] { rebuild(); });
+  search_ = searchField(QStringLiteral("places-search"), &AppLocalizations::pickerSearch, [this] { rebuild(); });
   pickOnlyMatchOnEnter(search_, this, [this] { return onlyOf(shown_, QString()); });
   list_ = holderColumn(8);
   GlassSheetHeader::Options h;

@@ -36,7 +36,7 @@ SearchPickerSheet::SearchPickerSheet(SearchPickerOptions options, QWidget* paren
   setObjectName(QStringLiteral("search-picker"));
   const AppLocalizations& t = AppLocalizations::of(this);
   GlassSearchField::Options s;
-  s.hint = t.pickerSearch();
+  s.hint = &AppLocalizations::pickerSearch;
   s.onChanged = [this](const QString&) { rebuild(); };
   search_ = new GlassSearchField(s);
   auto* spaced = new QWidget;

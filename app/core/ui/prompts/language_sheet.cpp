@@ -200,7 +200,8 @@ LanguagePill::LanguagePill(pobi::ProviderContainer& container, QWidget* parent) 
   press_ = new PressFeedback(new PillBody, PressKind::pill);
   press_->setObjectName(QStringLiteral("language-pill"));
   press_->setBorderRadius(18);
-  press_->setAccessibleName(languageName(interfaceLanguage(uiTexts(this).localeName())));
+  // Named as painted: the language shown, in its own words.
+  nameWith(press_, [](const AppLocalizations& t) { return languageName(interfaceLanguage(t.localeName())); });
   pobi::ProviderContainer* c = &container;
   press_->setOnTap([this, c] { [[maybe_unused]] auto pending = showLanguageSheet(this, *c); });
   auto* l = new QHBoxLayout(this);

@@ -604,7 +604,7 @@ class PromptContent : public QWidget {
     col->addSpacing(16);
     GlassTextBox::Options box;
     box.initial = ask_.initial;
-    box.hint = ask_.label.value_or(QString());
+    if (ask_.label) box.hint = storedWords(*ask_.label);
     box.autofocus = true;
     box.onSubmitted = [this](const QString&) { save(); };
     box.fieldKey = ask_.fieldKey.isEmpty() ? QStringLiteral("sheet-prompt-field") : ask_.fieldKey;

@@ -8,14 +8,14 @@
 
 namespace app {
 
-ShellIconButton::ShellIconButton(LumoGlyph glyph, const QString& tip, std::function<void()> onTap, QWidget* parent)
+ShellIconButton::ShellIconButton(LumoGlyph glyph, UiWords tip, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent) {
   setFixedSize(44, 44);
-  setToolTip(tip);
+  nameWith(this, tip, true);
   auto* icon = new LumoIcon(glyph, 21);
   auto* press = new PressFeedback(icon, PressKind::pill, this);
   press->setOnTap(std::move(onTap));
-  press->setAccessibleName(tip);
+  nameWith(press, std::move(tip));
   setAccessibleRole(press, QAccessible::Button);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,9 @@
 #include "app/core/ui/text/accessibility.h"
 
+#include "app/core/i18n/ui_texts.h"
+
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QWidget>
 
 namespace app {
@@ -91,5 +94,49 @@ void announce(QWidget* w) {
   QAccessibleEvent ev(w, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&ev);
 }
+
+namespace {
+
+// Says a view's name (and tooltip) in the words of the language shown, again at each change.
+class NameInWords : public QObject {
+ public:
+  NameInWords(QWidget* w, UiWords words, bool name, bool tip)
+      : QObject(w), view_(w), words_(std::move(words)), name_(name), tip_(tip) {
+    setObjectName(name ? QStringLiteral("name-in-words") : QStringLiteral("tip-in-words"));
+    say();
+    w->installEventFilter(this);
+  }
+  void say() {
+    const QString text = words_ ? words_(uiTexts(view_)) : QString();
+    if (name_) view_->setAccessibleName(text);
+    if (tip_) view_->setToolTip(text);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == view_ && e->type() == QEvent::LanguageChange) say();
+    return false;
+  }
+
+ private:
+  QWidget* view_;
+  UiWords words_;
+  bool name_;
+  bool tip_;
+};
+
+void sayWith(QWidget* w, UiWords words, bool name, bool tip) {
+  if (!w) return;
+  // One at a time: naming a view again replaces how it was named.
+  const QString kind = name ? QStringLiteral("name-in-words") : QStringLiteral("tip-in-words");
+  for (QObject* old : w->findChildren<QObject*>(kind, Qt::FindDirectChildrenOnly)) delete old;
+  new NameInWords(w, std::move(words), name, tip);
+}
+
+}  // namespace
+
+void nameWith(QWidget* w, UiWords words, bool tip) { sayWith(w, std::move(words), true, tip); }
+
+void tipWith(QWidget* w, UiWords words) { sayWith(w, std::move(words), false, true); }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 // Accessible roles and states for the kit's painted views, which Qt would otherwise report as plain
 // groupings.
 
+#include "app/core/ui/text/ui_words.h"
+
 #include <QAccessible>
 
 class QWidget;
@@ -17,5 +19,10 @@ void setAccessibleChecked(QWidget* w, bool checked);
 void setLiveRegion(QWidget* w);
 // Announces a change of `w`'s accessible name.
 void announce(QWidget* w);
+// `w` is named by `words`, and with `tip` shows them as its tooltip too, in the language shown and
+// again in the next one when the language changes. Empty words clear the name.
+void nameWith(QWidget* w, UiWords words, bool tip = false);
+// `w` shows `words` as its tooltip, so followed; its name stays as it is.
+void tipWith(QWidget* w, UiWords words);
 
 }  // namespace app

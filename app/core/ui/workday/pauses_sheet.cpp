@@ -116,7 +116,7 @@ class PausesSheet : public QWidget {
     column->addSpacing(8);
     QPointer<PausesSheet> self(this);
     pobi::ProviderContainer* c = &container;
-    view_ = new SheetAsyncView(t.pausesFailed(), [c, key] { c->invalidate(workPausesProvider(key)); });
+    view_ = new SheetAsyncView(&AppLocalizations::pausesFailed, [c, key] { c->invalidate(workPausesProvider(key)); });
     column->addWidget(view_, 1);
     sub_ = container.listen(
         workPausesProvider(key),

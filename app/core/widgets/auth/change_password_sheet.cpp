@@ -64,7 +64,7 @@ class ChangePasswordSheet : public QWidget {
     header.closeKey = QStringLiteral("change-password-close");
     col->addWidget(new GlassSheetHeader(header));
     col->addSpacing(16);
-    auto field = [this](const QString& hint, const QString& key, TextController* into, bool autofocus) {
+    auto field = [this](UiWords hint, const QString& key, TextController* into, bool autofocus) {
       GlassPlainField::Options o;
       o.hint = hint;
       o.fieldKey = key;
@@ -77,11 +77,13 @@ class ChangePasswordSheet : public QWidget {
       };
       return new GlassPlainField(o);
     };
-    col->addWidget(field(t.accountCurrentPassword(), QStringLiteral("change-password-current"), &current_, true));
+    col->addWidget(field(&AppLocalizations::accountCurrentPassword,
+                         QStringLiteral("change-password-current"), &current_, true));
     col->addSpacing(8);
-    col->addWidget(field(t.accountNewPassword(), QStringLiteral("change-password-new"), &next_, false));
+    col->addWidget(field(&AppLocalizations::accountNewPassword, QStringLiteral("change-password-new"), &next_, false));
     col->addSpacing(8);
-    col->addWidget(field(t.accountRepeatPassword(), QStringLiteral("change-password-repeat"), &repeat_, false));
+    col->addWidget(field(&AppLocalizations::accountRepeatPassword,
+                         QStringLiteral("change-password-repeat"), &repeat_, false));
     col->addWidget(new PasswordRules(&next_, &repeat_));
     error_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().danger); });
     error_->setObjectName(QStringLiteral("change-password-error"));

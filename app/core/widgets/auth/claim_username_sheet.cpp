@@ -61,7 +61,7 @@ class ClaimUsernameSheet : public QWidget {
     col->addWidget(new GlassSheetHeader(header));
     col->addSpacing(16);
     GlassPlainField::Options name;
-    name.hint = t.profileUsernameLabel();
+    name.hint = &AppLocalizations::profileUsernameLabel;
     name.fieldKey = QStringLiteral("claim-username");
     name.maxLength = 32;
     name.capitalization = Capitalization::none;
@@ -88,7 +88,7 @@ class ClaimUsernameSheet : public QWidget {
     stateRow->addWidget(stateText_, 1);
     col->addWidget(stateLine_);
     if (needsPassword_) {
-      auto field = [this](const QString& hint, const QString& key, TextController* into) {
+      auto field = [this](UiWords hint, const QString& key, TextController* into) {
         GlassPlainField::Options o;
         o.hint = hint;
         o.fieldKey = key;
@@ -101,9 +101,9 @@ class ClaimUsernameSheet : public QWidget {
         return new GlassPlainField(o);
       };
       col->addSpacing(8);
-      col->addWidget(field(t.loginPassword(), QStringLiteral("claim-password"), &password_));
+      col->addWidget(field(&AppLocalizations::loginPassword, QStringLiteral("claim-password"), &password_));
       col->addSpacing(8);
-      col->addWidget(field(t.accountRepeatPassword(), QStringLiteral("claim-password-repeat"), &repeat_));
+      col->addWidget(field(&AppLocalizations::accountRepeatPassword, QStringLiteral("claim-password-repeat"), &repeat_));
       col->addWidget(new PasswordRules(&password_, &repeat_));
     }
     error_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().danger); });

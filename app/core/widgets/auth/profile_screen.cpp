@@ -214,7 +214,7 @@ ProfileScreen::ProfileScreen(pobi::ProviderContainer* container, PickPhoto pickP
   inner->setContentsMargins(withFoot(this, QMargins(16, 20, 16, 24)));
   body_ = new AsyncView([this] {
     if (container_) container_->invalidate(profileProvider);
-  }, uiTexts(this).profileLoadFailed());
+  }, &AppLocalizations::profileLoadFailed);
   inner->addWidget(body_);
   inner->addStretch(1);
   scroll->setWidget(new PageWidth(list));

@@ -67,7 +67,7 @@ CreateOrgSheet::CreateOrgSheet(pobi::ProviderContainer& container, std::function
   setObjectName(QStringLiteral("create-org-sheet"));
   const AppLocalizations& t = AppLocalizations::of(this);
   counted_ = new TextController(this);
-  field_ = new GlassPlainField({.hint = t.welcomeOrgName(),
+  field_ = new GlassPlainField({.hint = &AppLocalizations::welcomeOrgName,
                                 .fieldKey = QStringLiteral("org-create-name"),
                                 .autofocus = true,
                                 .onSubmitted = [this](const QString&) { save(); },

@@ -132,7 +132,7 @@ RateWorkSheet::RateWorkSheet(QString title, std::optional<QString> meta, std::op
   column->addWidget(outOf_);
   column->addSpacing(16);
 
-  note_ = new GlassPlainField({.hint = t.rateNoteLabel(),
+  note_ = new GlassPlainField({.hint = &AppLocalizations::rateNoteLabel,
                                .fieldKey = QStringLiteral("rate-note"),
                                .lines = 3,
                                .maxLines = 4,

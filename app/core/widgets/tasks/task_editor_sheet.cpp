@@ -278,7 +278,7 @@ TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorA
   bannerSlot_ = slotBox(0);
   column->layout()->addWidget(bannerSlot_);
   column->layout()->addWidget(new GlassSectionLabel(t.taskSectionWhat()));
-  titleField_ = new GlassPlainField({.hint = t.taskTitleHint(),
+  titleField_ = new GlassPlainField({.hint = &AppLocalizations::taskTitleHint,
                                      .fieldKey = QStringLiteral("task-title"),
                                      .required = true,
                                      .onChanged = [this](const QString& s) {
@@ -289,7 +289,7 @@ TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorA
                                      },
                                      .errorKey = QStringLiteral("task-title-error"),
                                      .initial = title});
-  descriptionField_ = new GlassPlainField({.hint = t.taskDescriptionLabel(),
+  descriptionField_ = new GlassPlainField({.hint = &AppLocalizations::taskDescriptionLabel,
                                            .fieldKey = QStringLiteral("task-description"),
                                            .lines = 3,
                                            .maxLines = 6,
@@ -312,7 +312,7 @@ TaskEditorSheet::TaskEditorSheet(pobi::ProviderContainer& providers, TaskEditorA
   auto* er = new QHBoxLayout(entry);
   er->setContentsMargins(0, 0, 0, 0);
   er->setSpacing(8);
-  stepField_ = new GlassPlainField({.hint = t.taskAddStep(),
+  stepField_ = new GlassPlainField({.hint = &AppLocalizations::taskAddStep,
                                     .fieldKey = QStringLiteral("task-step-field"),
                                     .onSubmitted = [this](const QString& s) { addStep(s); }});
   er->addWidget(stepField_, 1);

@@ -94,14 +94,14 @@ ManualPunchSheet::ManualPunchSheet(pobi::ProviderContainer& container, QDate day
   col->addWidget(workerBox_);
   timesBox_ = punchStack();
   col->addWidget(timesBox_);
-  noteField_ = new GlassPlainField({.hint = t.punchNoteOptional(),
+  noteField_ = new GlassPlainField({.hint = &AppLocalizations::punchNoteOptional,
                                     .fieldKey = QStringLiteral("punch-note"),
                                     .lines = 3,
                                     .keyboard = KeyboardKind::multiline,
                                     .onChanged = [this](const QString& s) { note_ = s; },
                                     .initial = note_});
   col->addWidget(noteField_);
-  reasonField_ = new GlassPlainField({.hint = t.punchReasonOptional(),
+  reasonField_ = new GlassPlainField({.hint = &AppLocalizations::punchReasonOptional,
                                       .fieldKey = QStringLiteral("punch-reason"),
                                       .onChanged = [this](const QString& s) { reason_ = s; },
                                       .maxLength = 300});

@@ -89,7 +89,7 @@ ShiftChangesSheet::ShiftChangesSheet(pobi::ProviderContainer& container, Shift s
   column->addWidget(new GlassSheetHeader({.title = t.tsChangesTitle(), .glyph = LumoGlyph::historyClock}));
   pobi::ProviderContainer* c = &container_;
   const ShiftChangesKey key{shift_.id(), shift_.workerId()};
-  changes_ = new SheetAsyncView(t.tsChangesLoadFailed(),
+  changes_ = new SheetAsyncView(&AppLocalizations::tsChangesLoadFailed,
                                 [c, key] { c->invalidate(hours_changes::shiftChangesProvider(key)); });
   column->addWidget(changes_);
   linkSlot_ = new QWidget;
@@ -97,7 +97,8 @@ ShiftChangesSheet::ShiftChangesSheet(pobi::ProviderContainer& container, Shift s
   slot->setContentsMargins(0, 0, 0, 0);
   column->addWidget(linkSlot_);
   const QString id = shift_.id();
-  raw_ = new SheetAsyncView(t.auditLoadFailed(), [c, id] { c->invalidate(hours_changes::shiftRawAuditProvider(id)); });
+  raw_ = new SheetAsyncView(&AppLocalizations::auditLoadFailed,
+                            [c, id] { c->invalidate(hours_changes::shiftRawAuditProvider(id)); });
   raw_->setVisible(false);
   column->addWidget(raw_);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });

@@ -100,7 +100,7 @@ class AnnouncementSheet : public QWidget {
     bannerSlot_ = box(0);
     column->layout()->addWidget(bannerSlot_);
     column->layout()->addWidget(new GlassSectionLabel(t.taskSectionWhat()));
-    title_ = new GlassPlainField({.hint = t.announceTitleLabel(),
+    title_ = new GlassPlainField({.hint = &AppLocalizations::announceTitleLabel,
                                   .fieldKey = QStringLiteral("announce-title"),
                                   .required = true,
                                   .onChanged = [this](const QString& s) {
@@ -110,7 +110,7 @@ class AnnouncementSheet : public QWidget {
                                     }
                                   },
                                   .errorKey = QStringLiteral("announce-title-error")});
-    body_ = new GlassPlainField({.hint = t.announceBodyLabel(),
+    body_ = new GlassPlainField({.hint = &AppLocalizations::announceBodyLabel,
                                  .fieldKey = QStringLiteral("announce-body"),
                                  .lines = 3,
                                  .maxLines = 6,

@@ -426,7 +426,8 @@ void AnnouncementsScreen::render() {
   const QString myId = me ? me->id() : QString();
   pobi::ProviderContainer* c = &providers_;
   QPointer<AnnouncementsScreen> self(this);
-  auto* view = new AsyncView([self] { invalidateAnnouncements(self); }, t.announceLoadFailed(), 4, AsyncLoadingShape::cards);
+  auto* view = new AsyncView([self] { invalidateAnnouncements(self); }, &AppLocalizations::announceLoadFailed,
+                             4, AsyncLoadingShape::cards);
   view->setValue<QList<Announcement>>(active, [&](const QList<Announcement>& list) -> QWidget* {
     if (list.isEmpty()) {
       QWidget* action = nullptr;

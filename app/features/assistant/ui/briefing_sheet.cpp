@@ -135,7 +135,7 @@ class BriefingSheet : public QWidget {
     words->addWidget(new StyledText(t.assistantBriefingSheetSub(), [] { return AppType::style(400, 13, AppTheme::colors().muted, 1.35); }));
     head->addLayout(words, 1);
     pobi::ProviderContainer* c = &container_;
-    body_ = new SheetAsyncView(std::nullopt, [c] { c->invalidate(assistantPrefsProvider); });
+    body_ = new SheetAsyncView({}, [c] { c->invalidate(assistantPrefsProvider); });
     col->addWidget(body_);
     watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
     watch_->rebuildNow();

@@ -60,7 +60,7 @@ class ConversationListSheet : public QWidget {
     col->addWidget(new GlassSheetHeader({.title = t.commonHistory(), .eyebrow = t.assistantTitle(),
                                          .closeKey = QStringLiteral("assistant-history-close")}));
     pobi::ProviderContainer* c = &container_;
-    body_ = new SheetAsyncView(t.assistantHostDown(), [c] { c->invalidate(assistantConversationsProvider); });
+    body_ = new SheetAsyncView(&AppLocalizations::assistantHostDown, [c] { c->invalidate(assistantConversationsProvider); });
     col->addWidget(body_, 1);
     watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
     watch_->rebuildNow();

@@ -63,7 +63,8 @@ class ReminderEditor : public QWidget {
     col->setContentsMargins(0, 0, 0, 8);
     col->setSpacing(14);
     col->addWidget(new GlassSheetHeader({.title = t.commonAdd(), .eyebrow = t.remindersTitle()}));
-    text_ = new GlassTextBox({.hint = t.reminderTextHint(), .autofocus = true, .fieldKey = QStringLiteral("reminder-text"),
+    text_ = new GlassTextBox({.hint = &AppLocalizations::reminderTextHint,
+                              .autofocus = true, .fieldKey = QStringLiteral("reminder-text"),
                               .keyboard = KeyboardKind::multiline, .capitalization = Capitalization::sentences,
                               .lines = 2});
     connect(text_, &GlassEntry::edited, this, [this] { refresh(); });
@@ -172,7 +173,8 @@ class RemindersSheet : public QWidget {
     addPress->setOnTap([self] { if (self) (void)self->add(); });
     head->addWidget(addPress, 0, Qt::AlignVCenter);
     pobi::ProviderContainer* c = &container_;
-    body_ = new SheetAsyncView(t.commonSomethingWentWrong(), [c] { c->invalidate(assistantRemindersProvider); });
+    body_ = new SheetAsyncView(&AppLocalizations::commonSomethingWentWrong,
+                               [c] { c->invalidate(assistantRemindersProvider); });
     col->addWidget(body_);
     watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
     watch_->rebuildNow();

@@ -279,6 +279,7 @@ void WelcomeIntroScreen::changeEvent(QEvent* e) {
   start.label = t.introGetStarted();
   start_->setOptions(start);
   have_->setText(t.introHaveAccount());
+  have_->setAccessibleName(have_->text());
   place();
 }
 

@@ -284,7 +284,6 @@ QCoro::Task<bool> ChannelInfoScreen::write(std::function<QCoro::Task<void>()> ac
 }
 
 void ChannelInfoScreen::render() {
-  const AppLocalizations& t = uiTexts(this);
   const auto info = watch_->watch(channelInfoProvider(channelId_));
   const auto ids = watch_->watch(channelMemberIdsProvider(channelId_));
   const auto roles = watch_->watch(channelMemberRolesProvider(channelId_));
@@ -325,7 +324,7 @@ void ChannelInfoScreen::render() {
   }
   if (!chat_) {
     auto* view = new AsyncView([this] { container_.invalidate(channelInfoProvider(channelId_)); },
-                               t.commonSomethingWentWrong(), 4, AsyncLoadingShape::cards);
+                               &AppLocalizations::commonSomethingWentWrong, 4, AsyncLoadingShape::cards);
     view->setValue<ChatChannel>(info, [](const ChatChannel&) { return new QWidget; });
     body_->addWidget(view);
     body_->addStretch(1);

@@ -235,8 +235,8 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   // Its end stands at a phone's floating bar, no further.
   FootReserve::keepClear(list_, QMargins(0, 0, 0, 16), 0);
   list_->setSpacing(0);
-  async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, t.commonSomethingWentWrong(), 4,
-                         AsyncLoadingShape::rows);
+  async_ = new AsyncView([this] { container_.invalidate(channelSummariesProvider); },
+                         &AppLocalizations::commonSomethingWentWrong, 4, AsyncLoadingShape::rows);
   list_->addWidget(async_);
   list_->addStretch(1);
   scroll->setWidget(inner);
@@ -246,7 +246,7 @@ ChatHomeScreen::ChatHomeScreen(pobi::ProviderContainer& container, QWidget* pare
   archivedTile_ = new QWidget;
   new QHBoxLayout(archivedTile_);
   archivedTile_->layout()->setContentsMargins(0, 0, 0, 0);
-  newTile_ = new ActionBox(LumoGlyph::compose, t.chatNewDm(), [self] { if (self) (void)self->plus(); }, true);
+  newTile_ = new ActionBox(LumoGlyph::compose, &AppLocalizations::chatNewDm, [self] { if (self) (void)self->plus(); }, true);
   newTile_->setObjectName(QStringLiteral("chat-new"));
   PaneTitle::set(this, &AppLocalizations::chatTitle, {archivedTile_, newTile_});
   host_ = new DetailHost(listBox_, LumoGlyph::chat, t.chatChooseOne());
@@ -345,7 +345,7 @@ void ChatHomeScreen::renderToolbar() {
       if (item->widget()) item->widget()->deleteLater();
       delete item;
     }
-    auto* archived = new ActionBox(LumoGlyph::archiveDown, t.chatArchivedTitle(), [self] {
+    auto* archived = new ActionBox(LumoGlyph::archiveDown, &AppLocalizations::chatArchivedTitle, [self] {
       if (self) (void)pushPage(self, new ArchivedChatsScreen(self->container_), &AppLocalizations::chatArchivedTitle);
     }, false, archivedUnread);
     archived->setObjectName(QStringLiteral("chat-archived"));
@@ -358,7 +358,7 @@ void ChatHomeScreen::renderToolbar() {
   bar->setSpacing(8);
   if (searching_) {
     bar->addWidget(new ChatMeButton(container_));
-    auto* field = new GlassSearchField({.hint = t.chatSearchHint(),
+    auto* field = new GlassSearchField({.hint = &AppLocalizations::chatSearchHint,
                                         .onChanged = [self](const QString& text) {
                                           if (!self) return;
                                           self->query_ = text;
@@ -680,14 +680,13 @@ QCoro::Task<void> ChatHomeScreen::newDm() {
 ArchivedChatsScreen::ArchivedChatsScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("chat-archived-screen"));
-  const AppLocalizations& t = uiTexts(this);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 8, 0, 0);
   l->setSpacing(8);
   auto* searchRow = new QWidget;
   auto* sv = new QVBoxLayout(searchRow);
   sv->setContentsMargins(16, 0, 16, 0);
-  sv->addWidget(new GlassSearchField({.hint = t.chatArchivedSearchBox(),
+  sv->addWidget(new GlassSearchField({.hint = &AppLocalizations::chatArchivedSearchBox,
                                       .onChanged = [this](const QString& text) {
                                         query_ = text;
                                         render();
@@ -722,7 +721,8 @@ void ArchivedChatsScreen::render() {
   const QSet<QString> present = watch_->watch(chatPresenceProvider);
   const pobi::Instant now = pobi::Instant::now();
   clearChatLayout(body_);
-  auto* view = new AsyncView([this] { container_.invalidate(channelSummariesProvider); }, t.commonSomethingWentWrong());
+  auto* view = new AsyncView([this] { container_.invalidate(channelSummariesProvider); },
+                             &AppLocalizations::commonSomethingWentWrong);
   QPointer<ArchivedChatsScreen> self(this);
   view->setValue<QList<ChannelSummary>>(summaries, [&](const QList<ChannelSummary>& all) -> QWidget* {
     const QList<ChannelSummary> shown =

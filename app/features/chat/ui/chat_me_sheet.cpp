@@ -102,11 +102,12 @@ class StatusSheet : public QWidget {
     bh->setContentsMargins(0, 0, 0, 0);
     bh->setSpacing(8);
     emoji_ = new GlassTextBox({.maxLength = 2, .textAlign = Qt::AlignCenter, .initial = emoji.value_or(QString()),
-                               .hint = QStringLiteral("🙂"), .fieldKey = QStringLiteral("chat-status-emoji"),
+                               .hint = storedWords(QStringLiteral("🙂")), .fieldKey = QStringLiteral("chat-status-emoji"),
                                .capitalization = Capitalization::sentences});
     emoji_->setFixedWidth(72);
-    text_ = new GlassTextBox({.maxLength = 60, .initial = text, .hint = t.chatStatusTextHint(), .autofocus = true,
-                              .fieldKey = QStringLiteral("chat-status-text"), .capitalization = Capitalization::sentences});
+    text_ = new GlassTextBox({.maxLength = 60, .initial = text, .hint = &AppLocalizations::chatStatusTextHint,
+                              .autofocus = true, .fieldKey = QStringLiteral("chat-status-text"),
+                              .capitalization = Capitalization::sentences});
     connect(text_, &GlassEntry::edited, this, [this] { refresh(); });
     bh->addWidget(emoji_);
     bh->addWidget(text_, 1);

@@ -114,7 +114,7 @@ class NewChannelSheet : public QWidget {
     nv->setContentsMargins(0, 0, 0, 0);
     nv->setSpacing(6);
     nv->addWidget(new StyledText(t.chatChannelName(), [] { return AppType::style(600, 13, AppTheme::colors().muted); }));
-    name_ = new GlassTextBox({.hint = t.chatChannelNameHint(),
+    name_ = new GlassTextBox({.hint = &AppLocalizations::chatChannelNameHint,
                               .autofocus = true,
                               .prefix = QStringLiteral("#"),
                               .fieldKey = QStringLiteral("chat-channel-name")});

@@ -210,7 +210,7 @@ DayListScreen::DayListScreen(pobi::ProviderContainer& providers, QWidget* parent
   auto* hl = new QVBoxLayout(header_);
   hl->setContentsMargins(L::kSide, 0, L::kSide, 4);
   hl->setSpacing(6);
-  search_ = new GlassSearchField({.hint = t.flatsSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::flatsSearchHint,
                                   .onChanged = [this](const QString& text) {
                                     query_ = text;
                                     watch_->rebuildNow();
@@ -581,7 +581,7 @@ void DayListScreen::refreshHeader(const DayListBody& body) {
                                 QMetaObject::invokeMethod(this, [self, next] { if (self) self->setWorkOnly(next); },
                                                           Qt::QueuedConnection);
                               },
-                              t.listWorkOnlyHint(), QStringLiteral("list-work-only"));
+                              &AppLocalizations::listWorkOnlyHint, QStringLiteral("list-work-only"));
   row->addWidget(work);
   row->addWidget(new TapFace(TogglePill::face(LumoGlyph::layers, groupLabel(groupBy_, t), false),
                              [this] { [[maybe_unused]] auto menu = openGroupMenu(); },

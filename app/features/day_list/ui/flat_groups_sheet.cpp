@@ -99,7 +99,7 @@ FlatGroupsSheet::FlatGroupsSheet(pobi::ProviderContainer& providers, QWidget* pa
   col->setContentsMargins(20, 16, 20, 20);
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.listGroupsTitle(), .subtitle = t.listGroupsBlurb()}));
-  view_ = new SheetAsyncView(t.flatsLoadFailed(), [this] { providers_.invalidate(flatsProvider); });
+  view_ = new SheetAsyncView(&AppLocalizations::flatsLoadFailed, [this] { providers_.invalidate(flatsProvider); });
   col->addWidget(view_);
   col->addStretch(1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
@@ -179,12 +179,13 @@ FlatGroupEditor::FlatGroupEditor(pobi::ProviderContainer& providers, std::option
   col->setSpacing(10);
   col->addWidget(new StyledText(t.listGroupName(), [] { return AppType::style(600, 13, AppTheme::colors().muted); }));
   name_ = new GlassTextBox({.initial = building_.value_or(QString()),
-                            .hint = t.listGroupName(),
+                            .hint = &AppLocalizations::listGroupName,
                             .autofocus = !building_,
                             .fieldKey = QStringLiteral("building-name"),
                             .capitalization = Capitalization::words});
   col->addWidget(name_);
-  col->addWidget(new GlassSearchField({.hint = t.flatsSearchHint(), .onChanged = [this](const QString& q) { setQuery(q); }}));
+  col->addWidget(new GlassSearchField({.hint = &AppLocalizations::flatsSearchHint,
+                                       .onChanged = [this](const QString& q) { setQuery(q); }}));
   auto* head = new QHBoxLayout;
   head->addWidget(new StyledText(t.listGroupFlats().toUpper(), [] { return AppType::style(600, 11, AppTheme::colors().faint); }), 1);
   count_ = new StyledText(QString(), [] { return AppType::style(600, 12, AppTheme::colors().muted); });

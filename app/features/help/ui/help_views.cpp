@@ -136,7 +136,7 @@ void replaceBody(QWidget* owner, QWidget*& body, QWidget* next) {
 
 AsyncView* indexView(QWidget* place, pobi::ProviderContainer& c) {
   pobi::ProviderContainer* providers = &c;
-  return new AsyncView([providers] { providers->invalidate(helpIndexProvider); }, uiTexts(place).commonSomethingWentWrong(),
+  return new AsyncView([providers] { providers->invalidate(helpIndexProvider); }, &AppLocalizations::commonSomethingWentWrong,
                        4, AsyncLoadingShape::cards);
 }
 
@@ -445,7 +445,7 @@ HelpCentreScreen::HelpCentreScreen(pobi::ProviderContainer& providers, QWidget* 
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
-  search_ = new GlassSearchField({.hint = uiTexts(this).helpSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::helpSearchHint,
                                   .onChanged = [this](const QString& q) { setQuery(q); },
                                   .fieldKey = QStringLiteral("help-search-field"),
                                   .onPage = true});
@@ -467,7 +467,6 @@ void HelpCentreScreen::setQuery(const QString& query) {
 
 void HelpCentreScreen::render() {
   const AppLocalizations& t = uiTexts(this);
-  search_->setHint(t.helpSearchHint());
   const QString language = languageOf(this);
   const std::optional<Profile> profile = profileNow(*watch_);
   const HelpRole role = helpRoleOf(profile);

@@ -357,7 +357,7 @@ MaintenanceDayScreen::MaintenanceDayScreen(pobi::ProviderContainer& providers, s
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },
                                   .fieldKey = QStringLiteral("maint-day-search"),
-                                  .hint = t.daySearchHint()});
+                                  .hint = &AppLocalizations::daySearchHint});
   column_->addWidget(search_);
   column_->addWidget(new UnfinishedJobsCard(providers_));
   stateSlot_ = new mv::StateSlot;

@@ -128,7 +128,7 @@ JobUpdatesSection::JobUpdatesSection(pobi::ProviderContainer& providers, QString
   col->addWidget(listBox);
   composer_ = new ChecklistComposer({.fieldKey = QStringLiteral("job-update-field"),
                                      .sendKey = QStringLiteral("job-update-send"),
-                                     .hint = t.jobUpdateSend(),
+                                     .hint = &AppLocalizations::jobUpdateSend,
                                      .onSend = [this] { post(composer_->text()); }});
   col->addWidget(composer_);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
@@ -694,7 +694,8 @@ void MaintenanceJobScreen::placeComposer(bool building) {
   auto* fresh = new ChecklistComposer({.fieldKey = QStringLiteral("job-worker-note"),
                                        .sendKey = QStringLiteral("job-send-note"),
                                        .initial = composer_ ? composer_->text() : QString(),
-                                       .hint = building ? t.checklistNoteBuildingLabel() : t.flatNoteLabel(),
+                                       .hint = building ? UiWords(&AppLocalizations::checklistNoteBuildingLabel)
+                                                       : UiWords(&AppLocalizations::flatNoteLabel),
                                        .caption = t.flatNoteHint(),
                                        .onSend = [this] { sendNote(); }});
   composerForBuilding_ = building;

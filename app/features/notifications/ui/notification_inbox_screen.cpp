@@ -126,15 +126,14 @@ NotificationInboxScreen::NotificationInboxScreen(pobi::ProviderContainer& contai
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("notification-inbox"));
   setFocusPolicy(Qt::StrongFocus);
-  const AppLocalizations& t = uiTexts(this);
   QPointer<NotificationInboxScreen> self(this);
   pobi::ProviderContainer* c = &container_;
-  auto* settings = new ShellIconButton(LumoGlyph::tune, t.quickNotifTitle(), [self, c] {
+  auto* settings = new ShellIconButton(LumoGlyph::tune, &AppLocalizations::quickNotifTitle, [self, c] {
     if (!self) return;
     if (pobi::Navigator* nav = pobi::Navigator::maybeOf(self)) (void)nav->pushPage(new NotificationSettingsScreen(*c));
   });
   settings->setObjectName(QStringLiteral("inbox-settings"));
-  auto* menu = new ShellIconButton(LumoGlyph::moreVertical, t.commonMore(), [self] {
+  auto* menu = new ShellIconButton(LumoGlyph::moreVertical, &AppLocalizations::commonMore, [self] {
     if (self && self->menuEnabled()) (void)self->openMenu();
   });
   menu->setObjectName(QStringLiteral("inbox-menu"));
@@ -207,7 +206,8 @@ void NotificationInboxScreen::render() {
   menuButton_->setEnabled(menuEnabled());
 
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { invalidateInboxIn(*c); }, t.notificationsLoadFailed(), 4, AsyncLoadingShape::rows);
+  auto* view = new AsyncView([c] { invalidateInboxIn(*c); }, &AppLocalizations::notificationsLoadFailed,
+                             4, AsyncLoadingShape::rows);
   view->setValue<QList<AppNotification>>(value, [&](const QList<AppNotification>& rows) -> QWidget* {
     if (rows.isEmpty()) return new AppEmptyState(t.notificationsEmpty(), t.notifEmptyBody(), LumoGlyph::bellSoft);
     int unread = 0;

@@ -230,7 +230,7 @@ void DraftDetailScreen::render() {
   QPointer<DraftDetailScreen> self(this);
   if (field_) typed_ = field_->toPlainText();
 
-  auto* view = new AsyncView([c] { c->invalidate(draftRequestsProvider); }, t.draftLoadFailed(), 4,
+  auto* view = new AsyncView([c] { c->invalidate(draftRequestsProvider); }, &AppLocalizations::draftLoadFailed, 4,
                              AsyncLoadingShape::cards);
   view->setValue<QList<DraftRequest>>(requests, [&](const QList<DraftRequest>& all) -> QWidget* {
     const DraftRequest* found = nullptr;

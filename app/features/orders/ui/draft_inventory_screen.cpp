@@ -119,7 +119,7 @@ void DraftInventoryScreen::render() {
     return host;
   };
   if (category_) {
-    auto* async = new AsyncView([c] { c->invalidate(draftItemsProvider); }, t.draftLoadFailed());
+    auto* async = new AsyncView([c] { c->invalidate(draftItemsProvider); }, &AppLocalizations::draftLoadFailed);
     async->setValue<QList<DraftItem>>(watch_->watch(draftItemsProvider), [&](const QList<DraftItem>& items) {
       QList<std::pair<QString, QString>> entries;
       for (const DraftItem& i : items)
@@ -128,7 +128,7 @@ void DraftInventoryScreen::render() {
     });
     view = async;
   } else {
-    auto* async = new AsyncView([c] { c->invalidate(draftCategoriesProvider); }, t.draftLoadFailed());
+    auto* async = new AsyncView([c] { c->invalidate(draftCategoriesProvider); }, &AppLocalizations::draftLoadFailed);
     async->setValue<QList<DraftCategory>>(watch_->watch(draftCategoriesProvider), [&](const QList<DraftCategory>& cats) {
       QList<std::pair<QString, QString>> entries;
       for (const DraftCategory& cat : cats) entries.append({cat.id, cat.label});

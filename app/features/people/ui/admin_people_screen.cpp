@@ -169,7 +169,7 @@ AdminPeopleScreen::AdminPeopleScreen(pobi::ProviderContainer& container, QWidget
   columnLayout_ = new QVBoxLayout(column_);
   FootReserve::keepClear(columnLayout_, QMargins(AppMetrics::kContentSide, 8, AppMetrics::kContentSide, 20));
   columnLayout_->setSpacing(12);
-  search_ = new GlassSearchField({.hint = t.peopleSearch(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::peopleSearch,
                                   .onChanged =
                                       [this](const QString& text) {
                                         query_ = text;

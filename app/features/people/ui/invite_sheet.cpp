@@ -106,7 +106,7 @@ InviteSheet::InviteSheet(pobi::ProviderContainer& container, QWidget* parent)
   placesBox->setContentsMargins(0, 0, 0, 0);
   placesBox->addWidget(new GlassPanel(placesInner, QMargins(14, 10, 14, 10)));
 
-  note_ = new GlassPlainField({.hint = t.inviteNoteHint(),
+  note_ = new GlassPlainField({.hint = &AppLocalizations::inviteNoteHint,
                                .fieldKey = QStringLiteral("invite-note"),
                                .maxLength = kNoteMax,
                                .capitalization = Capitalization::sentences});

@@ -147,7 +147,7 @@ void PersonFlatPrices::rebuild() {
         if (id == type.id) typed = text;
       inner->addWidget(new StyledText(type.label, [] { return AppType::style(600, 13, AppTheme::colors().muted); }));
       const QString id = type.id;
-      inner->addWidget(new GlassPlainField({.hint = QStringLiteral("0.00"),
+      inner->addWidget(new GlassPlainField({.hint = storedWords(QStringLiteral("0.00")),
                                             .fieldKey = QStringLiteral("person-price-") + type.id,
                                             .keyboard = KeyboardKind::decimal,
                                             .prefix = prefix,

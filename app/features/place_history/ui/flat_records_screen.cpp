@@ -88,7 +88,7 @@ FlatRecordsScreen::FlatRecordsScreen(pobi::ProviderContainer& providers, QWidget
   column_->setContentsMargins(withFoot(this, QMargins(16, 8, 16, 28)));
   column_->setSpacing(12);
   QPointer<FlatRecordsScreen> self(this);
-  search_ = new GlassSearchField({.hint = t.placeRecordsSearch(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::placeRecordsSearch,
                                   .onChanged = [self](const QString& q) {
                                     if (!self) return;
                                     self->query_ = q;

@@ -263,7 +263,7 @@ void PlaceHistoryScreen::render() {
     if (refusal) {
       content = refusedState(t, *refusal);
     } else {
-      auto* view = new AsyncView(retry, t.commonSomethingWentWrong(), 4, AsyncLoadingShape::rows);
+      auto* view = new AsyncView(retry, &AppLocalizations::commonSomethingWentWrong, 4, AsyncLoadingShape::rows);
       view->setValue<PlaceHistoryPage>(state, [](const PlaceHistoryPage&) -> QWidget* { return new QWidget; });
       content = view;
     }

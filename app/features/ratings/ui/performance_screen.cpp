@@ -69,7 +69,6 @@ QString ratingsPdfFileName(const QDate& orgDay) {
 PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool months, QWidget* parent)
     : QWidget(parent), container_(container), months_(months) {
   setObjectName(QStringLiteral("performance"));
-  const AppLocalizations& t = uiTexts(this);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
@@ -104,7 +103,7 @@ PerformanceScreen::PerformanceScreen(pobi::ProviderContainer& container, bool mo
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
   QPointer<PerformanceScreen> self(this);
-  search_ = new GlassSearchField({.hint = t.performanceSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::performanceSearchHint,
                                   .onChanged = [self](const QString& text) {
                                     if (!self) return;
                                     self->query_ = text;

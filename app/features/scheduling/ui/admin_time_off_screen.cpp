@@ -235,7 +235,7 @@ void AdminTimeOffScreen::render() {
   const bool desktop = pobi::Desktop::of(this);
   renderedDesktop_ = desktop;
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(pendingTimeOffProvider); }, t.schedLoadFailed(), 3,
+  auto* view = new AsyncView([c] { c->invalidate(pendingTimeOffProvider); }, &AppLocalizations::schedLoadFailed, 3,
                              AsyncLoadingShape::cards);
   QPointer<AdminTimeOffScreen> self(this);
   view->setValue<QList<Unavailability>>(pending, [&](const QList<Unavailability>& all) -> QWidget* {

@@ -358,7 +358,7 @@ void TimeOffSheet::rebuild() {
                                     .tapKey = QStringLiteral("timeoff-to")}));
   }
   col->addWidget(new GlassPanel(rows));
-  auto* note = new GlassPlainField({.hint = t.timeOffNoteHint(),
+  auto* note = new GlassPlainField({.hint = &AppLocalizations::timeOffNoteHint,
                                     .fieldKey = QStringLiteral("timeoff-note"),
                                     .lines = 2,
                                     .maxLines = 5,
@@ -487,7 +487,7 @@ void MyAvailabilityTab::render() {
   const QDate today = orgLocal(pobi::Instant::now(), zone).date();
   const int focusRow = focusDay_ ? int(today.daysTo(*focusDay_)) : -1;
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(myUnavailabilityProvider); }, t.schedLoadFailed(), 6,
+  auto* view = new AsyncView([c] { c->invalidate(myUnavailabilityProvider); }, &AppLocalizations::schedLoadFailed, 6,
                              AsyncLoadingShape::cards);
   QPointer<MyAvailabilityTab> self(this);
   view->setValue<QList<Unavailability>>(entries, [&](const QList<Unavailability>& list) -> QWidget* {
@@ -532,7 +532,7 @@ void MyAvailabilityTab::render() {
       lineRow->addWidget(line, 1);
       middle->addLayout(lineRow);
       h->addLayout(middle, 1);
-      auto* more = new ShellIconButton(LumoGlyph::moreHorizontal, t.availMarkUnavailable(), [self, day, blocks] {
+      auto* more = new ShellIconButton(LumoGlyph::moreHorizontal, &AppLocalizations::availMarkUnavailable, [self, day, blocks] {
         if (self) (void)self->dayMenu(day, blocks);
       });
       more->setObjectName(QStringLiteral("avail-more-") + QString::number(i));

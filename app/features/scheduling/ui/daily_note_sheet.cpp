@@ -34,7 +34,7 @@ DailyNoteSheet::DailyNoteSheet(pobi::ProviderContainer& container, QDate day, st
        .closeKey = QStringLiteral("note-close")}));
   QPointer<DailyNoteSheet> self(this);
   title_ = new GlassTextBox({.initial = note_ ? note_->title : QString(),
-                             .hint = t.dailyNoteTitleLabel(),
+                             .hint = &AppLocalizations::dailyNoteTitleLabel,
                              .autofocus = true,
                              .onSubmitted = [self](const QString&) { if (self) (void)self->save(); },
                              .fieldKey = QStringLiteral("note-title"),
@@ -44,7 +44,7 @@ DailyNoteSheet::DailyNoteSheet(pobi::ProviderContainer& container, QDate day, st
   titleErrorLine_ = new FieldErrorLine({}, QStringLiteral("note-title-error"));
   titleErrorLine_->setObjectName(QStringLiteral("note-title-error"));
   column->addWidget(titleErrorLine_);
-  body_ = new GlassPlainField({.hint = t.schedDailyNoteBody(),
+  body_ = new GlassPlainField({.hint = &AppLocalizations::schedDailyNoteBody,
                                .fieldKey = QStringLiteral("note-body"),
                                .lines = 3,
                                .maxLines = 12,

@@ -223,7 +223,8 @@ QWidget* MyScheduleScreen::scheduleBody() {
     for (const SwapRequest& r : *list) requests.insert(r.shiftId, r);
 
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(myScheduleProvider); }, t.schedLoadFailed(), 4, AsyncLoadingShape::cards);
+  auto* view = new AsyncView([c] { c->invalidate(myScheduleProvider); }, &AppLocalizations::schedLoadFailed,
+                             4, AsyncLoadingShape::cards);
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;
@@ -261,7 +262,7 @@ QWidget* MyScheduleScreen::scheduleBody() {
       if (auto it = requests.constFind(shift.id); it != requests.constEnd()) request = *it;
       if (shift.workerId) {
         const PlannedShift s = shift;
-        auto* menu = new ShellIconButton(LumoGlyph::moreHorizontal, t.swapAsk(), [self, s, request] {
+        auto* menu = new ShellIconButton(LumoGlyph::moreHorizontal, &AppLocalizations::swapAsk, [self, s, request] {
           if (self) (void)self->shiftMenu(s, request);
         });
         menu->setObjectName(QStringLiteral("my-menu-") + shift.id);
@@ -342,7 +343,8 @@ QWidget* MyScheduleScreen::openBody() {
   const auto shifts = w.watch(openShiftsProvider);
   const QString zone = viewerZoneIn(w);
   pobi::ProviderContainer* c = &container_;
-  auto* view = new AsyncView([c] { c->invalidate(openShiftsProvider); }, t.schedLoadFailed(), 3, AsyncLoadingShape::cards);
+  auto* view = new AsyncView([c] { c->invalidate(openShiftsProvider); }, &AppLocalizations::schedLoadFailed,
+                             3, AsyncLoadingShape::cards);
   QPointer<MyScheduleScreen> self(this);
   view->setValue<QList<PlannedShift>>(shifts, [&](const QList<PlannedShift>& list) -> QWidget* {
     auto* page = new QWidget;

@@ -202,13 +202,13 @@ PlannedShiftSheet::PlannedShiftSheet(pobi::ProviderContainer& container, QDate d
   const auto initial = [this](const std::optional<QString> PlannedShift::*field) {
     return existing_ ? ((*existing_).*field).value_or(QString()) : QString();
   };
-  title_ = new GlassPlainField({.hint = t.schedShiftTitle(),
+  title_ = new GlassPlainField({.hint = &AppLocalizations::schedShiftTitle,
                                 .fieldKey = QStringLiteral("sched-title"),
                                 .initial = initial(&PlannedShift::title)});
-  address_ = new GlassPlainField({.hint = t.schedAddress(),
+  address_ = new GlassPlainField({.hint = &AppLocalizations::schedAddress,
                                   .fieldKey = QStringLiteral("sched-address"),
                                   .initial = initial(&PlannedShift::address)});
-  note_ = new GlassPlainField({.hint = t.schedShiftNote(),
+  note_ = new GlassPlainField({.hint = &AppLocalizations::schedShiftNote,
                                .fieldKey = QStringLiteral("sched-shift-note"),
                                .lines = 2,
                                .maxLines = 6,

@@ -48,7 +48,8 @@ TemplatePicker::TemplatePicker(pobi::ProviderContainer& container, QWidget* pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   column->addWidget(new GlassSheetHeader({.title = t.schedTemplatesTitle(), .closeKey = QStringLiteral("templates-close")}));
-  list_ = new SheetAsyncView(t.commonSomethingWentWrong(), [this] { container_.invalidate(shiftTemplatesProvider); });
+  list_ = new SheetAsyncView(&AppLocalizations::commonSomethingWentWrong,
+                             [this] { container_.invalidate(shiftTemplatesProvider); });
   column->addWidget(list_, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();

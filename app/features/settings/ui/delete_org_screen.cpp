@@ -96,7 +96,7 @@ DeleteOrgScreen::DeleteOrgScreen(QString orgName, int memberCount, QWidget* pare
                                       [] { return AppType::style(500, 14, AppTheme::colors().muted, 1.35); }));
   col->addWidget(SheetLook::keyedText(t.orgDeleteTypeName(orgName_),
                                       [] { return AppType::style(600, 14, AppTheme::colors().inkText); }));
-  field_ = new GlassPlainField({.hint = orgName_,
+  field_ = new GlassPlainField({.hint = storedWords(orgName_),
                                 .fieldKey = QStringLiteral("org-delete-name"),
                                 .onChanged =
                                     [this](const QString&) {

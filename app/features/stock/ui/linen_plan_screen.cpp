@@ -106,7 +106,7 @@ LinenPlanScreen::LinenPlanScreen(pobi::ProviderContainer& providers, QWidget* pa
       [this] {
         if (from_ && to_) providers_.invalidate(linenPlanProvider(linenPlanKey(*from_, *to_, flats_, places_)));
       },
-      std::nullopt, 3);
+      {}, 3);
   column_->addWidget(view_);
   column_->addStretch(1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });

@@ -228,7 +228,8 @@ StockCountScreen::StockCountScreen(pobi::ProviderContainer& providers, StockLoca
   bodyLayout_ = new QVBoxLayout(body);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
   bodyLayout_->setSpacing(0);
-  view_ = new AsyncView([this] { providers_.invalidate(stockLinesProvider(place_.id)); }, std::nullopt, 4);
+  view_ = new AsyncView([this] { providers_.invalidate(stockLinesProvider(place_.id)); },
+                        &AppLocalizations::stockAreaLoadFailed, 4);
   bodyLayout_->addWidget(view_, 1);
   root->addWidget(body, 1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });
@@ -276,7 +277,6 @@ void StockCountScreen::render() {
     // Rows removed here stay hidden until the lines are read again.
     if (!lines.isLoading()) hidden_.clear(), added_.clear();
   }
-  view_->setErrorMessage(uiTexts(this).stockAreaLoadFailed());
   view_->setValue<QList<StockLine>>(lines, [this](const QList<StockLine>& l) { return build(shownLines(l)); });
   refreshFoot();
   placeBar();

@@ -54,7 +54,7 @@ StockItemsScreen::StockItemsScreen(pobi::ProviderContainer& providers, QWidget* 
   setFocusPolicy(Qt::StrongFocus);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  view_ = new AsyncView([this] { providers_.invalidate(stockItemsProvider); }, uiTexts(this).stockItemsLoadFailed(), 4);
+  view_ = new AsyncView([this] { providers_.invalidate(stockItemsProvider); }, &AppLocalizations::stockItemsLoadFailed, 4);
   l->addWidget(view_, 1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { watched(); });
   watch_->rebuildNow();

@@ -195,7 +195,7 @@ StockPlaceSheet::StockPlaceSheet(std::optional<StockLocation> existing, QWidget*
                                           .eyebrow = t.stockLocationsHeader(),
                                           .closeKey = QStringLiteral("stock-place-close")}));
   QPointer<StockPlaceSheet> self(this);
-  name_ = new GlassPlainField({.hint = t.stockLocationNameHint(),
+  name_ = new GlassPlainField({.hint = &AppLocalizations::stockLocationNameHint,
                                .fieldKey = QStringLiteral("stock-name"),
                                .required = true,
                                .lines = 1,
@@ -276,7 +276,8 @@ StockLocationsScreen::StockLocationsScreen(pobi::ProviderContainer& providers, Q
   listBox_ = new QVBoxLayout(list);
   listBox_->setContentsMargins(0, 0, 0, 0);
   listBox_->setSpacing(0);
-  view_ = new AsyncView([this] { providers_.invalidate(stockLocationsProvider); }, t.stockLocationsLoadFailed(), 4);
+  view_ = new AsyncView([this] { providers_.invalidate(stockLocationsProvider); },
+                        &AppLocalizations::stockLocationsLoadFailed, 4);
   listBox_->addWidget(view_, 1);
   // On a desktop the list sits beside the open place's count.
   root_->addWidget(new DetailHost(list, LumoGlyph::stockBox, t.stockChooseOne()), 1);

@@ -317,7 +317,7 @@ void AdminTasksScreen::render() {
   auto chipsRow = [&]() -> QWidget* {
     auto* openPill = new TogglePill(LumoGlyph::filterFunnel, t.tasksOpenOnly(), onlyOpen, [this](bool on) {
       QMetaObject::invokeMethod(this, [this, on] { setOpenOnly(on); }, Qt::QueuedConnection);
-    }, t.tasksOpenOnlyHint(), QStringLiteral("tasks-open-only"));
+    }, &AppLocalizations::tasksOpenOnlyHint, QStringLiteral("tasks-open-only"));
     return new TaskFilterChips({chip(AdminTasksTab::all, t.tasksTabAll(), allCount),
                                 chip(AdminTasksTab::mine, t.tasksTabMine(), mineCount),
                                 chip(AdminTasksTab::toApprove, t.taskToApprove(), approveCount),

@@ -222,7 +222,7 @@ void ActiveShiftScreen::buildBody() {
   c->addWidget(new ActiveTrackingStatusRow(container_));
   c->addSpacing(6);
   c->addWidget(new SectionLabel(t.tsAddNote()));
-  note_ = new GlassPlainField({.hint = t.shiftNoteHint(),
+  note_ = new GlassPlainField({.hint = &AppLocalizations::shiftNoteHint,
                                .fieldKey = QStringLiteral("shift-note"),
                                .lines = 3,
                                .keyboard = KeyboardKind::multiline,

@@ -170,7 +170,7 @@ void AdminTodayScreen::buildHeader() {
   search_ = new BoardSearchField({.onChanged = [this](const QString& text) { setQuery(text); },
                                   .onClear = [this] { setQuery(QString()); },
                                   .fieldKey = QStringLiteral("clock-search-field"),
-                                  .hint = t.punchSearchHint(),
+                                  .hint = &AppLocalizations::punchSearchHint,
                                   .autofocus = searchOpen_ && !prefilled_});
   search_->setText(query_);
   searchBox_ = new QWidget;

@@ -112,8 +112,7 @@ QColor darkGold() { return AppTheme::colors().deepBrass; }
 WorkerTodayShiftsScreen::WorkerTodayShiftsScreen(pobi::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("worker-today-shifts"));
-  const AppLocalizations& t = AppLocalizations::of(this);
-  view_ = new AsyncView([this] { reload(); }, t.todayShiftsLoadFailed(), 3, AsyncLoadingShape::cards);
+  view_ = new AsyncView([this] { reload(); }, &AppLocalizations::todayShiftsLoadFailed, 3, AsyncLoadingShape::cards);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(view_);

@@ -139,7 +139,7 @@ AddAdjustmentSheet::AddAdjustmentSheet(AdjustmentAsk ask, QWidget* parent) : QWi
   column->addWidget(errorLine_);
   column->addSpacing(14);
 
-  reason_ = new GlassPlainField({.hint = t.punchReasonOptional(),
+  reason_ = new GlassPlainField({.hint = &AppLocalizations::punchReasonOptional,
                                  .fieldKey = QStringLiteral("ded-reason"),
                                  .maxLength = kReasonLimit,
                                  .capitalization = Capitalization::sentences});

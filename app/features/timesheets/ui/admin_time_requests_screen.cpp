@@ -229,7 +229,7 @@ void AdminTimeRequestsScreen::render() {
   auto* view = new AsyncView(
       showDecided ? std::function<void()>([c] { c->invalidate(shiftEditRequestsProvider); })
                   : std::function<void()>([c] { c->invalidate(pendingShiftEditsProvider); }),
-      t.reqLoadFailed(), 3, AsyncLoadingShape::cards);
+      &AppLocalizations::reqLoadFailed, 3, AsyncLoadingShape::cards);
   const auto build = [&](const QList<ShiftEditRequest>& listed) -> QWidget* {
     QList<ShiftEditRequest> shown;
     for (const ShiftEditRequest& r : listed)

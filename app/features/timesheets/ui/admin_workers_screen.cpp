@@ -116,7 +116,7 @@ AdminWorkersScreen::AdminWorkersScreen(pobi::ProviderContainer& container, QWidg
   columnLayout_->addLayout(totalsSlot_);
   export_ = new PayrollExportRow(container_, {.start = start_, .end = end_});
   export_->setObjectName(QStringLiteral("workers-export"));
-  search_ = new GlassSearchField({.hint = t.peopleSearch(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::peopleSearch,
                                   .onChanged = [self](const QString& text) { if (self) self->setQuery(text); },
                                   .fieldKey = QStringLiteral("workers-search"),
                                   .onPage = true});

@@ -113,7 +113,7 @@ ApprovePeriodSheet::ApprovePeriodSheet(pobi::ProviderContainer& container, Times
   remainderSlot_ = approveSlot();
   warningSlot_ = approveSlot();
   QPointer<ApprovePeriodSheet> self(this);
-  payNow_ = new GlassPlainField({.hint = QStringLiteral("0.00"),
+  payNow_ = new GlassPlainField({.hint = storedWords(QStringLiteral("0.00")),
                                  .fieldKey = QStringLiteral("approve-pay-now"),
                                  .keyboard = KeyboardKind::decimal,
                                  .prefix = OrgMoney::affix(),
@@ -125,7 +125,7 @@ ApprovePeriodSheet::ApprovePeriodSheet(pobi::ProviderContainer& container, Times
                                        if (self->watch_) self->watch_->scheduleRebuild();
                                      },
                                  .capitalization = Capitalization::none});
-  note_ = new GlassPlainField({.hint = t.punchNoteOptional(),
+  note_ = new GlassPlainField({.hint = &AppLocalizations::punchNoteOptional,
                                .fieldKey = QStringLiteral("approve-note"),
                                .lines = 2,
                                .maxLines = 2,

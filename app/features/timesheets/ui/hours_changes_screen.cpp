@@ -57,7 +57,7 @@ void HoursChangesScreen::render() {
   pobi::ProviderContainer* c = &container_;
   const QString workerId = worker_.id();
   auto* view = new AsyncView([c, workerId] { c->invalidate(hours_changes::hoursChangesProvider(workerId)); },
-                             t.tsChangesLoadFailed(), 4, AsyncLoadingShape::cards);
+                             &AppLocalizations::tsChangesLoadFailed, 4, AsyncLoadingShape::cards);
   QPointer<HoursChangesScreen> self(this);
   view->setValue<QList<HoursChange>>(first, [&](const QList<HoursChange>& page) -> QWidget* {
     shown_ = page + older_;

@@ -56,7 +56,8 @@ PayPeriodAuditSheet::PayPeriodAuditSheet(pobi::ProviderContainer& container, Pay
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = t.payAuditTitle(), .closeKey = QStringLiteral("pay-audit-close")}));
   const QString id = period_.id;
-  body_ = new SheetAsyncView(t.auditHistoryLoadFailed(), [this, id] { container_.invalidate(periodAuditProvider(id)); });
+  body_ = new SheetAsyncView(&AppLocalizations::auditHistoryLoadFailed,
+                             [this, id] { container_.invalidate(periodAuditProvider(id)); });
   col->addWidget(body_, 1);
   watch_ = new pobi::WatchScope(this, container_, [this] { render(); });
   watch_->rebuildNow();

@@ -277,10 +277,10 @@ void PaySettingsForm::setEffectiveFrom(QDate day) {
   rebuild();
 }
 
-QWidget* PaySettingsForm::textField(Field field, const QString& key, const QString& hint, const QString& suffix,
+QWidget* PaySettingsForm::textField(Field field, const QString& key, UiWords hint, const QString& suffix,
                                     int maxLength) {
   QPointer<PaySettingsForm> self(this);
-  GlassPlainField::Options o{.hint = hint,
+  GlassPlainField::Options o{.hint = std::move(hint),
                              .fieldKey = key,
                              .keyboard = field == Field::reason ? KeyboardKind::text
                                          : field == Field::every ? KeyboardKind::number
@@ -306,7 +306,7 @@ QWidget* PaySettingsForm::moneyField(Field field, const QString& key, const QStr
   col->setSpacing(6);
   col->addWidget(label(bareLabel(caption)));
   QPointer<PaySettingsForm> self(this);
-  col->addWidget(new GlassPlainField({.hint = QStringLiteral("0.00"),
+  col->addWidget(new GlassPlainField({.hint = storedWords(QStringLiteral("0.00")),
                                       .fieldKey = key,
                                       .keyboard = KeyboardKind::decimal,
                                       .prefix = OrgMoney::affix(),
@@ -397,7 +397,8 @@ void PaySettingsForm::rebuild() {
       column_->addSpacing(12);
       column_->addWidget(label(t.payDayHoursLabel()));
       column_->addSpacing(6);
-      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), QStringLiteral("8"), t.payDayHoursUnit(), 0));
+      column_->addWidget(textField(Field::dayHours, QStringLiteral("pay-day-hours"), storedWords(QStringLiteral("8")),
+                                   t.payDayHoursUnit(), 0));
       column_->addSpacing(4);
       column_->addWidget(help(t.payDayHoursHelp()));
       const auto policy = [&](const QString& title, QWidget* segmented, bool showRate, Field rateField,
@@ -460,7 +461,8 @@ void PaySettingsForm::rebuild() {
   column_->addSpacing(18);
   column_->addWidget(new GlassSectionLabel(t.punchReasonOptional()));
   column_->addSpacing(8);
-  column_->addWidget(textField(Field::reason, QStringLiteral("pay-reason"), t.punchReasonOptional(), {}, 300));
+  column_->addWidget(textField(Field::reason, QStringLiteral("pay-reason"), &AppLocalizations::punchReasonOptional,
+                               {}, 300));
   column_->addSpacing(4);
   column_->addWidget(help(t.rateReasonHelp()));
 

@@ -4,6 +4,7 @@
 // reason. It writes nothing: its host validates it, takes the draft and sends it.
 #include "app/core/auth/profile.h"
 #include "app/core/domain/people/data/pay_terms_draft.h"
+#include "app/core/ui/text/ui_words.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -71,7 +72,7 @@ class PaySettingsForm : public QWidget {
   void rebuild();
   void refreshDerived();
   QWidget* moneyField(Field field, const QString& key, const QString& label, const std::optional<QString>& help);
-  QWidget* textField(Field field, const QString& key, const QString& hint, const QString& suffix, int maxLength);
+  QWidget* textField(Field field, const QString& key, UiWords hint, const QString& suffix, int maxLength);
 
   Options o_;
   QPointer<QWidget> perFlat_;

@@ -26,7 +26,7 @@ RecordPaymentSheet::RecordPaymentSheet(qint64 owedPence, QWidget* parent) : QWid
   column->addWidget(new GlassSectionLabel(t.dedAmountLabel(currencySymbol(OrgMoney::code()))));
   column->addSpacing(6);
   QPointer<RecordPaymentSheet> self(this);
-  amount_ = new GlassPlainField({.hint = QStringLiteral("0.00"),
+  amount_ = new GlassPlainField({.hint = storedWords(QStringLiteral("0.00")),
                                  .fieldKey = QStringLiteral("pay-amount"),
                                  .autofocus = true,
                                  .onSubmitted = [self](const QString&) { if (self) self->save(); },

@@ -69,7 +69,7 @@ RequestTimeChangeSheet::RequestTimeChangeSheet(pobi::ProviderContainer& containe
   column->addWidget(rows_);
 
   column->addWidget(new GlassSectionLabel(t.reqWhyLabel()));
-  reason_ = new GlassPlainField({.hint = t.reqWhyHint(),
+  reason_ = new GlassPlainField({.hint = &AppLocalizations::reqWhyHint,
                                  .fieldKey = QStringLiteral("request-time-reason"),
                                  .lines = 2,
                                  .keyboard = KeyboardKind::multiline,

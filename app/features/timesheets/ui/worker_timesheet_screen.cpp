@@ -117,8 +117,7 @@ WorkerTimesheetScreen::WorkerTimesheetScreen(pobi::ProviderContainer& container,
     start_ = startOfWeek(OrgClock::today(), 1);
     end_ = start_.addDays(6);
   }
-  const AppLocalizations& t = AppLocalizations::of(this);
-  view_ = new AsyncView([this] { refresh(); }, t.tsLoadFailed(), 3, AsyncLoadingShape::cards);
+  view_ = new AsyncView([this] { refresh(); }, &AppLocalizations::tsLoadFailed, 3, AsyncLoadingShape::cards);
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(view_);

@@ -186,8 +186,7 @@ AdminLiveMapScreen::AdminLiveMapScreen(pobi::ProviderContainer& providers, QWidg
   } catch (...) {
     people_ = MapPeopleFilter::all;
   }
-  const AppLocalizations& t = uiTexts(this);
-  search_ = new GlassSearchField({.hint = t.peopleSearch(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::peopleSearch,
                                   .onChanged =
                                       [this](const QString& text) {
                                         searchText_ = text;
@@ -1127,7 +1126,7 @@ void LiveMapBody::buildPanel() {
   if (in_.isToday && in_.groupCount > 0) {
     auto set = in_.setOnClockOnly;
     pill = new TogglePill(LumoGlyph::clockRing, t.mapOnClockOnly(), in_.onClockOnly, [set](bool on) { if (set) set(on); },
-                          std::nullopt, QStringLiteral("map-on-clock"));
+                          {}, QStringLiteral("map-on-clock"));
   }
   QWidget* toggle = nullptr;
   if (!(in_.routes.isEmpty() && in_.searchText.isEmpty())) {

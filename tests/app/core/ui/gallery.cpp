@@ -19,6 +19,7 @@
 #include "app/core/ui/shell/shown_tab.h"
 #include "app/core/ui/shell/split_page.h"
 #include "app/core/ui/text/styled_text.h"
+#include "app/l10n/app_localizations.h"
 #include "platform/async/timeout.h"
 
 #include <QGridLayout>
@@ -106,7 +107,7 @@ QWidget* statesPage() {
   o.verb = BusyVerb::save;
   bl->addWidget(new PatientBusy(o));
   bl->addWidget(new RefreshSquare([]() -> QCoro::Task<void> { co_return; }, QStringLiteral("board-refresh"),
-                                  QStringLiteral("Refresh"), LumoGlyph::refreshArc, RefreshSquareLook::square,
+                                  &AppLocalizations::commonRefresh, LumoGlyph::refreshArc, RefreshSquareLook::square,
                                   AppTheme::colors().accent));
   bl->addStretch(1);
   column->addWidget(busy);

@@ -294,7 +294,7 @@ TEST(FieldRows, ATapAnywhereOnTheRowFocusesItsField) {
   note->setFixedHeight(44);
   auto* row = new DraftDoorRow({.glyph = LumoGlyph::stockBox, .title = QStringLiteral("Item"), .field = note});
   col->addWidget(row);
-  auto* plain = new GlassPlainField({.hint = QStringLiteral("Amount")});
+  auto* plain = new GlassPlainField({.hint = storedWords(QStringLiteral("Amount"))});
   col->addWidget(plain);
   auto* email = new QLineEdit;
   auto* signIn = new AuthField({.label = QStringLiteral("Email"), .input = email});
@@ -669,8 +669,8 @@ TEST(Screenshots, ASheetIsShotInItsSheetOfTheWindowsSize) {
 }
 
 TEST(Pills, CountsAndToggles) {
-  ActionBox none(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 0);
-  ActionBox one(LumoGlyph::bellSoft, QStringLiteral("Alerts"), [] {}, false, 1);
+  ActionBox none(LumoGlyph::bellSoft, storedWords(QStringLiteral("Alerts")), [] {}, false, 0);
+  ActionBox one(LumoGlyph::bellSoft, storedWords(QStringLiteral("Alerts")), [] {}, false, 1);
   EXPECT_FALSE(none.showsBadge());
   EXPECT_TRUE(one.showsBadge());
   FilterPill zero({.label = QStringLiteral("Open"), .count = 0});

@@ -509,8 +509,10 @@ TEST(FootClearTest, AFieldTakenByTabStandsClearOfTheFoot) {
 TEST(TextBoxTest, OnlyTheFocusedBoxIsRinged) {
   QWidget window;
   auto* row = new QHBoxLayout(&window);
-  auto* emoji = new GlassTextBox({.maxLength = 2, .hint = QStringLiteral("E"), .fieldKey = QStringLiteral("emoji")});
-  auto* words = new GlassTextBox({.hint = QStringLiteral("Words"), .autofocus = true, .fieldKey = QStringLiteral("words")});
+  auto* emoji = new GlassTextBox({.maxLength = 2, .hint = storedWords(QStringLiteral("E")),
+                                  .fieldKey = QStringLiteral("emoji")});
+  auto* words = new GlassTextBox({.hint = storedWords(QStringLiteral("Words")),
+                                  .autofocus = true, .fieldKey = QStringLiteral("words")});
   row->addWidget(emoji);
   row->addWidget(words, 1);
   window.resize(360, 90);

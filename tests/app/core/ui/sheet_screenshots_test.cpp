@@ -201,7 +201,7 @@ TEST(SheetScreenshots, FullSheetWithRowsAndFields) {
                                              .line = QStringLiteral("Not while the plan is a draft"),
                                              .value = false, .onChanged = {}, .tapKey = {}}));
       app::GlassPlainField::Options note;
-      note.hint = QStringLiteral("Note for the team");
+      note.hint = app::storedWords(QStringLiteral("Note for the team"));
       note.lines = 3;
       auto* reason = new app::GlassSheetButton({.label = QStringLiteral("Save shift"), .onPressed = {}, .primary = true,
                                                 .danger = false, .glyph = app::LumoGlyph::tick, .glyphAfter = false,

@@ -693,7 +693,7 @@ TEST(GlassRows, ASwitchShowsWhatItAskedForWhateverItsOwnerDoes) {
 
 TEST(GlassRows, TheSearchFieldsClearControlReportsOnce) {
   std::vector<QString> changes;
-  app::GlassSearchField field({.hint = QStringLiteral("Search people"),
+  app::GlassSearchField field({.hint = app::storedWords(QStringLiteral("Search people")),
                                .onChanged = [&changes](const QString& t) { changes.push_back(t); },
                                .fieldKey = QStringLiteral("search"), .autofocus = false, .onPage = false});
   field.show();

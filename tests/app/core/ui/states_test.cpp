@@ -171,7 +171,7 @@ TEST(RefreshSquareTest, TwoQuickTapsRefreshOnce) {
         ++runs;
         while (!*gate) co_await pobi::Clock::instance().sleep(5);
       },
-      QStringLiteral("board-refresh"), QStringLiteral("Refresh"), LumoGlyph::refreshArc, RefreshSquareLook::square,
+      QStringLiteral("board-refresh"), &AppLocalizations::commonRefresh, LumoGlyph::refreshArc, RefreshSquareLook::square,
       QColor(169, 120, 58));
   square.tap();
   square.tap();

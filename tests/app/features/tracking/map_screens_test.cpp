@@ -752,6 +752,12 @@ TEST(DayRouteScreen, ThePunchTagsSpeakANewLanguageAtOnce) {
       EXPECT_FALSE(punchTagsShown(window, to).isEmpty()) << name << " in " << to;
       EXPECT_TRUE(punchTagsShown(window, from).isEmpty()) << name << " still in " << from;
     }
+    // The search field's hint, made once with the screen, follows too.
+    auto* search = live.screen->findChild<GlassSearchField*>("map-search");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->entry()->placeholderText(), uiTexts().peopleSearch()) << "in " << to;
+    EXPECT_EQ(search->entry()->accessibleName(), uiTexts().peopleSearch()) << "in " << to;
+    pobitest::renderScreenshot(live.frame.get(), QStringLiteral("map-live-words-%1").arg(QString::fromLatin1(to)));
   }
 }
 

@@ -380,8 +380,7 @@ BoardSearchField::BoardSearchField(Options options, QWidget* parent) : QWidget(p
   input_->setAttribute(Qt::WA_MacShowFocusRect, false);
   input_->setStyleSheet(QStringLiteral("background: transparent;"));
   input_->setFont(fieldFont(AppType::style(400, 15)));
-  input_->setPlaceholderText(o_.hint.value_or(uiTexts(this).boardSearchHint()));
-  input_->setAccessibleName(input_->placeholderText());
+  sayHint();
   input_->installEventFilter(this);
   row->addWidget(input_, 1);
   auto* clear = new BpTapGlyph(LumoGlyph::close, 11, QSize(24, 24), uiTexts(this).commonClear(), [this] {
@@ -397,6 +396,17 @@ BoardSearchField::BoardSearchField(Options options, QWidget* parent) : QWidget(p
   connect(input_, &QLineEdit::textChanged, this, [this] { sync(); });
   if (o_.autofocus) input_->setFocus();
   sync();
+}
+
+void BoardSearchField::sayHint() {
+  const AppLocalizations& t = uiTexts(this);
+  input_->setPlaceholderText(o_.hint ? o_.hint(t) : t.boardSearchHint());
+  input_->setAccessibleName(input_->placeholderText());
+}
+
+void BoardSearchField::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) sayHint();
 }
 
 bool BoardSearchField::active() const { return !input_->text().isEmpty() || input_->hasFocus(); }
@@ -451,7 +461,7 @@ QCoro::Task<void> refreshBoardDays(pobi::ProviderContainer* providers) {
 
 BoardRefreshButton::BoardRefreshButton(pobi::ProviderContainer& providers, QWidget* parent)
     : RefreshSquare([p = &providers] { return refreshBoardDays(p); }, QStringLiteral("board-refresh"),
-                    uiTexts(parent).commonRefresh(), LumoGlyph::refreshArc, RefreshSquareLook::square, kBpBrass(),
+                    &AppLocalizations::commonRefresh, LumoGlyph::refreshArc, RefreshSquareLook::square, kBpBrass(),
                     parent) {}
 
 // ---- empty day

@@ -9,6 +9,7 @@
 #include "app/core/domain/housekeeping/logic/linen.h"
 #include "app/core/ui/buttons/refresh_square.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
+#include "app/core/ui/text/ui_words.h"
 #include "platform/state/provider.h"
 
 #include <QDate>
@@ -143,7 +144,7 @@ class BoardSearchField : public QWidget {
     std::function<void(const QString&)> onChanged;
     std::function<void()> onClear;
     QString fieldKey;
-    std::optional<QString> hint;
+    UiWords hint;  // none: the board's own
     bool autofocus = false;
   };
   explicit BoardSearchField(Options options, QWidget* parent = nullptr);
@@ -154,9 +155,11 @@ class BoardSearchField : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void sync();
+  void sayHint();
   Options o_;
   QLineEdit* input_;
   LumoIcon* glyph_;

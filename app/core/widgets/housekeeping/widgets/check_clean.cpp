@@ -290,7 +290,7 @@ void CheckCleanSheet::build() {
   work->setObjectName(QStringLiteral("check-needs-work"));
   c->addWidget(work);
   col->addWidget(new GlassPanel(choices));
-  auto* remarks = new GlassPlainField({.hint = t.flatCheckRemarksHint(),
+  auto* remarks = new GlassPlainField({.hint = &AppLocalizations::flatCheckRemarksHint,
                                        .fieldKey = QStringLiteral("check-remarks"),
                                        .lines = 3,
                                        .keyboard = KeyboardKind::multiline,

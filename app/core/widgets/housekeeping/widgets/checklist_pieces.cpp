@@ -320,7 +320,7 @@ void ChecklistLine::build() {
     });
     outer->addWidget(caption);
     if (s_.editableNote && !s_.locked) {
-      note_ = new GlassPlainField({.hint = t.checklistWhatsWrong(),
+      note_ = new GlassPlainField({.hint = &AppLocalizations::checklistWhatsWrong,
                                    .fieldKey = QStringLiteral("issue-note-") + item.id,
                                    .maxLines = 4,
                                    .onSubmitted = [this](const QString& text) {

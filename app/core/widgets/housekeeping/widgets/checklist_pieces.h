@@ -7,6 +7,7 @@
 #include "app/core/data/checklist_status.h"
 #include "app/core/domain/housekeeping/data/housekeeping_models.h"
 #include "app/core/pauses/work_pause.h"
+#include "app/core/ui/text/ui_words.h"
 #include "platform/backend/instant.h"
 
 #include <QAbstractButton>
@@ -181,7 +182,7 @@ class ChecklistComposer : public QWidget {
     QString fieldKey;
     QString sendKey;
     QString initial;
-    QString hint;
+    UiWords hint;
     QString caption;
     std::function<void()> onSend;
   };

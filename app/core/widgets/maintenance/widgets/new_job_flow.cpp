@@ -137,7 +137,8 @@ NewJobDetailsSheet::NewJobDetailsSheet(NewJobSheetInput input, std::function<voi
   dayPress->setOnTap([self] { if (self && !self->busy_) [[maybe_unused]] auto run = self->pickDayFlow(); });
   col->addWidget(dayPress);
 
-  note_ = new GlassTextBox({.initial = in_.note, .hint = t.maintNoteHint(), .fieldKey = QStringLiteral("assign-note"),
+  note_ = new GlassTextBox({.initial = in_.note, .hint = &AppLocalizations::maintNoteHint,
+                            .fieldKey = QStringLiteral("assign-note"),
                             .capitalization = Capitalization::sentences, .lines = 3});
   col->addWidget(note_);
 

@@ -171,7 +171,7 @@ NewJobPlaceSheet::NewJobPlaceSheet(QString eyebrow, QList<Flat> flats, QList<Fla
     : QWidget(parent), flats_(std::move(flats)), buildings_(std::move(buildings)) {
   setObjectName(QStringLiteral("new-job-place"));
   const AppLocalizations& t = uiTexts(this);
-  search_ = new GlassSearchField({.hint = t.newJobSearchPlaces(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::newJobSearchPlaces,
                                   .onChanged = [this](const QString&) { rebuild(); },
                                   .fieldKey = QStringLiteral("new-job-search")});
   list_ = new QWidget;

@@ -261,7 +261,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
   column_->addWidget(pageState_);
 
   QPointer<GuideScreen> self(this);
-  bodyField_ = new GlassPlainField({.hint = {},
+  bodyField_ = new GlassPlainField({.hint = &AppLocalizations::guideTextHint,
                                     .fieldKey = QStringLiteral("guide-body"),
                                     .lines = 6,
                                     .onChanged = [self](const QString&) {
@@ -291,7 +291,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
     QWidget* head = header(LumoGlyph::houseOutline, QString(), {}, QStringLiteral("guide-properties-title"));
     propertiesTitle_ = head->findChild<StyledText*>(QStringLiteral("guide-properties-title"));
     v->addWidget(head);
-    search_ = new GlassSearchField({.hint = {},
+    search_ = new GlassSearchField({.hint = &AppLocalizations::guidePropertiesSearch,
                                     .onChanged = [self](const QString& q) {
                                       if (!self) return;
                                       self->query_ = q;
@@ -317,9 +317,7 @@ GuideScreen::GuideScreen(pobi::ProviderContainer& providers, GuideArgs args, QWi
 void GuideScreen::say() {
   const AppLocalizations& t = uiTexts(this);
   if (note_) note_->setText(args_.note ? args_.note(t) : t.guideReadOnlyNote());
-  bodyField_->setHint(t.guideTextHint());
   if (propertiesTitle_) propertiesTitle_->setText(t.guidePropertiesTitle());
-  if (search_) search_->setHint(t.guidePropertiesSearch());
   if (savePill_) savePill_->setLabel(t.commonSave());
 }
 

@@ -39,6 +39,7 @@
 #include "app/core/ui/paint/ui_paint.h"
 #include "app/core/ui/prompts/sheet_menu.h"
 #include "app/core/ui/shell/render_lite.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/core/util/room_at_end.h"
@@ -96,12 +97,11 @@ ReadMap readMapOf(const QHash<QString, pobi::Instant>& hash) {
   return out;
 }
 
-PressFeedback* headerButton(LumoGlyph glyph, double size, const QString& key, const QString& tip,
+PressFeedback* headerButton(LumoGlyph glyph, double size, const QString& key, UiWords tip,
                             std::function<void()> onTap) {
   auto* b = new PressFeedback(new LumoIcon(glyph, size, AppTheme::colors().inkText), PressKind::pill);
   b->setObjectName(key);
-  b->setToolTip(tip);
-  b->setAccessibleName(tip);
+  nameWith(b, std::move(tip), true);
   b->setFixedSize(44, 44);
   b->setOnTap(std::move(onTap));
   return b;
@@ -142,7 +142,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   hl->setContentsMargins(2, 0, 6, 0);
   hl->setSpacing(0);
   QPointer<ChannelScreen> self(this);
-  hl->addWidget(headerButton(LumoGlyph::back, 22, QStringLiteral("chat-back"), t.commonBack(), [self] {
+  hl->addWidget(headerButton(LumoGlyph::back, 22, QStringLiteral("chat-back"), &AppLocalizations::commonBack, [self] {
     if (!self) return;
     if (auto* nav = pobi::Navigator::maybeOf(self)) [[maybe_unused]] auto popping = nav->maybePop();
   }));
@@ -182,10 +182,10 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
     if (self && openInfoHook) openInfoHook(self, self->chatId_);
   });
   hl->addWidget(titleTap, 1);
-  hl->addWidget(headerButton(LumoGlyph::search, 21, QStringLiteral("chat-search-button"), t.clockSearchOpen(), [self] {
+  hl->addWidget(headerButton(LumoGlyph::search, 21, QStringLiteral("chat-search-button"), &AppLocalizations::clockSearchOpen, [self] {
     if (self) self->openSearch();
   }));
-  hl->addWidget(headerButton(LumoGlyph::info, 22, QStringLiteral("chat-info-button"), t.chatGroupInfo(), [self] {
+  hl->addWidget(headerButton(LumoGlyph::info, 22, QStringLiteral("chat-info-button"), &AppLocalizations::chatGroupInfo, [self] {
     if (self && openInfoHook) openInfoHook(self, self->chatId_);
   }));
   root->addWidget(header_);
@@ -255,7 +255,7 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   area_ = new QStackedLayout(areaBox);
   loading_ = new AsyncView([self] {
     if (self) self->c_.invalidate(channelMessagesProvider(self->chatId_));
-  }, std::nullopt, 4);
+  }, {}, 4);
   area_->addWidget(loading_);
   list_ = new MessageListView;
   media_ = new BubbleMedia(
@@ -352,10 +352,10 @@ ChannelScreen::ChannelScreen(pobi::ProviderContainer& c, QString chatId, bool li
   searchCount_ = new StyledText({}, [] { return AppType::style(500, 14, AppTheme::colors().darkGrey); });
   searchCount_->setObjectName(QStringLiteral("chat-search-count"));
   fl->addWidget(searchCount_, 1);
-  auto* older = headerButton(LumoGlyph::chevronUp, 22, QStringLiteral("chat-search-older"), t.chatSearchOlder(), [self] {
+  auto* older = headerButton(LumoGlyph::chevronUp, 22, QStringLiteral("chat-search-older"), &AppLocalizations::chatSearchOlder, [self] {
     if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ + 1);
   });
-  auto* newer = headerButton(LumoGlyph::chevronDown, 22, QStringLiteral("chat-search-newer"), t.chatSearchNewer(), [self] {
+  auto* newer = headerButton(LumoGlyph::chevronDown, 22, QStringLiteral("chat-search-newer"), &AppLocalizations::chatSearchNewer, [self] {
     if (self) [[maybe_unused]] auto going = self->goToHit(self->hitIndex_ - 1);
   });
   olderButton_ = older;
@@ -1855,6 +1855,7 @@ void ChannelScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::LayoutDirectionChange && seeded_) list_->viewport()->update();
   if (e->type() == QEvent::LanguageChange && translations_) translations_->languageChanged();
+  if (e->type() == QEvent::LanguageChange && searchField_) searchField_->setPlaceholderText(uiTexts(this).clockSearchOpen());
 }
 
 // --- Pins, receipts, reports and hidden senders ---

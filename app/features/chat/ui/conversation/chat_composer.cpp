@@ -6,6 +6,7 @@
 #include "app/core/ui/buttons/press_feedback.h"
 #include "app/core/ui/glyphs/lumo_icon.h"
 #include "app/core/ui/paint/ui_paint.h"
+#include "app/core/ui/text/accessibility.h"
 #include "app/core/ui/text/layout_alignment.h"
 #include "app/core/ui/text/styled_text.h"
 #include "app/l10n/app_localizations.h"
@@ -171,7 +172,7 @@ ChatComposer::ChatComposer(Hooks hooks, QWidget* parent) : QWidget(parent), hook
   row->setSpacing(6);
   auto* attach = new PressFeedback(new LumoIcon(LumoGlyph::plus, 24, AppTheme::colors().inkText), PressKind::pill);
   attach->setObjectName(QStringLiteral("chat-attach"));
-  attach->setToolTip(t.chatAttachFile());
+  tipWith(attach, &AppLocalizations::chatAttachFile);
   attach->setFixedSize(40, 44);
   attach->setOnTap([this] {
     if (hooks_.onAttach) hooks_.onAttach();
@@ -184,15 +185,14 @@ ChatComposer::ChatComposer(Hooks hooks, QWidget* parent) : QWidget(parent), hook
   row->addWidget(new FieldFrame(field_), 1, Qt::AlignBottom);
   send_ = new PressFeedback(new SendDiscFace, PressKind::pill);
   send_->setObjectName(QStringLiteral("chat-send"));
-  send_->setAccessibleName(t.assistantSend());
-  send_->setToolTip(t.assistantSend());
+  nameWith(send_, &AppLocalizations::assistantSend, true);
   send_->setOnTap([this] {
     if (hooks_.onSend) hooks_.onSend();
   });
   row->addWidget(send_, 0, Qt::AlignBottom);
   mic_ = new PressFeedback(new LumoIcon(LumoGlyph::mic, 22, AppTheme::colors().inkText), PressKind::pill);
   mic_->setObjectName(QStringLiteral("chat-mic"));
-  mic_->setToolTip(t.chatRecordVoiceNote());
+  tipWith(mic_, &AppLocalizations::chatRecordVoiceNote);
   mic_->setFixedSize(44, 44);
   mic_->setOnTap([this] {
     if (hooks_.onRecord) hooks_.onRecord();

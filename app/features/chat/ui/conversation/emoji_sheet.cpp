@@ -223,7 +223,7 @@ EmojiSheet::EmojiSheet(std::optional<QString> current, QStringList recent, QWidg
   v->setSpacing(0);
   v->addWidget(new GlassSheetHeader({.title = t.chatEmojiTitle(), .closeKey = QStringLiteral("chat-emoji-close")}));
   v->addSpacing(8);
-  search_ = new GlassSearchField({.hint = t.chatEmojiSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::chatEmojiSearchHint,
                                   .onChanged = [self](const QString& text) { if (self) self->setQuery(text); },
                                   .fieldKey = QStringLiteral("chat-emoji-search")});
   auto* searchRow = new QHBoxLayout;

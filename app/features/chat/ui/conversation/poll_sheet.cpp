@@ -29,7 +29,8 @@ PollSheet::PollSheet(QWidget* parent) : QWidget(parent), options_(kPollMinOption
   setObjectName(QStringLiteral("chat-poll-sheet"));
   const AppLocalizations& t = uiTexts(this);
   QPointer<PollSheet> self(this);
-  question_ = new GlassPlainField({.hint = t.chatPollQuestion(), .fieldKey = QStringLiteral("poll-question"), .required = true,
+  question_ = new GlassPlainField({.hint = &AppLocalizations::chatPollQuestion,
+                                   .fieldKey = QStringLiteral("poll-question"), .required = true,
                                    .autofocus = true, .lines = 1, .maxLines = 2,
                                    .onChanged = [self](const QString&) { if (self) self->changed(); }});
   optionsBox_ = new QWidget;
@@ -101,7 +102,8 @@ void PollSheet::rebuildOptions() {
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(4);
-    auto* field = new GlassPlainField({.hint = t.chatPollOption(i + 1), .fieldKey = QStringLiteral("poll-option-%1").arg(i + 1),
+    auto* field = new GlassPlainField({.hint = [i](const AppLocalizations& t) { return t.chatPollOption(i + 1); },
+                                       .fieldKey = QStringLiteral("poll-option-%1").arg(i + 1),
                                        .autofocus = focusOption_ == i, .lines = 1, .maxLines = 2, .initial = options_[i]});
     connect(field, &GlassEntry::edited, this, [self, field, i] {
       if (!self || i >= self->options_.size() || self->options_[i] == field->text()) return;

@@ -133,7 +133,7 @@ AssignSheet::AssignSheet(QList<DayListRow> rows, QString title, QList<Profile> h
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   col->addWidget(new GlassSheetHeader({.title = title}));
-  col->addWidget(new GlassSearchField({.hint = t.listSearchPeople(),
+  col->addWidget(new GlassSearchField({.hint = &AppLocalizations::listSearchPeople,
                                        .onChanged = [this](const QString& text) { setSearch(text); },
                                        .fieldKey = QStringLiteral("assign-search")}));
   auto* content = new QWidget;
@@ -145,7 +145,7 @@ AssignSheet::AssignSheet(QList<DayListRow> rows, QString title, QList<Profile> h
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(10);
   cl->addWidget(listHolder);
-  job_ = new GlassTextBox({.hint = t.listWhatNeedsDoing(),
+  job_ = new GlassTextBox({.hint = &AppLocalizations::listWhatNeedsDoing,
                            .fieldKey = QStringLiteral("assign-job-note"),
                            .capitalization = Capitalization::sentences});
   cl->addWidget(job_);

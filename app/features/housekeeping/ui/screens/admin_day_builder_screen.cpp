@@ -529,7 +529,7 @@ AdminDayBuilderScreen::AdminDayBuilderScreen(pobi::ProviderContainer& providers,
     for (QWidget* action : titleActions()) top->addWidget(action);
     column_->addWidget(topRow_);
   }
-  search_ = new GlassSearchField({.hint = t.daySearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::daySearchHint,
                                   .onChanged = [this](const QString& text) { setQuery(text); },
                                   .fieldKey = QStringLiteral("day-search"),
                                   .onPage = true});

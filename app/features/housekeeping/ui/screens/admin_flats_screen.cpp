@@ -178,7 +178,7 @@ class FlatEditor : public QWidget {
     if (isNew_) {
       fields_->addSpacing(6);
       fields_->addWidget(fieldLabel(t.flatsHowMany()));
-      count_ = new GlassPlainField({.hint = QStringLiteral("1"),
+      count_ = new GlassPlainField({.hint = storedWords(QStringLiteral("1")),
                                     .fieldKey = QStringLiteral("flats-how-many"),
                                     .keyboard = KeyboardKind::number,
                                     .onChanged = [this](const QString& text) {
@@ -192,7 +192,7 @@ class FlatEditor : public QWidget {
     }
     fields_->addSpacing(6);
     fields_->addWidget(fieldLabel(t.flatsAddressLabel()));
-    address_ = new GlassPlainField({.hint = t.flatsAddressLabel(),
+    address_ = new GlassPlainField({.hint = &AppLocalizations::flatsAddressLabel,
                                     .fieldKey = QStringLiteral("flat-address"),
                                     .onChanged = [this](const QString& text) { form_->address = text; },
                                     .capitalization = Capitalization::words,
@@ -203,7 +203,7 @@ class FlatEditor : public QWidget {
     choicesAt_ = fields_->count();
     fields_->addSpacing(6);
     fields_->addWidget(fieldLabel(t.flatsNotesLabel()));
-    fields_->addWidget(new GlassPlainField({.hint = t.flatsNotesLabel(),
+    fields_->addWidget(new GlassPlainField({.hint = &AppLocalizations::flatsNotesLabel,
                                             .fieldKey = QStringLiteral("flat-notes"),
                                             .lines = 2,
                                             .onChanged = [this](const QString& text) { form_->notes = text; },
@@ -497,7 +497,7 @@ FlatsTab::FlatsTab(pobi::ProviderContainer& providers, QWidget* parent) : QWidge
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(SL::kListSide, 8, SL::kListSide, SL::kFootRoom);
   column_->setSpacing(0);
-  search_ = new GlassSearchField({.hint = t.flatsSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::flatsSearchHint,
                                   .onChanged = [this](const QString& text) { setQuery(text); },
                                   .fieldKey = QStringLiteral("flats-search"),
                                   .onPage = true});

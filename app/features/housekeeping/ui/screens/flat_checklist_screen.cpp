@@ -239,8 +239,9 @@ ChecklistComposer* FlatChecklistScreen::makeComposer(const QString& text) {
   return new ChecklistComposer({.fieldKey = QStringLiteral("flat-note"),
                                 .sendKey = QStringLiteral("flat-note-send"),
                                 .initial = text,
-                                .hint = af_.buildingOptionId && !af_.flatId ? t.checklistNoteBuildingLabel()
-                                                                            : t.flatNoteLabel(),
+                                .hint = af_.buildingOptionId && !af_.flatId
+                                            ? UiWords(&AppLocalizations::checklistNoteBuildingLabel)
+                                            : UiWords(&AppLocalizations::flatNoteLabel),
                                 .caption = t.flatNoteHint(),
                                 .onSend = [this] { [[maybe_unused]] auto run = sendNote(); }});
 }

@@ -40,11 +40,11 @@ QCoro::Task<void> openUnfinishedChecklist(QPointer<QWidget> from, pobi::Provider
 UnfinishedFlatsScreen::UnfinishedFlatsScreen(pobi::ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), providers_(providers) {
   setObjectName(QStringLiteral("unfinished-flats"));
-  const AppLocalizations& t = uiTexts(this);
   QWidget* column = ShellPages::scrolledColumn(this, QStringLiteral("unfinished-scroll"));
   column_ = new QVBoxLayout(column);
   column_->setContentsMargins(16, 12, 16, 24);
-  view_ = new AsyncView([this] { providers_.invalidate(unfinishedPastFlatsProvider); }, t.unfinishedLoadFailed(), 4);
+  view_ = new AsyncView([this] { providers_.invalidate(unfinishedPastFlatsProvider); },
+                        &AppLocalizations::unfinishedLoadFailed, 4);
   column_->addWidget(view_);
   column_->addStretch(1);
   watch_ = new pobi::WatchScope(this, providers_, [this] { render(); });

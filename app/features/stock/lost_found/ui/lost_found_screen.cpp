@@ -325,11 +325,10 @@ LostFoundScreen::LostFoundScreen(pobi::ProviderContainer& container, QWidget* pa
     : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("lost-found"));
   setFocusPolicy(Qt::StrongFocus);
-  const AppLocalizations& t = uiTexts(this);
   page_ = new QVBoxLayout(this);
   page_->setContentsMargins(0, 0, 0, 0);
   page_->setSpacing(0);
-  search_ = new GlassSearchField({.hint = t.commonSearchHint(),
+  search_ = new GlassSearchField({.hint = &AppLocalizations::commonSearchHint,
                                   .onChanged = [this](const QString& text) {
                                     query_ = text;
                                     watch_->rebuildNow();
@@ -361,8 +360,7 @@ void LostFoundScreen::makeFoot() {
 void LostFoundScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() != QEvent::LanguageChange) return;
-  // The search and the foot keep the words they were made with.
-  search_->setHint(uiTexts(this).commonSearchHint());
+  // The foot keeps the words it was made with.
   makeFoot();
   foot_->pinToFoot();
   foot_->show();
@@ -394,7 +392,7 @@ void LostFoundScreen::render() {
   const auto items = watch_->watch(lostFoundItemsProvider);
   pobi::ProviderContainer* c = &container_;
   QPointer<LostFoundScreen> self(this);
-  auto* view = new AsyncView([c] { c->invalidate(lostFoundItemsProvider); }, t.lostFoundLoadFailed(), 4,
+  auto* view = new AsyncView([c] { c->invalidate(lostFoundItemsProvider); }, &AppLocalizations::lostFoundLoadFailed, 4,
                              AsyncLoadingShape::cards);
   view->setValue<QList<LostFoundItem>>(items, [&](const QList<LostFoundItem>& fetched) -> QWidget* {
     // An override goes once the list read back agrees with it.

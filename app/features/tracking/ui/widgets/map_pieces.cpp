@@ -46,13 +46,12 @@ GlassLook frostedLook(double radius) {
 // A glyph button of the map pieces. A disabled one keeps no action and shows a pale glyph.
 class MapGlyphButton : public QWidget {
  public:
-  MapGlyphButton(LumoGlyph glyph, double side, const QString& key, const QString& tooltip,
+  MapGlyphButton(LumoGlyph glyph, double side, const QString& key, UiWords tooltip,
                  std::function<void()> onTap, QWidget* parent = nullptr)
       : QWidget(parent), glyph_(glyph), onTap_(std::move(onTap)) {
     setAccessibleRole(this, QAccessible::Button);
     setObjectName(key);
-    setToolTip(tooltip);
-    setAccessibleName(tooltip);
+    nameWith(this, std::move(tooltip), true);
     setFixedSize(int(side), int(side));
     setEnabled(bool(onTap_));
     setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
@@ -160,28 +159,26 @@ MapDateRow::MapDateRow(Options options, QWidget* parent)
     : GlassSurface(frostedLook(L::kRowRadius), parent), o_(std::move(options)) {
   setObjectName(QStringLiteral("map-date-row"));
   setFixedHeight(int(L::kRowHeight));
-  const AppLocalizations& t = AppLocalizations::of(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
   row->addWidget(new MapGlyphButton(LumoGlyph::chevronBack, L::kArrowSide, QStringLiteral("map-day-prev"),
-                                    t.dayPrevious(), o_.onPrevious, this));
+                                    &AppLocalizations::dayPrevious, o_.onPrevious, this));
   row->addWidget(new DayText(o_.dateText, o_.live, o_.onPick, this), 1);
   row->addWidget(new MapGlyphButton(LumoGlyph::chevronNext, L::kArrowSide, QStringLiteral("map-day-next"),
-                                    t.dayNext(), o_.canGoNext ? o_.onNext : std::function<void()>{}, this));
+                                    &AppLocalizations::dayNext, o_.canGoNext ? o_.onNext : std::function<void()>{}, this));
 }
 
 MapControls::MapControls(std::function<QCoro::Task<void>()> onRefresh, std::function<void()> onFit, QWidget* parent)
     : GlassSurface(frostedLook(L::kControlsRadius), parent) {
   setObjectName(QStringLiteral("map-controls"));
-  const AppLocalizations& t = AppLocalizations::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new RefreshSquare(std::move(onRefresh), QStringLiteral("map-refresh"), t.commonRefresh(),
+  column->addWidget(new RefreshSquare(std::move(onRefresh), QStringLiteral("map-refresh"), &AppLocalizations::commonRefresh,
                                       LumoGlyph::refresh, RefreshSquareLook::bare, AppTheme::colors().inkText, this));
   column->addWidget(new Hairline(this));
-  column->addWidget(new MapGlyphButton(LumoGlyph::fitAll, L::kControl, QStringLiteral("map-fit"), t.mapFitEveryone(),
+  column->addWidget(new MapGlyphButton(LumoGlyph::fitAll, L::kControl, QStringLiteral("map-fit"), &AppLocalizations::mapFitEveryone,
                                        std::move(onFit), this));
   setFixedSize(int(L::kControl), int(2 * L::kControl + 1));
 }

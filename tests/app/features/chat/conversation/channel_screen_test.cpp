@@ -3819,6 +3819,13 @@ TEST(ChannelScreenUnread, ThePollAndTheDividerSpeakANewLanguageAtOnce) {
       EXPECT_FALSE(shown.contains(before[i])) << before[i].toStdString() << " stays";
     }
     EXPECT_TRUE(s->list()->staleRowsOnScreen().isEmpty());
+    // The header's and the composer's buttons are named anew, and the search row's hint, not shown yet.
+    const AppLocalizations& t = *AppLocalizations::current();
+    EXPECT_EQ(s->findChild<QWidget*>("chat-back")->accessibleName(), t.commonBack());
+    EXPECT_EQ(s->findChild<QWidget*>("chat-search-button")->toolTip(), t.clockSearchOpen());
+    EXPECT_EQ(s->findChild<QWidget*>("chat-attach")->toolTip(), t.chatAttachFile());
+    EXPECT_EQ(s->findChild<QWidget*>("chat-mic")->toolTip(), t.chatRecordVoiceNote());
+    EXPECT_EQ(s->findChild<QLineEdit*>("chat-search-field")->placeholderText(), t.clockSearchOpen());
   }
 }
 
