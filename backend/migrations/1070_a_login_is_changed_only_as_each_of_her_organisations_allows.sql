@@ -4,7 +4,7 @@
 -- Closing the accounts of a deleted organisation's people likewise keeps one that another
 -- organisation has only paused.
 
--- As before (1060), with the owners' rule of every other organisation in which the member is active.
+-- As before (1060), with the owners' rule of every other organisation she works in or owns.
 create or replace function pobi_meta.sign_in_target(p_actor uuid, p_member uuid) returns uuid
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 declare
@@ -46,8 +46,10 @@ begin
     raise exception 'They also work in another organisation, so only they can change how they sign in.'
       using errcode = '42501';
   end if;
-  if exists (select 1 from public.org_memberships elsewhere
-             where elsewhere.user_id = p_member and elsewhere.org_id <> org and elsewhere.active
+  -- Paused where she owns it, she is still its owner, and back there whoever holds her login holds
+  -- her access.
+  if exists (select 1 from public.org_owners elsewhere
+             where elsewhere.user_id = p_member and elsewhere.org_id <> org
                and not pobi_meta.may_unseat(elsewhere.org_id, p_actor, p_member)) then
     raise exception 'Only an owner can change an owner''s access, and never the creator''s.' using errcode = '42501';
   end if;
