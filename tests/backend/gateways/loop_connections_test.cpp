@@ -41,6 +41,9 @@ class TwoLoops : public ::testing::Test {
         CPU_SET(cpu, &two);
         ++taken;
       }
+    // The gate's view is made before the gateway reads the catalogue: made after, its first calls
+    // may find no such view (404) until its reload.
+    { pobitest::CallGate made; }
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     gateway_ = std::make_unique<pobitest::GatewayProcess>(std::map<QString, QString>{
         {"POBI_POOL_SIZE", "2"},
