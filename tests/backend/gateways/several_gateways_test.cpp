@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -246,18 +245,10 @@ TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
     ASSERT_EQ(sockets.back()->next(topic, "system")["payload"].value("status", ""), "ok") << n;
   }
 
-  // Her calls so far stamp her last-seen on her profile, from a thread of each gateway, maybe after
-  // `since`: once one stamp is in, the others of this minute change nothing, so no row of hers but the
+  // Her read above stamps her last-seen, maybe after `since`: once it is in, no row of hers but the
   // test's own is written after it. The rows written as she was made may still be on their way; what
   // matters is the end.
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < until &&
-       pobitest::superuserValue("select (last_seen_at is not null)::text from public.profiles where id = $1",
-                                {member.id}) != "true";)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(pobitest::superuserValue("select (last_seen_at is not null)::text from public.profiles where id = $1",
-                                     {member.id}),
-            "true");
+  ASSERT_TRUE(pobitest::lastSeenStamped(member.id));
   const std::string since = rttest::dbNow();
   ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
   int status = 0;

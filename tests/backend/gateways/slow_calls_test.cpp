@@ -179,6 +179,8 @@ void everyoneElseIsAnswered(Gateways& gateways, int count, Slow calls, const Slo
       ASSERT_EQ(joined["status"], "ok") << joined.dump();
       ASSERT_EQ(others.back()->next(rttest::topicOf(channel), "system")["payload"].value("status", ""), "ok");
     }
+    // Her reads stamp her last-seen, maybe after `since`: the change heard must be her switch.
+    ASSERT_TRUE(pobitest::lastSeenStamped(switcher->id));
     const std::string since = rttest::dbNow();
     const auto moved = gateways.rpc(0, "switch_org", switcher->token, nlohmann::json{{"target", third.id}}.dump());
     ASSERT_EQ(moved.status, 200) << moved.body;
