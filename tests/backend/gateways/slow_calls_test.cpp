@@ -266,6 +266,9 @@ class SlowCalls : public testing::TestWithParam<SlowCase> {};
 // Three gateways for each case, its rows one after another: those on one gateway ask the first alone.
 TEST_P(SlowCalls, EveryoneElseIsAnsweredWhileTheyWait) {
   const SlowCase& c = GetParam();
+  // The gate's view is made before the gateways read the catalogue: made after, their first calls
+  // may find no such view (404) until they reload.
+  { pobitest::CallGate made; }
   Gateways gateways(c.oneGatewayOnly ? 1 : 3, "120000", c.withoutRealtime);
   for (Slow calls : c.calls)
     for (int count : {1, 3}) {
