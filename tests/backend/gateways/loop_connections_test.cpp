@@ -41,6 +41,9 @@ class TwoLoops : public ::testing::Test {
         CPU_SET(cpu, &two);
         ++taken;
       }
+    // The gate's view is made before the gateway reads the catalogue: made after, its first calls
+    // may find no such view (404) until its reload.
+    { pobitest::CallGate made; }
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     gateway_ = std::make_unique<pobitest::GatewayProcess>(std::map<QString, QString>{
         {"POBI_POOL_SIZE", "2"},
@@ -69,15 +72,22 @@ class TwoLoops : public ::testing::Test {
     ASSERT_EQ(call(sent_ % 2, m.token, "/rest/v1/profiles?select=id&id=eq." + m.id).get().status, 200) << m.fullName;
   }
 
-  // The gateway's sessions of the database, and those of them waiting on a lock.
-  std::pair<int, int> sessions() {
+  // The gateway's sessions of the database: open, waiting on a lock, and idle. Besides its calls' own,
+  // it opens one for a moment to reload its catalogue (any test's change of a schema asks for that),
+  // busy while it is open.
+  struct Sessions {
+    int open = 0;
+    int waiting = 0;
+    int idle = 0;
+  };
+  Sessions sessions() {
     if (!superuser_) superuser_ = pobitest::superuser();
     pqxx::nontransaction tx(*superuser_);
     auto r = tx.exec_params1(
-        "select count(*), count(*) filter (where wait_event_type = 'Lock') from pg_stat_activity "
-        "where application_name = $1",
+        "select count(*), count(*) filter (where wait_event_type = 'Lock'), count(*) filter (where state = 'idle') "
+        "from pg_stat_activity where application_name = $1",
         application_);
-    return {r[0].as<int>(), r[1].as<int>()};
+    return {r[0].as<int>(), r[1].as<int>(), r[2].as<int>()};
   }
 
   const std::string application_ = "pobi-two-loops-" + pobitest::uniqueSuffix();
@@ -173,21 +183,27 @@ TEST_F(TwoLoops, WhatABurstOpenedPastWhatTheLoopsKeepClosesOnceIdle) {
     for (const auto& m : members)
       for (int loop : {0, 1}) burst.push_back(call(loop, m.token));
   constexpr int kHeld = kKept + 8;  // and each organisation four of the reserve, a member one
-  ASSERT_TRUE(pobitest::waitUntil([&] { return gate.waiting() >= kHeld; }, 60'000)) << gate.waiting() << " waiting";
-  const auto peak = sessions();
-  const int open = peak.first, waiting = peak.second;
-  ASSERT_GE(waiting, kHeld);
+  // Counted on the gateway's own sessions: the gate's count takes in whatever waits behind them.
+  Sessions peak;
+  ASSERT_TRUE(pobitest::waitUntil(
+      [&] {
+        peak = sessions();
+        return peak.waiting >= kHeld;
+      },
+      60'000))
+      << peak.waiting << " of the gateway's sessions waiting";
+  const int open = peak.open, waiting = peak.waiting;
 
   gate.open();
   for (auto& c : burst) EXPECT_EQ(c.get().status, 200);
   int now = open;
   EXPECT_TRUE(pobitest::waitUntil(
       [&] {
-        now = sessions().first;
+        now = sessions().idle;
         return now <= open - waiting + kKept;
       },
       60'000))
-      << "of " << open << " sessions with " << waiting << " calls waiting, " << now << " are still open";
+      << "of " << open << " sessions with " << waiting << " calls waiting, " << now << " are still open and idle";
 }
 
 }  // namespace

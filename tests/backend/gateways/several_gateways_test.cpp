@@ -245,7 +245,10 @@ TEST_F(SeveralGateways, ASignOutOnOneEndsTheSessionOnTheOthers) {
     ASSERT_EQ(sockets.back()->next(topic, "system")["payload"].value("status", ""), "ok") << n;
   }
 
-  // The member's rows written as she was made may still be on their way; what matters is the end.
+  // Her read above stamps her last-seen, maybe after `since`: once it is in, no row of hers but the
+  // test's own is written after it. The rows written as she was made may still be on their way; what
+  // matters is the end.
+  ASSERT_TRUE(pobitest::lastSeenStamped(member.id));
   const std::string since = rttest::dbNow();
   ASSERT_LT(send(2, "POST", "/auth/v1/logout?scope=local", token).status, 300);
   int status = 0;

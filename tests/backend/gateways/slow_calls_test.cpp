@@ -179,6 +179,8 @@ void everyoneElseIsAnswered(Gateways& gateways, int count, Slow calls, const Slo
       ASSERT_EQ(joined["status"], "ok") << joined.dump();
       ASSERT_EQ(others.back()->next(rttest::topicOf(channel), "system")["payload"].value("status", ""), "ok");
     }
+    // Her reads stamp her last-seen, maybe after `since`: the change heard must be her switch.
+    ASSERT_TRUE(pobitest::lastSeenStamped(switcher->id));
     const std::string since = rttest::dbNow();
     const auto moved = gateways.rpc(0, "switch_org", switcher->token, nlohmann::json{{"target", third.id}}.dump());
     ASSERT_EQ(moved.status, 200) << moved.body;
@@ -264,6 +266,9 @@ class SlowCalls : public testing::TestWithParam<SlowCase> {};
 // Three gateways for each case, its rows one after another: those on one gateway ask the first alone.
 TEST_P(SlowCalls, EveryoneElseIsAnsweredWhileTheyWait) {
   const SlowCase& c = GetParam();
+  // The gate's view is made before the gateways read the catalogue: made after, their first calls
+  // may find no such view (404) until they reload.
+  { pobitest::CallGate made; }
   Gateways gateways(c.oneGatewayOnly ? 1 : 3, "120000", c.withoutRealtime);
   for (Slow calls : c.calls)
     for (int count : {1, 3}) {

@@ -167,7 +167,14 @@ TEST(RealtimeRules, ChannelStopsWhenItsSessionEnds) {
     ASSERT_EQ(ws.join(name, {{"postgres_changes", json::array({mine})}}, token)["status"], "ok");
     const std::string topic = rttest::topicOf(name);
     ASSERT_EQ(ws.next(topic, "system")["payload"].value("status", ""), "ok");  // subscribed
-    // Her profile's rows written as she was made may still be on their way; what matters is the end.
+    // A call of hers stamps her last-seen, a sign-out too, maybe after `since`: once one stamp is in,
+    // no row of hers but the test's own is written after it. Her profile's rows written as she was
+    // made may still be on their way; what matters is the end.
+    ASSERT_EQ(gw.send("GET", "/rest/v1/profiles?select=id&id=eq." + me.id,
+                      {{"apikey", env.anonKey}, {"Authorization", "Bearer " + token}})
+                  .status,
+              200);
+    ASSERT_TRUE(pobitest::lastSeenStamped(me.id));
     const std::string since = rttest::dbNow();
     c.end(me, token);
     pobitest::asSuperuser("update public.profiles set full_name = 'After the end' where id = $1", {me.id});

@@ -204,6 +204,14 @@ believable_rows=(
               and s.clock_in_at >= x.month::timestamp at time zone 'Europe/London'
               and s.clock_in_at < (x.month + interval '1 month')::timestamp at time zone 'Europe/London')
          or ((r.v ->> 'minutes')::int > 0) <> ((r.v ->> 'days')::int > 0))"
+    "each member's month counts the days of the team's own figures|public.pride_months x
+       join public.profiles p on p.id = x.user_id
+       join (values ('olivia', 2, 0), ('olivia', 1, 0), ('max', 2, 3), ('max', 1, 4), ('hannah', 2, 17),
+                    ('hannah', 1, 20), ('harry', 2, 16), ('harry', 1, 18), ('hugo', 2, 11), ('hugo', 1, 13))
+            v(username, ago, days)
+         on v.username = p.username
+        and x.month = (date_trunc('month', now() at time zone 'Europe/London') - make_interval(months => v.ago))::date
+       where x.org_id = '$demo_org' and (x.data ->> 'days')::int is distinct from v.days"
     "nobody clocked in before they joined|public.shifts s
        join public.org_memberships m on m.org_id = s.org_id and m.user_id = s.worker_id
        where s.org_id = '$demo_org' and s.clock_in_at < m.created_at"

@@ -168,6 +168,17 @@ std::string superuserValue(const std::string& sql, const std::vector<std::string
   return r[0].is_null() ? "<null>" : r[0].c_str();
 }
 
+bool lastSeenStamped(const std::string& userId, int boundMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  while (true) {
+    if (superuserValue("select (last_seen_at is not null)::text from public.profiles where id = $1", {userId}) ==
+        "true")
+      return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 void asSuperuser(const std::string& sql, const std::vector<std::string>& args) {
   auto db = superuser();
   pqxx::work tx(*db);

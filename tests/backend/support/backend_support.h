@@ -80,6 +80,10 @@ void asSuperuser(const std::string& sql, const std::vector<std::string>& args = 
 // lock the statements need) only when it is free, trying again until it is: a change queued behind a
 // long reader or writer would hold every other statement on the table up behind it, all over the suite.
 void alterShared(const std::string& lock, const std::vector<std::string>& statements);
+// Whether her last-seen stamp is in within the bound. A gateway stamps a member's profile behind her
+// calls, from a thread of its own, maybe after the call is answered; once a stamp is in, her calls of
+// the next minute on any gateway change nothing, so a change of her profile after it is no stamp.
+bool lastSeenStamped(const std::string& userId, int boundMs = 30'000);
 // One value of a statement run as the superuser and committed: the id a row was given, for instance.
 std::string committedValue(const std::string& sql, const std::vector<std::string>& args = {});
 // A fresh row id, made by the database.

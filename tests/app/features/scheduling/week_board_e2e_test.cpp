@@ -104,7 +104,17 @@ TEST(WeekBoardE2e, TheDemoManagerFindsTheSeededWeekOnTheBoard) {
             << s.name.toStdString() << " " << board->model().cell(i).day.toString(Qt::ISODate).toStdString();
         onTime += s.attendance == app::Attendance::onTime ? 1 : 0;
       }
-  EXPECT_GT(onTime, 0);
+  // Each plan of the week the seed clocked in for before its start reads on time; on a Monday morning
+  // none may have begun yet, on any later day the days before were worked.
+  const std::string week =
+      "from public.planned_shifts p join public.shifts s on s.planned_shift_id = p.id "
+      "where p.org_id = '" + kDemoOrg + "' and s.clock_in_at <= p.starts_at and p.starts_at >= "
+      "date_trunc('week', now() at time zone public.hk_org_zone(p.org_id)) at time zone public.hk_org_zone(p.org_id)";
+  const int worked = std::stoi(sql("select count(*) " + week));
+  EXPECT_GE(onTime, worked);
+  EXPECT_TRUE(worked > 0 || sql("select extract(isodow from now() at time zone public.hk_org_zone('" + kDemoOrg +
+                                "'))::int") == "1")
+      << "no day of this week before today was worked";
   pobitest::saveScreenshot(d.root.get(), QStringLiteral("week-board-demo-1280x800-en"), QSize(1280, 800));
   // The phone form shows the selected day under the chips.
   d.root->resize(390, 844);

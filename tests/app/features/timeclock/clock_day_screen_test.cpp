@@ -33,6 +33,7 @@
 #include "tests/support/event_wait.h"
 #include "tests/support/language_checks.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/shifted_clock.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -252,6 +253,8 @@ struct ClockDayScreen : ::testing::Test {
   pobi::BackendClient client{QStringLiteral("http://backend.test"), QStringLiteral("anon"), transport};
   QList<app::Profile> people{member("m1", "Max Manager", "manager"), member("w1", "Hannah Housekeeper"),
                              member("w2", "Harry Housekeeper"), member("w3", "Hugo Handyman")};
+  // The moment a test pins; the container's timers stand on it, so it outlives the container.
+  std::unique_ptr<pobitest::ShiftedClock> pinned;
   std::unique_ptr<pobi::ProviderContainer> c;
 
   void SetUp() override { OrgClock::setTimezone(QStringLiteral("Europe/London")); }
@@ -259,8 +262,8 @@ struct ClockDayScreen : ::testing::Test {
   void withDay() {
     const QDate today = OrgClock::today();
     // One "now" for every stamp: arguments are taken in no fixed order, so separate reads of the
-    // clock could put a pause a millisecond before its shift's start.
-    const qint64 now = Instant::now().epochMicros();
+    // clock could put a pause a millisecond before its shift's start. The screen's clock, pinned or not.
+    const qint64 now = Instant::nowOn(pobi::Clock::instance()).epochMicros();
     auto minutesAgo = [now](qint64 m) { return Instant::fromEpochMicros(now - m * 60'000'000); };
     days[today] = {
         Shift::fromJson(shiftRow("long", "w1", minutesAgo(16 * 60 + 5), {},
@@ -282,7 +285,7 @@ struct ClockDayScreen : ::testing::Test {
     // A start in the past never before the day's own: in the day's first hour "an hour ago" is yesterday.
     const qint64 dayStart = app::orgDayWindowUtc(today, OrgClock::timezone()).first.epochMicros();
     const auto plan = [dayStart](const char* id, const char* worker, qint64 startMinutesAgo) {
-      const qint64 now = Instant::now().epochMicros();
+      const qint64 now = Instant::nowOn(pobi::Clock::instance()).epochMicros();
       return app::PlannedShift::fromJson(
           {{"id", id}, {"org_id", "o1"}, {"worker_id", worker},
            {"starts_at", Instant::fromEpochMicros(std::max(now - startMinutesAgo * 60'000'000, dayStart)).toString()},
@@ -730,6 +733,8 @@ TEST_F(ClockDayScreen, TheTimerCardSaysSinceWhenAndIgnoresTapsWhileBusy) {
 }
 
 TEST_F(ClockDayScreen, MissedClockInsComeFromTheWeeksPlansAndTheOfficeNudgesThemOnce) {
+  // At noon: in a day's first quarter hour no plan of the day can be missed yet.
+  pinned = std::make_unique<pobitest::ShiftedClock>(QDateTime(QDate(2027, 3, 3), QTime(12, 0), Qt::UTC));
   withDay();
   withPlans();
   transport->yieldFirst = true;
