@@ -159,6 +159,18 @@ QWidget* shownIn(sheettest::Window& window, const char* key) {
   return found;
 }
 
+// Opens Wendy's profile over the window and removes her for good from its menu, as the admin does.
+void removeWendyFromHerProfile(sheettest::Window& window, Office& office, const Team& team) {
+  (void)window.nav->pushPage(new PersonProfileScreen(*office.container, q(team.wendy.id)));
+  press(shownIn(window, "profile-menu"));
+  press(shownIn(window, "profile-menu-delete"));
+  sheettest::tap(shownIn(window, "delete-person-delete"));
+  ASSERT_TRUE(pumpUntil([&] {
+    sheettest::finishMotion(window.nav);
+    return window.nav->depth() == 0;
+  }, 20'000)) << "her profile closes itself";
+}
+
 // Removing her permanently from her profile, with the Timesheets open underneath: no reopening, and
 // the week shown, the weeks beside it and the export all go without her.
 TEST(PersonRemovalLive, TheTimesheetsUnderHerProfileLoseHerRowTotalsAndExportOnceSheIsRemoved) {
@@ -174,14 +186,8 @@ TEST(PersonRemovalLive, TheTimesheetsUnderHerProfileLoseHerRowTotalsAndExportOnc
     ASSERT_TRUE(pumpUntil([&] { return shownTotals(screen).hours.contains(QLatin1Char(':')); }, 20'000));
   }
 
-  (void)window.nav->pushPage(new PersonProfileScreen(*office.container, q(team.wendy.id)));
-  press(shownIn(window, "profile-menu"));
-  press(shownIn(window, "profile-menu-delete"));
-  sheettest::tap(shownIn(window, "delete-person-delete"));
-  ASSERT_TRUE(pumpUntil([&] {
-    sheettest::finishMotion(window.nav);
-    return window.nav->depth() == 0;
-  }, 20'000)) << "her profile closes itself";
+  removeWendyFromHerProfile(window, office, team);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(pobitest::superuserValue("select count(*) from public.shifts where worker_id = $1", {team.wendy.id}), "0");
 
   // Back on the Timesheets, never opened again.
@@ -248,14 +254,8 @@ TEST(PersonRemovalLive, TheWeekBoardUnderHerProfileLosesHerComingPlansOnceSheIsR
     return shown == wanted;
   }, 20'000)) << "shown: " << plannedOn(*board).join(' ').toStdString();
 
-  (void)window.nav->pushPage(new PersonProfileScreen(*office.container, q(team.wendy.id)));
-  press(shownIn(window, "profile-menu"));
-  press(shownIn(window, "profile-menu-delete"));
-  sheettest::tap(shownIn(window, "delete-person-delete"));
-  ASSERT_TRUE(pumpUntil([&] {
-    sheettest::finishMotion(window.nav);
-    return window.nav->depth() == 0;
-  }, 20'000)) << "her profile closes itself";
+  removeWendyFromHerProfile(window, office, team);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(pobitest::superuserValue("select count(*) from public.planned_shifts where worker_id = $1", {team.wendy.id}),
             "0");
   EXPECT_TRUE(pumpUntil([&] { return plannedOn(*board) == QStringList{q(team.colin.id)}; }, 20'000))
